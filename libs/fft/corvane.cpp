@@ -1,0 +1,3 @@
+#include "corvane.h"
+
+Corvane::Corvane() = default;

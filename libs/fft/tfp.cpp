@@ -1,0 +1,180 @@
+#include "tfp.h"
+
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+// sin(x) and cos(x) of the double x = pi / 2^(k+1), k = 0..28, as the C
+// library rounds them (hexadecimal literals keep every bit).
+const double TFP::SinData[29] = {
+    0x1p+0,
+    0x1.6a09e667f3bccp-1,
+    0x1.87de2a6aea963p-2,
+    0x1.8f8b83c69a60ap-3,
+    0x1.917a6bc29b42cp-4,
+    0x1.91f65f10dd814p-5,
+    0x1.92155f7a3667ep-6,
+    0x1.921d1fcdec784p-7,
+    0x1.921f0fe670071p-8,
+    0x1.921f8becca4bap-9,
+    0x1.921faaee6472dp-10,
+    0x1.921fb2aecb36p-11,
+    0x1.921fb49ee4ea6p-12,
+    0x1.921fb51aeb57bp-13,
+    0x1.921fb539ecf31p-14,
+    0x1.921fb541ad59ep-15,
+    0x1.921fb5439d73ap-16,
+    0x1.921fb544197ap-17,
+    0x1.921fb544387bap-18,
+    0x1.921fb544403c1p-19,
+    0x1.921fb544422c2p-20,
+    0x1.921fb54442a83p-21,
+    0x1.921fb54442c73p-22,
+    0x1.921fb54442cefp-23,
+    0x1.921fb54442d0ep-24,
+    0x1.921fb54442d15p-25,
+    0x1.921fb54442d17p-26,
+    0x1.921fb54442d18p-27,
+    0x1.921fb54442d18p-28,
+};
+
+const double TFP::CosData[29] = {
+    0x1.1a62633145c07p-54,
+    0x1.6a09e667f3bcdp-1,
+    0x1.d906bcf328d46p-1,
+    0x1.f6297cff75cbp-1,
+    0x1.fd88da3d12526p-1,
+    0x1.ff621e3796d7ep-1,
+    0x1.ffd886084cd0dp-1,
+    0x1.fff62169b92dbp-1,
+    0x1.fffd8858e8a92p-1,
+    0x1.ffff621621d02p-1,
+    0x1.ffffd88586ee6p-1,
+    0x1.fffff62161a34p-1,
+    0x1.fffffd8858675p-1,
+    0x1.ffffff621619cp-1,
+    0x1.ffffffd885867p-1,
+    0x1.fffffff62161ap-1,
+    0x1.fffffffd88586p-1,
+    0x1.ffffffff62162p-1,
+    0x1.ffffffffd8858p-1,
+    0x1.fffffffff6216p-1,
+    0x1.fffffffffd886p-1,
+    0x1.ffffffffff621p-1,
+    0x1.ffffffffffd88p-1,
+    0x1.fffffffffff62p-1,
+    0x1.fffffffffffd9p-1,
+    0x1.ffffffffffff6p-1,
+    0x1.ffffffffffffep-1,
+    0x1.fffffffffffffp-1,
+    0x1p+0,
+};
+
+namespace {
+
+void AppendDouble(QByteArray &table, double value)
+{
+    table.append(reinterpret_cast<const char *>(&value), sizeof value);
+}
+
+const double *Doubles(const QByteArray &table)
+{
+    return reinterpret_cast<const double *>(table.constData());
+}
+
+// One pass of the self-sorting transform with span f (f >= 1). For f >= 2 the
+// factors w_k = exp(i*pi*k/f), k = 1..f-1, are y, p, q (Y, X+Y, X-Y) at index
+// first + k: the group of span f starts at index f - 2 of the tables;
+// t = b * conj(w) = (b.re*P + Y*(b.im - b.re), b.im*Q + Y*(b.im - b.re)).
+// Built twice, for processors with FMA and for any x86-64; fused
+// multiply-adds round identically in hardware and in the C library.
+__attribute__((target_clones("fma", "default")))
+void Pass(const TCplx_double *in, TCplx_double *out, int n, int f,
+          const double *y, const double *p, const double *q)
+{
+    const int first = f - 3;
+    const int half = n / 2;
+    for (int base = 0; base < half; base += f) {
+        const TCplx_double *a = in + base;
+        const TCplx_double *b = in + base + half;
+        TCplx_double *sum = out + 2 * base;
+        TCplx_double *diff = sum + f;
+        sum[0] = {a[0].re + b[0].re, a[0].im + b[0].im};
+        diff[0] = {a[0].re - b[0].re, a[0].im - b[0].im};
+        for (int k = 1; k < f; ++k) {
+            const double t5 = y[first + k] * (b[k].im - b[k].re);
+            const double tre = std::fma(b[k].re, p[first + k], t5);
+            const double tim = std::fma(b[k].im, q[first + k], t5);
+            sum[k] = {a[k].re + tre, a[k].im + tim};
+            diff[k] = {a[k].re - tre, a[k].im - tim};
+        }
+    }
+}
+
+} // namespace
+
+bool TFP::Create(int n)
+{
+    TwSin.clear();
+    TwSum.clear();
+    TwDiff.clear();
+    // Beyond 2^29 the rotation would need angles the constant tables lack.
+    if (n > MaxSize)
+        return false;
+    if (n < 2)
+        return true;
+
+    double x = 0, y = 0;          // the last factor appended
+    double cMinusS = 0, cPlusS = 0; // of the group being built
+    for (int g = 0;; ++g) {
+        if (g > 0) {
+            // Complete group g-1: rotate by pi/2^g, three multiplications each.
+            const int groupLength = 1 << g;
+            const double s = SinData[g - 1];
+            for (int r = 1; r < groupLength; ++r) {
+                const double t = s * (x - y);
+                const double nx = std::fma(x, cMinusS, t);
+                const double ny = std::fma(y, cPlusS, t);
+                x = nx;
+                y = ny;
+                AppendDouble(TwSin, y);
+                AppendDouble(TwSum, x + y);
+                AppendDouble(TwDiff, x - y);
+            }
+        }
+        const double c = CosData[g];
+        const double s = SinData[g];
+        cPlusS = c + s;
+        cMinusS = c - s;
+        AppendDouble(TwSin, s);
+        AppendDouble(TwSum, cPlusS);
+        AppendDouble(TwDiff, cMinusS);
+        x = c;
+        y = s;
+        const int before = n;
+        n /= 2;
+        if (before <= 3)
+            return true;
+    }
+}
+
+void TFP::FP(TCplx_double *dst, TCplx_double *src, int n)
+{
+    if (n < 2) {
+        if (n == 1)
+            dst[0] = src[0];
+        return;
+    }
+    const double *y = Doubles(TwSin);
+    const double *p = Doubles(TwSum);
+    const double *q = Doubles(TwDiff);
+
+    TCplx_double *in = src;
+    TCplx_double *out = dst;
+    for (int f = 1; f < n; f *= 2) {
+        Pass(in, out, n, f, y, p, q);
+        std::swap(in, out);
+    }
+    if (in != dst)
+        std::memcpy(dst, in, sizeof(TCplx_double) * size_t(n));
+}
