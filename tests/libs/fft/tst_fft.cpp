@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -178,12 +179,13 @@ void TestFft::againstReference_data()
     QTest::addColumn<int>("log2n");
     QTest::addColumn<double>("bound");
 
-    // The twiddles are built by repeated rotation, so their error grows with
-    // the group length; 1.4e-12 was measured at 2^16.
-    for (int m = 1; m <= 12; ++m)
-        QTest::addRow("naive DFT n=2^%d", m) << m << 1e-13;
-    for (int m = 13; m <= 16; ++m)
-        QTest::addRow("long double FFT n=2^%d", m) << m << 4e-12;
+    // The twiddles are built by repeated rotation, so their error grows about
+    // linearly with the group length: 1.4e-12 was measured at 2^16. The bound
+    // allows about three times that, scaled with n.
+    for (int m = 1; m <= 16; ++m) {
+        const double bound = std::max(1e-15, 4e-12 * std::ldexp(1.0, m - 16));
+        QTest::addRow("%s n=2^%d", m <= 12 ? "naive DFT" : "long double FFT", m) << m << bound;
+    }
 }
 
 void TestFft::againstReference()
@@ -202,6 +204,7 @@ void TestFft::againstReference()
         referenceFft(want);
     }
     const double error = double(relativeRmsError(transform(n, x), want));
+    qInfo("n=2^%d relative RMS error %.3g", log2n, error);
     QVERIFY2(error < bound, qPrintable(QStringLiteral("relative RMS error %1").arg(error)));
 }
 
