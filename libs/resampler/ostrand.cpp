@@ -1,0 +1,406 @@
+#include "ostrand.h"
+
+#include "sampleallocation.h"
+#include "tfp.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace {
+
+constexpr std::uint64_t kMaxFFTSize = std::uint64_t(1) << 29;
+// Growths by at least this many doubles get their new part pre-filled, so
+// the pages are committed here and not somewhere inside the filter loop.
+constexpr std::uint64_t kPrefillThreshold = 10000001;
+constexpr std::uint64_t kPrefillChunk = 65536;
+
+bool IsPowerOfTwo(std::uint64_t n)
+{
+    return n != 0 && (n & (n - 1)) == 0;
+}
+
+// a * b, or false when the product does not fit 64 bits.
+bool MulU64(std::uint64_t a, std::uint64_t b, std::uint64_t *product)
+{
+    if (a != 0 && b > std::numeric_limits<std::uint64_t>::max() / a)
+        return false;
+    *product = a * b;
+    return true;
+}
+
+std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b)
+{
+    return b > std::numeric_limits<std::uint64_t>::max() - a ? std::numeric_limits<std::uint64_t>::max() : a + b;
+}
+
+// ov = trunc(Overlap * n) for Overlap > 0, else 0; Overlap is known < 0.5.
+std::int64_t OverlapPositions(double overlap, std::uint64_t n)
+{
+    return overlap > 0 ? static_cast<std::int64_t>(overlap * double(n)) : 0;
+}
+
+// What the engines need to run without reading outside their buffers or
+// stalling the output grid.
+bool ParamsRunnable(const Ostrand::TParams &p)
+{
+    if (p.OverSample < 1 || p.DownSample < 1 || p.CoeffsLen == 0)
+        return false;
+    if (!p.IsFFT) {
+        // A call discards up to the oldest sample that a later output needs;
+        // with N <= M that could be more than the buffer holds.
+        return p.Coeffs != nullptr && p.CoeffsLen > p.DownSample;
+    }
+    const std::uint64_t n = p.CoeffsLen;
+    if (!IsPowerOfTwo(n) || n < 2 || n > kMaxFFTSize)
+        return false;
+    if (!(p.Overlap < 0.5) || !std::isfinite(p.Passband) || !std::isfinite(p.Transition)
+        || !std::isfinite(p.Taper) || !std::isfinite(p.StopBand_dB))
+        return false;
+    // Negative band edges would index the mask below 0; a taper above 1
+    // would run the ramps past the overlap.
+    if (p.Passband < 0 || p.Transition < 0 || p.Taper > 1)
+        return false;
+    const std::int64_t ov = OverlapPositions(p.Overlap, n);
+    const std::int64_t hop = std::int64_t(n) - 2 * ov;
+    // Every block has to emit at least one sample, or the grid stalls.
+    if (hop < 1 || std::uint64_t(hop) < p.DownSample)
+        return false;
+    std::uint64_t reserve = 0;
+    return MulU64(p.OverSample, std::uint64_t(ov), &reserve);
+}
+
+} // namespace
+
+Ostrand::Ostrand()
+{
+    Init();
+}
+
+Ostrand::Ostrand(const Ostrand &other)
+{
+    Init();
+    *this = other;
+}
+
+Ostrand::~Ostrand()
+{
+    Destroy();
+}
+
+void Ostrand::Init()
+{
+    Created = false;
+    InBuf = nullptr;
+    InBufSize = 0;
+    InCount = 0;
+    OutBuf = nullptr;
+    OutBufSize = 0;
+    OutCount = 0;
+    CoeffsBuf = nullptr;
+    CoeffsCnt = 0;
+    Transform = nullptr;
+    AllocationFailed = false;
+    Window.Create(0);
+    Mask.Create(0);
+    BlockBuf.Create(0);
+    SpectrumBuf.Create(0);
+}
+
+void Ostrand::ReleaseCoefficients()
+{
+    if (!Params.CoeffsInPlace)
+        delete[] CoeffsBuf;
+    CoeffsBuf = nullptr;
+    CoeffsCnt = 0;
+}
+
+bool Ostrand::Destroy()
+{
+    Created = false;
+    delete[] InBuf;
+    InBuf = nullptr;
+    InBufSize = 0;
+    InCount = 0;
+    delete[] OutBuf;
+    OutBuf = nullptr;
+    OutBufSize = 0;
+    OutCount = 0;
+    ReleaseCoefficients();
+    delete Transform;
+    Transform = nullptr;
+    return true;
+}
+
+bool Ostrand::Create(TParams params)
+{
+    if (Created)
+        return false;
+    if (!ParamsRunnable(params))
+        return false;
+
+    Params = std::move(params);
+    CoeffsCnt = Params.CoeffsLen;
+    if (Params.CoeffsInPlace) {
+        CoeffsBuf = const_cast<double *>(Params.Coeffs);
+    } else if (!Params.IsFFT) {
+        CoeffsBuf = OstrandAlloc::NewDoubles(CoeffsCnt);
+        if (!CoeffsBuf) {
+            Destroy();
+            return false;
+        }
+        std::copy(Params.Coeffs, Params.Coeffs + CoeffsCnt, CoeffsBuf);
+    }
+
+    InCount = 0;
+    OutPos = 0;
+    InPhase = 0;
+    OutCount = 0;
+    FFTPhase = 0;
+    OverlapLen = 0;
+    FirstBlock = true;
+    AllocationFailed = false;
+
+    if (!Params.IsFFT) {
+        Created = true;
+        return true;
+    }
+    if (!DesignFFT())
+        return false;
+    Created = true;
+    return true;
+}
+
+// Window (carrying the gain L) and raised-cosine mask of an FFT stage.
+bool Ostrand::DesignFFT()
+{
+    const std::uint64_t n64 = Params.CoeffsLen;
+    const std::int32_t n = static_cast<std::int32_t>(n64);
+    const std::uint64_t L = Params.OverSample;
+    const std::uint64_t M = Params.DownSample;
+    const double dn = double(n);
+    const double dL = double(L);
+    const double dM = double(M);
+
+    if (Params.Overlap > 0) {
+        OverlapLen = static_cast<std::int32_t>(OverlapPositions(Params.Overlap, n64));
+        // The first call of the stream sets InBuf up anew; reserving here
+        // only saves that call an allocation.
+        const std::uint64_t reserve = L * std::uint64_t(OverlapLen) / M;
+        if (!BufferResize_int(&InBuf, &InBufSize, 0, reserve))
+            return false;
+        if (InBuf)
+            std::fill(InBuf, InBuf + InBufSize, 0.0);
+    }
+
+    try {
+        if (!Transform)
+            Transform = new TFP;
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    if (!Transform->Create(n))
+        return false;
+
+    if (!Window.Create(std::uint32_t(n)) || !Mask.Create(std::uint32_t(n)))
+        return false;
+
+    double *w = Window.Data;
+    std::fill(w, w + n, dL);
+    const std::int32_t t = static_cast<std::int32_t>(double(OverlapLen) * Params.Taper);
+    if (t > 0) {
+        const double step = 1.0 / t;
+        double x = 0;
+        for (std::int32_t i = 0; i < t; ++i) {
+            w[i] = std::sin(x * M_PI * 0.5) * dL;
+            x += step;
+        }
+        double y = step;
+        for (std::int32_t i = n - t; i < n; ++i) {
+            w[i] = std::cos(y * M_PI * 0.5) * dL;
+            y += step;
+        }
+    }
+
+    double *m = Mask.Data;
+    const double floor = std::pow(10.0, Params.StopBand_dB / 20.0);
+    const std::int32_t half = n / 2;
+    std::fill(m, m + half, 1.0);
+
+    const double trBins = Params.Transition * dn * 0.5 / dM;
+    if (trBins >= dn * 0.5)
+        return false;
+    const std::int32_t tr = static_cast<std::int32_t>(trBins);
+    // Clamped before the conversion: an edge above Nyquist only moves the
+    // transition down, below.
+    const double pbBins = std::min(dn * Params.Passband * 0.5 / dM, dn);
+    const std::int32_t pb = static_cast<std::int32_t>(pbBins);
+    std::int32_t start = pb;
+    if (double(pb) + double(tr) > dn * 0.5)
+        start = static_cast<std::int32_t>(dn * 0.5 - tr);
+    if (start < half) {
+        std::fill(m + start, m + half, floor);
+        const std::int32_t fall = std::min(tr, half - start);
+        for (std::int32_t k = 0; k < fall; ++k) {
+            // A one-bin transition keeps that bin at 1 (the formula's 0/0).
+            m[start + k] = tr == 1 ? 1.0 : (0.5 * std::cos(k * M_PI / (tr - 1)) + 0.5) * (1 - floor) + floor;
+        }
+    }
+    for (std::int32_t i = 0; i < half; ++i)
+        m[n - 1 - i] = m[i];
+    return true;
+}
+
+std::uint64_t Ostrand::GetCoeffOverSample() const
+{
+    return Created ? Params.OverSample : 1;
+}
+
+std::uint64_t Ostrand::GetCoeffDownSample() const
+{
+    return Created ? Params.DownSample : 1;
+}
+
+bool Ostrand::BufferResize(double **buf, std::uint64_t *size, std::uint64_t keep, std::uint64_t need)
+{
+    if (!Created)
+        return false;
+    return BufferResize_int(buf, size, keep, need);
+}
+
+bool Ostrand::BufferResize_int(double **buf, std::uint64_t *size, std::uint64_t keep, std::uint64_t need)
+{
+    if (*size < keep)
+        return false;
+    if (*size >= need)
+        return true;
+    double *grown = OstrandAlloc::NewDoubles(need);
+    if (!grown)
+        return false;
+    if (*buf) {
+        std::copy(*buf, *buf + keep, grown);
+        delete[] *buf;
+    }
+    *buf = grown;
+    *size = need;
+    if (need - keep >= kPrefillThreshold) {
+        for (std::uint64_t from = keep; from < need; from += kPrefillChunk) {
+            const std::uint64_t chunk = std::min(kPrefillChunk, need - from);
+            std::memset(grown + from, 0x30, chunk * sizeof(double));
+        }
+    }
+    return true;
+}
+
+std::uint64_t Ostrand::OversampleFilter(double **out, const double *in, std::uint64_t count, bool)
+{
+    if (Params.IsFFT)
+        return OversampleFilterFP(out, in, count, false);
+    return OversampleFilterFIR(out, in, count, false);
+}
+
+std::uint64_t Ostrand::MaxOutput(std::uint64_t count) const
+{
+    if (!Created)
+        return 0;
+    // New outputs lie on the grid within the positions the block adds plus at
+    // most one filter or transform span that was waiting for it.
+    std::uint64_t positions = 0;
+    if (!MulU64(count, Params.OverSample, &positions))
+        return std::numeric_limits<std::uint64_t>::max();
+    return SaturatingAdd(SaturatingAdd(positions, CoeffsCnt) / Params.DownSample, 2);
+}
+
+std::uint64_t Ostrand::HeldBackBound() const
+{
+    if (!Created)
+        return 0;
+    const std::uint64_t M = Params.DownSample;
+    if (Params.IsFFT) {
+        // Everything after the next block's start waits: fewer than n - ov
+        // positions of signal.
+        return (CoeffsCnt - std::uint64_t(OverlapLen)) / M + 2;
+    }
+    // Centred: the last C positions; causal: nothing once N positions have
+    // arrived, up to N - 1 before.
+    return (CoeffsCnt + M - 1) / M + 1;
+}
+
+Ostrand &Ostrand::operator=(const Ostrand &other)
+{
+    if (&other == this)
+        return *this;
+    Destroy();
+    Created = other.Created;
+    Params = other.Params;
+    AllocationFailed = other.AllocationFailed;
+    if (!other.Created) {
+        InCount = 0;
+        OutPos = 0;
+        InPhase = 0;
+        OutCount = 0;
+        FirstBlock = false;
+        return *this;
+    }
+
+    bool ok = true;
+    CoeffsCnt = other.CoeffsCnt;
+    if (Params.CoeffsInPlace) {
+        CoeffsBuf = other.CoeffsBuf;
+    } else if (other.CoeffsBuf) {
+        CoeffsBuf = OstrandAlloc::NewDoubles(CoeffsCnt);
+        if (CoeffsBuf)
+            std::copy(other.CoeffsBuf, other.CoeffsBuf + CoeffsCnt, CoeffsBuf);
+        else
+            ok = false;
+    }
+    if (ok && other.InBufSize > 0) {
+        InBuf = OstrandAlloc::NewDoubles(other.InBufSize);
+        if (InBuf) {
+            InBufSize = other.InBufSize;
+            std::copy(other.InBuf, other.InBuf + InBufSize, InBuf);
+        } else {
+            ok = false;
+        }
+    }
+    InCount = other.InCount;
+    OutPos = other.OutPos;
+    InPhase = other.InPhase;
+    if (ok && other.OutBufSize > 0) {
+        OutBuf = OstrandAlloc::NewDoubles(other.OutBufSize);
+        if (OutBuf) {
+            OutBufSize = other.OutBufSize;
+            std::copy(other.OutBuf, other.OutBuf + OutBufSize, OutBuf);
+        } else {
+            ok = false;
+        }
+    }
+    OutCount = other.OutCount;
+    FFTPhase = other.FFTPhase;
+    FirstBlock = other.FirstBlock;
+    OverlapLen = other.OverlapLen;
+
+    if (ok && other.Transform) {
+        try {
+            Transform = new TFP(*other.Transform);
+        } catch (const std::bad_alloc &) {
+            ok = false;
+        }
+        ok = ok && BlockBuf.Copy(other.BlockBuf) && SpectrumBuf.Copy(other.SpectrumBuf)
+             && Window.Copy(other.Window) && Mask.Copy(other.Mask);
+    }
+    if (!ok) {
+        // Half a copy would run a different filter: leave nothing running.
+        Destroy();
+        InCount = 0;
+        OutCount = 0;
+    }
+    return *this;
+}
+
+void Ostrand::FailAllocationAfter(long long n)
+{
+    OstrandAlloc::SetFailAfter(n);
+}

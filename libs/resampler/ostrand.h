@@ -1,0 +1,139 @@
+#pragma once
+
+#include "ostrand_global.h"
+#include "tcplx_double.h"
+#include "tsmartpointerarr.h"
+
+#include <QString>
+
+#include <cstdint>
+
+class TFP;
+
+// One stage of a sample-rate conversion chain for one channel of doubles: it
+// changes the rate by L/M (zero-stuffing by L, low-pass at the up-sampled rate,
+// keeping every M-th sample). A table stage is a polyphase FIR over a
+// caller-supplied coefficient table; an FFT stage is an overlap-save block
+// filter whose window and mask it designs at creation from band parameters.
+//
+// A stage keeps everything a stream needs between calls, so a stream cut into
+// blocks of any size gives the same samples, and a copy (deep, including the
+// filter history) continues exactly as its source would.
+class OSTRAND_EXPORT Ostrand
+{
+public:
+    struct TParams
+    {
+        // Table stage: h[0..N-1]. Not read for an FFT stage.
+        const double *Coeffs = nullptr;
+        // Table stage: N. FFT stage: the transform size n, a power of two
+        // from 2 to 2^29.
+        std::uint64_t CoeffsLen = 0;
+        // true: the stage reads the caller's table, which must outlive the
+        // stage and all its copies; false: the stage keeps a private copy.
+        bool CoeffsInPlace = false;
+        // Table stage: true lines the table's centre up with the input
+        // (linear-phase tables), false is an ordinary causal filter
+        // (minimum-phase tables). FFT stages ignore it.
+        bool Centred = true;
+        std::uint64_t OverSample = 1;  // L >= 1
+        std::uint64_t DownSample = 1;  // M >= 1
+        QString Name;                  // a label only
+        // FFT stage band, as fractions of the stage's output Nyquist
+        // frequency (bin n/(2M) of its transform).
+        double Passband = 0.9;
+        double Transition = 0.1;
+        // trunc(Overlap*n) positions at each block end are context only;
+        // <= 0 means none; must be below 0.5.
+        double Overlap = -0.1;
+        // Fraction of the overlap shaped by the window's sine/cosine ramps.
+        double Taper = 0.6;
+        double StopBand_dB = -200;
+        bool IsFFT = false;
+    };
+
+    Ostrand();
+    Ostrand(const Ostrand &other);
+    Ostrand &operator=(const Ostrand &other);
+    ~Ostrand();
+
+    // Makes the stage usable; false (and the stage uncreated) for a created
+    // stage, for parameters the engines cannot run (see ostrand.cpp) or when
+    // memory runs out.
+    bool Create(TParams params);
+    // Releases the buffers, the private coefficients and the transform;
+    // the window and mask arrays stay for reuse. Always true.
+    bool Destroy();
+
+    // L and M when created, else 1.
+    std::uint64_t GetCoeffOverSample() const;
+    std::uint64_t GetCoeffDownSample() const;
+
+    // Buffer growth rule of InBuf and OutBuf (exact growth, never shrinks,
+    // keeps the first keep elements). BufferResize is the same on a created
+    // stage and false otherwise.
+    bool BufferResize(double **buf, std::uint64_t *size, std::uint64_t keep, std::uint64_t need);
+    static bool BufferResize_int(double **buf, std::uint64_t *size, std::uint64_t keep, std::uint64_t need);
+
+    // Runs the stage on count samples of in. Returns the number k of samples
+    // delivered; for k > 0, *out points to them inside the stage's own buffer,
+    // valid until the next call, assignment, Destroy or destruction of this
+    // stage. The flag is ignored.
+    std::uint64_t OversampleFilter(double **out, const double *in, std::uint64_t count, bool flag);
+    std::uint64_t OversampleFilterFIR(double **out, const double *in, std::uint64_t count, bool flag);
+    std::uint64_t OversampleFilterFP(double **out, const double *in, std::uint64_t count, bool flag);
+
+    // True when the last engine call could not grow a buffer. If it could not
+    // grow InBuf the block was not taken; otherwise its output is delayed.
+    bool LastCallFailed() const { return AllocationFailed; }
+
+    // At most this many samples come out of a call with count input samples,
+    // whatever the stage's state (0 for an uncreated stage).
+    std::uint64_t MaxOutput(std::uint64_t count) const;
+    // At most this many output samples' worth of signal that the stage has
+    // received stay inside it between calls (for a causal table stage its
+    // delay is not counted: that stays in the signal).
+    std::uint64_t HeldBackBound() const;
+
+    // Read-only views for diagnostics and tests.
+    bool IsCreated() const { return Created; }
+    const TParams &GetParams() const { return Params; }
+    std::uint64_t GetInCount() const { return InCount; }
+    std::int64_t GetOutPos() const { return OutPos; }
+    std::int32_t GetFFTPhase() const { return FFTPhase; }
+    std::int32_t GetOverlapLen() const { return OverlapLen; }
+    const TSmartPointerArr<double> &GetWindow() const { return Window; }
+    const TSmartPointerArr<double> &GetMask() const { return Mask; }
+
+    // Test seam: the n-th next allocation of this thread inside libOstrand
+    // fails (n = -1: none). Memory is overcommitted on Linux, so a real
+    // failure is hard to provoke otherwise.
+    static void FailAllocationAfter(long long n);
+
+private:
+    void Init();
+    bool DesignFFT();
+    void ReleaseCoefficients();
+
+    bool Created = false;
+    TParams Params;
+    double *InBuf = nullptr;   // owning; the up-sampled signal not yet discarded
+    std::uint64_t InBufSize = 0;
+    std::uint64_t InCount = 0;
+    std::int64_t OutPos = 0;   // table stage: position in InBuf of the next output
+    std::uint64_t InPhase = 0; // table stage: input samples sit at InPhase mod L
+    double *OutBuf = nullptr;  // owning; the last call's output
+    std::uint64_t OutBufSize = 0;
+    std::uint64_t OutCount = 0;
+    std::int32_t FFTPhase = 0;   // FFT stage: offset (0..M-1) of the next block's first output
+    std::int32_t OverlapLen = 0; // FFT stage: ov
+    bool FirstBlock = true;      // FFT stage: the next call starts the stream
+    double *CoeffsBuf = nullptr; // private copy (owned) or, in place, the caller's table
+    std::uint64_t CoeffsCnt = 0;
+    TFP *Transform = nullptr;    // owning; FFT stage only
+    TSmartPointerArr<TCplx_double> BlockBuf;
+    TSmartPointerArr<TCplx_double> SpectrumBuf;
+    TSmartPointerArr<double> Window;
+    TSmartPointerArr<double> Mask;
+    bool AllocationFailed = false;
+};

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "ostrand.h"
+#include "ostrand_global.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace OstrandChains {
+struct TMemberDesc;
+}
+
+// Converts one channel of 64-bit floating-point samples from InSampleRate to
+// OutSampleRate through a chain of up to 20 stages chosen by input rate,
+// output rate, filter kind and phase; on the way it maps the input's full
+// scale to the output's and applies gain, polarity and dither.
+//
+// Built in two steps (constructor, then Create). Copy construction and
+// assignment duplicate the whole state (every stage's history and the output
+// held back for the next call), so a copy fed the next block continues
+// exactly as its source would: that carries a gapless album across files.
+class OSTRAND_EXPORT TConverter1Ch
+{
+public:
+    static constexpr int StageCount = 20;
+
+    struct TParams
+    {
+        std::int32_t InSampleRate = 0;         // Hz
+        std::int32_t OutSampleRate = 44100;    // Hz; callers always set it
+        std::int64_t SpareWord = 512;          // carried along, unused
+        std::int32_t OutBitDepth = 0;          // 16, 24, 32, 64 (1 from float input)
+        std::int32_t InBitDepth = 0;           // 16, 24, 32, 64; float: 32 or 64
+        std::int32_t InFloatPoint = 0;         // non-zero: full scale 1.0
+        std::int32_t OutFloatPoint = 0;        // non-zero: full scale 1.0
+        double DitherLevel = -1.0;             // negative: no dither noise
+        std::int32_t DitheringInvolving = 0;   // dither depth 0..99
+        bool BypassEqualRates = true;          // equal rates: scale (and dither) only
+        bool MinPhase = false;                 // honoured by FilterType 0 only
+        std::int32_t FilterType = 0;           // 0 plain, 1 Fs2, 2 Fs100, 3 FP, 4 FPtrans
+        bool SpareFlag1 = true;                // carried along, unused
+        bool SpareFlag2 = false;               // carried along, unused
+        bool InvertPolarity = false;
+        double Gain_dB = 0.0;
+        double DSDLevel_dB = 0.0;              // added to the chain gain of DSD-rate inputs
+    };
+
+    TConverter1Ch();
+    TConverter1Ch(const TConverter1Ch &other);
+    TConverter1Ch &operator=(const TConverter1Ch &other);
+    ~TConverter1Ch();
+
+    // Sets up formats, gain and dither and builds the stage chain. False,
+    // with the reason in ErrorText where there is one, otherwise.
+    bool Create(TParams &params);
+    // Releases every stage and the held-back output; always true.
+    bool Destroy();
+
+    // Converts count samples of in and writes up to capacity samples to out
+    // (out may be in). Returns the number written, or -1 when a buffer could
+    // not grow: the stream is then broken (ErrorText says so) and every later
+    // call returns -1 until Destroy. Samples that do not fit capacity are held
+    // and written first by the next call, so nothing is lost; a call writes at
+    // most 2^31 - 1 samples.
+    std::int32_t Convert4(double *out, std::uint64_t capacity, const double *in, std::uint64_t count);
+    // x plus its signal-proportional dither noise.
+    double NoiseGen(double x);
+
+    // 10^(dB/20).
+    double Convert_dB(double dB) const;
+
+    // The most samples the next Convert4 of count input samples can have to
+    // write (held samples included): a capacity of this size never holds any.
+    std::uint64_t MaxOutputCount(std::uint64_t count) const;
+    // The most output samples' worth of received signal that the chain keeps
+    // inside between calls; feeding zeros of that length flushes it.
+    std::uint64_t HeldBackBound() const;
+    // Samples currently held back for the next call.
+    std::uint64_t HeldOutputCount() const { return HeldCount; }
+
+    // Read-only views for diagnostics and tests.
+    bool IsCreated() const { return Created != 0; }
+    const TParams &GetParams() const { return Params; }
+    double GetGainFactor() const { return GainFactor; }
+    double GetDitherAmp() const { return DitherAmp; }
+    double GetInFullScale() const { return InFullScale; }
+    double GetOutFullScale() const { return OutFullScale; }
+    double GetTransRatio() const { return TransRatio; }
+    const Ostrand &GetStage(int k) const { return Stages[k]; }
+    const Ostrand *GetStagePtr(int k) const { return StagePtr[k]; }
+
+    // Name of the chain routine Create calls for these, or null when the
+    // input rate has none.
+    static const char *FilterInName(std::int32_t inSampleRate, std::int32_t filterType);
+
+    QString ErrorText;
+
+private:
+    bool SetUpFormats();
+    bool FilterIn(const OstrandChains::TMemberDesc &member);
+    void InitStagePointers();
+    bool HoldOutput(const double *source, std::uint64_t count);
+    void ScaleInto(double *out, const double *source, std::uint64_t count);
+
+    std::int32_t Created = 0;
+    TParams Params;
+    Ostrand Stages[StageCount];
+    Ostrand *StagePtr[StageCount];
+    double GainFactor = 1.0;
+    double DitherAmp = 0.0;
+    double InFullScale = 1.0;
+    double OutFullScale = 1.0;
+    double TransRatio = 55.0 / 54.0;
+
+    // Output the caller's capacity could not take yet, already scaled and
+    // dithered: HeldCount samples from HeldBuf[HeldStart].
+    double *HeldBuf = nullptr;
+    std::uint64_t HeldCapacity = 0;
+    std::uint64_t HeldStart = 0;
+    std::uint64_t HeldCount = 0;
+    bool StreamBroken = false;
+};

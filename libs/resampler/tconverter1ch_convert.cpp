@@ -1,0 +1,151 @@
+#include "tconverter1ch.h"
+
+#include "sampleallocation.h"
+
+#include <QRandomGenerator64>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr std::uint64_t kMaxPerCall = std::uint64_t(std::numeric_limits<std::int32_t>::max());
+
+std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b)
+{
+    return b > std::numeric_limits<std::uint64_t>::max() - a ? std::numeric_limits<std::uint64_t>::max() : a + b;
+}
+
+} // namespace
+
+double TConverter1Ch::NoiseGen(double x)
+{
+    if (Created == 0)
+        return 0.0;
+    // One 32-bit draw: the base class's generate(), not the 64-bit one.
+    QRandomGenerator *source = QRandomGenerator64::global();
+    const std::uint32_t r = source->generate();
+    const double u = r / 4294967295.0 - 0.5;
+    const double magnitude = std::fabs(x);
+    if (DitherAmp > magnitude)
+        return x + u * magnitude;
+    return x + u * DitherAmp;
+}
+
+// Gain, and dither unless DitherLevel is negative (zero and NaN dither).
+void TConverter1Ch::ScaleInto(double *out, const double *source, std::uint64_t count)
+{
+    const double gain = GainFactor;
+    if (Params.DitherLevel < 0) {
+        for (std::uint64_t i = 0; i < count; ++i)
+            out[i] = source[i] * gain;
+    } else {
+        for (std::uint64_t i = 0; i < count; ++i)
+            out[i] = NoiseGen(source[i] * gain);
+    }
+}
+
+// Appends count scaled samples to the held ones. source is read completely
+// before the caller writes anything, which keeps in-place calls right.
+bool TConverter1Ch::HoldOutput(const double *source, std::uint64_t count)
+{
+    if (HeldStart > 0) {
+        std::memmove(HeldBuf, HeldBuf + HeldStart, std::size_t(HeldCount) * sizeof(double));
+        HeldStart = 0;
+    }
+    if (count > std::numeric_limits<std::uint64_t>::max() - HeldCount)
+        return false;
+    const std::uint64_t need = HeldCount + count;
+    if (need > HeldCapacity) {
+        double *grown = OstrandAlloc::NewDoubles(need);
+        if (!grown)
+            return false;
+        if (HeldCount > 0)
+            std::copy(HeldBuf, HeldBuf + HeldCount, grown);
+        delete[] HeldBuf;
+        HeldBuf = grown;
+        HeldCapacity = need;
+    }
+    ScaleInto(HeldBuf + HeldCount, source, count);
+    HeldCount = need;
+    return true;
+}
+
+std::int32_t TConverter1Ch::Convert4(double *out, std::uint64_t capacity, const double *in, std::uint64_t count)
+{
+    if (Created == 0)
+        return 0;
+    if (StreamBroken)
+        return -1;
+    const std::uint64_t limit = std::min(capacity, kMaxPerCall);
+
+    const double *fresh = in;
+    std::uint64_t freshCount = count;
+    const bool bypass = Params.BypassEqualRates && Params.InSampleRate == Params.OutSampleRate;
+    if (!bypass) {
+        if (!Stages[0].IsCreated())
+            return 0;
+        const double *p = in;
+        std::uint64_t n = count;
+        for (int k = 0; k < StageCount && Stages[k].IsCreated(); ++k) {
+            double *stageOut = nullptr;
+            n = Stages[k].OversampleFilter(&stageOut, p, n, false);
+            if (Stages[k].LastCallFailed()) {
+                // A stage that could not take its block has lost it; going on
+                // would leave a silent gap in the stream.
+                StreamBroken = true;
+                ErrorText = QStringLiteral("Resampler stage buffer: Need more memory!");
+                return -1;
+            }
+            p = stageOut;
+        }
+        fresh = p;
+        freshCount = n;
+    }
+
+    if (HeldCount == 0 && freshCount <= limit) {
+        ScaleInto(out, fresh, freshCount);
+        return std::int32_t(freshCount);
+    }
+    if (freshCount > 0 && !HoldOutput(fresh, freshCount)) {
+        StreamBroken = true;
+        ErrorText = QStringLiteral("Resampler output buffer: Need more memory!");
+        return -1;
+    }
+    const std::uint64_t written = std::min(limit, HeldCount);
+    std::copy(HeldBuf + HeldStart, HeldBuf + HeldStart + written, out);
+    HeldStart += written;
+    HeldCount -= written;
+    if (HeldCount == 0)
+        HeldStart = 0;
+    return std::int32_t(written);
+}
+
+std::uint64_t TConverter1Ch::MaxOutputCount(std::uint64_t count) const
+{
+    if (Created == 0)
+        return 0;
+    if (Params.BypassEqualRates && Params.InSampleRate == Params.OutSampleRate)
+        return SaturatingAdd(HeldCount, count);
+    std::uint64_t n = count;
+    for (int k = 0; k < StageCount && Stages[k].IsCreated(); ++k)
+        n = Stages[k].MaxOutput(n);
+    return SaturatingAdd(HeldCount, n);
+}
+
+std::uint64_t TConverter1Ch::HeldBackBound() const
+{
+    if (Created == 0 || (Params.BypassEqualRates && Params.InSampleRate == Params.OutSampleRate))
+        return 0;
+    // What stage k keeps back reaches the output scaled by every later
+    // stage's L/M; each stage may round one more sample away.
+    double samples = 0;
+    for (int k = 0; k < StageCount && Stages[k].IsCreated(); ++k) {
+        const Ostrand &stage = Stages[k];
+        samples = samples * double(stage.GetCoeffOverSample()) / double(stage.GetCoeffDownSample())
+                  + double(stage.HeldBackBound()) + 1;
+    }
+    return std::uint64_t(std::ceil(samples));
+}

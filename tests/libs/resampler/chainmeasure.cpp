@@ -1,0 +1,212 @@
+#include "chainmeasure.h"
+
+#include "tconverter1ch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+namespace ChainMeasure {
+
+namespace {
+
+constexpr long double kTwoPi = 6.283185307179586476925286766559L;
+
+// exp(i*2*pi*cycles*k/n) for k = first.., by rotation, re-anchored exactly
+// every 4096 steps so the error cannot drift.
+class TRotor
+{
+public:
+    TRotor(double cycles, std::uint64_t n) : Cycles(cycles), Length(n) {}
+    std::complex<double> At(std::uint64_t k)
+    {
+        if (k % 4096 == 0 || !Valid) {
+            Current = Exact(k);
+            Step = Exact(1);
+            Valid = true;
+        } else {
+            Current *= Step;
+        }
+        return Current;
+    }
+
+private:
+    std::complex<double> Exact(std::uint64_t k) const
+    {
+        // Reduce the angle in long double before taking sin and cos.
+        const long double turns = std::fmod((long double)Cycles * (long double)k / (long double)Length, 1.0L);
+        const long double angle = kTwoPi * turns;
+        return {double(std::cos(angle)), double(std::sin(angle))};
+    }
+
+    double Cycles;
+    std::uint64_t Length;
+    std::complex<double> Current{1, 0};
+    std::complex<double> Step{1, 0};
+    bool Valid = false;
+};
+
+} // namespace
+
+std::vector<double> MakeSignal(double rate, std::uint64_t count, double dc, const std::vector<TTone> &tones)
+{
+    std::vector<double> x(count, dc);
+    for (std::size_t t = 0; t < tones.size(); ++t) {
+        const long double phase = 0.7L * (long double)(t * t + 1);
+        for (std::uint64_t i = 0; i < count; ++i) {
+            const long double angle = kTwoPi * (long double)tones[t].Hz * (long double)i / (long double)rate + phase;
+            x[i] += tones[t].Amplitude * double(std::sin(angle));
+        }
+    }
+    return x;
+}
+
+TStreamResult Run(TConverter1Ch &converter, const std::vector<double> &input, double ratio,
+                  const std::vector<std::uint64_t> &blockSizes)
+{
+    TStreamResult r;
+    r.Expected = std::uint64_t(std::llround((long double)input.size() * (long double)ratio));
+    r.HeldBackBound = converter.HeldBackBound();
+    r.Output.reserve(std::size_t(r.Expected + r.HeldBackBound + 4096 * ratio + 64));
+
+    std::vector<double> out;
+    auto feed = [&](const double *block, std::uint64_t count) {
+        const std::uint64_t capacity = converter.MaxOutputCount(count);
+        out.resize(std::size_t(std::max<std::uint64_t>(capacity, 1)));
+        const std::int32_t got = converter.Convert4(out.data(), capacity, block, count);
+        if (got < 0) {
+            r.Failed = true;
+            return;
+        }
+        if (std::uint64_t(got) > capacity)
+            r.CallsWithinBound = false;
+        if (converter.HeldOutputCount() != 0)
+            r.NothingHeld = false;
+        r.Output.insert(r.Output.end(), out.begin(), out.begin() + got);
+    };
+
+    std::uint64_t pos = 0;
+    for (std::size_t b = 0; pos < input.size() && !r.Failed; ++b) {
+        const std::uint64_t count = std::min<std::uint64_t>(blockSizes[b % blockSizes.size()], input.size() - pos);
+        feed(input.data() + pos, count);
+        pos += count;
+    }
+    r.AfterInput = r.Output.size();
+
+    const std::vector<double> zeros(1024, 0.0);
+    // Bounded: the held-back tail is finite, so this ends long before.
+    const std::uint64_t zeroLimit = std::uint64_t(double(r.HeldBackBound) / ratio) + 1 + 100 * zeros.size();
+    while (r.Output.size() < r.Expected && r.FlushZeros < zeroLimit && !r.Failed) {
+        feed(zeros.data(), zeros.size());
+        r.FlushZeros += zeros.size();
+    }
+    if (r.Output.size() > r.Expected)
+        r.Output.resize(std::size_t(r.Expected));
+    return r;
+}
+
+TFit FitOnBin(const double *x, std::uint64_t n, double cycles)
+{
+    TRotor rotor(-cycles, n);
+    std::complex<double> sum = 0;
+    // Pairwise blocks keep the rounding of long sums small.
+    std::complex<double> partial = 0;
+    for (std::uint64_t i = 0; i < n; ++i) {
+        partial += x[i] * rotor.At(i);
+        if ((i & 1023) == 1023) {
+            sum += partial;
+            partial = 0;
+        }
+    }
+    sum += partial;
+    sum *= 2.0 / double(n);
+    return {std::abs(sum), std::arg(sum)};
+}
+
+TFit FitSine(const double *x, std::uint64_t n, double cyclesPerSample, double *dc)
+{
+    // Normal equations of [cos sin 1], in long double.
+    long double a[3][3] = {}, rhs[3] = {};
+    TRotor rotor(cyclesPerSample * double(n), n);
+    for (std::uint64_t i = 0; i < n; ++i) {
+        const std::complex<double> w = rotor.At(i);
+        const long double basis[3] = {w.real(), w.imag(), 1.0L};
+        for (int r = 0; r < 3; ++r) {
+            rhs[r] += basis[r] * x[i];
+            for (int c = 0; c < 3; ++c)
+                a[r][c] += basis[r] * basis[c];
+        }
+    }
+    // Gaussian elimination with partial pivoting.
+    for (int col = 0; col < 3; ++col) {
+        int pivot = col;
+        for (int r = col + 1; r < 3; ++r)
+            if (std::fabs(a[r][col]) > std::fabs(a[pivot][col]))
+                pivot = r;
+        for (int c = 0; c < 3; ++c)
+            std::swap(a[col][c], a[pivot][c]);
+        std::swap(rhs[col], rhs[pivot]);
+        for (int r = col + 1; r < 3; ++r) {
+            const long double f = a[r][col] / a[col][col];
+            for (int c = col; c < 3; ++c)
+                a[r][c] -= f * a[col][c];
+            rhs[r] -= f * rhs[col];
+        }
+    }
+    long double sol[3];
+    for (int r = 2; r >= 0; --r) {
+        long double s = rhs[r];
+        for (int c = r + 1; c < 3; ++c)
+            s -= a[r][c] * sol[c];
+        sol[r] = s / a[r][r];
+    }
+    if (dc)
+        *dc = double(sol[2]);
+    // a*cos + b*sin = A*cos(angle - phi): A = |(a, b)|, phi = atan2(b, a);
+    // phase of the cosine is -phi.
+    return {double(std::hypot(sol[0], sol[1])), double(-std::atan2(sol[1], sol[0]))};
+}
+
+double MeasureFrequency(const double *x, std::uint64_t n, double rate, double nominalHz)
+{
+    double hz = nominalHz;
+    const std::uint64_t half = n / 2;
+    // Two rounds: the second starts from the first estimate.
+    for (int round = 0; round < 2; ++round) {
+        const TFit first = FitSine(x, half, hz / rate);
+        const TFit second = FitSine(x + half, half, hz / rate);
+        // At frequency hz the second half starts 2*pi*hz*half/rate later;
+        // whatever more it advanced is the frequency error.
+        const long double expected = kTwoPi * (long double)hz * (long double)half / (long double)rate;
+        long double drift = (long double)second.Phase - (long double)first.Phase - expected;
+        drift = std::remainder(drift, kTwoPi);
+        hz += double(drift / kTwoPi * (long double)rate / (long double)half);
+    }
+    return hz;
+}
+
+double ResidualRms(const double *x, std::uint64_t n, double dc, const std::vector<double> &cycles,
+                   const std::vector<TFit> &fits)
+{
+    std::vector<TRotor> rotors;
+    std::vector<std::complex<double>> phasors;
+    for (std::size_t t = 0; t < cycles.size(); ++t) {
+        rotors.emplace_back(cycles[t], n);
+        phasors.push_back(std::polar(fits[t].Amplitude, fits[t].Phase));
+    }
+    long double energy = 0;
+    for (std::uint64_t i = 0; i < n; ++i) {
+        double v = x[i] - dc;
+        for (std::size_t t = 0; t < rotors.size(); ++t)
+            v -= (rotors[t].At(i) * phasors[t]).real();
+        energy += (long double)v * v;
+    }
+    return double(std::sqrt(energy / (long double)n));
+}
+
+double ToDb(double ratio)
+{
+    return 20.0 * std::log10(ratio);
+}
+
+} // namespace ChainMeasure

@@ -1,0 +1,580 @@
+// One resampling stage: the polyphase FIR engine against a brute-force
+// zero-stuff/convolve/decimate model, the FFT block filter against a plain
+// long-double model of its block algorithm and against the ideal band-limited
+// signal, creation checks, deep copies and buffer failures.
+
+#include "ostrand.h"
+
+#include <QTest>
+
+#include <cmath>
+#include <complex>
+#include <cstring>
+#include <random>
+#include <vector>
+
+Q_DECLARE_METATYPE(Ostrand::TParams)
+
+namespace {
+
+using LComplex = std::complex<long double>;
+const long double kPi = 3.141592653589793238462643383279502884L;
+
+std::vector<double> RandomVector(std::size_t n, unsigned seed)
+{
+    std::mt19937_64 rng(seed);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    std::vector<double> v(n);
+    for (double &x : v)
+        x = u(rng);
+    return v;
+}
+
+// Random cut of count samples into blocks of 0 to maxBlock samples.
+std::vector<std::size_t> RandomSplit(std::size_t count, std::size_t maxBlock, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<std::size_t> size(0, maxBlock);
+    std::vector<std::size_t> blocks;
+    std::size_t used = 0;
+    while (used < count) {
+        const std::size_t b = std::min(size(rng), count - used);
+        blocks.push_back(b);
+        used += b;
+    }
+    return blocks;
+}
+
+std::vector<double> RunStage(Ostrand &stage, const std::vector<double> &input, const std::vector<std::size_t> &blocks,
+                             std::size_t from = 0)
+{
+    std::vector<double> out;
+    std::size_t pos = from;
+    for (std::size_t b : blocks) {
+        double *o = nullptr;
+        const std::uint64_t k = stage.OversampleFilter(&o, input.data() + pos, b, false);
+        if (k > 0)
+            out.insert(out.end(), o, o + k);
+        pos += b;
+    }
+    return out;
+}
+
+Ostrand::TParams TableParams(const std::vector<double> &h, std::uint64_t L, std::uint64_t M, bool centred)
+{
+    Ostrand::TParams p;
+    p.Coeffs = h.data();
+    p.CoeffsLen = h.size();
+    p.OverSample = L;
+    p.DownSample = M;
+    p.Centred = centred;
+    return p;
+}
+
+Ostrand::TParams FFTParams(std::uint64_t n, std::uint64_t L, std::uint64_t M, double overlap, double taper,
+                           double passband, double transition, double stopDb)
+{
+    Ostrand::TParams p;
+    p.IsFFT = true;
+    p.CoeffsLen = n;
+    p.OverSample = L;
+    p.DownSample = M;
+    p.Overlap = overlap;
+    p.Taper = taper;
+    p.Passband = passband;
+    p.Transition = transition;
+    p.StopBand_dB = stopDb;
+    return p;
+}
+
+// Zero-stuff by L, y(p) = L * sum h[j] u[p + C - j], keep p = 0, M, 2M, ...
+// while p + C lies inside the stuffed stream.
+std::vector<long double> BruteForceFIR(const std::vector<double> &x, const std::vector<double> &h, long L, long M,
+                                       bool centred)
+{
+    const long N = long(h.size());
+    const long H = centred ? N / 2 : N - 1;
+    const long C = N - 1 - H;
+    const long T = long(x.size()) * L;
+    std::vector<long double> u(std::size_t(T), 0.0L);
+    for (std::size_t i = 0; i < x.size(); ++i)
+        u[i * std::size_t(L)] = x[i];
+    std::vector<long double> y;
+    for (long p = 0; p + C < T; p += M) {
+        long double sum = 0;
+        for (long j = 0; j < N; ++j) {
+            const long q = p + C - j;
+            if (q >= 0 && q < T)
+                sum += (long double)h[std::size_t(j)] * u[std::size_t(q)];
+        }
+        y.push_back(sum * L);
+    }
+    return y;
+}
+
+// The block filter as the design states it, in long double with a naive DFT:
+// window and mask from the band parameters, ov leading zeros, blocks of n at
+// a hop of n - 2 ov, each windowed, transformed, masked, transformed forward
+// again and read backwards from n - ov - 1 - phase down to ov in steps of M.
+std::vector<long double> BlockModel(const std::vector<double> &x, const Ostrand::TParams &p)
+{
+    const long n = long(p.CoeffsLen), L = long(p.OverSample), M = long(p.DownSample);
+    const long ov = p.Overlap > 0 ? long(p.Overlap * double(n)) : 0;
+    const long hop = n - 2 * ov;
+
+    std::vector<long double> w(std::size_t(n), (long double)L);
+    const long t = long(double(ov) * p.Taper);
+    for (long i = 0; i < t; ++i) {
+        w[std::size_t(i)] = std::sin(kPi / 2 * (long double)i / t) * L;
+        w[std::size_t(n - 1 - i)] = w[std::size_t(i)];
+    }
+    std::vector<long double> mask(std::size_t(n), 1.0L);
+    const long double floor = std::pow(10.0L, (long double)p.StopBand_dB / 20);
+    const long half = n / 2;
+    const long tr = long(p.Transition * double(n) * 0.5 / double(M));
+    const long pb = long(double(n) * p.Passband * 0.5 / double(M));
+    long start = pb + tr > half ? half - tr : pb;
+    for (long k = start; k < half; ++k) {
+        const long i = k - start;
+        mask[std::size_t(k)] = i < tr ? (tr == 1 ? 1.0L : (0.5L * std::cos(i * kPi / (tr - 1)) + 0.5L) * (1 - floor) + floor)
+                                      : floor;
+    }
+    for (long i = 0; i < half; ++i)
+        mask[std::size_t(n - 1 - i)] = mask[std::size_t(i)];
+
+    std::vector<LComplex> tw(static_cast<std::size_t>(n));
+    for (long k = 0; k < n; ++k)
+        tw[std::size_t(k)] = std::polar(1.0L, -2 * kPi * k / n);
+    auto dft = [&](const std::vector<LComplex> &a) {
+        std::vector<LComplex> r(static_cast<std::size_t>(n));
+        for (long m = 0; m < n; ++m) {
+            LComplex s = 0;
+            for (long j = 0; j < n; ++j)
+                s += a[std::size_t(j)] * tw[std::size_t((j * m) % n)];
+            r[std::size_t(m)] = s;
+        }
+        return r;
+    };
+
+    std::vector<long double> u(std::size_t(ov) + x.size() * std::size_t(L), 0.0L);
+    for (std::size_t i = 0; i < x.size(); ++i)
+        u[std::size_t(ov) + i * std::size_t(L)] = x[i];
+    std::vector<long double> y;
+    long phase = 0;
+    for (long b = 0; b + n <= long(u.size()); b += hop) {
+        std::vector<LComplex> block(static_cast<std::size_t>(n));
+        for (long j = 0; j < n; ++j)
+            block[std::size_t(j)] = u[std::size_t(b + j)] * w[std::size_t(j)];
+        std::vector<LComplex> spectrum = dft(block);
+        for (long j = 0; j < n; ++j)
+            spectrum[std::size_t(j)] *= mask[std::size_t(j)];
+        const std::vector<LComplex> twice = dft(spectrum);
+        long last = n - ov - 1 - phase;
+        for (long s = last; s >= ov; s -= M) {
+            y.push_back(twice[std::size_t(s)].real() / n);
+            last = s;
+        }
+        phase = ov + M - 1 - last;
+    }
+    return y;
+}
+
+long double MaxAbs(const std::vector<long double> &v)
+{
+    long double m = 0;
+    for (long double x : v)
+        m = std::max(m, std::fabs(x));
+    return m;
+}
+
+} // namespace
+
+class TstResamplerStage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void firMatchesBruteForce_data();
+    void firMatchesBruteForce();
+    void firCentredWorkedExample();
+    void fftMatchesBlockModel_data();
+    void fftMatchesBlockModel();
+    void fftAllOnesMaskIsAnAdvanceByOne();
+    void fftApproachesIdealFilter();
+    void fftWindowRamps();
+    void createRefusesWhatEnginesCannotRun_data();
+    void createRefusesWhatEnginesCannotRun();
+    void createTwiceKeepsRunning();
+    void copyContinuesGapless_data();
+    void copyContinuesGapless();
+    void uncreatedCopyIsEmpty();
+    void bufferGrowthRule();
+    void failedGrowthIsReported();
+};
+
+void TstResamplerStage::firMatchesBruteForce_data()
+{
+    QTest::addColumn<int>("N");
+    QTest::addColumn<int>("L");
+    QTest::addColumn<int>("M");
+    QTest::addColumn<bool>("centred");
+    QTest::newRow("N3 centred 1/1") << 3 << 1 << 1 << true;
+    QTest::newRow("N4 causal 1/1") << 4 << 1 << 1 << false;
+    QTest::newRow("N64 even centred 2/1") << 64 << 2 << 1 << true;
+    QTest::newRow("N65 odd centred 2/3") << 65 << 2 << 3 << true;
+    QTest::newRow("N101 causal 3/2") << 101 << 3 << 2 << false;
+    QTest::newRow("N31<L centred 147/3") << 31 << 147 << 3 << true;
+    QTest::newRow("N31<L causal 147/1") << 31 << 147 << 1 << false;
+    QTest::newRow("N300 centred 147/3") << 300 << 147 << 3 << true;
+    QTest::newRow("N40 even causal 7/5") << 40 << 7 << 5 << false;
+    QTest::newRow("N10 centred 1/3") << 10 << 1 << 3 << true;
+    QTest::newRow("N241 odd centred 1/2") << 241 << 1 << 2 << true;
+}
+
+void TstResamplerStage::firMatchesBruteForce()
+{
+    QFETCH(int, N);
+    QFETCH(int, L);
+    QFETCH(int, M);
+    QFETCH(bool, centred);
+    const std::vector<double> h = RandomVector(std::size_t(N), 11u + unsigned(N));
+    const std::vector<double> x = RandomVector(400, 7u);
+    const std::vector<long double> want = BruteForceFIR(x, h, L, M, centred);
+
+    std::vector<double> first;
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+        Ostrand stage;
+        QVERIFY(stage.Create(TableParams(h, std::uint64_t(L), std::uint64_t(M), centred)));
+        const std::vector<double> got = RunStage(stage, x, RandomSplit(x.size(), seed == 1 ? 1 : 60, seed));
+        QCOMPARE(got.size(), want.size());
+        long double worst = 0;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            worst = std::max(worst, std::fabs((long double)got[i] - want[i]));
+        QVERIFY2(worst <= 1e-12L * (MaxAbs(want) + 1), qPrintable(QString::number(double(worst))));
+        // Where the blocks are cut changes nothing, not even the rounding.
+        if (seed == 1)
+            first = got;
+        else
+            QVERIFY(std::memcmp(first.data(), got.data(), got.size() * sizeof(double)) == 0);
+    }
+}
+
+// h = (a, b, c) centred: (x0..x3) gives a x1 + b x0, a x2 + b x1 + c x0,
+// a x3 + b x2 + c x1; then (x4) gives a x4 + b x3 + c x2.
+void TstResamplerStage::firCentredWorkedExample()
+{
+    const std::vector<double> h = {0.5, 0.25, 0.125};
+    const std::vector<double> x = {1, 2, 4, 8, 16};
+    Ostrand stage;
+    QVERIFY(stage.Create(TableParams(h, 1, 1, true)));
+    double *o = nullptr;
+    QCOMPARE(stage.OversampleFilter(&o, x.data(), 4, false), std::uint64_t(3));
+    QCOMPARE(o[0], 0.5 * 2 + 0.25 * 1);
+    QCOMPARE(o[1], 0.5 * 4 + 0.25 * 2 + 0.125 * 1);
+    QCOMPARE(o[2], 0.5 * 8 + 0.25 * 4 + 0.125 * 2);
+    QCOMPARE(stage.GetInCount(), std::uint64_t(2));
+    QCOMPARE(stage.GetOutPos(), std::int64_t(1));
+    QCOMPARE(stage.OversampleFilter(&o, x.data() + 4, 1, false), std::uint64_t(1));
+    QCOMPARE(o[0], 0.5 * 16 + 0.25 * 8 + 0.125 * 4);
+    // count 0 changes nothing.
+    QCOMPARE(stage.OversampleFilter(&o, x.data(), 0, false), std::uint64_t(0));
+    QCOMPARE(stage.GetInCount(), std::uint64_t(2));
+}
+
+void TstResamplerStage::fftMatchesBlockModel_data()
+{
+    QTest::addColumn<int>("n");
+    QTest::addColumn<int>("L");
+    QTest::addColumn<int>("M");
+    QTest::addColumn<double>("overlap");
+    QTest::addColumn<double>("taper");
+    QTest::addColumn<double>("passband");
+    QTest::addColumn<double>("transition");
+    QTest::newRow("64 1/1 ov.25 taper0") << 64 << 1 << 1 << 0.25 << 0.0 << 0.9 << 0.1;
+    QTest::newRow("64 2/1 ov.47 taper.3") << 64 << 2 << 1 << 0.47 << 0.3 << 0.8 << 0.15;
+    QTest::newRow("64 1/2 ov.3 taper.6") << 64 << 1 << 2 << 0.3 << 0.6 << 0.7 << 0.3;
+    QTest::newRow("128 3/2 ov.4 taper.3") << 128 << 3 << 2 << 0.4 << 0.3 << 0.6 << 0.2;
+    QTest::newRow("256 4/3 ov.44 taper0") << 256 << 4 << 3 << 0.43999999999999995 << 0.0 << 0.34 << 0.41;
+    QTest::newRow("32 1/1 no overlap") << 32 << 1 << 1 << -0.1 << 0.6 << 0.5 << 0.2;
+    QTest::newRow("64 2/3 edge past Nyquist") << 64 << 2 << 3 << 0.2 << 0.0 << 0.95 << 0.2;
+}
+
+void TstResamplerStage::fftMatchesBlockModel()
+{
+    QFETCH(int, n);
+    QFETCH(int, L);
+    QFETCH(int, M);
+    QFETCH(double, overlap);
+    QFETCH(double, taper);
+    QFETCH(double, passband);
+    QFETCH(double, transition);
+    const Ostrand::TParams p = FFTParams(std::uint64_t(n), std::uint64_t(L), std::uint64_t(M), overlap, taper,
+                                         passband, transition, -120);
+    const std::vector<double> x = RandomVector(300, 5u);
+    const std::vector<long double> want = BlockModel(x, p);
+    QVERIFY(!want.empty());
+
+    std::vector<double> first;
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+        Ostrand stage;
+        QVERIFY(stage.Create(p));
+        const std::vector<double> got = RunStage(stage, x, RandomSplit(x.size(), seed == 1 ? 1 : 90, seed));
+        QCOMPARE(got.size(), want.size());
+        long double worst = 0;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            worst = std::max(worst, std::fabs((long double)got[i] - want[i]));
+        QVERIFY2(worst <= 1e-12L * (MaxAbs(want) + 1), qPrintable(QString::number(double(worst))));
+        if (seed == 1)
+            first = got;
+        else
+            QVERIFY(std::memcmp(first.data(), got.data(), got.size() * sizeof(double)) == 0);
+    }
+}
+
+// With the mask 1 everywhere the block filter only advances the signal by one
+// position: output k is input k + 1 (k M + 1 with M = 2).
+void TstResamplerStage::fftAllOnesMaskIsAnAdvanceByOne()
+{
+    const std::vector<double> x = RandomVector(1100, 3u);
+    for (std::uint64_t M : {1, 2}) {
+        const Ostrand::TParams p = FFTParams(32, 1, M, 0.25, 0, 0.9, 0.5, 0);
+        Ostrand stage;
+        QVERIFY(stage.Create(p));
+        double *o = nullptr;
+        if (M == 1) {
+            Ostrand shortFirst;
+            QVERIFY(shortFirst.Create(p));
+            QCOMPARE(shortFirst.OversampleFilter(&o, x.data(), 23, false), std::uint64_t(0));
+            QCOMPARE(stage.OversampleFilter(&o, x.data(), 24, false), std::uint64_t(16));
+            for (int k = 0; k < 16; ++k)
+                QVERIFY(std::fabs(o[k] - x[std::size_t(k + 1)]) < 1e-14);
+            QCOMPARE(stage.GetInCount(), std::uint64_t(16));
+            QCOMPARE(stage.GetFFTPhase(), 0);
+            const std::vector<double> rest = RunStage(stage, x, {1, 7, 1000, 68}, 24);
+            for (std::size_t k = 0; k < rest.size(); ++k)
+                QVERIFY(std::fabs(rest[k] - x[k + 17]) < 1e-14);
+        } else {
+            const std::vector<double> got = RunStage(stage, x, {1, 7, 1000, 92});
+            QVERIFY(got.size() > 500);
+            for (std::size_t k = 0; k < got.size(); ++k)
+                QVERIFY(std::fabs(got[k] - x[2 * k + 1]) < 1e-14);
+        }
+    }
+}
+
+// A block filter is not a linear convolution, but for a signal well inside the
+// passband it comes within 1e-6 (about -120 dB) of the ideal band-limited
+// result: output j lies at input time (1 + j M) / L.
+void TstResamplerStage::fftApproachesIdealFilter()
+{
+    const double freqs[] = {0.013, 0.071, 0.152};  // cycles per input sample
+    auto signal = [&](double t) {
+        double v = 0;
+        for (int i = 0; i < 3; ++i)
+            v += 0.3 * std::sin(2 * M_PI * freqs[i] * t + i);
+        return v;
+    };
+    std::vector<double> x(6000);
+    for (std::size_t i = 0; i < x.size(); ++i)
+        x[i] = signal(double(i));
+    for (std::uint64_t L : {1, 3}) {
+        // Passband to 0.8 of the lower Nyquist frequency, 0.15 of it for the
+        // transition; band fields are fractions of the output Nyquist.
+        const double outNyquist = 0.5 * double(L) / 2;
+        const double edge = std::min(outNyquist, 0.5);
+        Ostrand stage;
+        QVERIFY(stage.Create(FFTParams(2048, L, 2, 0.4, 0.3, 0.8 * edge / outNyquist, 0.15 * edge / outNyquist, -200)));
+        const std::vector<double> y = RunStage(stage, x, RandomSplit(x.size(), 500, 9));
+        QVERIFY(y.size() > 2000);
+        double worst = 0;
+        // Skip the start, where the signal begins abruptly.
+        for (std::size_t j = 1000; j < y.size(); ++j)
+            worst = std::max(worst, std::fabs(y[j] - signal((1.0 + double(j) * 2) / double(L))));
+        QVERIFY2(worst < 1e-6, qPrintable(QString::number(worst)));
+    }
+}
+
+// n = 16, L = 2, ov = 4, taper 0.5: t = 2 ramp elements at each end.
+void TstResamplerStage::fftWindowRamps()
+{
+    Ostrand stage;
+    QVERIFY(stage.Create(FFTParams(16, 2, 1, 0.25, 0.5, 0.5, 0.2, -200)));
+    const double *w = stage.GetWindow().Data;
+    QCOMPARE(w[0], 0.0);
+    QCOMPARE(w[1], 2 * std::sin(M_PI / 4));
+    QCOMPARE(w[7], 2.0);
+    QCOMPARE(w[14], 2 * std::cos(M_PI / 4));
+    QCOMPARE(w[15], 2 * std::cos(M_PI / 2));
+}
+
+void TstResamplerStage::createRefusesWhatEnginesCannotRun_data()
+{
+    static const std::vector<double> h(8, 0.125);
+    QTest::addColumn<Ostrand::TParams>("params");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("table") << TableParams(h, 3, 7, true) << true;
+    QTest::newRow("table L 0") << TableParams(h, 0, 1, true) << false;
+    QTest::newRow("table M 0") << TableParams(h, 1, 0, true) << false;
+    QTest::newRow("table N = M") << TableParams(h, 1, 8, true) << false;
+    Ostrand::TParams noTable = TableParams(h, 1, 1, true);
+    noTable.Coeffs = nullptr;
+    QTest::newRow("table without coefficients") << noTable << false;
+    Ostrand::TParams empty = TableParams(h, 1, 1, true);
+    empty.CoeffsLen = 0;
+    QTest::newRow("table of length 0") << empty << false;
+    QTest::newRow("fft") << FFTParams(64, 2, 3, 0.47, 0.3, 0.9, 0.1, -200) << true;
+    QTest::newRow("fft n 2") << FFTParams(2, 1, 1, -0.1, 0, 0.9, 0.1, -200) << true;
+    QTest::newRow("fft n 0") << FFTParams(0, 1, 1, 0.25, 0, 0.9, 0.1, -200) << false;
+    QTest::newRow("fft n 1") << FFTParams(1, 1, 1, 0.25, 0, 0.9, 0.1, -200) << false;
+    QTest::newRow("fft n 96") << FFTParams(96, 1, 1, 0.25, 0, 0.9, 0.1, -200) << false;
+    QTest::newRow("fft n 2^30") << FFTParams(std::uint64_t(1) << 30, 1, 1, 0.25, 0, 0.9, 0.1, -200) << false;
+    QTest::newRow("fft L 0") << FFTParams(64, 0, 1, 0.25, 0, 0.9, 0.1, -200) << false;
+    QTest::newRow("fft overlap 0.5") << FFTParams(64, 1, 1, 0.5, 0, 0.9, 0.1, -200) << false;
+    QTest::newRow("fft overlap NaN") << FFTParams(64, 1, 1, std::nan(""), 0, 0.9, 0.1, -200) << false;
+    // ov = 30, hop = 4: a block could emit nothing with M = 5.
+    QTest::newRow("fft hop below M") << FFTParams(64, 1, 5, 0.47, 0, 0.9, 0.1, -200) << false;
+    QTest::newRow("fft hop equal M") << FFTParams(64, 1, 4, 0.47, 0, 0.9, 0.1, -200) << true;
+    QTest::newRow("fft transition half the transform") << FFTParams(64, 1, 1, 0.25, 0, 0.9, 1.0, -200) << false;
+    QTest::newRow("fft negative passband") << FFTParams(64, 1, 1, 0.25, 0, -0.5, 0.1, -200) << false;
+    QTest::newRow("fft passband NaN") << FFTParams(64, 1, 1, 0.25, 0, std::nan(""), 0.1, -200) << false;
+    QTest::newRow("fft taper above 1") << FFTParams(64, 1, 1, 0.25, 1.5, 0.9, 0.1, -200) << false;
+    QTest::newRow("fft huge passband") << FFTParams(64, 1, 1, 0.25, 0, 1e300, 0.1, -200) << true;
+}
+
+void TstResamplerStage::createRefusesWhatEnginesCannotRun()
+{
+    QFETCH(Ostrand::TParams, params);
+    QFETCH(bool, accepted);
+    Ostrand stage;
+    QCOMPARE(stage.Create(params), accepted);
+    QCOMPARE(stage.IsCreated(), accepted);
+    QCOMPARE(stage.GetCoeffOverSample(), accepted ? params.OverSample : std::uint64_t(1));
+    if (accepted) {
+        const std::vector<double> x = RandomVector(500, 1u);
+        const std::vector<double> y = RunStage(stage, x, {100, 400});
+        QVERIFY(!y.empty());
+        for (double v : y)
+            QVERIFY(std::isfinite(v));
+    }
+}
+
+void TstResamplerStage::createTwiceKeepsRunning()
+{
+    const std::vector<double> h = RandomVector(33, 2u);
+    const std::vector<double> x = RandomVector(200, 4u);
+    Ostrand stage, reference;
+    QVERIFY(stage.Create(TableParams(h, 2, 1, true)));
+    QVERIFY(reference.Create(TableParams(h, 2, 1, true)));
+    const std::vector<double> a = RunStage(stage, x, {50});
+    QVERIFY(!stage.Create(FFTParams(64, 1, 1, 0.25, 0, 0.9, 0.1, -200)));
+    QCOMPARE(stage.GetCoeffOverSample(), std::uint64_t(2));
+    const std::vector<double> b = RunStage(stage, x, {150}, 50);
+    const std::vector<double> whole = RunStage(reference, x, {200});
+    std::vector<double> joined = a;
+    joined.insert(joined.end(), b.begin(), b.end());
+    QCOMPARE(joined, whole);
+    stage.Destroy();
+    QCOMPARE(stage.GetCoeffOverSample(), std::uint64_t(1));
+}
+
+void TstResamplerStage::copyContinuesGapless_data()
+{
+    static const std::vector<double> h = RandomVector(57, 8u);
+    QTest::addColumn<Ostrand::TParams>("params");
+    QTest::newRow("table 3/2 centred") << TableParams(h, 3, 2, true);
+    QTest::newRow("table 1/1 causal") << TableParams(h, 1, 1, false);
+    QTest::newRow("fft 4/3") << FFTParams(256, 4, 3, 0.47, 0.3, 0.34, 0.41, -200);
+    Ostrand::TParams inPlace = TableParams(h, 2, 1, true);
+    inPlace.CoeffsInPlace = true;
+    QTest::newRow("table in place") << inPlace;
+}
+
+// Copy construction, assignment and self-assignment in mid-stream: each copy
+// then goes on exactly as the source does, however the rest is cut.
+void TstResamplerStage::copyContinuesGapless()
+{
+    QFETCH(Ostrand::TParams, params);
+    const std::vector<double> x = RandomVector(3000, 6u);
+    Ostrand source;
+    QVERIFY(source.Create(params));
+    RunStage(source, x, RandomSplit(1234, 100, 1));
+
+    Ostrand constructed(source);
+    Ostrand assigned;
+    QVERIFY(assigned.Create(FFTParams(64, 1, 1, 0.25, 0, 0.9, 0.1, -200)));
+    assigned = source;
+    Ostrand selfAssigned(source);
+    Ostrand &alias = selfAssigned;
+    selfAssigned = alias;
+
+    const std::vector<double> want = RunStage(source, x, RandomSplit(3000 - 1234, 100, 2), 1234);
+    QVERIFY(!want.empty());
+    QCOMPARE(RunStage(constructed, x, RandomSplit(3000 - 1234, 7, 3), 1234), want);
+    QCOMPARE(RunStage(assigned, x, RandomSplit(3000 - 1234, 700, 4), 1234), want);
+    QCOMPARE(RunStage(selfAssigned, x, {3000 - 1234}, 1234), want);
+}
+
+void TstResamplerStage::uncreatedCopyIsEmpty()
+{
+    Ostrand empty;
+    Ostrand copy(empty);
+    QVERIFY(!copy.IsCreated());
+    QCOMPARE(copy.GetInCount(), std::uint64_t(0));
+    double *o = nullptr;
+    const double x = 1;
+    QCOMPARE(copy.OversampleFilter(&o, &x, 1, false), std::uint64_t(0));
+}
+
+void TstResamplerStage::bufferGrowthRule()
+{
+    double *buf = nullptr;
+    std::uint64_t size = 5;
+    QVERIFY(!Ostrand::BufferResize_int(&buf, &size, 6, 10));
+    QCOMPARE(size, std::uint64_t(5));
+    size = 0;
+    QVERIFY(Ostrand::BufferResize_int(&buf, &size, 0, 10));
+    QCOMPARE(size, std::uint64_t(10));
+    for (int i = 0; i < 10; ++i)
+        buf[i] = i;
+    double *before = buf;
+    QVERIFY(Ostrand::BufferResize_int(&buf, &size, 10, 10));
+    QCOMPARE(buf, before);
+    QVERIFY(Ostrand::BufferResize_int(&buf, &size, 4, 12));
+    QCOMPARE(size, std::uint64_t(12));
+    QCOMPARE(buf[3], 3.0);
+    delete[] buf;
+
+    Ostrand uncreated;
+    buf = nullptr;
+    size = 0;
+    QVERIFY(!uncreated.BufferResize(&buf, &size, 0, 4));
+}
+
+// A block whose input buffer cannot grow is not taken, and the stage says so;
+// the stage then goes on as if the call had not happened.
+void TstResamplerStage::failedGrowthIsReported()
+{
+    const std::vector<double> x = RandomVector(400, 12u);
+    const std::vector<double> h = RandomVector(21, 13u);
+    for (const Ostrand::TParams &p : {TableParams(h, 2, 1, true), FFTParams(64, 2, 1, 0.25, 0, 0.9, 0.1, -200)}) {
+        Ostrand stage, reference;
+        QVERIFY(stage.Create(p));
+        QVERIFY(reference.Create(p));
+        const std::vector<double> want = RunStage(reference, x, {100, 300});
+        std::vector<double> got = RunStage(stage, x, {100});
+        const std::uint64_t held = stage.GetInCount();
+        Ostrand::FailAllocationAfter(0);
+        double *o = nullptr;
+        QCOMPARE(stage.OversampleFilter(&o, x.data() + 100, 300, false), std::uint64_t(0));
+        Ostrand::FailAllocationAfter(-1);
+        QVERIFY(stage.LastCallFailed());
+        QCOMPARE(stage.GetInCount(), held);
+        const std::vector<double> rest = RunStage(stage, x, {300}, 100);
+        QVERIFY(!stage.LastCallFailed());
+        got.insert(got.end(), rest.begin(), rest.end());
+        QCOMPARE(got, want);
+    }
+}
+
+QTEST_APPLESS_MAIN(TstResamplerStage)
+#include "tst_resampler_stage.moc"
