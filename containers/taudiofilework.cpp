@@ -110,6 +110,7 @@ int TAudioFileWork::GetSampleType() const
         return 0;
     }
     switch (mBitDepth) {
+    case 8: return 7;
     case 16: return 1;
     case 24: return 2;
     case 32: return 3;
@@ -225,14 +226,12 @@ quint64 TAudioFileWork::WriteAllData(const unsigned char* p, unsigned long n, QL
 {
     if (errs)
         errs->clear();
-    quint64 done = 0;
-    while (done < n) {
-        const qint64 put = mFile.write(reinterpret_cast<const char*>(p + done), static_cast<qint64>(n - done));
-        if (put <= 0)
-            break;
-        done += static_cast<quint64>(put);
-    }
-    return done;
+    const qint64 before = mFile.pos();
+    if (WriteFileBytes(p, n))
+        return n;
+    // What reached the file before the failure.
+    const qint64 after = mFile.pos();
+    return after > before ? static_cast<quint64>(after - before) : 0;
 }
 
 bool TAudioFileWork::SaveChunkHeader(const TChunkHeader* header)
@@ -242,7 +241,7 @@ bool TAudioFileWork::SaveChunkHeader(const TChunkHeader* header)
     char bytes[8];
     std::memcpy(bytes, header->Id, 4);
     std::memcpy(bytes + 4, &header->Size, 4);   // already in the container's byte order
-    if (mFile.write(bytes, 8) != 8)
+    if (!WriteFileBytes(bytes, 8))
         return false;
     mContainerSize += 8;
     mFilePos += 8;
@@ -253,14 +252,8 @@ bool TAudioFileWork::SaveChunkData(const void* p, unsigned int n)
 {
     if (!mCreated || !mOpenedForWrite)
         return false;
-    const char* bytes = static_cast<const char*>(p);
-    quint64 done = 0;
-    while (done < n) {
-        const qint64 put = mFile.write(bytes + done, static_cast<qint64>(n - done));
-        if (put <= 0)
-            return false;
-        done += static_cast<quint64>(put);
-    }
+    if (!WriteFileBytes(p, n))
+        return false;
     mContainerSize += n;
     mFilePos += n;
     return true;

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <functional>
 
 // Abstract base of every audio container reader and writer (WAV/RF64, AIFF,
 // DSF). Holds what every container has: opening parameters, format, the open
@@ -26,6 +27,44 @@
 // mFullScale (2^(bits-1) for integers, 1.0 for floating point).
 //
 // A file object belongs to the thread that created it and takes no locks.
+//
+// Shared mechanisms every container uses (taudiofilework_io.cpp,
+// taudiofilework_samples.h, taudiofilework_measure.cpp):
+//
+// - Sticky I/O error. Every failed or short write and every failed seek of
+//   header, chunk or sample data goes through WriteFileBytes / SeekFile /
+//   SaveChunkHeader / SaveChunkData / SaveChunkPad / WriteAllData and sets
+//   mIoError (the first message is kept). It stays set until the next file is
+//   opened (ClearIoError). CloseFile, WriteData and SaveAllChunksNoData of a
+//   container return false / 0 while it is set, so a short file is never
+//   reported as success. Files written by containers are opened
+//   QIODevice::Unbuffered so that a failure shows at the write that caused it.
+// - Pad bytes. A chunk with an odd payload size is followed by one zero byte
+//   that is not part of its size but is counted in every enclosing size
+//   (PaddedSize, SaveChunkPad). Readers call SkipPadByte after an odd payload:
+//   the byte is skipped unless the next four bytes already form a plausible
+//   chunk id (four bytes 0x20..0x7E), which is what files written without pad
+//   bytes look like.
+// - Declared data length against the file: ClampDataLenToFile gives the part
+//   of a declared sample-data length that the file really holds.
+// - Sample conversion: one template kernel per stored type
+//   (taudiofilework_samples.h), reached through EncodeSamples / DecodeSamples
+//   with a switch per block. Integers round half away from zero and clamp to
+//   their range; NaN is written as 0 and infinities clamp (integers to their
+//   bounds, floats to +-1.0); every clamped, NaN or infinite sample and every
+//   float outside -1.0..1.0 counts as clipped.
+// - Replacing a file through a copy: ReplaceFileThroughCopy writes a unique
+//   temporary file in the target's folder with the target's permissions,
+//   checks its length, and renames it over the target (rename(2)); on any
+//   failure the temporary file is removed and the target is untouched.
+//   CopyFileBytes copies a byte range raw with a length check.
+// - Loudness hooks: InitMeasure, MeasureLevels (the body every container's
+//   MeasureData shares), GetFileMeasurementsByCh, GetLoudnessParams.
+//
+// Test seam: SetWriteFailAfterForTest(n) lets the writes of the calling thread
+// that go through the helpers above move n more bytes and then fail as a full
+// disk would (-1 switches it off). Tests that need the kernel's own failure
+// use a child process with RLIMIT_FSIZE instead.
 class TAudioFileWork : public QObject
 {
     Q_OBJECT
@@ -34,8 +73,17 @@ public:
     using TId3FrameDecoded = ::TId3FrameDecoded;
 
     // How a file object is opened or created; the format is set afterwards.
+    // Containers extend it (TWavWork::TParams); the virtual destructor lets
+    // Create tell which record it was handed.
     struct TParams
     {
+        TParams() = default;
+        TParams(const TParams&) = default;
+        TParams(TParams&&) = default;
+        TParams& operator=(const TParams&) = default;
+        TParams& operator=(TParams&&) = default;
+        virtual ~TParams() = default;
+
         QString FileName;
         QList<TId3FrameDecoded> Id3Frames;  // frames handed to a writer
         quint8 MetadataTextEncoding = 1;    // 0 Latin-1, 1 UTF-16+BOM, 2 UTF-16BE, 3 UTF-8, 255 keep each frame's
@@ -107,12 +155,12 @@ public:
     virtual unsigned int GetBlockForRead_smpls();
     virtual void TruncBuff();
     virtual bool CorrectChunks() = 0;
-    virtual void SetUpMeasureInt() = 0;
+    virtual bool SetUpMeasureInt() = 0;
     virtual unsigned int ReadData(double** buffers, unsigned short channels, unsigned int frames,
                                   QList<QString>* errs) = 0;
     virtual unsigned int WriteData(double** buffers, unsigned short channels, unsigned int frames,
                                    QList<QString>* errs) = 0;
-    virtual void SetUpMeasure() = 0;
+    virtual bool SetUpMeasure() = 0;
     virtual bool MeasureData(double** buffers, unsigned short channels, unsigned int frames,
                              QList<QString>* errs) = 0;
     virtual bool SetChannelsMaskForLoudnessMeasure(QList<QString>& labels) = 0;
@@ -122,6 +170,10 @@ public:
     unsigned int GetSampleRate() const;
     quint64 GetDataLen_bytes() const;
     bool IsRF64() const;
+    // "TWavWork", "TAiffWork", "TDSFFileWork".
+    QString GetClassName() const { return mClassName; }
+    // 1..4: 16/24/32/64-bit integer, 5/6: 32/64-bit float, 7: 8-bit
+    // integer, 0: anything else (16/24-bit float, 40-bit, ...).
     int GetSampleType() const;
     QList<TId3FrameDecoded> GetID3Frames() const;
     qint64 GetFileSize() const;
@@ -138,6 +190,44 @@ public:
 
     static void Mul64x2u(unsigned int& lo, unsigned int& hi, double factor);
     static QString MessageMake(QString format, QString arg);
+
+    // ---- sticky I/O error, pad bytes, data length (taudiofilework_io.cpp) ----
+    bool HasIoError() const { return mIoError; }
+    QString IoErrorText() const { return mIoErrorText; }
+    // True for four bytes 0x20..0x7E: what a chunk id looks like.
+    static bool IsPlausibleChunkId(const unsigned char* id4);
+    // Payload size plus the pad byte of an odd payload.
+    static quint64 PaddedSize(quint64 payloadSize) { return payloadSize + (payloadSize & 1u); }
+    // Thread-local: -1 off; else the bytes that may still be written before
+    // every write through the helpers fails.
+    static void SetWriteFailAfterForTest(qint64 bytes);
+
+    // ---- samples (taudiofilework_samples.h) ----
+    // Bytes per stored sample of a sample type code, 0 for code 0.
+    static unsigned BytesPerSample(int sampleType);
+    // Interleaves and converts `frames` frames of planar doubles into `out`
+    // (frames x channels x BytesPerSample bytes). 8-bit samples are stored
+    // unsigned with offset 128 (WAV) or signed (AIFF); multi-byte samples
+    // little- or big-endian. Returns the samples counted as clipped.
+    static quint64 EncodeSamples(int sampleType, bool bigEndian, bool unsigned8, double* const* buffers,
+                                 unsigned channels, unsigned frames, unsigned char* out);
+    // The reverse: stored values, unscaled, into planar doubles.
+    static void DecodeSamples(int sampleType, bool bigEndian, bool unsigned8, const unsigned char* in,
+                              unsigned channels, unsigned frames, double* const* buffers);
+
+    // ---- replacing a file through a copy (taudiofilework_io.cpp) ----
+    // `fill` writes the whole new content to `out` (positioned at 0) and sets
+    // `expectedSize`; false or a file of another length abandons the copy.
+    using TFillCopy = std::function<bool(QFile& out, quint64& expectedSize, QString& err)>;
+    static bool ReplaceFileThroughCopy(const QString& target, const TFillCopy& fill, QString* err);
+    // Copies `length` bytes from `offset` of `from` to the current position
+    // of `to`; false on any short read or write.
+    static bool CopyFileBytes(QFile& from, quint64 offset, quint64 length, QFile& to, QString* err);
+
+    // ---- loudness hooks (taudiofilework_measure.cpp) ----
+    bool InitMeasure();
+    bool GetFileMeasurementsByCh(QList<TFileMeasurements>& out);
+    TGateLoudness1770::TLoudnessParams GetLoudnessParams();
 
     // ---- tags ----
     bool SetStringTag(QString id, QString text);
@@ -181,6 +271,28 @@ protected:
     void Log(const QString& message);
     void StepPause();
 
+    // Sticky I/O error (see the class comment). SetIoError keeps the first text.
+    void SetIoError(const QString& what);
+    void ClearIoError();
+    // Seeks mFile; a failure sets the sticky error.
+    bool SeekFile(quint64 pos);
+    // Writes all n bytes at the current position; a short write sets the
+    // sticky error and returns false.
+    bool WriteFileBytes(const void* p, quint64 n);
+    // Writes the zero pad byte after an odd payload and counts it in
+    // mContainerSize and mFilePos; nothing for an even payload.
+    bool SaveChunkPad(quint64 payloadSize);
+    // After a payload of `payloadSize` bytes read at the current position:
+    // skips the pad byte of an odd payload unless the next four bytes already
+    // form a plausible chunk id. Returns the bytes skipped (0 or 1).
+    quint64 SkipPadByte(quint64 payloadSize);
+    // The part of `declared` sample-data bytes from offset `dataStart` that
+    // the open file really holds.
+    quint64 ClampDataLenToFile(quint64 dataStart, quint64 declared) const;
+    // Level statistics of MeasureData: one entry per channel on the first
+    // call, then Max/Min/Sum/Count per channel.
+    void MeasureLevels(double* const* samples, unsigned short channels, unsigned int count);
+
     bool mCreated = false;
     TParams mParams;
     quint64 mListChunkPos = 0;
@@ -214,4 +326,6 @@ protected:
     TMeasure1770 mMeter;
     double mFullScale = 0.0;
     QList<TFileMeasurements> mMeasurements;
+    bool mIoError = false;
+    QString mIoErrorText;
 };

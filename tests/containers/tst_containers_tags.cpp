@@ -293,7 +293,8 @@ private slots:
         QTest::newRow("64f") << 64 << true << 6;
         QTest::newRow("16f") << 16 << true << 0;
         QTest::newRow("24f") << 24 << true << 0;
-        for (const int bits : {8, 40, 48, 56})
+        QTest::newRow("8") << 8 << false << 7;
+        for (const int bits : {40, 48, 56})
             QTest::addRow("%d", bits) << bits << false << 0;
     }
     void sampleTypes()

@@ -38,10 +38,10 @@ public:
     bool ReadChunks(QList<QString>*) override { return true; }
     bool SaveAllChunksNoData(QList<QString>*) override { return true; }
     bool CorrectChunks() override { ++correctChunksCalls; return true; }
-    void SetUpMeasureInt() override {}
+    bool SetUpMeasureInt() override { return true; }
     unsigned int ReadData(double**, unsigned short, unsigned int, QList<QString>*) override { return 0; }
     unsigned int WriteData(double**, unsigned short, unsigned int, QList<QString>*) override { return 0; }
-    void SetUpMeasure() override {}
+    bool SetUpMeasure() override { return true; }
     bool MeasureData(double**, unsigned short, unsigned int, QList<QString>*) override { return false; }
     bool SetChannelsMaskForLoudnessMeasure(QList<QString>&) override { return false; }
 
