@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <immintrin.h>
 #include <utility>
 
 // sin(x) and cos(x) of the double x = pi / 2^(k+1), k = 0..28, as the C
@@ -86,11 +87,9 @@ const double *Doubles(const QByteArray &table)
 // factors w_k = exp(i*pi*k/f), k = 1..f-1, are y, p, q (Y, X+Y, X-Y) at index
 // first + k: the group of span f starts at index f - 2 of the tables;
 // t = b * conj(w) = (b.re*P + Y*(b.im - b.re), b.im*Q + Y*(b.im - b.re)).
-// Built twice, for processors with FMA and for any x86-64; fused
-// multiply-adds round identically in hardware and in the C library.
-__attribute__((target_clones("fma", "default")))
-void Pass(const TCplx_double *in, TCplx_double *out, int n, int f,
-          const double *y, const double *p, const double *q)
+template <class Fma>
+inline __attribute__((always_inline)) void PassBody(const TCplx_double *in, TCplx_double *out, int n, int f,
+                                                    const double *y, const double *p, const double *q, Fma fma)
 {
     const int first = f - 3;
     const int half = n / 2;
@@ -103,15 +102,97 @@ void Pass(const TCplx_double *in, TCplx_double *out, int n, int f,
         diff[0] = {a[0].re - b[0].re, a[0].im - b[0].im};
         for (int k = 1; k < f; ++k) {
             const double t5 = y[first + k] * (b[k].im - b[k].re);
-            const double tre = std::fma(b[k].re, p[first + k], t5);
-            const double tim = std::fma(b[k].im, q[first + k], t5);
+            const double tre = fma(b[k].re, p[first + k], t5);
+            const double tim = fma(b[k].im, q[first + k], t5);
             sum[k] = {a[k].re + tre, a[k].im + tim};
             diff[k] = {a[k].re - tre, a[k].im - tim};
         }
     }
 }
 
+// The same pass for processors with AVX2 and FMA: two complex values per
+// vector, with exactly the scalar operations (the same products, fused
+// multiply-adds and sums, in the same order), so both paths give the same bits.
+__attribute__((target("avx2,fma"))) void PassAvx2(const TCplx_double *in, TCplx_double *out, int n, int f,
+                                                 const double *y, const double *p, const double *q)
+{
+    const int half = n / 2;
+    if (f == 1) {
+        for (int i = 0; i + 1 < half; i += 2) {
+            const __m256d va = _mm256_loadu_pd(&in[i].re);
+            const __m256d vb = _mm256_loadu_pd(&in[i + half].re);
+            const __m256d sum = _mm256_add_pd(va, vb);
+            const __m256d diff = _mm256_sub_pd(va, vb);
+            _mm256_storeu_pd(&out[2 * i].re, _mm256_permute2f128_pd(sum, diff, 0x20));
+            _mm256_storeu_pd(&out[2 * i + 2].re, _mm256_permute2f128_pd(sum, diff, 0x31));
+        }
+        if (half & 1)
+            PassBody(in, out, n, f, y, p, q, [](double a, double b, double c) { return __builtin_fma(a, b, c); });
+        return;
+    }
+    if (f < 4) {
+        PassBody(in, out, n, f, y, p, q, [](double a, double b, double c) { return __builtin_fma(a, b, c); });
+        return;
+    }
+    const int first = f - 3;
+    for (int base = 0; base < half; base += f) {
+        const TCplx_double *a = in + base;
+        const TCplx_double *b = in + base + half;
+        TCplx_double *sum = out + 2 * base;
+        TCplx_double *diff = sum + f;
+        sum[0] = {a[0].re + b[0].re, a[0].im + b[0].im};
+        diff[0] = {a[0].re - b[0].re, a[0].im - b[0].im};
+        {
+            const double t5 = y[first + 1] * (b[1].im - b[1].re);
+            const double tre = __builtin_fma(b[1].re, p[first + 1], t5);
+            const double tim = __builtin_fma(b[1].im, q[first + 1], t5);
+            sum[1] = {a[1].re + tre, a[1].im + tim};
+            diff[1] = {a[1].re - tre, a[1].im - tim};
+        }
+        for (int k = 2; k < f; k += 2) {
+            const __m256d vb = _mm256_loadu_pd(&b[k].re);                  // re0 im0 re1 im1
+            const __m256d re = _mm256_movedup_pd(vb);                      // re0 re0 re1 re1
+            const __m256d im = _mm256_permute_pd(vb, 0xF);                 // im0 im0 im1 im1
+            const __m128d y01 = _mm_loadu_pd(y + first + k);
+            const __m256d vy = _mm256_permute4x64_pd(_mm256_castpd128_pd256(y01), 0x50);  // y0 y0 y1 y1
+            const __m128d p01 = _mm_loadu_pd(p + first + k);
+            const __m128d q01 = _mm_loadu_pd(q + first + k);
+            const __m256d pq = _mm256_set_m128d(_mm_unpackhi_pd(p01, q01), _mm_unpacklo_pd(p01, q01));  // p0 q0 p1 q1
+            const __m256d t5 = _mm256_mul_pd(vy, _mm256_sub_pd(im, re));
+            const __m256d t = _mm256_fmadd_pd(vb, pq, t5);
+            const __m256d va = _mm256_loadu_pd(&a[k].re);
+            _mm256_storeu_pd(&sum[k].re, _mm256_add_pd(va, t));
+            _mm256_storeu_pd(&diff[k].re, _mm256_sub_pd(va, t));
+        }
+    }
+}
+
+void PassGeneric(const TCplx_double *in, TCplx_double *out, int n, int f, const double *y, const double *p,
+                 const double *q)
+{
+    PassBody(in, out, n, f, y, p, q, [](double a, double b, double c) { return std::fma(a, b, c); });
+}
+
+using PassFunction = void (*)(const TCplx_double *, TCplx_double *, int, int, const double *, const double *,
+                              const double *);
+
+PassFunction ChoosePass()
+{
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+        return PassAvx2;
+    return PassGeneric;
+}
+
+const PassFunction kFastestPass = ChoosePass();
+PassFunction Pass = kFastestPass;
+
 } // namespace
+
+void TFP::SetPortableKernel(bool portable)
+{
+    Pass = portable ? PassGeneric : kFastestPass;
+}
 
 bool TFP::Create(int n)
 {

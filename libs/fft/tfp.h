@@ -42,6 +42,12 @@ public:
     // built for n or a larger power of two.
     void FP(TCplx_double *dst, TCplx_double *src, int n);
 
+    // Selects the portable transform kernel instead of the fastest one the
+    // processor allows (both give the same bits), for every TFP in the
+    // process. For tests and benchmarks; not thread-safe against running
+    // transforms.
+    static void SetPortableKernel(bool portable);
+
     // Number of twiddle factors in the tables.
     int FactorCount() const { return int(TwSin.size() / qsizetype(sizeof(double))); }
 };

@@ -103,6 +103,7 @@ private slots:
     void againstReference();
     void twoApplicationsReverseIndices();
     void copyThenTransformLeavesSourceTables();
+    void kernelsGiveIdenticalBits();
 };
 
 void TestFft::smallSizes_data()
@@ -243,6 +244,20 @@ void TestFft::copyThenTransformLeavesSourceTables()
     QCOMPARE(source.TwSum, sum);
     QCOMPARE(source.TwDiff, diff);
     QCOMPARE(copy.FactorCount(), 63);
+}
+
+void TestFft::kernelsGiveIdenticalBits()
+{
+    for (int m = 1; m <= 14; ++m) {
+        const int n = 1 << m;
+        const auto x = randomSignal(n, unsigned(100 + m));
+        const auto fastest = transform(n, x);
+        TFP::SetPortableKernel(true);
+        const auto portable = transform(n, x);
+        TFP::SetPortableKernel(false);
+        QVERIFY2(std::memcmp(fastest.data(), portable.data(), sizeof(TCplx_double) * size_t(n)) == 0,
+                 qPrintable(QStringLiteral("n = %1").arg(n)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFft)
