@@ -1,0 +1,228 @@
+#include "tflacencoder.h"
+
+#include <FLAC/metadata.h>
+#include <FLAC/stream_encoder.h>
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+// libFLAC 1.4 exports these two setters but declares them only in its private
+// headers. They store the switches that forbid constant and fixed-predictor
+// subframes while the encoder is uninitialised (true) and change nothing once
+// it is initialised (false); with LPC off as well every subframe is verbatim.
+extern "C" {
+FLAC_API FLAC__bool FLAC__stream_encoder_disable_constant_subframes(FLAC__StreamEncoder* encoder, FLAC__bool value);
+FLAC_API FLAC__bool FLAC__stream_encoder_disable_fixed_subframes(FLAC__StreamEncoder* encoder, FLAC__bool value);
+}
+
+namespace {
+constexpr unsigned kBlockFrames = 1024;
+constexpr unsigned kUncompressedBlockSize = 4608;
+}
+
+TFlacEncoder::TFlacEncoder(QObject* parent, QString inFileName, int level)
+    : QObject(parent)
+    , mInFileName(inFileName)
+    , mLevel(level)
+{
+}
+
+TFlacEncoder::~TFlacEncoder()
+{
+    Close();
+    DeleteMetadata();
+    finish();
+}
+
+void TFlacEncoder::Message(const QString& text)
+{
+    emit WriteLogMessage(text, QDateTime::currentDateTime());
+}
+
+bool TFlacEncoder::set_stream_encoder_disable_constant_subframes(int value)
+{
+    return is_valid() && FLAC__stream_encoder_disable_constant_subframes(encoder_, value != 0);
+}
+
+bool TFlacEncoder::set_stream_encoder_disable_fixed_subframes(int value)
+{
+    return is_valid() && FLAC__stream_encoder_disable_fixed_subframes(encoder_, value != 0);
+}
+
+void TFlacEncoder::FreeBuffers()
+{
+    if (mBuffers != nullptr) {
+        for (unsigned c = 0; c < mBufferChannels; ++c)
+            delete[] mBuffers[c];
+        delete[] mBuffers;
+    }
+    mBuffers = nullptr;
+    mBufferChannels = 0;
+    mBufferCapacity = 0;
+    delete[] mInterleaved;
+    mInterleaved = nullptr;
+    mInterleavedCapacity = 0;
+}
+
+void TFlacEncoder::DeleteMetadata()
+{
+    for (FLAC__StreamMetadata** block : {&mVorbisComment, &mPicture, &mPadding}) {
+        if (*block != nullptr)
+            FLAC__metadata_object_delete(*block);
+        *block = nullptr;
+    }
+}
+
+bool TFlacEncoder::ResizeBuffer(unsigned long n)
+{
+    const unsigned channels = mWav.GetChannels();
+    if (n > 0 && n <= mBufferCapacity && mBufferChannels == channels)
+        return true;
+    if (mBuffers != nullptr) {
+        for (unsigned c = 0; c < mBufferChannels; ++c)
+            delete[] mBuffers[c];
+        delete[] mBuffers;
+    }
+    mBuffers = nullptr;
+    mBufferChannels = 0;
+    mBufferCapacity = 0;
+    if (n == 0 || channels == 0)
+        return false;
+    mBuffers = new (std::nothrow) double*[channels]();
+    if (mBuffers == nullptr)
+        return false;
+    mBufferChannels = channels;
+    for (unsigned c = 0; c < channels; ++c) {
+        mBuffers[c] = new (std::nothrow) double[n];
+        if (mBuffers[c] == nullptr) {
+            for (unsigned k = 0; k < c; ++k)
+                delete[] mBuffers[k];
+            delete[] mBuffers;
+            mBuffers = nullptr;
+            mBufferChannels = 0;
+            return false;
+        }
+    }
+    mBufferCapacity = n;
+    return true;
+}
+
+bool TFlacEncoder::ResizeBuffer32(unsigned long n)
+{
+    if (n > 0 && n <= mInterleavedCapacity)
+        return true;
+    delete[] mInterleaved;
+    mInterleaved = nullptr;
+    mInterleavedCapacity = 0;
+    if (n == 0)
+        return false;
+    mInterleaved = new (std::nothrow) FLAC__int32[n];
+    if (mInterleaved == nullptr)
+        return false;
+    mInterleavedCapacity = n;
+    return true;
+}
+
+bool TFlacEncoder::OpenInFile(int paddingLength)
+{
+    Message("FLAC enc: Creating in wav-file (" + mInFileName + ").");
+    TWavWork::TParams params;
+    params.FileName = mInFileName;
+    QList<QString> errs;
+    if (!mWav.Create(&params, &errs)) {
+        Message("FLAC enc: Impossible to create obj in wav-file (" + mInFileName + ").");
+        return false;
+    }
+    if (!mWav.OpenFile(false, false, &errs)) {
+        QString joined;
+        for (const QString& e : errs)
+            joined += e;
+        Message("FLAC enc: Impossible to open in wav-file [" + joined + "] (" + mInFileName + ")");
+        return false;
+    }
+    if (mWav.IsFloatPointSample()) {
+        Message("FLAC enc: Impossible to open float point in wav-file (" + mInFileName + ")");
+        return false;
+    }
+    // The level first: set_compression_level resets the finer settings.
+    bool ok = set_verify(true);
+    ok = set_compression_level(static_cast<uint32_t>(std::max(0, mLevel))) && ok;
+    ok = set_channels(mWav.GetChannels()) && ok;
+    ok = set_bits_per_sample(mWav.GetBitDepth()) && ok;
+    ok = set_sample_rate(mWav.GetSampleRate()) && ok;
+    ok = set_total_samples_estimate(mWav.GetDataLen_smpls()) && ok;
+    if (mLevel < 0) {
+        ok = set_stream_encoder_disable_constant_subframes(1) && ok;
+        ok = set_stream_encoder_disable_fixed_subframes(1) && ok;
+        ok = set_max_lpc_order(0) && ok;
+        ok = set_blocksize(kUncompressedBlockSize) && ok;
+    }
+    if (!ok)
+        return false;
+    return SetMetadataPaddingLen(paddingLength);
+}
+
+bool TFlacEncoder::SetMetadataPaddingLen(int paddingLength)
+{
+    DeleteMetadata();
+    // No PICTURE block: an empty one (no MIME type, no data) is not a picture,
+    // and readers list it as a broken image. The tag writer adds real ones.
+    mVorbisComment = FLAC__metadata_object_new(FLAC__METADATA_TYPE_VORBIS_COMMENT);
+    mPadding = FLAC__metadata_object_new(FLAC__METADATA_TYPE_PADDING);
+    if (mVorbisComment == nullptr || mPadding == nullptr || paddingLength < 0) {
+        Message(QStringLiteral("ERROR: out of memory or tag error"));
+        DeleteMetadata();
+        return false;
+    }
+    mPadding->length = static_cast<unsigned>(paddingLength);
+    FLAC__StreamMetadata* blocks[2] = {mVorbisComment, mPadding};
+    return set_metadata(blocks, 2);
+}
+
+bool TFlacEncoder::ProcessInFile()
+{
+    const unsigned channels = mWav.GetChannels();
+    if (channels == 0 || !ResizeBuffer(kBlockFrames) || !ResizeBuffer32(static_cast<unsigned long>(channels) * kBlockFrames))
+        return false;
+    const quint64 expected = mWav.GetDataLen_smpls();
+    quint64 done = 0;
+    bool accepted = true;
+    QString failure;
+    for (;;) {
+        const unsigned frames = mWav.ReadData(mBuffers, static_cast<unsigned short>(channels), kBlockFrames, nullptr);
+        FLAC__int32* out = mInterleaved;
+        for (unsigned i = 0; i < frames; ++i)
+            for (unsigned c = 0; c < channels; ++c)
+                *out++ = static_cast<FLAC__int32>(std::trunc(mBuffers[c][i]));
+        if (!process_interleaved(mInterleaved, frames)) {
+            failure = get_state().resolved_as_cstring(*this);
+            accepted = false;
+            break;
+        }
+        done += frames;
+        if (frames < kBlockFrames)
+            break;
+    }
+    if (accepted)
+        failure = get_state().resolved_as_cstring(*this);
+    // finish() flushes the last frame and runs the last verify comparison.
+    const bool finished = finish();
+    DeleteMetadata();
+    if (!accepted || !finished) {
+        Message(QStringLiteral("FLAC enc: encoding failed (") + failure + ") (" + mInFileName + ")");
+        return false;
+    }
+    if (done < expected) {
+        Message(QStringLiteral("FLAC enc: wav-file ends after %1 of %2 samples (").arg(done).arg(expected)
+                + mInFileName + ")");
+        return false;
+    }
+    return true;
+}
+
+bool TFlacEncoder::Close()
+{
+    FreeBuffers();
+    return mWav.CloseFile();
+}
