@@ -46,6 +46,14 @@ constexpr TStageDesc TableStage(std::uint32_t L, std::uint32_t M, const double *
     return {TStageKind::Table, L, M, coeffs, length, centred, 0, -0.1, 0.6, -200, 0.9, 0.1, 0, 0, 0, 0};
 }
 
+// A table stage over a whole table whose length the chain states as N: a
+// table of any other length does not match and the chain does not compile.
+template <std::uint64_t N>
+constexpr TStageDesc TableStageOf(std::uint32_t L, std::uint32_t M, const double (&table)[N], bool centred)
+{
+    return TableStage(L, M, table, N, centred);
+}
+
 constexpr TStageDesc FFTStage(std::uint64_t n, std::uint32_t L, std::uint32_t M, double passband, double transition,
                               double overlap, double taper)
 {
@@ -85,6 +93,10 @@ constexpr TChainGain GainDb(double dB) { return {TGainForm::Constant, {dB, 0, 0}
 constexpr TChainGain GainDbScaled(double dB, double scale) { return {TGainForm::Constant, {dB, 0, 0}, 1, scale}; }
 constexpr TChainGain DSDLevelGain(double dB) { return {TGainForm::DSDLevel, {dB, 0, 0}, 1, 1.0}; }
 constexpr TChainGain DSDLevelGain(double dB1, double dB2) { return {TGainForm::DSDLevel, {dB1, dB2, 0}, 2, 1.0}; }
+constexpr TChainGain DSDLevelGain(double dB1, double dB2, double dB3)
+{
+    return {TGainForm::DSDLevel, {dB1, dB2, dB3}, 3, 1.0};
+}
 
 // The chain of one output rate and phase.
 struct TChainDesc

@@ -98,6 +98,11 @@ bool NoStageAfter(const TConverter1Ch &c, int n)
     return true;
 }
 
+// The members whose chains are in place: every accepted rate must build.
+const QSet<QString> kFilledMembers = {QStringLiteral("FilterIn88kHz"),     QStringLiteral("Fs2_FilterIn88kHz"),
+                                      QStringLiteral("Fs100_FilterIn88kHz"), QStringLiteral("FP_FilterIn88kHz"),
+                                      QStringLiteral("FPtrans_FilterIn88kHz"), QStringLiteral("FilterIn2_8MHz")};
+
 // The chains that multiply by DSDLevel_dB too.
 bool IsDSDLevelChain(const QString &member, std::int32_t in, std::int32_t out)
 {
@@ -278,8 +283,7 @@ void TstResamplerConverter::creationSweep()
         for (std::int32_t type : {0, 1, 2, 3, 4, 7}) {
             const QString member = QString::fromLatin1(TConverter1Ch::FilterInName(in, type));
             members.insert(member);
-            const bool filledHere = member == QLatin1String("FP_FilterIn88kHz")
-                                    || member == QLatin1String("FPtrans_FilterIn88kHz");
+            const bool filledHere = kFilledMembers.contains(member);
             std::vector<std::int32_t> outs(std::begin(kOutputRates), std::end(kOutputRates));
             outs.push_back(32000);
             for (std::int32_t out : outs) {
@@ -354,7 +358,9 @@ void TstResamplerConverter::creationSweep()
         }
     }
     QCOMPARE(members.size(), 83);
-    QVERIFY(built >= 2 * 17 * 2);
+    // FP and FPtrans: 17 each, both phases asked; plain 88.2 kHz and 2.8224
+    // MHz: 34 each; Fs2 and Fs100: 17 each, both phases asked.
+    QVERIFY(built >= 4 * 17 * 2 + 2 * 34);
 }
 
 // The transposing chain to 44100 Hz: four stages, the last one's edges

@@ -1,0 +1,192 @@
+// The table-driven chains (plain, Fs2 and Fs100 at 88200 Hz input, plain at
+// 2822400 Hz input), row by row, from the outside: which table each created
+// stage holds is found by comparing its coefficients with the catalogue, so
+// the check does not go through the chain descriptions. Every stage must hold
+// a whole catalogue table, run it at the rate its name states, with the
+// centring and phase of its chain. Every row prints its gain and stages, the
+// way the chain tables write them, so a row can be checked by eye too.
+
+#include "coefficienttables.h"
+#include "tconverter1ch.h"
+#include "ttablename.h"
+
+#include <QTest>
+
+#include <cmath>
+#include <cstring>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+const std::int32_t kOutputRates[] = {44100,   48000,   88200,    96000,    176400,   192000,
+                                     352800,  384000,  705600,   768000,   1411200,  1536000,
+                                     2822400, 5644800, 11289600, 22579200, 45158400};
+
+// The catalogue tables whose coefficients are these. Designs that differ only
+// in scale (edges and rate by the same factor, same order and attenuation)
+// have the same coefficients, so there can be more than one.
+std::vector<const TCoefficientTable *> IdentifyTables(const double *coeffs, std::uint64_t length)
+{
+    std::vector<const TCoefficientTable *> found;
+    for (int i = 0; i < CoefficientTableCount; ++i) {
+        const TCoefficientTable &t = CoefficientTables[i];
+        if (std::uint64_t(t.Length) == length && std::memcmp(t.Coeffs, coeffs, length * sizeof(double)) == 0)
+            found.push_back(&t);
+    }
+    return found;
+}
+
+} // namespace
+
+class TstResamplerChainRows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void rows_data();
+    void rows();
+    void rejectedRates_data();
+    void rejectedRates();
+};
+
+void TstResamplerChainRows::rows_data()
+{
+    QTest::addColumn<int>("inRate");
+    QTest::addColumn<int>("filterType");
+    QTest::addColumn<int>("outRate");
+    QTest::addColumn<bool>("minPhase");
+    struct TMember
+    {
+        const char *Label;
+        int InRate;
+        int FilterType;
+    };
+    const TMember members[] = {{"plain 88200", 88200, 0},
+                               {"Fs2 88200", 88200, 1},
+                               {"Fs100 88200", 88200, 2},
+                               {"plain 2822400", 2822400, 0}};
+    for (const TMember &m : members) {
+        for (int out : kOutputRates) {
+            for (bool minPhase : {false, true}) {
+                if (minPhase && m.FilterType != 0)
+                    continue;
+                QTest::addRow("%s -> %d %s", m.Label, out, minPhase ? "min" : "lin")
+                    << m.InRate << m.FilterType << out << minPhase;
+            }
+        }
+    }
+}
+
+void TstResamplerChainRows::rows()
+{
+    QFETCH(int, inRate);
+    QFETCH(int, filterType);
+    QFETCH(int, outRate);
+    QFETCH(bool, minPhase);
+
+    TConverter1Ch::TParams p;
+    p.InSampleRate = inRate;
+    p.OutSampleRate = outRate;
+    p.InBitDepth = p.OutBitDepth = 64;
+    p.InFloatPoint = p.OutFloatPoint = 1;
+    p.FilterType = filterType;
+    p.MinPhase = minPhase;
+    p.BypassEqualRates = false;
+    TConverter1Ch c;
+    QVERIFY2(c.Create(p), qPrintable(c.ErrorText));
+
+    int n = 0;
+    while (n < TConverter1Ch::StageCount && c.GetStage(n).IsCreated())
+        ++n;
+    if (filterType != 0 && inRate == outRate) {
+        // Fs2 and Fs100 bypass at equal rates below the DSD rates.
+        QCOMPARE(n, 0);
+        QVERIFY(c.GetParams().BypassEqualRates);
+        return;
+    }
+    QVERIFY(n >= 2 && n <= TConverter1Ch::StageCount);
+
+    QString text = QStringLiteral("gain %1 dB:").arg(20 * std::log10(c.GetGainFactor()), 0, 'f', 4);
+    std::uint64_t rateNum = std::uint64_t(inRate), rateDen = 1;
+    for (int k = 0; k < n; ++k) {
+        const Ostrand::TParams &s = c.GetStage(k).GetParams();
+        QVERIFY(!s.IsFFT);
+        QVERIFY(!s.CoeffsInPlace);
+        QCOMPARE(s.Centred, !minPhase);
+        const std::vector<const TCoefficientTable *> candidates = IdentifyTables(s.Coeffs, s.CoeffsLen);
+        QVERIFY2(!candidates.empty(), qPrintable(QStringLiteral("stage %1 holds no whole catalogue table").arg(k)));
+
+        // The table runs at the rate its name states: the rate entering the
+        // stage times L.
+        rateNum *= s.OverSample;
+        QCOMPARE(rateDen, std::uint64_t(1));
+        const TCoefficientTable *table = nullptr;
+        for (const TCoefficientTable *candidate : candidates) {
+            TTableName name;
+            QVERIFY2(name.Parse(QString::fromLatin1(candidate->Name)), qPrintable(name.ErrorText));
+            QCOMPARE(name.Length, candidate->Length);
+            if (double(rateNum) == name.Rate)
+                table = candidate;
+        }
+        QVERIFY2(table,
+                 qPrintable(QStringLiteral("stage %1 runs %2 at %3 Hz").arg(k).arg(candidates[0]->Name).arg(rateNum)));
+        // Minimum-phase chains run minimum-phase tables only, linear ones
+        // symmetric tables only.
+        QCOMPARE(table->Phase == CoefficientPhaseMinimum, minPhase);
+        rateDen *= s.DownSample;
+        const std::uint64_t g = std::gcd(rateNum, rateDen);
+        rateNum /= g;
+        rateDen /= g;
+        text += QStringLiteral(" %1%2/%3 %4 (%5)")
+                    .arg(k ? "; " : "")
+                    .arg(s.OverSample)
+                    .arg(s.DownSample)
+                    .arg(table->Name)
+                    .arg(s.CoeffsLen);
+    }
+    QCOMPARE(rateDen, std::uint64_t(1));
+    QCOMPARE(rateNum, std::uint64_t(outRate));
+    qInfo("%d -> %d %s, %d stages, %s", inRate, outRate, minPhase ? "min" : "lin", n, qPrintable(text));
+}
+
+void TstResamplerChainRows::rejectedRates_data()
+{
+    QTest::addColumn<int>("inRate");
+    QTest::addColumn<int>("filterType");
+    QTest::addColumn<int>("outRate");
+    for (int out : {32000, 0, -44100, 2822399}) {
+        QTest::addRow("plain 88200 -> %d", out) << 88200 << 0 << out;
+        QTest::addRow("Fs2 88200 -> %d", out) << 88200 << 1 << out;
+        QTest::addRow("Fs100 88200 -> %d", out) << 88200 << 2 << out;
+        QTest::addRow("plain 2822400 -> %d", out) << 2822400 << 0 << out;
+    }
+}
+
+// A rate outside the 17 fails with the output-rate text, creates no stage and
+// leaves the gain alone, whatever the phase.
+void TstResamplerChainRows::rejectedRates()
+{
+    QFETCH(int, inRate);
+    QFETCH(int, filterType);
+    QFETCH(int, outRate);
+    for (bool minPhase : {false, true}) {
+        TConverter1Ch::TParams p;
+        p.InSampleRate = inRate;
+        p.OutSampleRate = outRate;
+        p.InBitDepth = p.OutBitDepth = 64;
+        p.InFloatPoint = p.OutFloatPoint = 1;
+        p.FilterType = filterType;
+        p.MinPhase = minPhase;
+        TConverter1Ch c;
+        QVERIFY(!c.Create(p));
+        QCOMPARE(c.ErrorText,
+                 QStringLiteral("Output sample rate = %1 Hz; Input sample rate = %2 Hz").arg(outRate).arg(inRate));
+        QVERIFY(!c.IsCreated());
+        for (int k = 0; k < TConverter1Ch::StageCount; ++k)
+            QVERIFY(!c.GetStage(k).IsCreated());
+    }
+}
+
+QTEST_APPLESS_MAIN(TstResamplerChainRows)
+#include "tst_resampler_chainrows.moc"

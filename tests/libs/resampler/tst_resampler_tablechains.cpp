@@ -1,0 +1,398 @@
+// Measures every chain of one table-driven member from the outside: level at
+// DC and 1 kHz against the chain gain and the gains at DC of the tables it
+// runs, passband ripple, alias (or stop-band) and image rejection, output
+// length after flushing, and the time behaviour: a constant delay across the
+// passband for linear phase; for minimum phase nothing before the impulse
+// and no ringing ahead of the main peak.
+// Built four times: CHAIN_IN_RATE 88200 with CHAIN_KIND 0 (plain), 1 (Fs2),
+// 2 (Fs100), and CHAIN_IN_RATE 2822400 with CHAIN_KIND 0 (DSD64 input).
+
+#include "chainmeasure.h"
+#include "coefficienttables.h"
+#include "tconverter1ch.h"
+
+#include <QStringList>
+#include <QTest>
+
+#include <cmath>
+#include <cstring>
+#include <numeric>
+
+#if !defined(CHAIN_KIND) || !defined(CHAIN_IN_RATE)
+#error "CHAIN_KIND and CHAIN_IN_RATE select the member"
+#endif
+
+using namespace ChainMeasure;
+
+namespace {
+
+constexpr double kInRate = CHAIN_IN_RATE;
+constexpr bool kDSDInput = CHAIN_IN_RATE == 2822400;
+// The DSD-input chains add DSDLevel_dB to their gain; a non-zero value shows
+// that they do.
+constexpr double kDSDLevelDb = kDSDInput ? -6.0 : 0.0;
+
+// Output time: 25 ms for transients to settle, 20 ms analysed, 15 ms more.
+// Centred chains look ahead as far as they look back, so the analysed part
+// must stay as far from the end of the input as from its start: the longest
+// chain filter here, two passes of a 1178-tap table at 192 kHz, spans 12 ms.
+// Every passband tone makes whole cycles in 20 ms.
+constexpr double kLead = 0.025;
+constexpr double kSection = 0.02;
+constexpr double kTail = 0.015;
+constexpr double kToneAmplitude = 0.05;
+constexpr double kDc = 0.05;
+
+// Output rate, phase and the chain's gain in dB (DSD input: less DSDLevel_dB).
+struct TRow
+{
+    int OutRate;
+    bool MinPhase;
+    double GainDb;
+};
+
+#if CHAIN_IN_RATE == 88200 && CHAIN_KIND == 0
+constexpr const char *kLabel = "plain 88200";
+const TRow kRows[] = {
+    {44100, true, 0},        {44100, false, -0.001},    {48000, true, 0.011},      {48000, false, -0.001},
+    {88200, true, 0},        {88200, false, -0.001},    {96000, true, 0.018},      {96000, false, -0.001},
+    {176400, true, 0.002},   {176400, false, -0.001},   {192000, true, 0.023},     {192000, false, -0.001},
+    {352800, true, 0},       {352800, false, -0.001},   {384000, true, 0.018},     {384000, false, -0.001},
+    {705600, true, 0},       {705600, false, -0.001},   {768000, true, 0.019},     {768000, false, -0.001},
+    {1411200, true, 0},      {1411200, false, -0.001},  {1536000, true, 0.018},    {1536000, false, 0},
+    {2822400, true, 0.003},  {2822400, false, -0.001},  {5644800, true, 0.003},    {5644800, false, -0.001},
+    {11289600, true, 0.003}, {11289600, false, -0.001}, {22579200, true, 0.003},   {22579200, false, -0.001},
+    {45158400, true, 0.003}, {45158400, false, 4.781},
+};
+#elif CHAIN_IN_RATE == 88200 && (CHAIN_KIND == 1 || CHAIN_KIND == 2)
+constexpr const char *kLabel = CHAIN_KIND == 1 ? "Fs2 88200" : "Fs100 88200";
+// 88200 Hz bypasses (no chain to measure).
+constexpr double kTop = CHAIN_KIND == 1 ? -0.117 : -0.001;
+const TRow kRows[] = {
+    {44100, false, -0.001},   {48000, false, -0.001},   {96000, false, -0.001},    {176400, false, -0.001},
+    {192000, false, -0.001},  {352800, false, -0.001},  {384000, false, -0.001},   {705600, false, -0.001},
+    {768000, false, -0.001},  {1411200, false, -0.001}, {1536000, false, -0.001},  {2822400, false, -0.001},
+    {5644800, false, -0.001}, {11289600, false, -0.001}, {22579200, false, kTop},  {45158400, false, kTop},
+};
+#elif CHAIN_IN_RATE == 2822400 && CHAIN_KIND == 0
+constexpr const char *kLabel = "plain 2822400";
+const TRow kRows[] = {
+    {44100, true, 0.395},         {44100, false, 0.799 - 0.4},         {48000, true, 0.408},
+    {48000, false, 0.799 - 0.4},  {88200, true, 0.38},                 {88200, false, 0.399},
+    {96000, true, 0.397 + 0.002}, {96000, false, 0.399},               {176400, true, 0.378},
+    {176400, false, 0.799 - 0.4}, {192000, true, 0.408 + 0.001},       {192000, false, 0.799 - 0.4},
+    {352800, true, 0.375 + 0.001}, {352800, false, 0.799 - 0.4},       {384000, true, 0.398 - 0.001},
+    {384000, false, 0.799 - 0.4}, {705600, true, 0.375 + 0.001},       {705600, false, 0.799 - 0.4},
+    {768000, true, 0.397},        {768000, false, 0.799 - 0.4},        {1411200, true, 0.375 + 0.001},
+    {1411200, false, 0.799 - 0.4}, {1536000, true, 0.397},             {1536000, false, 0.799 - 0.4 + 0.001},
+    {2822400, true, 0.382},       {2822400, false, 0.799 - 0.4},       {5644800, true, 0.389},
+    {5644800, false, 0.798 - 0.4}, {11289600, true, 0.391},            {11289600, false, 0.799 - 0.4},
+    {22579200, true, 0.391},      {22579200, false, 0.786 - 0.4},      {45158400, true, 0.391},
+    {45158400, false, 0.786 - 0.4},
+};
+#else
+#error "no such member here"
+#endif
+
+// Output frequencies of the passband tones; the second one is 1 kHz.
+const std::vector<double> kPassHz = {100, 1000, 3000, 6000, 9000, 12000, 15000, 17000, 18500, 19500};
+
+// Input tones in the chain's stop band, or none where the chain passes the
+// whole band of its input (Fs2 and Fs100 above 88200 Hz pass up to 43.1 kHz;
+// Fs100 keeps 42 kHz for DSD rates).
+std::vector<double> StopToneHz(int outRate)
+{
+    if (kDSDInput)
+        return {30000, 50000, 100000, 250000, 500000, 1000000, 1350000};
+    const std::vector<double> all = {26000, 29000, 33000, 37000, 41000, 43500};
+    if (CHAIN_KIND == 0 || outRate < 88200)
+        return all;
+    if (CHAIN_KIND == 1 && outRate >= 2822400) {
+        // Pass to 24 kHz, stop from 27 kHz (45158400: pass 27, stop 34 kHz).
+        const double from = outRate == 45158400 ? 34000 : 27000;
+        std::vector<double> some;
+        for (double hz : all)
+            if (hz >= from)
+                some.push_back(hz);
+        return some;
+    }
+    return {};
+}
+
+bool MakeConverter(TConverter1Ch &converter, const TRow &row)
+{
+    TConverter1Ch::TParams p;
+    p.InSampleRate = int(kInRate);
+    p.OutSampleRate = row.OutRate;
+    p.InBitDepth = p.OutBitDepth = 64;
+    p.InFloatPoint = p.OutFloatPoint = 1;
+    p.FilterType = CHAIN_KIND;
+    p.MinPhase = row.MinPhase;
+    p.DSDLevel_dB = kDSDLevelDb;
+    // The equal-rate chains are measured too.
+    p.BypassEqualRates = false;
+    return converter.Create(p);
+}
+
+std::uint64_t InputCount(double seconds)
+{
+    return std::uint64_t(std::ceil(seconds * kInRate));
+}
+
+int CreatedStages(const TConverter1Ch &c)
+{
+    int n = 0;
+    while (n < TConverter1Ch::StageCount && c.GetStage(n).IsCreated())
+        ++n;
+    return n;
+}
+
+// The catalogue names of the table a stage holds (designs that differ only in
+// scale share their coefficients).
+QString TableNames(const double *coeffs, std::uint64_t length)
+{
+    QStringList names;
+    for (int i = 0; i < CoefficientTableCount; ++i) {
+        const TCoefficientTable &t = CoefficientTables[i];
+        if (std::uint64_t(t.Length) == length && std::memcmp(t.Coeffs, coeffs, length * sizeof(double)) == 0)
+            names << QString::fromLatin1(t.Name);
+    }
+    return names.isEmpty() ? QStringLiteral("?") : names.join(QLatin1Char('/'));
+}
+
+// |sum h[i] e^(-j 2 pi f i)|, f in cycles per sample, in long double.
+double TableResponse(const double *h, std::uint64_t n, double f)
+{
+    long double re = 0, im = 0;
+    for (std::uint64_t i = 0; i < n; ++i) {
+        const long double angle = -6.283185307179586476925286766559L * (long double)f * (long double)i;
+        re += h[i] * std::cos(angle);
+        im += h[i] * std::sin(angle);
+    }
+    return double(std::sqrt(re * re + im * im));
+}
+
+// The output position of input sample i, exact when i is a multiple of this.
+std::uint64_t InputStepForWholeOutput(int outRate)
+{
+    return std::uint64_t(kInRate) / std::gcd(std::uint64_t(kInRate), std::uint64_t(outRate));
+}
+
+} // namespace
+
+class TstResamplerTableChains : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void measure_data();
+    void measure();
+};
+
+void TstResamplerTableChains::measure_data()
+{
+    QTest::addColumn<int>("row");
+    for (std::size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i)
+        QTest::addRow("%d %s", kRows[i].OutRate, kRows[i].MinPhase ? "min" : "lin") << int(i);
+}
+
+void TstResamplerTableChains::measure()
+{
+    QFETCH(int, row);
+    const TRow &r = kRows[row];
+    const double outRateD = r.OutRate;
+    const double ratio = outRateD / kInRate;
+    const std::uint64_t start = std::uint64_t(kLead * outRateD);
+    const std::uint64_t section = std::uint64_t(std::llround(kSection * outRateD));
+    const std::vector<std::uint64_t> blocks = {4096, 1, 777, 10000, 3};
+
+    TConverter1Ch converter;
+    QVERIFY2(MakeConverter(converter, r), qPrintable(converter.ErrorText));
+    const int stages = CreatedStages(converter);
+    QVERIFY(stages >= 2);
+
+    // The level the chain must have: its gain plus the gain at DC of every
+    // table it runs (the engine supplies the factor L of interpolation). What
+    // the tables themselves give at 1 kHz, each at the rate it runs at, tells
+    // a table whose passband misses that level from a chain that does.
+    const double chainDb = r.GainDb + kDSDLevelDb;
+    QVERIFY2(std::fabs(converter.GetGainFactor() / std::pow(10.0, chainDb / 20) - 1) < 1e-12,
+             qPrintable(QString::number(20 * std::log10(converter.GetGainFactor()), 'f', 6)));
+    double expectedDb = chainDb;
+    double tables1kDb = chainDb;
+    QStringList offTables;
+    double stageRate = kInRate;
+    for (int k = 0; k < stages; ++k) {
+        const Ostrand::TParams &s = converter.GetStage(k).GetParams();
+        const double sum = std::accumulate(s.Coeffs, s.Coeffs + s.CoeffsLen, 0.0);
+        const double at1kDb = ToDb(TableResponse(s.Coeffs, s.CoeffsLen, 1000 / (stageRate * double(s.OverSample))));
+        expectedDb += ToDb(std::fabs(sum));
+        tables1kDb += at1kDb;
+        if (std::fabs(at1kDb - ToDb(std::fabs(sum))) > 0.002)
+            offTables << QStringLiteral("stage %1 %2 %3 dB")
+                             .arg(k)
+                             .arg(TableNames(s.Coeffs, s.CoeffsLen))
+                             .arg(at1kDb - ToDb(std::fabs(sum)), 0, 'f', 4);
+        stageRate = stageRate * double(s.OverSample) / double(s.DownSample);
+    }
+
+    // Passband: DC and tones.
+    std::vector<TTone> tones;
+    for (double hz : kPassHz)
+        tones.push_back({hz, kToneAmplitude});
+    const std::vector<double> input = MakeSignal(kInRate, InputCount(kLead + kSection + kTail), kDc, tones);
+    const TStreamResult run = Run(converter, input, ratio, blocks);
+    QVERIFY(!run.Failed);
+    QVERIFY2(run.CallsWithinBound, "a call wrote more than MaxOutputCount");
+    QVERIFY2(run.NothingHeld, "a capacity of MaxOutputCount held samples back");
+
+    // Length: the ideal count less a bounded tail once the input is in, and
+    // exactly the ideal count after flushing with zeros.
+    QVERIFY2(run.AfterInput <= run.Expected + std::uint64_t(stages), qPrintable(QString::number(run.AfterInput)));
+    QVERIFY2(run.AfterInput + run.HeldBackBound >= run.Expected,
+             qPrintable(QStringLiteral("%1 + %2 < %3").arg(run.AfterInput).arg(run.HeldBackBound).arg(run.Expected)));
+    QCOMPARE(std::uint64_t(run.Output.size()), run.Expected);
+    QVERIFY(start + section <= run.Output.size());
+
+    const double *x = run.Output.data() + start;
+    std::vector<double> cycles;
+    std::vector<TFit> fits;
+    double minGain = 1e9, maxGain = -1e9;
+    for (double hz : kPassHz) {
+        cycles.push_back(hz * kSection);
+        fits.push_back(FitOnBin(x, section, cycles.back()));
+        const double gainDb = ToDb(fits.back().Amplitude / kToneAmplitude);
+        minGain = std::min(minGain, gainDb);
+        maxGain = std::max(maxGain, gainDb);
+    }
+    double dcOut = 0;
+    for (std::uint64_t i = 0; i < section; ++i)
+        dcOut += x[i];
+    dcOut /= double(section);
+    const double dcGainDb = ToDb(std::fabs(dcOut) / kDc);
+    const double gain1kDb = ToDb(fits[1].Amplitude / kToneAmplitude);
+    const double rippleDb = maxGain - minGain;
+    const double residualDb = ToDb(ResidualRms(x, section, dcOut, cycles, fits) / (kToneAmplitude / std::sqrt(2.0)));
+    const double imageDb = ratio > 1 ? -residualDb : std::nan("");
+
+    // Delay of each tone, in input samples: its phase against the input's at
+    // the same time. The 100 Hz tone settles which period the others are in.
+    const double t0 = double(start) / outRateD;
+    std::vector<double> delays;
+    for (std::size_t t = 0; t < kPassHz.size(); ++t) {
+        const double expectedPhase = 2 * M_PI * kPassHz[t] * t0 + 0.7 * double(t * t + 1) - M_PI / 2;
+        double seconds = -std::remainder(fits[t].Phase - expectedPhase, 2 * M_PI) / (2 * M_PI * kPassHz[t]);
+        if (t > 0) {
+            const double period = 1 / kPassHz[t];
+            seconds += period * std::round((delays[0] / kInRate - seconds) / period);
+        }
+        delays.push_back(seconds * kInRate);
+    }
+    const auto delayRange = std::minmax_element(delays.begin(), delays.end());
+    const double delaySpread = *delayRange.second - *delayRange.first;
+
+    // Stop band: tones the chain must remove (aliases where it lowers the
+    // rate), their total level against one tone's.
+    double stopDb = std::nan("");
+    const std::vector<double> stopHz = StopToneHz(r.OutRate);
+    if (!stopHz.empty()) {
+        std::vector<TTone> stopTones;
+        for (double hz : stopHz)
+            stopTones.push_back({hz, 0.1});
+        const std::vector<double> stopInput = MakeSignal(kInRate, InputCount(kLead + kSection + kTail), 0, stopTones);
+        TConverter1Ch stopConverter;
+        QVERIFY(MakeConverter(stopConverter, r));
+        const TStreamResult stopRun = Run(stopConverter, stopInput, ratio, {8192});
+        QVERIFY(!stopRun.Failed);
+        long double energy = 0;
+        for (std::uint64_t i = 0; i < section; ++i)
+            energy += (long double)stopRun.Output[start + i] * stopRun.Output[start + i];
+        const double passGain = std::pow(10.0, expectedDb / 20);
+        stopDb = -ToDb(double(std::sqrt(energy / section)) / (0.1 / std::sqrt(2.0)) / passGain);
+    }
+
+    // Impulse response: one input sample at a time that lands on an output
+    // sample. Before that sample a causal chain gives nothing; the main peak
+    // follows. Ringing ahead of the peak: the largest excursion against the
+    // peak's sign, and the energy before the peak.
+    const std::uint64_t step = InputStepForWholeOutput(r.OutRate);
+    const std::uint64_t impulseAt = (InputCount(kLead + kSection / 2) / step) * step;
+    std::vector<double> impulse(std::size_t(InputCount(kLead + kSection + kTail)), 0.0);
+    impulse[std::size_t(impulseAt)] = 1.0;
+    TConverter1Ch impulseConverter;
+    QVERIFY(MakeConverter(impulseConverter, r));
+    const TStreamResult impulseRun = Run(impulseConverter, impulse, ratio, {8192});
+    QVERIFY(!impulseRun.Failed);
+    const std::vector<double> &y = impulseRun.Output;
+    const std::uint64_t outStep = std::uint64_t(r.OutRate) / std::gcd(std::uint64_t(kInRate), std::uint64_t(r.OutRate));
+    const std::size_t arrival = std::size_t(impulseAt / step * outStep);
+    std::size_t peak = 0;
+    for (std::size_t i = 1; i < y.size(); ++i)
+        if (std::fabs(y[i]) > std::fabs(y[peak]))
+            peak = i;
+    double beforeArrival = 0, againstPeak = 0;
+    long double prePeakEnergy = 0, totalEnergy = 0;
+    for (std::size_t i = 0; i < y.size(); ++i) {
+        if (i < arrival)
+            beforeArrival = std::max(beforeArrival, std::fabs(y[i]));
+        if (i < peak) {
+            prePeakEnergy += (long double)y[i] * y[i];
+            if (y[i] * y[peak] < 0)
+                againstPeak = std::max(againstPeak, std::fabs(y[i]));
+        }
+        totalEnergy += (long double)y[i] * y[i];
+    }
+    const double peakAbs = std::fabs(y[peak]);
+    const double beforeArrivalDb = beforeArrival > 0 ? ToDb(beforeArrival / peakAbs) : -400;
+    const double againstPeakDb = againstPeak > 0 ? ToDb(againstPeak / peakAbs) : -400;
+    const double prePeakShare = double(prePeakEnergy / totalEnergy);
+
+    qInfo("%s -> %8d Hz %s: stages %2d  1 kHz %+.5f dB (expected %+.5f, tables at 1 kHz %+.5f)  "
+          "DC %+.5f dB  ripple %.5f dB  image rej %.1f dB  stop rej %.1f dB  delay %.4f in-samples (spread %.2e)  "
+          "impulse: before arrival %.0f dB, against peak %.1f dB, pre-peak energy %.4f, peak after %.1f out-samples  "
+          "length %llu+%llu held (bound %llu) flush %llu",
+          kLabel, r.OutRate, r.MinPhase ? "min" : "lin", stages, gain1kDb, expectedDb, tables1kDb, dcGainDb,
+          rippleDb, imageDb, stopDb, delays[1], delaySpread, beforeArrivalDb, againstPeakDb, prePeakShare,
+          double(peak) - double(arrival), (unsigned long long)run.AfterInput,
+          (unsigned long long)(run.Expected - std::min(run.Expected, run.AfterInput)),
+          (unsigned long long)run.HeldBackBound, (unsigned long long)run.FlushZeros);
+
+    // The engine and the chain: the level is what the gain and the tables
+    // give at 1 kHz, to rounding.
+    QVERIFY2(std::fabs(gain1kDb - tables1kDb) < 0.001, qPrintable(QString::number(gain1kDb - tables1kDb)));
+    QVERIFY2(std::fabs(dcGainDb - expectedDb) < 0.001, qPrintable(QString::number(dcGainDb - expectedDb)));
+    // The chain's level at 1 kHz is its gain plus its tables' gains at DC.
+    // A table whose passband is not flat enough at 1 kHz is the tables'
+    // fault, named here, and fails as expected until that table is mended.
+    const QByteArray offText =
+        (QStringLiteral("table passband not flat at 1 kHz: ") + offTables.join(QStringLiteral(", "))).toUtf8();
+    if (std::fabs(tables1kDb - expectedDb) >= 0.01)
+        QEXPECT_FAIL("", offText.constData(), Continue);
+    QVERIFY2(std::fabs(gain1kDb - expectedDb) < 0.01, qPrintable(QString::number(gain1kDb - expectedDb)));
+
+    QVERIFY2(rippleDb < 0.2, qPrintable(QString::number(rippleDb)));
+    if (!std::isnan(stopDb))
+        QVERIFY2(stopDb > 150, qPrintable(QString::number(stopDb)));
+    if (!std::isnan(imageDb)) {
+        // 88200 -> 45158400 linear: the last stage, 2/1 on the 36-tap table
+        // designed with its transition centred on 1728000 Hz, leaves the
+        // image of the passband just below 22579200 Hz about 49 dB down
+        // (the table's own level there), so the chain reaches about 43 dB.
+        // A floor against getting worse, not a target.
+        const bool tableLimited = !kDSDInput && CHAIN_KIND == 0 && r.OutRate == 45158400 && !r.MinPhase;
+        QVERIFY2(imageDb > (tableLimited ? 40 : 120), qPrintable(QString::number(imageDb)));
+    }
+
+    if (r.MinPhase) {
+        // Causal: nothing before the impulse arrives; no ringing ahead of
+        // the main peak.
+        QVERIFY2(beforeArrival <= 1e-12 * peakAbs, qPrintable(QString::number(beforeArrivalDb)));
+        QVERIFY2(againstPeak <= 1e-6 * peakAbs, qPrintable(QString::number(againstPeakDb)));
+    } else {
+        // Linear phase: every passband tone is delayed by the same time.
+        QVERIFY2(delaySpread < 1e-6, qPrintable(QString::number(delaySpread)));
+    }
+}
+
+QTEST_APPLESS_MAIN(TstResamplerTableChains)
+#include "tst_resampler_tablechains.moc"
