@@ -15,3 +15,14 @@ cmake --build build-sanitize -j "$jobs" --target sanitize_tests
 if [[ -n "$(cd build-sanitize && ctest -N -L sanitize | grep -E '^ +Test +#')" ]]; then
   (cd build-sanitize && ctest --output-on-failure -j "$jobs" -L sanitize)
 fi
+
+# Workers in parallel (four at once, stop, pause) under ThreadSanitizer.
+# Debian's Qt is not instrumented: tests/engine/tsan_qt.supp covers its frames.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWELL_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread \
+  -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread
+cmake --build build-tsan -j "$jobs" --target tst_engine_worker_convert
+(cd build-tsan && \
+  TSAN_OPTIONS="suppressions=$PWD/../tests/engine/tsan_qt.supp die_after_fork=0 halt_on_error=1 exitcode=66" \
+  QT_QPA_PLATFORM=offscreen TARNWELL_PYTHON=/usr/bin/python3 TARNWELL_SOURCE_DIR="$PWD/.." \
+  ./tests/engine/tst_engine_worker_convert fourWorkers stopAndPause)

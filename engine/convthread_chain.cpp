@@ -1,0 +1,191 @@
+#include "tconvjob.h"
+#include "tconvthread.h"
+
+#include "containers/tdsffilework.h"
+
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <limits>
+
+bool TConvThread::SetUpChain(TConvJob& job)
+{
+    TParams& p = job.P;
+    const QString& fileIn = p.FileIn;
+
+    Log(QStringLiteral("Create converter '") + fileIn + QStringLiteral("'"));
+    TConverter1Ch::TParams cp;
+    cp.InSampleRate = job.InRate;
+    cp.InBitDepth = job.InBits;
+    cp.DitherLevel = p.Dither;
+    cp.InvertPolarity = p.InvertPolarity;
+    cp.OutSampleRate = job.EffectiveOutRate;
+    cp.OutFloatPoint = (p.OutBit == 1 || p.OutBit == 32 || p.OutBit == 64) ? 1 : 0;
+
+    Log(QStringLiteral("Set conv params '") + fileIn + QStringLiteral("'"));
+    cp.OutSampleRate = static_cast<std::int32_t>(job.Out->GetSampleRate());
+    cp.OutBitDepth = job.Out->GetBitDepth();
+    cp.InFloatPoint = job.InFloat ? 1 : 0;
+    cp.BypassEqualRates = p.DontDSPForEqualSR;
+    cp.DitheringInvolving = p.DitheringInvolving;
+    cp.MinPhase = p.MinPhaseFilter;
+    cp.FilterType = p.FilterBandType;
+    cp.Gain_dB = p.OutputVolume + p.OutputAttenuator_dB;
+    job.OutChannels = job.Out->GetChannels();
+
+    Log(QStringLiteral("Set GL 2 '") + fileIn + QStringLiteral("'"));
+    QString warning;
+    const bool chained = (p.Gapless || p.Merge) && !p.ConvertersList.isEmpty();
+    if (chained) {
+        if (p.ConvertersList.size() != job.InChannels) {
+            warning = QStringLiteral("Warning gapless conversion: different number of channels");
+        } else {
+            const auto add = [&warning](const QString& text) {
+                if (!warning.isEmpty())
+                    warning += QStringLiteral(". ");
+                warning += text;
+            };
+            for (int ch = 0; ch < p.ConvertersList.size() && warning.isEmpty(); ++ch) {
+                const TConverter1Ch& c = p.ConvertersList.at(ch);
+                if (!c.IsCreated())
+                    continue;
+                const TConverter1Ch::TParams& q = c.GetParams();
+                if (q.InSampleRate != job.InRate)
+                    add(QStringLiteral("Warning gapless conversion: different input sample rate"));
+                if (q.InBitDepth != job.InBits)
+                    add(QStringLiteral(" Warning gapless conversion: different input bit depth"));
+                if ((q.InFloatPoint != 0) != job.InFloat)
+                    add(QStringLiteral(" Warning gapless conversion: different input float poing flag"));
+                if (q.OutSampleRate != static_cast<std::int32_t>(job.Out->GetSampleRate()))
+                    add(QStringLiteral(" Warning gapless conversion: different output sample rate"));
+                if (q.OutBitDepth != job.Out->GetBitDepth())
+                    add(QStringLiteral(" Warning gapless conversion: different output bit depth"));
+                if ((q.OutFloatPoint != 0) != (cp.OutFloatPoint != 0))
+                    add(QStringLiteral(" Warning gapless conversion: different output float poing flag"));
+            }
+        }
+    }
+
+    Log(QStringLiteral("Set GL 3 '") + fileIn + QStringLiteral("'"));
+    job.Converters.assign(static_cast<size_t>(job.InChannels), TConverter1Ch());
+    bool created = true;
+    if (chained && warning.isEmpty()) {
+        for (int ch = 0; ch < job.InChannels; ++ch)
+            job.Converters[static_cast<size_t>(ch)] = p.ConvertersList.at(ch);
+    } else {
+        for (TConverter1Ch& c : job.Converters) {
+            if (!c.Create(cp)) {
+                created = false;
+                break;
+            }
+        }
+        if (!warning.isEmpty())
+            Log(QStringLiteral("Initialization DSP (") + fileIn + QStringLiteral("): ") + warning);
+    }
+    if (!created) {
+        // A chain that cannot be built would write a file with a header and no
+        // samples: the job fails instead, with the library's reason.
+        const QString reason = job.Converters.empty() || job.Converters.front().ErrorText.isEmpty()
+                                   ? QStringLiteral("no reason given")
+                                   : job.Converters.front().ErrorText;
+        MessageWithStopClbkStr(QStringLiteral("Error: converter set-up failed (") + fileIn + QStringLiteral("): ")
+                                   + reason,
+                               -2);
+        RemoveInstance(job.Out);
+        job.Out = nullptr;
+        if (job.WritesHeader && !p.OnlyMeasure)
+            SafeRemoveFile(GetWrittenFileName());
+        return false;
+    }
+
+    // One portion per block is all the loop reads; the tail drain feeds the
+    // converters in pieces of at most this size.
+    Log(QStringLiteral("Set InData '") + fileIn + QStringLiteral("'"));
+    Log(QStringLiteral("Alloc in data '") + fileIn + QStringLiteral("'"));
+    job.InCapacity = static_cast<quint64>(Portion);
+    const quint64 inTotal = job.InCapacity * static_cast<quint64>(job.InChannels);
+    bool memoryOk = inTotal <= std::numeric_limits<std::uint32_t>::max()
+                    && job.InRows.Create(static_cast<std::uint32_t>(job.InChannels))
+                    && job.InBuf.Create(static_cast<std::uint32_t>(inTotal))
+                    && job.ZeroRow.Create(static_cast<std::uint32_t>(job.InCapacity))
+                    && job.ZeroRows.Create(static_cast<std::uint32_t>(job.InChannels));
+    if (!memoryOk) {
+        MessageWithStopClbk(QStringLiteral("CCP 3: Need more memory!"), 41);
+    } else {
+        for (int ch = 0; ch < job.InChannels; ++ch) {
+            job.InRows.Data[ch] = job.InBuf.Data + static_cast<quint64>(ch) * job.InCapacity;
+            job.ZeroRows.Data[ch] = job.ZeroRow.Data;
+        }
+        Log(QStringLiteral("Alloc out data '") + fileIn + QStringLiteral("'"));
+        quint64 outCapacity = 1;
+        for (const TConverter1Ch& c : job.Converters)
+            outCapacity = std::max<quint64>(outCapacity, c.MaxOutputCount(job.InCapacity));
+        job.OutCapacity = outCapacity;
+        const quint64 outTotal = job.OutCapacity * static_cast<quint64>(std::max(1, job.OutChannels));
+        memoryOk = job.OutCapacity <= static_cast<quint64>(std::numeric_limits<std::int32_t>::max())
+                   && outTotal <= std::numeric_limits<std::uint32_t>::max()
+                   && job.OutRows.Create(static_cast<std::uint32_t>(std::max(1, job.OutChannels)))
+                   && job.OutBuf.Create(static_cast<std::uint32_t>(outTotal));
+        if (!memoryOk)
+            MessageWithStopClbk(QStringLiteral("CCP 3.1: Need more memory!"), 41);
+        else
+            for (int ch = 0; ch < job.OutChannels; ++ch)
+                job.OutRows.Data[ch] = job.OutBuf.Data + static_cast<quint64>(ch) * job.OutCapacity;
+    }
+    Log(QStringLiteral("Alloc temp data '") + fileIn + QStringLiteral("'"));
+    if (!memoryOk) {
+        MessageWithStopClbk(QStringLiteral("CCP 5: Need more memory!"), 41);
+        RemoveInstance(job.Out);
+        job.Out = nullptr;
+        if (job.WritesHeader && !p.OnlyMeasure)
+            SafeRemoveFile(GetWrittenFileName());
+        return false;
+    }
+
+    // Start skip and length.
+    job.SamplesToProcess = static_cast<qint64>(job.In->GetDataLen_smpls());
+    job.SkipBlocks = 0;
+    const TCueTime& start = p.CuttedFile.Index01;
+    const TCueTime& end = p.CuttedFile.End;
+    if (p.ISOFirstTrack && job.InIsDSF && p.ISOFirstTrackRemoveSilence)
+        job.SkipBlocks = start.IsValid()
+                             ? start.ToSamples(job.InRate) / Portion
+                             : static_cast<qint64>(static_cast<float>(p.ISOFirstTrackRemoveSilenceLen_ms)
+                                                   * static_cast<float>(job.InRate) / static_cast<float>(Portion));
+    if (job.InFromSACDImage && p.ISOAllTrackRemoveSilence) {
+        if (p.ISOFirstTrack) {
+            if (start.IsValid())
+                job.SkipBlocks = start.ToSamples(job.InRate) / Portion;
+            if (start.IsValid() && end.IsValid())
+                job.SamplesToProcess = end.ToSamples(job.InRate);
+        } else {
+            job.SkipBlocks = 0;
+            if (start.IsValid() && end.IsValid())
+                job.SamplesToProcess = end.ToSamples(job.InRate) - start.ToSamples(job.InRate);
+        }
+    }
+
+    if (p.DontDSPForEqualSR || (!p.DCSmooth && !p.DCSmoothBegFirstTrackOnly))
+        job.CheckInFade = false;
+    else
+        job.CheckInFade = !p.Gapless || p.DCSmoothBegFirstTrackOnly;
+    Log(QStringLiteral("CheckInFade (") + QString::number(job.CheckInFade ? 1 : 0) + QStringLiteral(") for '") + fileIn
+        + QStringLiteral("'"));
+
+    job.ProgressStep = static_cast<qint64>(job.In->GetDataLen_smpls() / 200);
+    job.RateRatio = job.InRate > 0 ? static_cast<double>(job.EffectiveOutRate) / job.InRate : 1.0;
+    {
+        QMutexLocker lock(&mGaplessMutex);
+        mGaplessWrittenOut = p.GaplessOutPos;
+        mGaplessExpectedOut = p.GaplessInPos
+                              + static_cast<quint64>(static_cast<double>(job.SamplesToProcess) * job.RateRatio);
+    }
+    job.StartRampLen = static_cast<qint64>(job.Out->GetSampleRate() * 0.0014);
+    job.FadeInLen = p.OutFreq / 400;
+    job.FadeOutLen = (p.FilterBandType == 3 || p.FilterBandType == 4) ? static_cast<qint64>(p.OutFreq * 0.05)
+                                                                       : p.OutFreq / 400;
+    job.FadeOutHalf = static_cast<qint64>(job.FadeOutLen * 0.5);
+    job.FadeOutStart = static_cast<qint64>(static_cast<double>(job.SamplesToProcess) * job.RateRatio) - job.FadeOutLen;
+    job.RampPos.assign(static_cast<size_t>(std::max(0, job.OutChannels)), 0);
+    return true;
+}

@@ -1,0 +1,392 @@
+#include "tconvjob.h"
+#include "tconvthread.h"
+
+#include "containers/filework.h"
+#include "containers/taiffwork.h"
+#include "containers/tdsffilework.h"
+#include "containers/twavwork.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <QMutexLocker>
+
+#include <algorithm>
+
+namespace {
+
+quint64 ClippedSamplesOf(TAudioFileWork* object)
+{
+    if (auto* wav = qobject_cast<TWavWork*>(object))
+        return wav->GetClippedSamples();
+    if (auto* aiff = qobject_cast<TAiffWork*>(object))
+        return aiff->GetClippedSamples();
+    if (auto* dsf = qobject_cast<TDSFFileWork*>(object))
+        return dsf->GetClippedSamples();
+    return 0;
+}
+
+QString SizeText(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() ? QStringLiteral("Size:") + QString::number(info.size()) : QStringLiteral("Error: not exists");
+}
+
+} // namespace
+
+void TConvThread::RunBlockLoop(TConvJob& job)
+{
+    const TParams& p = job.P;
+    const QString& fileIn = p.FileIn;
+    const bool longFilter = p.FilterBandType == 3 || p.FilterBandType == 4;
+    const bool drainAllowed = longFilter && (!(p.Gapless || p.Merge) || p.LastFileForMerging);
+    const quint64 dataLen = job.In->GetDataLen_smpls();
+    const unsigned portion = static_cast<unsigned>(Portion);
+    for (;;) {
+        if (mStop) {
+            Log(QStringLiteral("PVK1 '") + fileIn + QStringLiteral("'"));
+            job.StoppedInLoop = true;
+            return;
+        }
+        if (mPaused) {
+            QThread::msleep(200);
+            continue;
+        }
+        if (job.LastBlock) {
+            Log(QStringLiteral("PVK2 '") + fileIn + QStringLiteral("'"));
+            return;
+        }
+        if (job.WriteFailed)
+            return;
+        const qint64 r = job.In->ReadData(job.InRows.Data, static_cast<unsigned short>(job.InChannels), portion,
+                                          nullptr);
+        bool skip = job.BlockIndex < job.SkipBlocks;
+        if (r != Portion) {
+            Log(QStringLiteral("PVK3 '") + fileIn + QStringLiteral("'"));
+            job.LastBlock = true;
+        }
+        const qint64 remaining = job.SamplesToProcess - job.TotalRead;
+        qint64 n = r;
+        bool endReached = false;
+        if (remaining <= 0) {
+            Log(QStringLiteral("PVK3.1 '") + fileIn + QStringLiteral("'"));
+            endReached = true;
+            job.LastBlock = true;
+        } else if (remaining < Portion) {
+            n = std::min(remaining, r);
+            job.LastBlock = true;
+        }
+        job.TotalRead += r;
+        job.ProgressCount += n;
+        if (job.ProgressCount >= job.ProgressStep) {
+            // An input without samples is complete at once.
+            const long percent = dataLen == 0 ? 100L
+                                              : static_cast<long>(static_cast<double>(job.TotalRead)
+                                                                      / static_cast<double>(dataLen) * 100.0
+                                                                  + 0.5);
+            emit sigProcess(p.Param, 10, percent, 0);
+            job.ProgressCount = 0;
+        }
+        // An input that ends on a portion boundary still drains the filters'
+        // tail, from a block of no new samples.
+        if (endReached) {
+            if (skip || !drainAllowed) {
+                ++job.BlockIndex;
+                continue;
+            }
+            n = 0;
+        }
+        if (skip) {
+            ++job.BlockIndex;
+            continue;
+        }
+
+        double** rows = job.InRows.Data;
+        if (p.DownMix && n > 0) {
+            if (double** mixed = job.DownMixer.DownMix(job.InRows.Data, job.InChannels, static_cast<int>(n)))
+                rows = mixed;
+        }
+        const bool flush = n < Portion && drainAllowed;
+        if (!flush) {
+            ProcessBlock(job, rows, static_cast<quint64>(n), false);
+        } else {
+            quint64 expected = 0;
+            quint64 written0 = 0;
+            {
+                QMutexLocker lock(&mGaplessMutex);
+                expected = mGaplessExpectedOut;
+                written0 = mGaplessWrittenOut;
+            }
+            // Besides the real tail the converters get two portions plus the
+            // input equivalent of the output still owed. That can exceed the
+            // buffers, so it goes in pieces of at most one portion of zeros.
+            if (expected > written0) {
+                const quint64 count = static_cast<quint64>(2.0 * Portion
+                                                           + static_cast<double>(expected - written0) / job.RateRatio);
+                quint64 fed = static_cast<quint64>(n);
+                if (n > 0)
+                    ProcessBlock(job, rows, static_cast<quint64>(n), true);
+                while (fed < count && !job.WriteFailed) {
+                    {
+                        QMutexLocker lock(&mGaplessMutex);
+                        if (mGaplessWrittenOut >= mGaplessExpectedOut)
+                            break;
+                    }
+                    const quint64 piece = std::min<quint64>(job.InCapacity, count - fed);
+                    ProcessBlock(job, job.ZeroRows.Data, piece, true);
+                    fed += piece;
+                }
+            }
+        }
+        ++job.BlockIndex;
+    }
+}
+
+void TConvThread::ProcessBlock(TConvJob& job, double** rows, quint64 count, bool flush)
+{
+    const TParams& p = job.P;
+    quint64 owed = 0;
+    if (flush) {
+        QMutexLocker lock(&mGaplessMutex);
+        owed = mGaplessExpectedOut > mGaplessWrittenOut ? mGaplessExpectedOut - mGaplessWrittenOut : 0;
+    }
+    qint64 outCount = 0;
+    for (int ch = 0; ch < job.OutChannels; ++ch) {
+        TConverter1Ch& converter = job.Converters[static_cast<size_t>(ch)];
+        std::int32_t produced = converter.Convert4(job.OutRows.Data[ch], job.OutCapacity, rows[ch], count);
+        if (produced < 0) {
+            Log(QStringLiteral("Error converting (") + p.FileIn + QStringLiteral("): ") + converter.ErrorText);
+            job.WriteFailed = true;
+            produced = 0;
+        }
+        if (ch == 0) {
+            {
+                QMutexLocker lock(&mGaplessMutex);
+                mGaplessWrittenOut += static_cast<quint64>(produced);
+            }
+            outCount = flush ? static_cast<qint64>(std::min<quint64>(owed, static_cast<quint64>(produced))) : produced;
+        }
+        // Start ramp of a DSD-to-PCM output.
+        if (job.DsdToPcm && job.OutPos == 0
+            && (p.FirstFileForMerging || p.FirstTrackInFolder || (!p.Merge && !p.Gapless))) {
+            qint64& ramp = job.RampPos[static_cast<size_t>(ch)];
+            Log(QStringLiteral("FR Cntr=") + QString::number(ramp) + QStringLiteral(" CL=")
+                + QString::number(job.StartRampLen) + QStringLiteral(" (") + p.FileIn + QStringLiteral(")"));
+            double* out = job.OutRows.Data[ch];
+            for (qint64 i = 0; ramp < job.StartRampLen && i < outCount; ++i, ++ramp)
+                out[i] *= static_cast<double>(ramp) / static_cast<double>(job.StartRampLen);
+        }
+    }
+    if (outCount <= 0)
+        return;
+
+    if (job.CheckInFade) {
+        const double half = job.FadeInLen * 0.5;
+        for (qint64 i = 0; i < outCount && job.FadeInPos < job.FadeInLen; ++i, ++job.FadeInPos) {
+            double g;
+            if (job.FadeInPos < job.FadeInLen / 2) {
+                const double x = job.FadeInPos / half;
+                g = x * x * 0.5;
+            } else {
+                const double x = (job.FadeInPos - half) / half;
+                g = (1.0 - (1.0 - x) * (1.0 - x)) * 0.5 + 0.5;
+            }
+            for (int ch = 0; ch < job.OutChannels; ++ch)
+                job.OutRows.Data[ch][i] *= g;
+        }
+    }
+
+    const bool fadeOutKind = !p.Merge && !p.Gapless && ((p.FilterBandType == 3 || p.FilterBandType == 4) || p.DCSmooth)
+                             && !p.DCSmoothBegFirstTrackOnly && !p.DontDSPForEqualSR;
+    const bool inBlock = job.FadeOutStart >= job.OutPos && job.FadeOutStart < job.OutPos + outCount;
+    if (fadeOutKind && (inBlock || job.FadeOutStart < job.OutPos || job.LastBlock)) {
+        const qint64 first = inBlock ? job.FadeOutStart - job.OutPos : 0;
+        const double e = static_cast<double>(job.FadeOutHalf);
+        const double d = e * 0.5;
+        const int k = (p.FilterBandType == 3 || p.FilterBandType == 4) ? 1 : 2;
+        for (qint64 i = first; i < outCount; ++i) {
+            const double pos = static_cast<double>(job.FadeOutPos);
+            if (pos >= e) {
+                for (int ch = 0; ch < job.OutChannels; ++ch)
+                    std::fill(job.OutRows.Data[ch] + i, job.OutRows.Data[ch] + outCount, 0.0);
+                break;
+            }
+            double g;
+            if (pos < d) {
+                const double x = pos / d;
+                g = (1.0 - (k == 1 ? x : x * x)) * 0.5 + 0.5;
+            } else {
+                const double y = 1.0 - (pos - d) / d;
+                g = k == 2 ? 0.5 * y * y : 0.5 * y * y * y * y * y;
+            }
+            for (int ch = 0; ch < job.OutChannels; ++ch)
+                job.OutRows.Data[ch][i] *= g;
+            ++job.FadeOutPos;
+        }
+    }
+
+    qint64 w = 0;
+    if (p.OnlyMeasure) {
+        w = job.Out->MeasureData(job.OutRows.Data, static_cast<unsigned short>(job.OutChannels),
+                                 static_cast<unsigned int>(outCount), nullptr)
+                ? outCount
+                : 0;
+    } else {
+        w = job.Out->WriteData(job.OutRows.Data, static_cast<unsigned short>(job.OutChannels),
+                               static_cast<unsigned int>(outCount), nullptr);
+        // A short write is a failed job, not a shorter file. The DSF writer
+        // answers in whole block groups and keeps the rest in its modulator,
+        // so there only its I/O error counts.
+        const bool shortWrite = job.OutType == 3 || job.OutType == 4 ? job.Out->HasIoError() : w != outCount;
+        if (shortWrite && !job.WriteFailed) {
+            job.WriteFailed = true;
+            Log(QStringLiteral("Error writing (") + GetWrittenFileName() + QStringLiteral("): ")
+                + job.Out->IoErrorText());
+        }
+    }
+    job.TotalWritten += w;
+    job.OutPos += outCount;
+}
+
+void TConvThread::CloseDown(TConvJob& job)
+{
+    TParams& p = job.P;
+    const QString& fileIn = p.FileIn;
+    bool failed = job.WriteFailed;
+    {
+        QMutexLocker lock(&mFileOutMutex);
+        // Where this piece ends in the merged output: its own length at the
+        // output rate, not the samples written so far, which lag behind by
+        // the filters' delay (it is written with the next piece). The first
+        // piece of a merge may arrive with the "unset" -1.
+        mMergedSamplesEnd = std::max<qint64>(0, p.TotalMergedSamplesBeg)
+                            + static_cast<qint64>(static_cast<double>(job.SamplesToProcess) * job.RateRatio);
+    }
+    {
+        QMutexLocker lock(&mParamsMutex);
+        mOverloadCnt = ClippedSamplesOf(job.Out);
+    }
+    Log(QStringLiteral("Processed data (") + QString::number(job.TotalRead) + QStringLiteral("/")
+        + QString::number(job.In->GetDataLen_smpls()) + QStringLiteral("/") + QString::number(job.TotalWritten)
+        + QStringLiteral(") Clipping:") + QString::number(GetOverloadCnt()) + QStringLiteral(" '") + fileIn
+        + QStringLiteral("'"));
+    const qint64 elapsed = job.Elapsed.elapsed();
+    StepPause(job);
+    Log(QStringLiteral("Elapsed : ") + QString::number(elapsed));
+
+    if (!mStop && p.OnlyMeasure) {
+        TMeasurements m;
+        m.FilePath = fileIn;
+        m.ContainerPath = p.ISOSourceFile;
+        m.Folder = QFileInfo(p.ISOSourceFile.isEmpty() ? p.FileInOriginal : p.ISOSourceFile).absolutePath();
+        job.Out->GetFileMeasurementsByCh(m.ChannelMeasurements);
+        if (p.LoudR128)
+            m.Loudness = job.Out->GetLoudnessParams();
+        emit sigMeasuredFile(m);
+    }
+
+    StepPause(job);
+    Log(QStringLiteral("Close sour '") + fileIn + QStringLiteral("'"));
+    job.In->CloseFile();
+    Log(QStringLiteral("Close sour end '") + fileIn + QStringLiteral("'"));
+    StepPause(job);
+
+    TSigmaDeltaMod modulator;
+    auto* dsfOut = qobject_cast<TDSFFileWork*>(job.Out);
+    if (!mStop && dsfOut && (p.Gapless || (p.Merge && !p.LastFileForMerging))) {
+        dsfOut->GetSigmaDeltaMod(modulator);
+        if (!(p.Merge && !p.LastFileForMerging))
+            modulator.ResetPosInBlock();
+    }
+
+    Log(QStringLiteral("Close dest for '") + fileIn + QStringLiteral("'"));
+    if (!job.Out->CloseFile() && !p.OnlyMeasure && !job.StoppedInLoop && !failed) {
+        failed = true;
+        Log(QStringLiteral("Error writing (") + GetWrittenFileName() + QStringLiteral("): ") + job.Out->IoErrorText());
+    }
+    Log(QStringLiteral("Remove sour '") + fileIn + QStringLiteral("'"));
+    RemoveInstance(job.In);
+    job.In = nullptr;
+    Log(QStringLiteral("Remove dest '") + fileIn + QStringLiteral("'"));
+    RemoveInstance(job.Out);
+    job.Out = nullptr;
+    const QString written = GetWrittenFileName();
+    if (p.OnlyMeasure)
+        Log(QStringLiteral("Closed dest (") + mFileOutName + QStringLiteral(") ") + fileIn + QStringLiteral("'"));
+    else
+        Log(QStringLiteral("Closed dest (") + written + QStringLiteral(" > ") + SizeText(written) + QStringLiteral(") '")
+            + fileIn + QStringLiteral("'"));
+
+    job.InRows = decltype(job.InRows)();
+    job.InBuf = decltype(job.InBuf)();
+    job.ZeroRow = decltype(job.ZeroRow)();
+    job.ZeroRows = decltype(job.ZeroRows)();
+    Log(QStringLiteral("Free output '") + fileIn + QStringLiteral("'"));
+    job.OutRows = decltype(job.OutRows)();
+    job.OutBuf = decltype(job.OutBuf)();
+
+    Log(QStringLiteral("Save objs '") + fileIn + QStringLiteral("'"));
+    if (!mStop && !failed && (p.Merge ? !p.LastFileForMerging : p.Gapless)) {
+        QList<TConverter1Ch> list;
+        for (int ch = 0; ch < job.InChannels; ++ch)
+            list.append(job.Converters[static_cast<size_t>(ch)]);
+        onSetConvertersList(list, modulator);
+    }
+    job.Converters.clear();
+
+    Log(QStringLiteral("Out convert '") + fileIn + QStringLiteral("'"));
+    if (!p.OnlyMeasure) {
+        if (job.StoppedInLoop) {
+            RemoveOutFile();
+            if (written != mFileOutName)
+                SafeRemoveFile(written);
+        } else if (failed) {
+            // A partial output is never left as if it were complete: inside
+            // the cache folder it is deleted, elsewhere it goes on the list
+            // the window takes over.
+            SafeRemoveFile(written);
+        } else if (!p.Merge || p.LastFileForMerging) {
+            if (!OutFileConvert()) {
+                failed = true;
+                Log(QStringLiteral("Error: final output step failed (") + fileIn + QStringLiteral(")"));
+            }
+        }
+    }
+    if (p.OnlyMeasure) {
+        Log(QStringLiteral("Closed dest 2 (") + mFileOutName + QStringLiteral(") ") + fileIn + QStringLiteral("'"));
+    } else {
+        if (p.Merge) {
+            const QString merged = GetMergedOutFileName();
+            Log(QStringLiteral("Closed dest 2 (") + merged + QStringLiteral(" > ") + SizeText(merged) + QStringLiteral(") '")
+                + fileIn + QStringLiteral("'"));
+        }
+        Log(QStringLiteral("Closed dest 2 (") + mFileOutName + QStringLiteral(" > ") + SizeText(mFileOutName)
+            + QStringLiteral(") '") + fileIn + QStringLiteral("'"));
+    }
+    StepPause(job);
+    mProcessing = false;
+    RemoveTempFiles();
+    if (p.OnlyMeasure) {
+        Log(QStringLiteral("Closed dest 3 (") + mFileOutName + QStringLiteral(") ") + fileIn + QStringLiteral("'"));
+    } else {
+        const QString name = p.Merge ? GetMergedOutFileName() : mFileOutName;
+        Log(QStringLiteral("Closed dest 3 (") + name + QStringLiteral(" > ") + SizeText(name) + QStringLiteral(") '")
+            + fileIn + QStringLiteral("'"));
+    }
+    {
+        QMutexLocker lock(&mResultFileNameMutex);
+        mResultFileName = mFileOutName;
+    }
+    const quint64 freeBytes = static_cast<quint64>(GetFreeSpaceByFile(mFileOutName));
+    if (freeBytes <= 10485759ULL) {
+        const QString text = QStringLiteral("Error: Possible low disk space (")
+                             + QLocale().toString(freeBytes / 1048576ULL) + QStringLiteral(" MBytes) for file ")
+                             + mFileOutName + QStringLiteral(" recommended to use other disk");
+        Log(text);
+        emit sigLowDiskSpace(false, text);
+    }
+    if (mStop)
+        EndJob(job, EndCancelled);
+    else
+        EndJob(job, failed ? EndFailed : EndOk);
+    Log(QStringLiteral("Convert end '") + fileIn + QStringLiteral("'"));
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "tconvthread.h"
+#include "tdownmixer.h"
+
+#include <QElapsedTimer>
+#include <QString>
+
+#include <vector>
+
+// Everything one call of TConvThread::run works on: the private copy of the
+// job record, the file objects, the processing chain, the buffers and the
+// loop values. Owned by run; released by TConvThread::ReleaseJobObjects.
+struct TConvJob
+{
+    TConvThread::TParams P;  // the private copy of the job
+
+    // Input preparation
+    QString PreparedInFile;
+    TAudioFileWork* In = nullptr;   // owned, released through RemoveInstance
+    bool InIsDSF = false;
+    bool InFromSACDImage = false;
+    bool InIsCuePiece = false;
+    bool InIsCDTrack = false;
+    int CDTrackNumber = -1;
+    QElapsedTimer Elapsed;
+
+    // Naming
+    QString NamingAlbum, NamingAlbumPerformer, NamingYear, NamingTrackName, NamingTrackNum,
+        NamingTrackPerformer, NamingISRC;
+    int AlbumTrackIndex = -1;
+    int EffectiveOutRate = 0;
+
+    // Output and chain
+    TAudioFileWork* Out = nullptr;  // owned, released through RemoveInstance
+    int OutType = -1;
+    bool WritesHeader = true;
+    bool DsdToPcm = false;
+    int InRate = 0;
+    int InBits = 0;
+    int InChannels = 0;
+    bool InFloat = false;
+    int OutChannels = 0;
+    std::vector<TConverter1Ch> Converters;
+    TDownMixer DownMixer;
+    TSmartPointerArr<double*> InRows;
+    TSmartPointerArr<double*> OutRows;
+    TSmartPointerArr<double> InBuf;    // InChannels x InCapacity, one block
+    TSmartPointerArr<double> OutBuf;   // OutChannels x OutCapacity, one block
+    TSmartPointerArr<double> ZeroRow;  // InCapacity zeros, the tail drain's input
+    TSmartPointerArr<double*> ZeroRows;
+    quint64 InCapacity = 0;
+    quint64 OutCapacity = 0;
+    double RateRatio = 1.0;
+    qint64 SkipBlocks = 0;
+    qint64 SamplesToProcess = 0;
+    qint64 ProgressStep = 0;
+    bool CheckInFade = false;
+    qint64 StartRampLen = 0;
+    qint64 FadeInLen = 0;
+    qint64 FadeOutLen = 0;
+    qint64 FadeOutHalf = 0;
+    qint64 FadeOutStart = 0;
+
+    // Block loop
+    bool LastBlock = false;
+    bool StoppedInLoop = false;
+    bool WriteFailed = false;
+    qint64 BlockIndex = 0;
+    qint64 TotalRead = 0;
+    qint64 ProgressCount = 0;
+    qint64 OutPos = 0;
+    qint64 TotalWritten = 0;
+    std::vector<qint64> RampPos;
+    qint64 FadeInPos = 0;
+    qint64 FadeOutPos = 0;
+};

@@ -1,0 +1,332 @@
+#pragma once
+
+#include "tadditionalextensions.h"
+#include "tcderrordisplay.h"
+#include "tdecompressor.h"
+#include "tdomainalbumdata.h"
+#include "tmeasurements.h"
+
+#include "containers/taudiofilework.h"
+#include "containers/tcuttedfiles.h"
+#include "containers/twavwork.h"
+
+#include "tconverter1ch.h"
+#include "tsigmadeltamod.h"
+#include "tsmartpointerarr.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QImage>
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+
+struct TConvJob;
+
+// The conversion worker: converts one job (TParams) at a time in a thread of
+// its own. The window constructs its workers once and reuses them: Create
+// copies a job and starts the thread, run converts it and reports through
+// queued signals, Destroy frees the worker again.
+//
+// The class is split by feature area:
+//   convthread_params.cpp    the job record
+//   convthread_control.cpp   job control, locks, shared operations
+//   convthread_adjust.cpp    output rate and sample format chosen from the input
+//   convthread_run.cpp       job start and input preparation
+//   convthread_tags.cpp      tags, output naming, merged cue sheet
+//   convthread_setup.cpp     destination file and processing chain
+//   convthread_loop.cpp      block loop and close-down
+//   convthread_codecs.cpp    decoding and encoding steps (codec subsystem)
+//   convthread_metadata.cpp  tag collection helpers (metadata subsystem)
+//   convthread_cd.cpp        audio-CD steps (CD subsystem)
+// The last three hold the members other subsystems own; they are replaced
+// there without touching the worker.
+//
+// Threads: the window's thread calls the job-control operations; run and
+// what it calls run in the worker thread. Lock order: mCopyFromCDMutex, then
+// the album lock, then the job lock; every other lock is taken alone and no
+// signal is emitted while one is held.
+class TConvThread : public QThread
+{
+    Q_OBJECT
+
+public:
+    // One conversion job (see the field comments for defaults and use).
+    class TParams
+    {
+    public:
+        TParams();
+        TParams(const TParams& other);
+        TParams& operator=(const TParams& other);
+        ~TParams();
+
+        void* Param = nullptr;  // the window's record for the job; never dereferenced here
+        QString FileIn;
+        QString FileInOriginal;
+        bool FirstFileForMerging = false;
+        QString FirstMergedOutFile;
+        QString MergedOutFileName;
+        QString FirstMergedInFile;
+        bool LastFileForMerging = false;
+        bool Merge = false;
+        int MergedTrackNum = 0;
+        qint64 TotalMergedSamplesBeg = -1;
+        QString FileOut;
+        bool ApplyCDAlbumData = true;
+        int OutFreq = 0;        // Hz; 0 = from the input
+        int OutBit = 24;        // 1, 16, 24, 25 (32-bit int), 26 (64-bit int), 32 (float), 64 (double); 0 = from the input
+        double Dither = -1.0;   // 8.0 on, -1.0 off
+        int DitheringInvolving = 0;
+        int FlacCompressing = 5;
+        double OutputVolume = 0.0;       // dB
+        double OutputAttenuator_dB = 0.0;
+        bool DontDSPForEqualSR = true;
+        bool DCSmooth = false;
+        bool DCSmoothBegFirstTrackOnly = false;
+        bool FirstTrackInFolder = false;
+        bool ISOFirstTrack = false;
+        float ISOFirstTrackRemoveSilenceLen_ms = 2.0f;  // used as seconds
+        bool ISOFirstTrackRemoveSilence = false;
+        bool ISOAllTrackRemoveSilence = false;
+        QList<QString> InConverterExeNames;
+        QList<QString> InConverterParams;
+        TDecompressor InDecompressor;
+        QList<QString> OutConverterExeNames;
+        QList<QString> OutConverterParams;
+        QString OutSampleRateCode;
+        QString OutBitDepthCode;
+        QList<QString> OutMetaWriterExeNames;
+        QList<QString> OutMetaWriterParams;
+        TAdditionalExtensions OutCodec;
+        bool BWFCreate = false;
+        bool BWFRewrite = false;
+        bool BWFEnabled = false;
+        quint16 BWFVersion = 1;
+        TWavWork::TBextChunkForFileRead BextTemplate;  // 602 bytes, all zero
+        QString BWFProcessCode;
+        bool LoudR128 = false;
+        QString CachePath;
+        bool MinPhaseFilter = false;
+        int FilterBandType = 0;
+        bool InvertPolarity = false;
+        bool EncodeId3iTunesCompatible = false;
+        bool PickUpArtworkFile = false;
+        bool ReNameLastDirsArtistAlbum = false;
+        bool ExtractFileToISODir = false;
+        bool ForceUnknownChunks = false;
+        bool ForceNoId3 = false;
+        bool ID3PreDataChunk = false;
+        bool ForceNoAllChunks = false;
+        bool Force32bitFormat = false;
+        bool ForceNo64bitMarkers = false;
+        int CDDBNumTrying = 35;
+        QString CDDBFailPhrase1 = QStringLiteral("Cddb connect failed.");
+        QString CDDBFailPhrase2 = QStringLiteral("cdda2wav: Bad status from");
+        QString CDDBReadingParameters;
+        bool FastCDRipper = false;
+        bool ForceCDx1Speed = false;
+        bool GetMetadataFromInputFilePath = true;
+        TCuttedFiles CuttedFile;
+        quint8 MetadataTextEncoding = 1;
+        bool Gapless = false;
+        QList<TConverter1Ch> ConvertersList;
+        TSigmaDeltaMod SigmaDeltaMod;
+        quint64 GaplessInPos = 0;
+        quint64 GaplessOutPos = 0;
+        TDomainAlbumData DomainAlbumData;
+        bool OnlyMeasure = false;
+        QString ISOSourceFile;
+        double DSDOutputAtt_dB = 0.0;
+        int MtDataArtworkMaxWidth = 500;
+        int MtDataArtworkMaxHeight = 500;
+        int CDPreEmphasis = -1;
+        // QImage, not QPixmap: the worker thread reads it.
+        QImage Artwork;
+        int ArtworkPictureType = -1;
+        bool DownMix = false;
+        int DownMixMode = 0;
+        bool StepDelay = false;
+        int StepDelay_ms = 40000;
+        QString FileNameTemplate;
+        bool DontLimitPathLen = false;
+        QString LunettaExe;
+        QString LunettaParams;
+    };
+
+    // Tag values handed to the naming template.
+    struct TMetadataKit
+    {
+        QString Album;
+        QString Performer;
+        QString Year;
+        QString TrackName;
+        QString TrackNum;
+        QString TrackPerformer;
+        bool Flag1 = false;
+        bool Flag2 = true;
+        bool DontLimitPathLen = false;
+        int Limit1 = 32;
+        int MaxNameLen = 255;
+        int MaxPathLen = 1024;
+        QString SourceFileName;
+    };
+
+    // AddCode values of sigProcess Code 20.
+    enum TEndCode { EndOk = 0, EndCancelled = 10, EndFailed = 30, EndNoMemory = 41 };
+
+    explicit TConvThread(QObject* parent = nullptr);
+    ~TConvThread() override;
+
+    // ---- job control (window thread) ----
+    bool Create(TParams* params);
+    bool Destroy();
+    void Terminate(bool wait);
+    void Pause(bool pause);
+    void WaitFor();
+    QString GetFileInName();
+    quint64 GetOverloadCnt();
+    bool GetDomainAlbumData(TDomainAlbumData& out);
+    bool GetGaplessData(QList<TConverter1Ch>& list, TSigmaDeltaMod& mod, quint64& expectedOut,
+                        quint64& writtenOut);
+    QList<QString> GetFileListForDeleting();
+    // What the window reads when a job ends (each under its own lock).
+    QString GetResultFileName();
+    QString GetWrittenFileName();
+    QString GetMergedOutFileName();
+    qint64 GetMergedSamplesEnd();
+
+    // Chooses OutFreq / OutBit when they are 0; uses nothing of the worker.
+    void AutoAdjustSampleRateBitDepth(TParams& job, int inRate, int inBits, bool inFloat);
+
+    // ---- shared by the stages of run (worker thread) ----
+    bool MessageWithStopClbk(QString text, int code);
+    bool MessageWithStopClbkStr(QString text, int code);
+    void RemoveInstance(TAudioFileWork* object);
+    void RemoveTempFiles();
+    bool RemoveOutFile();
+    bool SafeRemoveFile(QString path);
+    static qint64 GetCntrTmpFiles();
+
+    // Same file: device and inode when both exist, else the canonical folder
+    // plus the file name (the output may not exist yet). Case-sensitive.
+    static bool IsSameFile(const QString& a, const QString& b);
+    // A cue-sheet value: " becomes ' and control characters become blanks
+    // (the format has no escape).
+    static QString CueSafeText(const QString& text);
+
+    // ---- codec subsystem (convthread_codecs.cpp) ----
+    QString InFileConvertToWAV();
+    // False when the final output could not be made.
+    bool OutFileConvert();
+    QString AddTimeToFileName(QString path, QString prefix);
+    bool WAVtoFLAC(const QString& wavPath, const QString& flacPath, int level);
+
+    // ---- metadata subsystem (convthread_metadata.cpp) ----
+    bool GetMatatagsFromInFile();
+    void MetadataFileToID3(QList<TAudioFileWork::TId3FrameDecoded>& frames);
+    void SyncMetadataID3(QList<TAudioFileWork::TId3FrameDecoded>& dst,
+                         QList<TAudioFileWork::TId3FrameDecoded> src);
+    bool SetStringTag(QList<TAudioFileWork::TId3FrameDecoded>& frames, QString id, QString text,
+                      QString description, char encoding, bool overwrite);
+    bool SetPictureTag(QList<TAudioFileWork::TId3FrameDecoded>& frames, QString sourcePath, char pictureType);
+    void LogDisplayMetadata(QList<TAudioFileWork::TId3FrameDecoded> frames, QString label, QString fileName);
+    QString SetPathByTemplate(QString templ, QString path, TMetadataKit kit);
+    QString GetTempWavOutFileName(QString albumPerformer, QString year, QString album, int trackNum,
+                                  QString trackName, QString trackPerformer);
+
+    // Published job results; the window reads them under their locks.
+    QMutex mResultFileNameMutex;
+    QString mResultFileName;
+    QMutex mFileOutMutex;
+    QString mWrittenFileName;
+    qint64 mMergedSamplesEnd = 0;
+    QString mMergedOutFileName;
+
+signals:
+    void SelectDBMetadataEntry(qint32* poutEntryNum, QList<TDomainAlbumData>& outDomainAlbumData);
+    void sigProcess(void* Param, int Code, long Progress, int AddCode);
+    void onLogMessage(QString Message, QDateTime DateTime);
+    void AppearDomainAlbumData(const TDomainAlbumData& DomainAlbumData);
+    void ProgressClbk(qint64 Processed_bytes, qint64 Total_bytes, QString Comm);
+    void sigMeasuredFile(TMeasurements FileMeasurements);
+    void sigCDRipresult(QString TrackFileName, quint64 ErrorBytesCnt, quint64 ErrorsProbablyRecovered,
+                        quint64 FileLen_bytes, bool PreEmphasis, TCDErrorDisplay CDRipErrors);
+    void sigLowDiskSpace(bool TempFolder, QString Message);
+
+public slots:
+    void onLogMessageSlot(QString Message, QDateTime DateTime);
+    void onSetConvertersList(QList<TConverter1Ch>& ConvertersList, TSigmaDeltaMod& SigmaDeltaMod);
+    void onAppearDomainAlbumData(const TDomainAlbumData& DomainAlbumData);
+
+protected:
+    void run() override;
+
+private:
+    void Log(const QString& text);
+    void StepPause(const TConvJob& job);
+    void ReleaseJobObjects(TConvJob& job);
+    void FinishFailedJob(TConvJob& job);
+    void EndJob(TConvJob& job, int addCode);
+
+    // Stages of run; false = the job has ended and its status is sent.
+    bool PrepareInput(TConvJob& job);
+    void CollectTagsBeforeOpen(TConvJob& job);
+    void CollectTagsAfterOpen(TConvJob& job);
+    void ProcessDomainAlbum(TConvJob& job);
+    void NameOutput(TConvJob& job);
+    void WriteMergedCueSheet(TConvJob& job);
+    bool SetUpOutput(TConvJob& job);
+    bool SetUpChain(TConvJob& job);
+    void RunBlockLoop(TConvJob& job);
+    void ProcessBlock(TConvJob& job, double** rows, quint64 count, bool flush);
+    void CloseDown(TConvJob& job);
+    void LogParameters(const TConvJob& job);
+
+    std::atomic<bool> mCreated{false};
+    std::atomic<bool> mPaused{false};
+    QString mFileOutName;
+    QMutex mParamsMutex;  // the job lock: mParams, mOverloadCnt
+    TParams mParams;
+    std::atomic<bool> mStop{false};
+    int Portion = 304;
+    QMutex mCDErrorsMutex;
+    TCDErrorDisplay mCDErrors;
+    QString mTempInFileName;
+    QString mTempOutFileName;
+    QMutex mFilesForDeletingMutex;
+    QList<QString> mFilesForDeleting;
+    QMutex mGaplessMutex;
+    QList<TConverter1Ch> mConvertersList;
+    TSigmaDeltaMod mSigmaDeltaMod;
+    quint64 mGaplessExpectedOut = 0;
+    quint64 mGaplessWrittenOut = 0;
+    std::atomic<bool> mProcessing{false};
+    int mC2ErrorBytes = 294;
+    int mSectorExtraBytes = 9;
+    QList<TCDSessionDesc> mCDSessions;
+    QList<TCDTrackDesc> mCDTracks;
+    bool mCDPreEmphasis = false;
+    QByteArray mCDTocRaw;
+    TSmartPointerArr<unsigned char> mCDReadBuffer;
+    bool mInputCompressed = false;
+    bool mCDDBOk = false;
+    QMutex mDomainAlbumDataMutex;  // the album lock
+    TDomainAlbumData mDomainAlbumData;
+    QList<TAudioFileWork::TId3FrameDecoded> mMetadata;
+    QString mMetadataFile;
+    QString mArtworkFile;
+    QString mCDDiscName;
+    QString mCDTrackName;
+    QString mCDTrackNum;
+    QString mCDTracksCount;
+    quint64 mOverloadCnt = 0;
+
+    static QMutex mCopyFromCDMutex;
+    static QMutex CntrTmpFilesMutex;
+    static qint64 mCntrTmpFiles;
+};
+
+Q_DECLARE_METATYPE(TConvThread::TParams)

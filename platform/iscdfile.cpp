@@ -1,0 +1,7 @@
+#include "iscdfile.h"
+
+bool IsFileFromCD(const QString& path)
+{
+    Q_UNUSED(path);
+    return false;
+}

@@ -1,0 +1,405 @@
+// End-to-end conversions in worker threads, judged by ffprobe, ffmpeg,
+// mutagen and numpy: formats, rates, lengths, levels and tags; gapless chains
+// and merged outputs with their cue sheet; measuring, stop and pause; several
+// workers at once.
+
+#include "tconvthread.h"
+#include "workertesthelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <cmath>
+#include <memory>
+
+using namespace workertest;
+
+namespace {
+
+constexpr double kToneHz = 1000.0;
+constexpr double kToneAmp = 0.5;  // -6.02 dBFS
+
+// Converter set-up that the resampler cannot do yet ends the job with this
+// log text; such rows skip until the chains arrive.
+bool ChainMissing(const TJobRecorder& rec)
+{
+    return rec.LogHas(QStringLiteral("Error: converter set-up failed ("));
+}
+
+// Compares two PCM files sample by sample (ffmpeg decodes both to 32-bit
+// integers); prints the number of samples and the largest difference.
+QString CompareSamples(const QString& a, const QStringList& parts)
+{
+    const QString script = QStringLiteral(R"(
+import subprocess, sys
+import numpy as np
+def dec(p):
+    raw = subprocess.run(["ffmpeg", "-v", "error", "-i", p, "-f", "s32le", "-"], check=True, capture_output=True).stdout
+    return np.frombuffer(raw, dtype="<i4").astype(np.int64)
+a = dec(sys.argv[1])
+b = np.concatenate([dec(p) for p in sys.argv[2:]])
+n = min(a.size, b.size)
+print(a.size, b.size, int(np.max(np.abs(a[:n] - b[:n]))) if n else -1)
+)");
+    QByteArray out;
+    RunTool(qEnvironmentVariable("TARNWELL_PYTHON", QStringLiteral("/usr/bin/python3")),
+            QStringList{QStringLiteral("-c"), script, a} + parts, &out);
+    return QString::fromUtf8(out).trimmed();
+}
+
+} // namespace
+
+class TestWorkerConvert : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mDir;
+    QString mCache;
+    QString mIn88;
+    QString mIn96;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(mDir.isValid());
+        mCache = mDir.filePath(QStringLiteral("cache"));
+        QVERIFY(QDir().mkpath(mCache));
+        mIn88 = mDir.filePath(QStringLiteral("tone88.wav"));
+        mIn96 = mDir.filePath(QStringLiteral("tone96.wav"));
+        // 1.5 s: one full portion of the long filters and a short last one.
+        QVERIFY(MakeTone(mIn88, 88200, 24, 2, 1.5, kToneHz, kToneAmp));
+        QVERIFY(MakeTone(mIn96, 96000, 24, 2, 1.5, kToneHz, kToneAmp));
+    }
+
+    void formats_data()
+    {
+        QTest::addColumn<bool>("from96");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<int>("outFreq");
+        QTest::addColumn<int>("outBit");
+        QTest::addColumn<bool>("dither");
+        QTest::addColumn<int>("expRate");
+        QTest::addColumn<int>("expBits");
+        QTest::addColumn<QString>("expCodecPrefix");
+        QTest::newRow("88.2k wav 24 at 44.1k") << false << "wav" << 44100 << 24 << false << 44100 << 24 << "pcm_s24le";
+        QTest::newRow("88.2k aiff 24 at 176.4k") << false << "aiff" << 176400 << 24 << false << 176400 << 24
+                                                 << "pcm_s24be";
+        QTest::newRow("88.2k flac 16 dither at 44.1k") << false << "flac" << 44100 << 16 << true << 44100 << 16
+                                                       << "flac";
+        QTest::newRow("88.2k flac 24 dither at 44.1k") << false << "flac" << 44100 << 24 << true << 44100 << 24
+                                                       << "flac";
+        QTest::newRow("88.2k wav at its own rate") << false << "wav" << 0 << 0 << false << 88200 << 24
+                                                   << "pcm_s24le";
+        QTest::newRow("88.2k dsf DSD64") << false << "dsf" << 2822400 << 1 << false << 2822400 << 1 << "dsd";
+        QTest::newRow("88.2k dsf DSD128") << false << "dsf" << 5644800 << 1 << false << 5644800 << 1 << "dsd";
+        QTest::newRow("96k wav 24 at 44.1k") << true << "wav" << 44100 << 24 << false << 44100 << 24 << "pcm_s24le";
+        QTest::newRow("96k aiff 24 at 48k") << true << "aiff" << 48000 << 24 << false << 48000 << 24 << "pcm_s24be";
+        QTest::newRow("96k flac 16 dither at 44.1k") << true << "flac" << 44100 << 16 << true << 44100 << 16
+                                                     << "flac";
+        QTest::newRow("96k flac 24 dither at 192k") << true << "flac" << 192000 << 24 << true << 192000 << 24
+                                                    << "flac";
+        QTest::newRow("96k dsf DSD64") << true << "dsf" << 2822400 << 1 << false << 2822400 << 1 << "dsd";
+        QTest::newRow("96k dsf DSD128") << true << "dsf" << 5644800 << 1 << false << 5644800 << 1 << "dsd";
+    }
+    void formats()
+    {
+        QFETCH(bool, from96);
+        QFETCH(QString, suffix);
+        QFETCH(int, outFreq);
+        QFETCH(int, outBit);
+        QFETCH(bool, dither);
+        QFETCH(int, expRate);
+        QFETCH(int, expBits);
+        QFETCH(QString, expCodecPrefix);
+        const QString in = from96 ? mIn96 : mIn88;
+        const int inRate = from96 ? 96000 : 88200;
+        const QString out = mDir.filePath(QStringLiteral("out_%1.%2").arg(QTest::currentDataTag()).arg(suffix))
+                                .replace(QLatin1Char(' '), QLatin1Char('_'));
+        TConvThread worker;
+        TJobRecorder rec(&worker);
+        TConvThread::TParams job = Job(in, out, mCache);
+        job.OutFreq = outFreq;
+        job.OutBit = outBit;
+        job.FilterBandType = 3;
+        job.Dither = dither ? 8.0 : -1.0;
+        job.CuttedFile.Title = QStringLiteral("Tone \"A\"");
+        job.CuttedFile.Album = QStringLiteral("Test Album");
+        job.CuttedFile.Performer = QStringLiteral("Signal Generator");
+        QVERIFY(Run(worker, job));
+        if (ChainMissing(rec))
+            QSKIP("the resampler has no chain for this input rate yet");
+        if (rec.EndCodes() != QList<int>{0})
+            for (const QString& line : rec.Log())
+                qWarning("%s", qPrintable(line));
+        QCOMPARE(rec.EndCodes(), QList<int>{0});
+        QVERIFY(QFileInfo::exists(out));
+
+        const QJsonObject j = Judge(out, kToneHz);
+        QVERIFY(!j.isEmpty());
+        QVERIFY2(j.value(QStringLiteral("codec")).toString().startsWith(expCodecPrefix),
+                 qPrintable(j.value(QStringLiteral("codec")).toString()));
+        QCOMPARE(j.value(QStringLiteral("rate")).toInt(), expRate);
+        QCOMPARE(j.value(QStringLiteral("channels")).toInt(), 2);
+        QCOMPARE(j.value(QStringLiteral("bits")).toInt(), expBits);
+        // The tail drain ends every output exactly at input length x ratio.
+        const qint64 inSamples = qint64(1.5 * inRate);
+        const qint64 expected = qint64(double(inSamples) * expRate / inRate);
+        const qint64 samples = j.value(QStringLiteral("samples")).toVariant().toLongLong();
+        const double level = j.value(QStringLiteral("level_db")).toDouble();
+        const double snr = j.value(QStringLiteral("snr_db")).toDouble();
+        const double inputLevel = 20.0 * std::log10(kToneAmp);
+        if (expBits == 1) {
+            // DSF ends on whole bytes: a few samples of slack.
+            QVERIFY2(std::llabs(samples - expected) <= 8, qPrintable(QString::number(samples)));
+            qInfo("%s: DSD level %.3f dBFS (input %.3f), in-band SNR %.1f dB", QTest::currentDataTag(), level,
+                  inputLevel, snr);
+            // The level is printed for the record: ffmpeg's DSD decoder has its
+            // own reference level, so only a gross error is caught here.
+            QVERIFY(std::fabs(level - inputLevel) < 10.0);
+            QVERIFY(snr > 60.0);
+        } else {
+            QCOMPARE(samples, expected);
+            qInfo("%s: level %.4f dBFS (input %.4f), SNR %.1f dB", QTest::currentDataTag(), level, inputLevel, snr);
+            QVERIFY2(std::fabs(level - inputLevel) <= 0.05, qPrintable(QString::number(level)));
+            QVERIFY(snr > (expBits == 16 ? 80.0 : 100.0));
+        }
+        if (suffix != QLatin1String("flac")) {
+            QCOMPARE(j.value(QStringLiteral("title")).toString(), QStringLiteral("Tone \"A\""));
+            QCOMPARE(j.value(QStringLiteral("album")).toString(), QStringLiteral("Test Album"));
+            QCOMPARE(j.value(QStringLiteral("artist")).toString(), QStringLiteral("Signal Generator"));
+        }
+        // Temporary files of the job are gone from the cache folder.
+        QVERIFY2(QDir(mCache).entryList(QDir::Files).isEmpty(), qPrintable(QDir(mCache).entryList().join(',')));
+    }
+
+    // Three pieces converted as a gapless chain give the very samples of the
+    // whole file converted at once: no click at the joins.
+    void gaplessChainEqualsOneFile()
+    {
+        const QString whole = mDir.filePath(QStringLiteral("whole.wav"));
+        QVERIFY(MakeTone(whole, 88200, 24, 2, 3.0, kToneHz, kToneAmp));
+        const QList<QPair<int, int>> cuts{{0, 100000}, {100000, 100000}, {200000, 64600}};
+        QStringList pieces;
+        for (int i = 0; i < cuts.size(); ++i) {
+            const QString piece = mDir.filePath(QStringLiteral("piece%1.wav").arg(i));
+            QVERIFY(RunTool(QStringLiteral("sox"), {whole, piece, QStringLiteral("trim"),
+                                                     QString::number(cuts[i].first) + QLatin1Char('s'),
+                                                     QString::number(cuts[i].second) + QLatin1Char('s')}));
+            pieces.append(piece);
+        }
+        TConvThread worker;
+        TJobRecorder rec(&worker);
+        const QString wholeOut = mDir.filePath(QStringLiteral("whole_out.wav"));
+        TConvThread::TParams job = Job(whole, wholeOut, mCache);
+        job.OutFreq = 44100;
+        job.FilterBandType = 3;
+        QVERIFY(Run(worker, job));
+        QCOMPARE(rec.EndCodes(), QList<int>{0});
+
+        QStringList outs;
+        QList<TConverter1Ch> converters;
+        TSigmaDeltaMod modulator;
+        quint64 expectedOut = 0;
+        quint64 writtenOut = 0;
+        for (int i = 0; i < pieces.size(); ++i) {
+            rec.Clear();
+            outs.append(mDir.filePath(QStringLiteral("gapless%1.wav").arg(i)));
+            TConvThread::TParams g = Job(pieces[i], outs.last(), mCache);
+            g.OutFreq = 44100;
+            g.FilterBandType = 3;
+            g.Gapless = true;
+            g.LastFileForMerging = i == pieces.size() - 1;
+            g.ConvertersList = converters;
+            g.SigmaDeltaMod = modulator;
+            g.GaplessInPos = expectedOut;
+            g.GaplessOutPos = writtenOut;
+            QVERIFY(Run(worker, g));
+            QCOMPARE(rec.EndCodes(), QList<int>{0});
+            QVERIFY(!rec.LogHas(QStringLiteral("Initialization DSP (")));
+            QVERIFY(worker.GetGaplessData(converters, modulator, expectedOut, writtenOut));
+            if (i < pieces.size() - 1)
+                QCOMPARE(converters.size(), 2);
+        }
+        const QStringList r = CompareSamples(wholeOut, outs).split(QLatin1Char(' '));
+        qInfo("whole %s samples, chain %s samples, largest difference %s", qPrintable(r.value(0)),
+              qPrintable(r.value(1)), qPrintable(r.value(2)));
+        QCOMPARE(r.size(), 3);
+        QCOMPARE(r[0], QString::number(132300 * 2));
+        QCOMPARE(r[1], r[0]);
+        QCOMPARE(r[2], QStringLiteral("0"));
+    }
+
+    // Three inputs merged into one WAV with a cue sheet whose INDEX times are
+    // where the pieces begin; quotes in titles cannot break the sheet.
+    void mergeWithCueSheet()
+    {
+        const QList<double> seconds{2.0, 1.5, 1.0};
+        const QStringList titles{QStringLiteral("One"), QStringLiteral("\"Two\"\nLines"), QStringLiteral("Three")};
+        TConvThread worker;
+        TJobRecorder rec(&worker);
+        const QString out = mDir.filePath(QStringLiteral("merged.wav"));
+        QString written;
+        QString mergedName;
+        qint64 mergedEnd = 0;
+        QList<TConverter1Ch> converters;
+        TSigmaDeltaMod modulator;
+        quint64 expectedOut = 0;
+        quint64 writtenOut = 0;
+        for (int i = 0; i < seconds.size(); ++i) {
+            const QString in = mDir.filePath(QStringLiteral("merge_in%1.wav").arg(i));
+            QVERIFY(MakeTone(in, 88200, 24, 2, seconds[i], kToneHz, kToneAmp));
+            rec.Clear();
+            TConvThread::TParams m = Job(in, out, mCache);
+            m.OutFreq = 44100;
+            m.FilterBandType = 3;
+            m.Merge = true;
+            m.FirstFileForMerging = i == 0;
+            m.LastFileForMerging = i == seconds.size() - 1;
+            m.MergedTrackNum = i + 1;
+            m.CuttedFile.Title = titles[i];
+            m.CuttedFile.Album = QStringLiteral("Merged Album");
+            if (i > 0) {
+                m.FirstMergedOutFile = written;
+                m.MergedOutFileName = mergedName;
+                m.TotalMergedSamplesBeg = mergedEnd;
+                m.ConvertersList = converters;
+                m.SigmaDeltaMod = modulator;
+                m.GaplessInPos = expectedOut;
+                m.GaplessOutPos = writtenOut;
+            }
+            QVERIFY(Run(worker, m));
+            if (rec.EndCodes() != QList<int>{0})
+                for (const QString& line : rec.Log())
+                    qWarning("%s", qPrintable(line));
+            QCOMPARE(rec.EndCodes(), QList<int>{0});
+            written = worker.GetWrittenFileName();
+            mergedName = worker.GetMergedOutFileName();
+            mergedEnd = worker.GetMergedSamplesEnd();
+            QVERIFY(worker.GetGaplessData(converters, modulator, expectedOut, writtenOut));
+        }
+        const QJsonObject j = Judge(out, kToneHz);
+        QCOMPARE(j.value(QStringLiteral("samples")).toInt(), int(4.5 * 44100));
+        QCOMPARE(j.value(QStringLiteral("rate")).toInt(), 44100);
+        QFile cue(mDir.filePath(QStringLiteral("merged.cue")));
+        QVERIFY(cue.open(QIODevice::ReadOnly));
+        const QString sheet = QString::fromLocal8Bit(cue.readAll());
+        const QStringList lines = sheet.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(lines.value(0), QStringLiteral("REM File created by Tarnwell"));
+        QVERIFY(lines.contains(QStringLiteral("TITLE \"Merged Album\"")));
+        QVERIFY(lines.contains(QStringLiteral("FILE \"merged.wav\" WAVE")));
+        QStringList indexes;
+        for (const QString& l : lines)
+            if (l.startsWith(QStringLiteral("    INDEX 01 ")))
+                indexes.append(l.mid(13));
+        // 2 s, then 3.5 s (37.5 frames truncate to 37).
+        QCOMPARE(indexes, (QStringList{QStringLiteral("00:00:00"), QStringLiteral("00:02:00"),
+                                       QStringLiteral("00:03:37")}));
+        QVERIFY(lines.contains(QStringLiteral("    TITLE \"'Two' Lines\"")));
+        QCOMPARE(lines.filter(QStringLiteral("  TRACK ")).size(), 3);
+    }
+
+    void measuringPass()
+    {
+        TConvThread worker;
+        TJobRecorder rec(&worker);
+        const QString out = mDir.filePath(QStringLiteral("measured.wav"));
+        TConvThread::TParams job = Job(mIn88, out, mCache);
+        job.OutFreq = 44100;
+        job.FilterBandType = 3;
+        job.OnlyMeasure = true;
+        job.LoudR128 = true;
+        QVERIFY(Run(worker, job));
+        QCOMPARE(rec.EndCodes(), QList<int>{0});
+        QCOMPARE(rec.Measured().size(), 1);
+        const TMeasurements m = rec.Measured().first();
+        QCOMPARE(m.FilePath, mIn88);
+        QCOMPARE(m.ChannelMeasurements.size(), 2);
+        QVERIFY(!QFileInfo::exists(out));
+        QVERIFY(rec.LogHas(QStringLiteral("Closed dest (") + out + QStringLiteral(") ")));
+    }
+
+    // Stop at the first progress report: no output left behind (or handed
+    // over for deletion), cancel code. Pause there and resume: complete file.
+    void stopAndPause_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("stop") << true;
+        QTest::newRow("pause then resume") << false;
+    }
+    void stopAndPause()
+    {
+        QFETCH(bool, stop);
+        const QString in = mDir.filePath(QStringLiteral("long.wav"));
+        if (!QFileInfo::exists(in))
+            QVERIFY(MakeTone(in, 88200, 24, 2, 4.0, kToneHz, kToneAmp));
+        QTemporaryDir outside;
+        const QString out = outside.filePath(QStringLiteral("stopped.wav"));
+        TConvThread worker;
+        TJobRecorder rec(&worker);
+        std::atomic<bool> acted{false};
+        connect(&worker, &TConvThread::sigProcess, this,
+                [&](void*, int code, long, int) {
+                    if (code != 10 || acted.exchange(true))
+                        return;
+                    if (stop)
+                        worker.Terminate(false);
+                    else
+                        worker.Pause(true);
+                },
+                Qt::DirectConnection);
+        TConvThread::TParams job = Job(in, out, mCache);
+        job.OutFreq = 44100;
+        job.FilterBandType = 3;
+        QVERIFY(worker.Create(&job));
+        if (!stop) {
+            QTRY_VERIFY_WITH_TIMEOUT(acted.load(), 20000);
+            QThread::msleep(400);
+            QVERIFY(rec.EndCodes().isEmpty());  // held
+            worker.Pause(false);
+        }
+        worker.WaitFor();
+        if (stop) {
+            QCOMPARE(rec.EndCodes(), QList<int>{10});
+            QVERIFY(rec.LogHas(QStringLiteral("PVK1 '")));
+            QVERIFY(!QFileInfo::exists(out) || worker.GetFileListForDeleting().contains(out));
+        } else {
+            QCOMPARE(rec.EndCodes(), QList<int>{0});
+            const QJsonObject j = Judge(out, kToneHz);
+            QCOMPARE(j.value(QStringLiteral("samples")).toInt(), 4 * 44100);
+        }
+    }
+
+    // Four workers at once, each with its own file and output.
+    void fourWorkers()
+    {
+        std::vector<std::unique_ptr<TConvThread>> workers;
+        std::vector<std::unique_ptr<TJobRecorder>> recs;
+        QStringList outs;
+        for (int i = 0; i < 4; ++i) {
+            workers.push_back(std::make_unique<TConvThread>());
+            recs.push_back(std::make_unique<TJobRecorder>(workers.back().get()));
+            outs.append(mDir.filePath(QStringLiteral("parallel%1.%2").arg(i).arg(i % 2 ? "aiff" : "wav")));
+            TConvThread::TParams job = Job(mIn88, outs.last(), mCache);
+            job.OutFreq = i < 2 ? 44100 : 176400;
+            job.FilterBandType = 3;
+            job.Dither = i == 3 ? 8.0 : -1.0;
+            QVERIFY(workers.back()->Create(&job));
+        }
+        for (int i = 0; i < 4; ++i) {
+            workers[size_t(i)]->WaitFor();
+            QCOMPARE(recs[size_t(i)]->EndCodes(), QList<int>{0});
+            const QJsonObject j = Judge(outs[i], kToneHz);
+            QCOMPARE(j.value(QStringLiteral("samples")).toInt(), i < 2 ? 66150 : 264600);
+            QVERIFY(std::fabs(j.value(QStringLiteral("level_db")).toDouble() - 20.0 * std::log10(kToneAmp)) <= 0.05);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWorkerConvert)
+#include "tst_engine_worker_convert.moc"

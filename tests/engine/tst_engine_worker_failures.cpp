@@ -1,0 +1,303 @@
+// Jobs that cannot succeed: unreadable input, full disk (a child process
+// with RLIMIT_FSIZE that ignores SIGXFSZ), an output that is the input, a
+// chain the resampler cannot build, a DSF output at a PCM rate, a failed FLAC
+// encode. Each ends with its status code and log line, leaves no partial
+// output behind as if complete, and never touches the input.
+
+#include "tconvthread.h"
+#include "workertesthelpers.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <sys/resource.h>
+
+using namespace workertest;
+
+namespace {
+
+const char kChildSwitch[] = "--full-disk-child";
+
+// Child: converts argv[2] to argv[3] (cache argv[4]) with files limited to
+// argv[5] bytes, then prints the end codes, the log and the delete list.
+int RunFullDiskChild(int argc, char** argv)
+{
+    if (argc < 6)
+        return 2;
+    QCoreApplication app(argc, argv);
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit;
+    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(QByteArray(argv[5]).toULongLong());
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return 3;
+    TConvThread worker;
+    TJobRecorder rec(&worker);
+    TConvThread::TParams job = Job(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                                   QString::fromLocal8Bit(argv[4]));
+    job.OutFreq = 44100;
+    job.FilterBandType = 3;
+    job.CuttedFile.Title = QStringLiteral("A title long enough to need some bytes at the end of the file");
+    if (!Run(worker, job))
+        return 4;
+    for (int code : rec.EndCodes())
+        std::printf("END %d\n", code);
+    for (const QString& line : rec.Log())
+        std::printf("LOG %s\n", line.toLocal8Bit().constData());
+    for (const QString& line : rec.LowDisk())
+        std::printf("LOWDISK %s\n", line.toLocal8Bit().constData());
+    for (const QString& path : worker.GetFileListForDeleting())
+        std::printf("DELETE %s\n", path.toLocal8Bit().constData());
+    return 0;
+}
+
+} // namespace
+
+class TestWorkerFailures : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mDir;
+    QString mCache;
+    QString mIn;
+    QByteArray mInMd5;
+
+private slots:
+    void initTestCase()
+    {
+        mCache = mDir.filePath(QStringLiteral("cache"));
+        QVERIFY(QDir().mkpath(mCache));
+        mIn = mDir.filePath(QStringLiteral("in.wav"));
+        QVERIFY(MakeTone(mIn, 88200, 24, 2, 1.0, 1000.0, 0.5));
+        mInMd5 = Md5(mIn);
+    }
+
+    void cleanup()
+    {
+        // Nothing in any test may change the input.
+        QCOMPARE(Md5(mIn), mInMd5);
+    }
+
+    void unreadableInput_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("not audio") << QByteArray("this is no RIFF file at all, only text", 38);
+        QTest::newRow("truncated header") << QByteArray("RIFF\x10\x00\x00\x00WAVEfmt ", 16);
+    }
+    void unreadableInput()
+    {
+        QFETCH(QByteArray, content);
+        const QString in = mDir.filePath(QStringLiteral("bad.wav"));
+        QFile f(in);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+        f.close();
+        const QString out = mDir.filePath(QStringLiteral("bad_out.wav"));
+        TConvThread worker;
+        TJobRecorder rec(&worker);
+        TConvThread::TParams job = Job(in, out, mCache);
+        QVERIFY(Run(worker, job));
+        if (!rec.LogHas(QStringLiteral("Error opening (")))
+            for (const QString& line : rec.Log())
+                qWarning("%s", qPrintable(line));
+        QVERIFY(rec.LogHas(QStringLiteral("Error opening (") + in + QStringLiteral("): ")));
+        QCOMPARE(rec.EndCodes(), QList<int>{0});
+        QVERIFY(!QFileInfo::exists(out));
+    }
+
+    // RLIMIT_FSIZE makes the kernel refuse writes past the limit: in the
+    // header, in the samples, and in the tag written when the file closes.
+    void fullDisk_data()
+    {
+        QTest::addColumn<qint64>("limitBytes");
+        QTest::addColumn<bool>("beforeClose");
+        QTest::newRow("in the header") << qint64(200) << true;
+        QTest::newRow("in the samples") << qint64(100000) << true;
+        QTest::newRow("at close") << qint64(-60) << false;
+    }
+    void fullDisk()
+    {
+        QFETCH(qint64, limitBytes);
+        QTemporaryDir outside;
+        const QString out = outside.filePath(QStringLiteral("full.wav"));
+        if (limitBytes < 0) {
+            // The complete output's size less a few bytes of its tag.
+            const QString probe = outside.filePath(QStringLiteral("probe.wav"));
+            QProcess child;
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QString::fromLatin1(kChildSwitch), mIn, probe, mCache, QStringLiteral("1000000000")});
+            QVERIFY(child.waitForFinished(60000));
+            QVERIFY(child.readAllStandardOutput().contains("END 0"));
+            limitBytes += QFileInfo(probe).size();
+            QVERIFY(limitBytes > 100000);
+        }
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QString::fromLatin1(kChildSwitch), mIn, out, mCache, QString::number(limitBytes)});
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitCode(), 0);
+        const QString report = QString::fromLocal8Bit(child.readAllStandardOutput());
+        const QStringList lines = report.split(QLatin1Char('\n'));
+        QVERIFY2(lines.contains(QStringLiteral("END 30")), qPrintable(report.right(3000)));
+        QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^END "))).size(), 1);
+        QVERIFY(report.contains(QStringLiteral("LOG Error writing (") + out + QStringLiteral("): ")));
+        // The partial output lies outside the cache folder: it is handed over.
+        QVERIFY(!QFileInfo::exists(out) || lines.contains(QStringLiteral("DELETE ") + out));
+        QVERIFY(lines.contains(QStringLiteral("DELETE ") + out));
+    }
+
+    void outputIsInput_data()
+    {
+        QTest::addColumn<QString>("outName");
+        QTest::addColumn<bool>("viaLink");
+        QTest::newRow("same path") << "in.wav" << false;
+        QTest::newRow("dot-dot path") << "cache/../in.wav" << false;
+        QTest::newRow("symlink to the input") << "link.wav" << true;
+        QTest::newRow("link to the folder") << "folderlink/in.wav" << false;
+    }
+    void outputIsInput()
+    {
+        QFETCH(QString, outName);
+        QFETCH(bool, viaLink);
+        if (viaLink && !QFileInfo::exists(mDir.filePath(outName)))
+            QVERIFY(QFile::link(mIn, mDir.filePath(outName)));
+        if (!QFileInfo::exists(mDir.filePath(QStringLiteral("folderlink"))))
+            QVERIFY(QFile::link(mDir.path(), mDir.filePath(QStringLiteral("folderlink"))));
+        TConvThread worker;
+        TJobRecorder rec(&worker);
+        TConvThread::TParams job = Job(mIn, mDir.filePath(outName), mCache);
+        job.OutFreq = 44100;
+        job.FilterBandType = 3;
+        QVERIFY(Run(worker, job));
+        QVERIFY(rec.LogHas(QStringLiteral("Error: Input and output files are the same (")));
+        QCOMPARE(rec.EndCodes(), QList<int>{30});
+    }
+
+    // A FLAC job writes a temporary WAV first; its final name is checked too.
+    void flacOutputIsFlacInput()
+    {
+        const QString flac = mDir.filePath(QStringLiteral("in.flac"));
+        QVERIFY(RunTool(QStringLiteral("flac"), {QStringLiteral("-s"), QStringLiteral("-f"), mIn,
+                                                  QStringLiteral("-o"), flac}));
+        const QByteArray before = Md5(flac);
+        TConvThread worker;
+        TJobRecorder rec(&worker);
+        TConvThread::TParams job = Job(flac, flac, mCache);
+        job.OutFreq = 44100;
+        job.FilterBandType = 3;
+        QVERIFY(Run(worker, job));
+        QVERIFY(rec.LogHas(QStringLiteral("Error: Input and output files are the same (")));
+        QCOMPARE(rec.EndCodes(), QList<int>{30});
+        QCOMPARE(Md5(flac), before);
+        QVERIFY(QDir(mCache).entryList(QDir::Files).isEmpty());
+    }
+
+    // The resampler has no chain for 8 kHz input: the job fails with the
+    // library's reason instead of writing a header-only file.
+    void converterSetUpFails()
+    {
+        const QString in = mDir.filePath(QStringLiteral("in8k.wav"));
+        QVERIFY(MakeTone(in, 8000, 16, 2, 0.2, 1000.0, 0.5));
+        QTemporaryDir outside;
+        const QString out = outside.filePath(QStringLiteral("o.wav"));
+        TConvThread worker;
+        TJobRecorder rec(&worker);
+        TConvThread::TParams job = Job(in, out, mCache);
+        job.OutFreq = 48000;
+        QVERIFY(Run(worker, job));
+        QVERIFY(rec.LogHas(QStringLiteral("Error: converter set-up failed (") + in + QStringLiteral("): Output")));
+        QCOMPARE(rec.EndCodes(), QList<int>{30});
+        QVERIFY(!QFileInfo::exists(out) || worker.GetFileListForDeleting().contains(out));
+    }
+
+    void dsfAtPcmRateRefused()
+    {
+        const QString out = mDir.filePath(QStringLiteral("pcm.dsf"));
+        TConvThread worker;
+        TJobRecorder rec(&worker);
+        TConvThread::TParams job = Job(mIn, out, mCache);
+        job.OutFreq = 88200;
+        job.FilterBandType = 3;
+        QVERIFY(Run(worker, job));
+        QVERIFY(rec.LogHas(QStringLiteral("Error: DSF output needs a DSD sample rate")));
+        QCOMPARE(rec.EndCodes(), QList<int>{30});
+        QVERIFY(!QFileInfo::exists(out));
+    }
+
+    // The final FLAC cannot be written (its folder is gone): failure code,
+    // log line, no temporary WAV left in the cache.
+    void flacEncodeFails()
+    {
+        const QString out = mDir.filePath(QStringLiteral("missing_folder/o.flac"));
+        TConvThread worker;
+        TJobRecorder rec(&worker);
+        TConvThread::TParams job = Job(mIn, out, mCache);
+        job.OutFreq = 44100;
+        job.FilterBandType = 3;
+        QVERIFY(Run(worker, job));
+        QVERIFY(rec.LogHas(QStringLiteral("Error: FLAC encoding failed (") + out));
+        QCOMPARE(rec.EndCodes(), QList<int>{30});
+        QVERIFY(!QFileInfo::exists(out));
+        QVERIFY(QDir(mCache).entryList(QDir::Files).isEmpty());
+    }
+
+    // An input without samples: progress is reported without dividing by
+    // its length of 0, and the output is a valid empty file.
+    void emptyInput()
+    {
+        const QString in = mDir.filePath(QStringLiteral("empty88.wav"));
+        QVERIFY(RunTool(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("88200"),
+                                                 QStringLiteral("-b"), QStringLiteral("24"), QStringLiteral("-c"),
+                                                 QStringLiteral("2"), in, QStringLiteral("trim"), QStringLiteral("0"),
+                                                 QStringLiteral("0")}));
+        const QString out = mDir.filePath(QStringLiteral("empty_out.wav"));
+        TConvThread worker;
+        TJobRecorder rec(&worker);
+        TConvThread::TParams job = Job(in, out, mCache);
+        job.OutFreq = 44100;
+        job.FilterBandType = 3;
+        QVERIFY(Run(worker, job));
+        QCOMPARE(rec.EndCodes(), QList<int>{0});
+        QCOMPARE(rec.Progressed(), 1);
+        QByteArray probe;
+        QVERIFY(RunTool(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"),
+                                                     QStringLiteral("-show_entries"), QStringLiteral("stream=sample_rate"),
+                                                     QStringLiteral("-of"), QStringLiteral("csv=p=0"), out},
+                        &probe));
+        QCOMPARE(probe.trimmed(), QByteArray("44100"));
+    }
+
+    // An input the worker has no decoder for fails with a clear message.
+    void unsupportedInputFormat()
+    {
+        const QString in = mDir.filePath(QStringLiteral("in.ogg"));
+        QVERIFY(QFile::copy(mIn, in));
+        TConvThread worker;
+        TJobRecorder rec(&worker);
+        TConvThread::TParams job = Job(in, mDir.filePath(QStringLiteral("ogg_out.wav")), mCache);
+        QVERIFY(Run(worker, job));
+        QVERIFY(rec.LogHas(QStringLiteral("Error: no decoder for this input format yet (")));
+        QVERIFY(rec.LogHas(QStringLiteral("No temp file name for '")));
+        QCOMPARE(rec.EndCodes(), QList<int>{30});
+    }
+};
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], kChildSwitch) == 0)
+        return RunFullDiskChild(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestWorkerFailures test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_engine_worker_failures.moc"

@@ -1,0 +1,184 @@
+#pragma once
+
+// Running conversion workers headless in tests: a recorder object for the
+// worker's signals, a synchronous job runner, sox-made fixtures and the
+// independent judge (judge_output.py: ffprobe, ffmpeg, mutagen, numpy).
+
+#include "tconvthread.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// Collects what one worker reports. Connected directly: slots run in the
+// worker thread, so every member is read under the mutex.
+class TJobRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TJobRecorder(TConvThread* worker)
+    {
+        connect(worker, &TConvThread::onLogMessage, this, &TJobRecorder::onLog, Qt::DirectConnection);
+        connect(worker, &TConvThread::sigProcess, this, &TJobRecorder::onProcess, Qt::DirectConnection);
+        connect(worker, &TConvThread::sigMeasuredFile, this, &TJobRecorder::onMeasured, Qt::DirectConnection);
+        connect(worker, &TConvThread::sigLowDiskSpace, this, &TJobRecorder::onLowDisk, Qt::DirectConnection);
+    }
+
+    QStringList Log() const
+    {
+        QMutexLocker lock(&mMutex);
+        return mLog;
+    }
+    bool LogHas(const QString& part) const
+    {
+        for (const QString& line : Log())
+            if (line.contains(part))
+                return true;
+        return false;
+    }
+    QList<int> EndCodes() const
+    {
+        QMutexLocker lock(&mMutex);
+        return mEndCodes;
+    }
+    int Progressed() const
+    {
+        QMutexLocker lock(&mMutex);
+        return mProgressCount;
+    }
+    QList<TMeasurements> Measured() const
+    {
+        QMutexLocker lock(&mMutex);
+        return mMeasured;
+    }
+    QStringList LowDisk() const
+    {
+        QMutexLocker lock(&mMutex);
+        return mLowDisk;
+    }
+    void Clear()
+    {
+        QMutexLocker lock(&mMutex);
+        mLog.clear();
+        mEndCodes.clear();
+        mProgressCount = 0;
+        mMeasured.clear();
+        mLowDisk.clear();
+    }
+
+public slots:
+    void onLog(QString message, QDateTime)
+    {
+        QMutexLocker lock(&mMutex);
+        mLog.append(message);
+    }
+    void onProcess(void*, int code, long, int addCode)
+    {
+        QMutexLocker lock(&mMutex);
+        if (code == 20)
+            mEndCodes.append(addCode);
+        else if (code == 10)
+            ++mProgressCount;
+    }
+    void onMeasured(TMeasurements m)
+    {
+        QMutexLocker lock(&mMutex);
+        mMeasured.append(m);
+    }
+    void onLowDisk(bool, QString message)
+    {
+        QMutexLocker lock(&mMutex);
+        mLowDisk.append(message);
+    }
+
+private:
+    mutable QMutex mMutex;
+    QStringList mLog;
+    QList<int> mEndCodes;
+    int mProgressCount = 0;
+    QList<TMeasurements> mMeasured;
+    QStringList mLowDisk;
+};
+
+namespace workertest {
+
+// A job with the defaults of the record and the given files.
+inline TConvThread::TParams Job(const QString& in, const QString& out, const QString& cache)
+{
+    TConvThread::TParams p;
+    p.FileIn = in;
+    p.FileInOriginal = in;
+    p.FileOut = out;
+    p.CachePath = cache;
+    return p;
+}
+
+// Runs one job to its end on a free worker (Destroy first, as the window
+// does); true when the worker accepted it.
+inline bool Run(TConvThread& worker, TConvThread::TParams& job)
+{
+    worker.Destroy();
+    if (!worker.Create(&job))
+        return false;
+    worker.WaitFor();
+    return true;
+}
+
+inline bool RunTool(const QString& program, const QStringList& args, QByteArray* out = nullptr)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForStarted(10000) || !p.waitForFinished(300000))
+        return false;
+    if (out)
+        *out = p.readAllStandardOutput();
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        qWarning("%s: %s", qPrintable(program), p.readAllStandardError().constData());
+        return false;
+    }
+    return true;
+}
+
+// A sine tone of `seconds` at `amplitude` (linear, of full scale) made by sox.
+inline bool MakeTone(const QString& path, int rate, int bits, int channels, double seconds, double freq,
+                     double amplitude)
+{
+    return RunTool(QStringLiteral("sox"),
+                   {QStringLiteral("-n"), QStringLiteral("-r"), QString::number(rate), QStringLiteral("-b"),
+                    QString::number(bits), QStringLiteral("-c"), QString::number(channels), path,
+                    QStringLiteral("synth"), QString::number(seconds, 'f', 6), QStringLiteral("sine"),
+                    QString::number(freq), QStringLiteral("vol"), QString::number(amplitude, 'f', 6)});
+}
+
+inline QJsonObject Judge(const QString& path, double toneHz)
+{
+    QByteArray out;
+    const QString script = QString::fromLocal8Bit(qgetenv("TARNWELL_SOURCE_DIR"))
+                           + QStringLiteral("/tests/engine/judge_output.py");
+    if (!RunTool(qEnvironmentVariable("TARNWELL_PYTHON", QStringLiteral("/usr/bin/python3")),
+                 {script, path, QString::number(toneHz)}, &out))
+        return QJsonObject();
+    return QJsonDocument::fromJson(out).object();
+}
+
+inline QByteArray Md5(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QCryptographicHash h(QCryptographicHash::Md5);
+    h.addData(&f);
+    return h.result();
+}
+
+} // namespace workertest
