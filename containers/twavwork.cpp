@@ -219,6 +219,13 @@ bool TWavWork::OpenFile(bool write, bool readWrite, QList<QString>* errs)
             Log(QStringLiteral("Read chunks A '") + name + QStringLiteral("'"));
             if (!ReadChunksInt(errs))
                 return false;
+            // Without a usable fmt chunk there is no format to read samples by.
+            if (mChannels == 0 || mSampleRate == 0 || mBitDepth == 0) {
+                if (errs)
+                    errs->append(MessageMake(QStringLiteral("Unsupported type of file (%s)"), name));
+                Destroy();
+                return false;
+            }
         }
     }
     if (!mParams.ForceNoId3) {

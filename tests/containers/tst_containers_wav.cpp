@@ -414,8 +414,10 @@ private slots:
                                       << qint64(1000) << 0;
         QTest::newRow("fmt too short") << Riff(Chunk("fmt ", QByteArray(10, 1)) + data) << false << qint64(0) << 0;
         QTest::newRow("format tag 0x55") << Riff(Fmt16(1, 8000, 16, 0x55) + data) << false << qint64(0) << 0;
-        QTest::newRow("no fmt, no data") << Riff(Chunk("abcd", "12")) << true << qint64(0) << 0;
-        QTest::newRow("zero channels") << Riff(Fmt16(0, 8000, 16) + data) << true << qint64(8) << 0;
+        QTest::newRow("no fmt, no data") << Riff(Chunk("abcd", "12")) << false << qint64(0) << 0;
+        QTest::newRow("data without fmt") << Riff(data) << false << qint64(0) << 0;
+        QTest::newRow("zero channels") << Riff(Fmt16(0, 8000, 16) + data) << false << qint64(0) << 0;
+        QTest::newRow("rate 0") << Riff(Fmt16(1, 0, 16) + data) << false << qint64(0) << 0;
         QTest::newRow("12-bit samples") << Riff(Fmt16(1, 8000, 12) + data) << true << qint64(8) << 0;
     }
     void unusualFiles()
