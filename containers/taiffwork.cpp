@@ -791,18 +791,6 @@ bool TAiffWork::SetUpMeasure()
     return mCreated && SetUpMeasureInt();
 }
 
-bool TAiffWork::MeasureData(double** buffers, unsigned short channels, unsigned int frames, QList<QString>* errs)
-{
-    if (errs)
-        errs->clear();
-    if (!mCreated || channels != mChannels || buffers == nullptr)
-        return false;
-    if (mParams.OnlyMeasure && mParams.LoudR128)
-        mMeter.AddInputSamples(buffers, channels, frames);
-    MeasureLevels(buffers, channels, frames);
-    return true;
-}
-
 bool TAiffWork::SetChannelsMaskForLoudnessMeasure(QList<QString>& labels)
 {
     if (!mCreated)

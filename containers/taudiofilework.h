@@ -58,8 +58,9 @@
 //   checks its length, and renames it over the target (rename(2)); on any
 //   failure the temporary file is removed and the target is untouched.
 //   CopyFileBytes copies a byte range raw with a length check.
-// - Loudness hooks: InitMeasure, MeasureLevels (the body every container's
-//   MeasureData shares), GetFileMeasurementsByCh, GetLoudnessParams.
+// - Loudness hooks: InitMeasure, MeasureData (shared by every container) with
+//   its level statistics MeasureLevels, GetFileMeasurementsByCh,
+//   GetLoudnessParams.
 //
 // Test seam: SetWriteFailAfterForTest(n) lets the writes of the calling thread
 // that go through the helpers above move n more bytes and then fail as a full
@@ -161,8 +162,10 @@ public:
     virtual unsigned int WriteData(double** buffers, unsigned short channels, unsigned int frames,
                                    QList<QString>* errs) = 0;
     virtual bool SetUpMeasure() = 0;
+    // A measuring pass: feeds the loudness meter (when measuring R128) and
+    // the level statistics; false when not created or the channels differ.
     virtual bool MeasureData(double** buffers, unsigned short channels, unsigned int frames,
-                             QList<QString>* errs) = 0;
+                             QList<QString>* errs);
     virtual bool SetChannelsMaskForLoudnessMeasure(QList<QString>& labels) = 0;
     virtual quint64 GetDataLen_smpls();
 

@@ -24,6 +24,18 @@ bool TAudioFileWork::InitMeasure()
     return mMeter.Create(params);
 }
 
+bool TAudioFileWork::MeasureData(double** buffers, unsigned short channels, unsigned int frames, QList<QString>* errs)
+{
+    if (errs)
+        errs->clear();
+    if (!mCreated || channels != mChannels || buffers == nullptr)
+        return false;
+    if (mParams.OnlyMeasure && mParams.LoudR128)
+        mMeter.AddInputSamples(buffers, channels, frames);
+    MeasureLevels(buffers, channels, frames);
+    return true;
+}
+
 void TAudioFileWork::MeasureLevels(double* const* samples, unsigned short channels, unsigned int count)
 {
     if (mMeasurements.isEmpty())

@@ -408,19 +408,6 @@ bool TDSFFileWork::SetUpMeasure()
     return mCreated && SetUpMeasureInt();
 }
 
-bool TDSFFileWork::MeasureData(double** buffers, unsigned short channels, unsigned int frames,
-                               QList<QString>* errs)
-{
-    if (errs)
-        errs->clear();
-    if (!mCreated || channels != mChannels || buffers == nullptr)
-        return false;
-    if (mParams.OnlyMeasure && mParams.LoudR128)
-        mMeter.AddInputSamples(buffers, channels, frames);
-    MeasureLevels(buffers, channels, frames);
-    return true;
-}
-
 bool TDSFFileWork::SetChannelsMaskForLoudnessMeasure(QList<QString>& labels)
 {
     if (!mCreated)

@@ -49,8 +49,6 @@ public:
     unsigned int WriteData(double** buffers, unsigned short channels, unsigned int frames,
                            QList<QString>* errs) override;
     bool SetUpMeasure() override;
-    bool MeasureData(double** buffers, unsigned short channels, unsigned int frames,
-                     QList<QString>* errs) override;
     bool SetChannelsMaskForLoudnessMeasure(QList<QString>& labels) override;
     quint64 GetDataLen_smpls() override;
 

@@ -16,18 +16,6 @@ bool TWavWork::SetUpMeasure()
     return SetUpMeasureInt();
 }
 
-bool TWavWork::MeasureData(double** buffers, unsigned short channels, unsigned int frames, QList<QString>* errs)
-{
-    if (errs)
-        errs->clear();
-    if (!mCreated || channels != mChannels || buffers == nullptr)
-        return false;
-    if (mWavParams.OnlyMeasure && mWavParams.LoudR128)
-        mMeter.AddInputSamples(buffers, channels, frames);
-    MeasureLevels(buffers, channels, frames);
-    return true;
-}
-
 bool TWavWork::SetChannelsMaskForLoudnessMeasure(QList<QString>& labels)
 {
     if (!mCreated)
