@@ -8,4 +8,4 @@ cmake --build build
 if [[ -x build/app/Tarnwell ]]; then
   exec build/app/Tarnwell "$@"
 fi
-echo "Built the libraries (FFT; the rest as they arrive). The Tarnwell window does not exist yet, so there is nothing to start."
+echo "Built the libraries, the containers and the conversion engine. The Tarnwell window does not exist yet, so there is nothing to start."
