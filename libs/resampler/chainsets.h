@@ -14,4 +14,20 @@ extern const TChainSet FP88Chains;       // FP_FilterIn88kHz
 extern const TChainSet FPtrans88Chains;  // FPtrans_FilterIn88kHz
 extern const TChainSet Plain2822Chains;  // FilterIn2_8MHz
 
+// Planned table-stage chains (written by planner/tableplanner.py).
+extern const TChainSet Plain44Chains;    // FilterIn44kHz
+extern const TChainSet Plain48Chains, Plain96Chains, Plain176Chains, Plain192Chains, Plain352Chains;
+extern const TChainSet Plain384Chains, Plain705Chains, Plain768Chains, Plain1411Chains, Plain1536Chains;
+
+// The planned FP and FPtrans chains of every other input rate, named by the
+// input rate in kHz, rounded down (chains_fp_planned.cpp,
+// chains_fptrans_planned.cpp, written by planner/chainplanner.py).
+extern const TChainSet FP44Chains, FP48Chains, FP96Chains, FP176Chains, FP192Chains, FP352Chains, FP384Chains;
+extern const TChainSet FP705Chains, FP768Chains, FP1411Chains, FP1536Chains, FP2822Chains, FP5644Chains;
+extern const TChainSet FP11289Chains, FP22579Chains, FP45158Chains, FPtrans44Chains, FPtrans48Chains;
+extern const TChainSet FPtrans96Chains, FPtrans176Chains, FPtrans192Chains, FPtrans352Chains;
+extern const TChainSet FPtrans384Chains, FPtrans705Chains, FPtrans768Chains, FPtrans1411Chains;
+extern const TChainSet FPtrans1536Chains, FPtrans2822Chains, FPtrans5644Chains, FPtrans11289Chains;
+extern const TChainSet FPtrans22579Chains, FPtrans45158Chains;
+
 } // namespace OstrandChains

@@ -12,10 +12,58 @@ constexpr std::int32_t kAllOutRates[] = {44100,   48000,   88200,   96000,    17
 constexpr std::uint32_t kAllOutRateCount = sizeof kAllOutRates / sizeof kAllOutRates[0];
 constexpr std::int32_t k22kOutRates[] = {44100, 48000, 88200, 96000, 176400, 192000};
 
+// The planned table-stage chains of the plain kind, by input rate.
+constexpr const TChainSet *PlannedPlainChains(std::int32_t inRate)
+{
+    switch (inRate) {
+    case 48000: return &Plain48Chains;
+    case 96000: return &Plain96Chains;
+    case 176400: return &Plain176Chains;
+    case 192000: return &Plain192Chains;
+    case 352800: return &Plain352Chains;
+    case 384000: return &Plain384Chains;
+    case 705600: return &Plain705Chains;
+    case 768000: return &Plain768Chains;
+    case 1411200: return &Plain1411Chains;
+    case 1536000: return &Plain1536Chains;
+    default: return nullptr;
+    }
+}
+
+// The planned chains of the FP and FPtrans kinds, by input rate (88200 Hz has
+// its own, named in its rows).
+constexpr const TChainSet *PlannedChains(TFilterKind kind, std::int32_t inRate)
+{
+    if (kind == KindPlain)
+        return PlannedPlainChains(inRate);
+    const bool fp = kind == KindFP;
+    if (!fp && kind != KindFPtrans)
+        return nullptr;
+    switch (inRate) {
+    case 44100: return fp ? &FP44Chains : &FPtrans44Chains;
+    case 48000: return fp ? &FP48Chains : &FPtrans48Chains;
+    case 96000: return fp ? &FP96Chains : &FPtrans96Chains;
+    case 176400: return fp ? &FP176Chains : &FPtrans176Chains;
+    case 192000: return fp ? &FP192Chains : &FPtrans192Chains;
+    case 352800: return fp ? &FP352Chains : &FPtrans352Chains;
+    case 384000: return fp ? &FP384Chains : &FPtrans384Chains;
+    case 705600: return fp ? &FP705Chains : &FPtrans705Chains;
+    case 768000: return fp ? &FP768Chains : &FPtrans768Chains;
+    case 1411200: return fp ? &FP1411Chains : &FPtrans1411Chains;
+    case 1536000: return fp ? &FP1536Chains : &FPtrans1536Chains;
+    case 2822400: return fp ? &FP2822Chains : &FPtrans2822Chains;
+    case 5644800: return fp ? &FP5644Chains : &FPtrans5644Chains;
+    case 11289600: return fp ? &FP11289Chains : &FPtrans11289Chains;
+    case 22579200: return fp ? &FP22579Chains : &FPtrans22579Chains;
+    case 45158400: return fp ? &FP45158Chains : &FPtrans45158Chains;
+    default: return nullptr;
+    }
+}
+
 constexpr TMemberDesc Member(const char *name, std::int32_t inRate, TFilterKind kind, bool bypass = false,
                              const TChainSet *chains = nullptr)
 {
-    return {name, inRate, kind, kAllOutRates, kAllOutRateCount, bypass, chains};
+    return {name, inRate, kind, kAllOutRates, kAllOutRateCount, bypass, chains ? chains : PlannedChains(kind, inRate)};
 }
 
 // Fs2 and Fs100 bypass at equal rates below the DSD rates.
@@ -28,7 +76,7 @@ constexpr TMemberDesc Member(const char *name, std::int32_t inRate, TFilterKind 
 
 const TMemberDesc kMembers[] = {
     {"FilterIn22kHz", 22050, KindPlain, k22kOutRates, sizeof k22kOutRates / sizeof k22kOutRates[0], false, nullptr},
-    Member("FilterIn44kHz", 44100, KindPlain, true),
+    Member("FilterIn44kHz", 44100, KindPlain, true, &Plain44Chains),
     Member("FP_FilterIn44kHz", 44100, KindFP, true),
     Member("FPtrans_FilterIn44kHz", 44100, KindFPtrans),
     Member("FilterIn48kHz", 48000, KindPlain),

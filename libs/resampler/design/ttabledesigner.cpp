@@ -25,6 +25,30 @@ const TOverride kOverrides[] = {
     {"H1008kHz_20_126kHz_200d_1em6_103", 201.5},
 };
 
+// Equal-edge tables that serve as interpolators, with the factor L of the
+// stage that runs them (the chain rows decide it, not the name). The other
+// equal-edge tables keep their centred transition: the 66-tap one at
+// 22579200 Hz also serves an 8/1 stage whose input Nyquist frequency lies
+// below its pass edge, and for the 26-tap one (2/1 from 2822400 Hz) the
+// images begin at the pass edge itself.
+struct TInterpolator
+{
+    const char *Name;
+    int L;
+};
+
+const TInterpolator kInterpolators[] = {
+    {"H45158400_1728000_1728000_190dB_36_g4", 2},
+};
+
+const TInterpolator *interpolatorOf(const QString &name)
+{
+    for (const TInterpolator &i : kInterpolators)
+        if (name == QLatin1String(i.Name))
+            return &i;
+    return nullptr;
+}
+
 struct TAims
 {
     long double StopDev = 0;   // stop-band level aimed at
@@ -160,7 +184,13 @@ bool TTableDesigner::Design(const TTableName &name, TResult &result, QString *er
     long double pass = name.PassEdge / (long double)name.Rate;
     long double stop = name.StopEdge / (long double)name.Rate;
     const double attenuation = name.Attenuation + AttenuationMargin;
-    if (name.EqualEdges) {
+    const TInterpolator *interpolator = interpolatorOf(name.Name);
+    if (name.EqualEdges && interpolator && name.Rate / interpolator->L - name.PassEdge > name.PassEdge) {
+        // Serving an L/1 stage, the table meets the images of its passband
+        // from the stage's input rate less the pass edge: there the stop band
+        // begins, and the transition takes the whole room below it.
+        stop = (name.Rate / interpolator->L - name.PassEdge) / (long double)name.Rate;
+    } else if (name.EqualEdges) {
         // A transition band centred on the one edge, as wide as a Kaiser
         // design of this length needs for the attenuation, but inside the band.
         long double width = (attenuation - 8) / (14.357L * (n - 1));

@@ -33,8 +33,10 @@ public:
     // Margin in dB added to the named attenuation.
     static constexpr double AttenuationMargin = 3.0;
     // The largest passband deviation the stop band may claim when N is short
-    // (0.026 dB).
-    static constexpr long double PassCap = 3e-3L;
+    // (0.0043 dB): chains run up to two such tables, and their level at 1 kHz
+    // must stay within 0.01 dB of the tables' gains at DC. Beyond it the stop
+    // band gives way.
+    static constexpr long double PassCap = 5e-4L;
 
     static bool Design(const TTableName &name, TResult &result, QString *errorText = nullptr);
 };

@@ -1,9 +1,11 @@
 // The table-driven chains (plain, Fs2 and Fs100 at 88200 Hz input, plain at
-// 2822400 Hz input), row by row, from the outside: which table each created
-// stage holds is found by comparing its coefficients with the catalogue, so
-// the check does not go through the chain descriptions. Every stage must hold
-// a whole catalogue table, run it at the rate its name states, with the
-// centring and phase of its chain. Every row prints its gain and stages, the
+// 2822400 Hz input, and the planned plain members at 44100, 48000, 96000,
+// 176400, 192000, 352800, 384000, 705600, 768000, 1411200 and 1536000 Hz
+// input), row by row, from the outside: which table each created stage holds
+// is found by comparing its coefficients with the catalogue, so the check
+// does not go through the chain descriptions. Every stage must hold a whole
+// catalogue table, run it at the rate its name states, with the centring and
+// phase of its chain. Every row prints its gain and stages, the
 // way the chain tables write them, so a row can be checked by eye too.
 
 #include "coefficienttables.h"
@@ -65,7 +67,18 @@ void TstResamplerChainRows::rows_data()
     const TMember members[] = {{"plain 88200", 88200, 0},
                                {"Fs2 88200", 88200, 1},
                                {"Fs100 88200", 88200, 2},
-                               {"plain 2822400", 2822400, 0}};
+                               {"plain 2822400", 2822400, 0},
+                               {"plain 44100", 44100, 0},
+                               {"plain 48000", 48000, 0},
+                               {"plain 96000", 96000, 0},
+                               {"plain 176400", 176400, 0},
+                               {"plain 192000", 192000, 0},
+                               {"plain 352800", 352800, 0},
+                               {"plain 384000", 384000, 0},
+                               {"plain 705600", 705600, 0},
+                               {"plain 768000", 768000, 0},
+                               {"plain 1411200", 1411200, 0},
+                               {"plain 1536000", 1536000, 0}};
     for (const TMember &m : members) {
         for (int out : kOutputRates) {
             for (bool minPhase : {false, true}) {
@@ -99,8 +112,9 @@ void TstResamplerChainRows::rows()
     int n = 0;
     while (n < TConverter1Ch::StageCount && c.GetStage(n).IsCreated())
         ++n;
-    if (filterType != 0 && inRate == outRate) {
-        // Fs2 and Fs100 bypass at equal rates below the DSD rates.
+    if ((filterType != 0 || inRate == 44100) && inRate == outRate) {
+        // Fs2 and Fs100 bypass at equal rates below the DSD rates, the plain
+        // kind at 44100 Hz in both phases.
         QCOMPARE(n, 0);
         QVERIFY(c.GetParams().BypassEqualRates);
         return;
@@ -160,6 +174,7 @@ void TstResamplerChainRows::rejectedRates_data()
         QTest::addRow("Fs2 88200 -> %d", out) << 88200 << 1 << out;
         QTest::addRow("Fs100 88200 -> %d", out) << 88200 << 2 << out;
         QTest::addRow("plain 2822400 -> %d", out) << 2822400 << 0 << out;
+        QTest::addRow("plain 44100 -> %d", out) << 44100 << 0 << out;
     }
 }
 

@@ -4,8 +4,11 @@
 // length after flushing, and the time behaviour: a constant delay across the
 // passband for linear phase; for minimum phase nothing before the impulse
 // and no ringing ahead of the main peak.
-// Built four times: CHAIN_IN_RATE 88200 with CHAIN_KIND 0 (plain), 1 (Fs2),
-// 2 (Fs100), and CHAIN_IN_RATE 2822400 with CHAIN_KIND 0 (DSD64 input).
+// Built once per member: CHAIN_IN_RATE 88200 with CHAIN_KIND 0 (plain), 1
+// (Fs2), 2 (Fs100), CHAIN_IN_RATE 2822400 with CHAIN_KIND 0 (DSD64 input),
+// and the planned plain members (CHAIN_IN_RATE 44100, 48000, 96000, 176400,
+// 192000, 352800, 384000, 705600, 768000, 1411200 and 1536000 with
+// CHAIN_KIND 0).
 
 #include "chainmeasure.h"
 #include "coefficienttables.h"
@@ -27,6 +30,8 @@ using namespace ChainMeasure;
 namespace {
 
 constexpr double kInRate = CHAIN_IN_RATE;
+// The plain members planned from the 88200 Hz chains.
+constexpr bool kPlanned = CHAIN_KIND == 0 && CHAIN_IN_RATE != 88200 && CHAIN_IN_RATE != 2822400;
 constexpr bool kDSDInput = CHAIN_IN_RATE == 2822400;
 // The DSD-input chains add DSDLevel_dB to their gain; a non-zero value shows
 // that they do.
@@ -51,8 +56,19 @@ struct TRow
     double GainDb;
 };
 
-#if CHAIN_IN_RATE == 88200 && CHAIN_KIND == 0
-constexpr const char *kLabel = "plain 88200";
+#if (CHAIN_IN_RATE == 88200 || CHAIN_IN_RATE == 48000 || CHAIN_IN_RATE == 96000 || CHAIN_IN_RATE == 176400 \
+     || CHAIN_IN_RATE == 192000 || CHAIN_IN_RATE == 352800 || CHAIN_IN_RATE == 384000                          \
+     || CHAIN_IN_RATE == 705600 || CHAIN_IN_RATE == 768000 || CHAIN_IN_RATE == 1411200                        \
+     || CHAIN_IN_RATE == 1536000)                                                                              \
+    && CHAIN_KIND == 0
+// 88200 Hz, and the planned members that keep its gains: 48000, 96000,
+// 192000 (minimum phase: 0.040 dB more), 384000, 768000 and 1536000 Hz, and
+// the ones that decimate to 88200 Hz first (705600 Hz to 45158400 Hz linear:
+// DSDLevel_dB + 4.818 dB).
+constexpr const char *kLabel = CHAIN_IN_RATE == 88200 ? "plain 88200" : "plain planned";
+constexpr double kTopLin = CHAIN_IN_RATE == 705600 ? 4.818 : 4.781;
+// 192000 Hz minimum phase: two passes of a table that sums to 0.99769.
+constexpr double kMinExtraDb = CHAIN_IN_RATE == 192000 ? 0.040 : 0.0;
 const TRow kRows[] = {
     {44100, true, 0},        {44100, false, -0.001},    {48000, true, 0.011},      {48000, false, -0.001},
     {88200, true, 0},        {88200, false, -0.001},    {96000, true, 0.018},      {96000, false, -0.001},
@@ -62,9 +78,25 @@ const TRow kRows[] = {
     {1411200, true, 0},      {1411200, false, -0.001},  {1536000, true, 0.018},    {1536000, false, 0},
     {2822400, true, 0.003},  {2822400, false, -0.001},  {5644800, true, 0.003},    {5644800, false, -0.001},
     {11289600, true, 0.003}, {11289600, false, -0.001}, {22579200, true, 0.003},   {22579200, false, -0.001},
-    {45158400, true, 0.003}, {45158400, false, 4.781},
+    {45158400, true, 0.003}, {45158400, false, kTopLin},
+};
+#elif CHAIN_IN_RATE == 44100 && CHAIN_KIND == 0
+constexpr double kMinExtraDb = 0;
+// The planned chains: the 88200 Hz ones entered by a 2/1 stage, with their
+// gains; 44100 Hz bypasses.
+constexpr const char *kLabel = "plain 44100";
+const TRow kRows[] = {
+    {48000, true, 0.011},    {48000, false, -0.001},    {88200, true, 0},          {88200, false, -0.001},
+    {96000, true, 0.018},    {96000, false, -0.001},    {176400, true, 0.002},     {176400, false, -0.001},
+    {192000, true, 0.023},   {192000, false, -0.001},   {352800, true, 0},         {352800, false, -0.001},
+    {384000, true, 0.018},   {384000, false, -0.001},   {705600, true, 0},         {705600, false, -0.001},
+    {768000, true, 0.019},   {768000, false, -0.001},   {1411200, true, 0},        {1411200, false, -0.001},
+    {1536000, true, 0.018},  {1536000, false, 0},       {2822400, true, 0.003},    {2822400, false, -0.001},
+    {5644800, true, 0.003},  {5644800, false, -0.001},  {11289600, true, 0.003},   {11289600, false, -0.001},
+    {22579200, true, 0.003}, {22579200, false, -0.001}, {45158400, true, 0.003},   {45158400, false, 4.781},
 };
 #elif CHAIN_IN_RATE == 88200 && (CHAIN_KIND == 1 || CHAIN_KIND == 2)
+constexpr double kMinExtraDb = 0;
 constexpr const char *kLabel = CHAIN_KIND == 1 ? "Fs2 88200" : "Fs100 88200";
 // 88200 Hz bypasses (no chain to measure).
 constexpr double kTop = CHAIN_KIND == 1 ? -0.117 : -0.001;
@@ -75,6 +107,7 @@ const TRow kRows[] = {
     {5644800, false, -0.001}, {11289600, false, -0.001}, {22579200, false, kTop},  {45158400, false, kTop},
 };
 #elif CHAIN_IN_RATE == 2822400 && CHAIN_KIND == 0
+constexpr double kMinExtraDb = 0;
 constexpr const char *kLabel = "plain 2822400";
 const TRow kRows[] = {
     {44100, true, 0.395},         {44100, false, 0.799 - 0.4},         {48000, true, 0.408},
@@ -104,6 +137,19 @@ std::vector<double> StopToneHz(int outRate)
 {
     if (kDSDInput)
         return {30000, 50000, 100000, 250000, 500000, 1000000, 1350000};
+    if (kInRate == 48000)
+        return outRate < 48000 ? std::vector<double>{22600, 23300, 23900} : std::vector<double>{};
+    if (kInRate < 88200)
+        return {};  // 44100 Hz input: no stop band below its Nyquist frequency
+    if (CHAIN_KIND == 0 && kInRate > 96000) {
+        // Decimated first: tones that fold onto the passband at 88200 Hz and
+        // at the intermediate rates too.
+        std::vector<double> tones = {26000, 33000, 43500, 52000, 70000, 85000};
+        for (double f : {0.3, 0.45})
+            if (kInRate * f > 88200)
+                tones.push_back(std::round(kInRate * f / 100) * 100);
+        return tones;
+    }
     const std::vector<double> all = {26000, 29000, 33000, 37000, 41000, 43500};
     if (CHAIN_KIND == 0 || outRate < 88200)
         return all;
@@ -132,6 +178,29 @@ bool MakeConverter(TConverter1Ch &converter, const TRow &row)
     // The equal-rate chains are measured too.
     p.BypassEqualRates = false;
     return converter.Create(p);
+}
+
+// The chain gain plus the tables' gains at DC (dB) of the 88200 Hz plain
+// chain for the row's output rate and phase.
+double ReferenceNetGainDb(const TRow &row)
+{
+    TConverter1Ch::TParams p;
+    p.InSampleRate = 88200;
+    p.OutSampleRate = row.OutRate;
+    p.InBitDepth = p.OutBitDepth = 64;
+    p.InFloatPoint = p.OutFloatPoint = 1;
+    p.FilterType = 0;
+    p.MinPhase = row.MinPhase;
+    p.BypassEqualRates = false;
+    TConverter1Ch reference;
+    if (!reference.Create(p))
+        return std::nan("");
+    double db = ToDb(reference.GetGainFactor());
+    for (int k = 0; k < TConverter1Ch::StageCount && reference.GetStage(k).IsCreated(); ++k) {
+        const Ostrand::TParams &s = reference.GetStage(k).GetParams();
+        db += ToDb(std::fabs(std::accumulate(s.Coeffs, s.Coeffs + s.CoeffsLen, 0.0)));
+    }
+    return db;
 }
 
 std::uint64_t InputCount(double seconds)
@@ -215,7 +284,7 @@ void TstResamplerTableChains::measure()
     // table it runs (the engine supplies the factor L of interpolation). What
     // the tables themselves give at 1 kHz, each at the rate it runs at, tells
     // a table whose passband misses that level from a chain that does.
-    const double chainDb = r.GainDb + kDSDLevelDb;
+    const double chainDb = r.GainDb + (r.MinPhase ? kMinExtraDb : 0.0) + kDSDLevelDb;
     QVERIFY2(std::fabs(converter.GetGainFactor() / std::pow(10.0, chainDb / 20) - 1) < 1e-12,
              qPrintable(QString::number(20 * std::log10(converter.GetGainFactor()), 'f', 6)));
     double expectedDb = chainDb;
@@ -361,26 +430,31 @@ void TstResamplerTableChains::measure()
     // give at 1 kHz, to rounding.
     QVERIFY2(std::fabs(gain1kDb - tables1kDb) < 0.001, qPrintable(QString::number(gain1kDb - tables1kDb)));
     QVERIFY2(std::fabs(dcGainDb - expectedDb) < 0.001, qPrintable(QString::number(dcGainDb - expectedDb)));
-    // The chain's level at 1 kHz is its gain plus its tables' gains at DC.
-    // A table whose passband is not flat enough at 1 kHz is the tables'
-    // fault, named here, and fails as expected until that table is mended.
-    const QByteArray offText =
-        (QStringLiteral("table passband not flat at 1 kHz: ") + offTables.join(QStringLiteral(", "))).toUtf8();
-    if (std::fabs(tables1kDb - expectedDb) >= 0.01)
-        QEXPECT_FAIL("", offText.constData(), Continue);
-    QVERIFY2(std::fabs(gain1kDb - expectedDb) < 0.01, qPrintable(QString::number(gain1kDb - expectedDb)));
+    // The chain's level at 1 kHz is its gain plus its tables' gains at DC;
+    // a miss names the tables whose passband is off at 1 kHz.
+    QVERIFY2(std::fabs(gain1kDb - expectedDb) < 0.01,
+             qPrintable(QStringLiteral("%1 dB; tables off at 1 kHz: %2")
+                            .arg(gain1kDb - expectedDb)
+                            .arg(offTables.join(QStringLiteral(", ")))));
 
-    QVERIFY2(rippleDb < 0.2, qPrintable(QString::number(rippleDb)));
+    QVERIFY2(rippleDb < 0.05, qPrintable(QString::number(rippleDb)));
+    if (kPlanned) {
+        // The planned chains keep the net gain of the 88200 Hz chain of the
+        // same output rate and phase.
+        const double referenceDb = ReferenceNetGainDb(r);
+        QVERIFY2(std::fabs(expectedDb - referenceDb) < 0.05,
+                 qPrintable(QStringLiteral("%1 against %2").arg(expectedDb).arg(referenceDb)));
+    }
     if (!std::isnan(stopDb))
         QVERIFY2(stopDb > 150, qPrintable(QString::number(stopDb)));
     if (!std::isnan(imageDb)) {
-        // 88200 -> 45158400 linear: the last stage, 2/1 on the 36-tap table
-        // designed with its transition centred on 1728000 Hz, leaves the
-        // image of the passband just below 22579200 Hz about 49 dB down
-        // (the table's own level there), so the chain reaches about 43 dB.
-        // A floor against getting worse, not a target.
+        // 88200 -> 45158400 linear: the 8/1 stage from 2822400 Hz runs the
+        // 66-tap equal-edge table, whose pass edge (1728000 Hz) lies above
+        // that stage's input Nyquist, so its transition still covers the
+        // image of the passband just below 2822400 Hz: about 69 dB. A floor
+        // against getting worse, not a target.
         const bool tableLimited = !kDSDInput && CHAIN_KIND == 0 && r.OutRate == 45158400 && !r.MinPhase;
-        QVERIFY2(imageDb > (tableLimited ? 40 : 120), qPrintable(QString::number(imageDb)));
+        QVERIFY2(imageDb > (tableLimited ? 65 : 120), qPrintable(QString::number(imageDb)));
     }
 
     if (r.MinPhase) {

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -49,6 +50,8 @@ private slots:
     void phaseAndSum();
     void lookup();
     void quality();
+    void passbandFlat();
+    void interpolatorImages();
     void tellingTables_data();
     void tellingTables();
     void numpyAgrees_data();
@@ -296,6 +299,54 @@ void TstResamplerTables::quality()
                                 .arg(QLatin1String(TTableName::FamilyName(TTableName::TFamily(floor.first))))
                                 .arg(within[floor.first])
                                 .arg(floor.second)));
+}
+
+// Chains run up to two tables of the same design back to back, and their
+// level at 1 kHz must stay within 0.01 dB of the tables' gains at DC: every
+// table is flat within 5.5e-4 (0.0048 dB) at 1 kHz and from 20 Hz to 20 kHz
+// (or its pass edge, where that is lower).
+void TstResamplerTables::passbandFlat()
+{
+    constexpr double kFlat = 5.5e-4;
+    double worst = 0;
+    QString worstName;
+    QStringList rough;
+    for (int i = 0; i < CoefficientTableCount; ++i) {
+        const TCoefficientTable &table = CoefficientTables[i];
+        const TTableName name = parsed(table);
+        const double audioEdge = std::min(name.PassEdge, 20000.0);
+        TFilterResponse response;
+        QVERIFY2(response.Measure(table.Coeffs, table.Length, name.Rate, audioEdge, name.StopEdge), table.Name);
+        const double at1k = double(TFilterResponse::MagnitudeAt(table.Coeffs, table.Length, 1000 / name.Rate))
+                            / std::fabs(response.Sum);
+        const double deviation = std::max(response.Deviation, std::fabs(at1k - 1));
+        if (deviation > worst) {
+            worst = deviation;
+            worstName = QString::fromLatin1(table.Name);
+        }
+        if (deviation > kFlat)
+            rough << QStringLiteral("%1 %2").arg(QLatin1String(table.Name)).arg(deviation, 0, 'e', 2);
+    }
+    qInfo().noquote() << QStringLiteral("flattest bound to 20 kHz: worst %1 (%2 dB) in %3")
+                             .arg(worst, 0, 'e', 2)
+                             .arg(20 * std::log10(1 + worst), 0, 'f', 4)
+                             .arg(worstName);
+    QVERIFY2(rough.isEmpty(), qPrintable(rough.join(QStringLiteral(", "))));
+}
+
+// The 36-tap equal-edge table runs the last 2/1 stage to 45158400 Hz: from
+// the images of its passband (22579200 - 1728000 Hz) up, it reaches its
+// named 190 dB.
+void TstResamplerTables::interpolatorImages()
+{
+    const TCoefficientTable *table = FindCoefficientTable("H45158400_1728000_1728000_190dB_36_g4");
+    QVERIFY(table);
+    TFilterResponse response;
+    QVERIFY(response.Measure(table->Coeffs, table->Length, 45158400, 1728000, 22579200 - 1728000));
+    qInfo("H45158400_1728000_1728000_190dB_36_g4: worst %.1f dB from %d Hz, deviation %.1e to 1728000 Hz",
+          response.WorstStopLevel, 22579200 - 1728000, response.Deviation);
+    QVERIFY(response.WorstStopLevel <= -190);
+    QVERIFY(response.Deviation <= 5.5e-4);
 }
 
 void TstResamplerTables::tellingTables_data()
