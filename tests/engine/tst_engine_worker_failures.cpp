@@ -1,5 +1,6 @@
 // Jobs that cannot succeed: unreadable input, full disk (a child process
-// with RLIMIT_FSIZE that ignores SIGXFSZ), an output that is the input, a
+// with RLIMIT_FSIZE that ignores SIGXFSZ) and the low-disk warning (a child
+// with a small file system of its own), an output that is the input, a
 // chain the resampler cannot build, a DSF output at a PCM rate, a failed FLAC
 // encode. Each ends with its status code and log line, leaves no partial
 // output behind as if complete, and never touches the input.
@@ -19,6 +20,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 
 using namespace workertest;
@@ -26,23 +29,18 @@ using namespace workertest;
 namespace {
 
 const char kChildSwitch[] = "--full-disk-child";
+const char kLowDiskChildSwitch[] = "--low-disk-child";
+// Exit code of a child that cannot make its own small file system (no
+// privilege for a private mount namespace).
+const int kNoMountNamespace = 77;
 
-// Child: converts argv[2] to argv[3] (cache argv[4]) with files limited to
-// argv[5] bytes, then prints the end codes, the log and the delete list.
-int RunFullDiskChild(int argc, char** argv)
+// Converts in to out and prints the end codes, the log, the low-disk
+// messages and the delete list for the parent to check.
+int RunJobAndReport(const QString& in, const QString& out, const QString& cache)
 {
-    if (argc < 6)
-        return 2;
-    QCoreApplication app(argc, argv);
-    std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit;
-    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(QByteArray(argv[5]).toULongLong());
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
-        return 3;
     TConvThread worker;
     TJobRecorder rec(&worker);
-    TConvThread::TParams job = Job(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
-                                   QString::fromLocal8Bit(argv[4]));
+    TConvThread::TParams job = Job(in, out, cache);
     job.OutFreq = 44100;
     job.FilterBandType = 3;
     job.CuttedFile.Title = QStringLiteral("A title long enough to need some bytes at the end of the file");
@@ -57,6 +55,40 @@ int RunFullDiskChild(int argc, char** argv)
     for (const QString& path : worker.GetFileListForDeleting())
         std::printf("DELETE %s\n", path.toLocal8Bit().constData());
     return 0;
+}
+
+// Child: converts argv[2] to argv[3] (cache argv[4]) with files limited to
+// argv[5] bytes.
+int RunFullDiskChild(int argc, char** argv)
+{
+    if (argc < 6)
+        return 2;
+    QCoreApplication app(argc, argv);
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit;
+    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(QByteArray(argv[5]).toULongLong());
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return 3;
+    return RunJobAndReport(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                           QString::fromLocal8Bit(argv[4]));
+}
+
+// Child: mounts a file system of argv[5] MiB on the folder argv[3] in a
+// mount namespace of its own (gone with the child), then converts argv[2]
+// into it (cache argv[4]).
+int RunLowDiskChild(int argc, char** argv)
+{
+    if (argc < 6)
+        return 2;
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return kNoMountNamespace;
+    const QByteArray options = QByteArray("size=") + argv[5] + "m";
+    if (mount("tmpfs", argv[3], "tmpfs", 0, options.constData()) != 0)
+        return kNoMountNamespace;
+    QCoreApplication app(argc, argv);
+    const QString folder = QString::fromLocal8Bit(argv[3]);
+    return RunJobAndReport(QString::fromLocal8Bit(argv[2]), folder + QStringLiteral("/low.wav"),
+                           QString::fromLocal8Bit(argv[4]));
 }
 
 } // namespace
@@ -153,6 +185,41 @@ private slots:
         // The partial output lies outside the cache folder: it is handed over.
         QVERIFY(!QFileInfo::exists(out) || lines.contains(QStringLiteral("DELETE ") + out));
         QVERIFY(lines.contains(QStringLiteral("DELETE ") + out));
+    }
+
+    // After a job the worker warns when the output's volume has 10 MiB or
+    // less left: a small file system of the child's own shows it.
+    void lowDiskWarning_data()
+    {
+        QTest::addColumn<int>("sizeMiB");
+        QTest::addColumn<bool>("warns");
+        QTest::newRow("8 MiB volume") << 8 << true;
+        QTest::newRow("64 MiB volume") << 64 << false;
+    }
+    void lowDiskWarning()
+    {
+        QFETCH(int, sizeMiB);
+        QFETCH(bool, warns);
+        QTemporaryDir mountPoint;
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QString::fromLatin1(kLowDiskChildSwitch), mIn, mountPoint.path(), mCache,
+                     QString::number(sizeMiB)});
+        QVERIFY(child.waitForFinished(60000));
+        if (child.exitCode() == kNoMountNamespace)
+            QSKIP("no privilege for a private mount namespace here");
+        QCOMPARE(child.exitCode(), 0);
+        const QString report = QString::fromLocal8Bit(child.readAllStandardOutput());
+        const QStringList lines = report.split(QLatin1Char('\n'));
+        QVERIFY2(lines.contains(QStringLiteral("END 0")), qPrintable(report.right(3000)));
+        const QStringList lowDisk = lines.filter(QRegularExpression(QStringLiteral("^LOWDISK ")));
+        QCOMPARE(lowDisk.size(), warns ? 1 : 0);
+        if (warns)
+            QVERIFY2(QRegularExpression(QStringLiteral("^LOWDISK Error: Possible low disk space \\(\\d+ MBytes\\) for file "
+                                                       ".*/low\\.wav recommended to use other disk$"))
+                         .match(lowDisk.first())
+                         .hasMatch(),
+                     qPrintable(lowDisk.first()));
     }
 
     void outputIsInput_data()
@@ -295,6 +362,8 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], kChildSwitch) == 0)
         return RunFullDiskChild(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], kLowDiskChildSwitch) == 0)
+        return RunLowDiskChild(argc, argv);
     QCoreApplication app(argc, argv);
     TestWorkerFailures test;
     return QTest::qExec(&test, argc, argv);
