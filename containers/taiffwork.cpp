@@ -514,12 +514,7 @@ bool TAiffWork::CreateChunks()
     if (!mCreated)
         return false;
     FreeChunks();
-    mRF64 = false;
-    mSampleRate = 0;
-    mChannels = 0;
-    mBitDepth = 0;
-    mFullScale = 0.0;
-    mFloatPoint = false;
+    ClearFormat();
     TChunk comm;
     std::memcpy(comm.Id, "COMM", 4);
     const unsigned char zeros[kCommAiff] = {};

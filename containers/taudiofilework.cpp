@@ -23,6 +23,16 @@ void TAudioFileWork::Log(const QString& message)
     emit onLogMessage(message, QDateTime::currentDateTime());
 }
 
+void TAudioFileWork::ClearFormat()
+{
+    mRF64 = false;
+    mSampleRate = 0;
+    mChannels = 0;
+    mBitDepth = 0;
+    mFullScale = 0.0;
+    mFloatPoint = false;
+}
+
 void TAudioFileWork::StepPause()
 {
     if (mParams.StepDelay && mParams.StepDelay_ms > 0)

@@ -273,6 +273,8 @@ signals:
 protected:
     void Log(const QString& message);
     void StepPause();
+    // Forgets the format before a writer builds its structure anew.
+    void ClearFormat();
 
     // Sticky I/O error (see the class comment). SetIoError keeps the first text.
     void SetIoError(const QString& what);

@@ -105,12 +105,7 @@ bool TWavWork::CreateChunks()
     if (!mCreated)
         return false;
     FreeChunks();
-    mRF64 = false;
-    mSampleRate = 0;
-    mChannels = 0;
-    mBitDepth = 0;
-    mFullScale = 0.0;
-    mFloatPoint = false;
+    ClearFormat();
     const unsigned char zeros[16] = {};
     if (!InsertChunk(0, "fmt ", zeros, 16))
         return false;
