@@ -7,14 +7,14 @@
 namespace OstrandChains {
 namespace {
 constexpr TStageDesc kFPtrans44100_44100[] = {
-    TransposedStage(16384, 2, 1, 20000, 44100, 22050, 0.25),
+    TransposedStage(8192, 2, 1, 20000, 44100, 22050, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(32768, 1, 12, 20000, 22458, 22458, 0.48),
 };
 constexpr TStageDesc kFPtrans44100_48000[] = {
-    TransposedStage(16384, 2, 1, 20000, 44100, 22050, 0.25),
+    TransposedStage(8192, 2, 1, 20000, 44100, 22050, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -23,14 +23,14 @@ constexpr TStageDesc kFPtrans44100_48000[] = {
     TransposedStage(4096, 1, 3, 20000, 24444, 24444, 0.46559999999999996),
 };
 constexpr TStageDesc kFPtrans44100_88200[] = {
-    TransposedStage(16384, 2, 1, 20000, 44100, 22050, 0.25),
+    TransposedStage(8192, 2, 1, 20000, 44100, 22050, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(32768, 1, 6, 20000, 44916.5, 44916.5, 0.48),
 };
 constexpr TStageDesc kFPtrans44100_96000[] = {
-    TransposedStage(16384, 2, 1, 20000, 44100, 22050, 0.25),
+    TransposedStage(8192, 2, 1, 20000, 44100, 22050, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -39,14 +39,14 @@ constexpr TStageDesc kFPtrans44100_96000[] = {
     TransposedStage(16384, 2, 3, 20000, 48888.5, 48888.5, 0.34),
 };
 constexpr TStageDesc kFPtrans44100_176400[] = {
-    TransposedStage(16384, 2, 1, 20000, 44100, 22050, 0.25),
+    TransposedStage(8192, 2, 1, 20000, 44100, 22050, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 1, 3, 20000, 89833, 89833, 0.17),
 };
 constexpr TStageDesc kFPtrans44100_192000[] = {
-    TransposedStage(16384, 2, 1, 20000, 44100, 22050, 0.25),
+    TransposedStage(8192, 2, 1, 20000, 44100, 22050, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -55,14 +55,14 @@ constexpr TStageDesc kFPtrans44100_192000[] = {
     TransposedStage(16384, 4, 3, 20000, 97777, 73333, 0.34),
 };
 constexpr TStageDesc kFPtrans44100_352800[] = {
-    TransposedStage(16384, 2, 1, 20000, 44100, 22050, 0.25),
+    TransposedStage(8192, 2, 1, 20000, 44100, 22050, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 2, 3, 20000, 179666.5, 179666.5, 0.17),
 };
 constexpr TStageDesc kFPtrans44100_384000[] = {
-    TransposedStage(16384, 2, 1, 20000, 44100, 22050, 0.25),
+    TransposedStage(8192, 2, 1, 20000, 44100, 22050, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -71,14 +71,14 @@ constexpr TStageDesc kFPtrans44100_384000[] = {
     TransposedStage(16384, 8, 3, 20000, 195554.5, 73333, 0.34),
 };
 constexpr TStageDesc kFPtrans44100_705600[] = {
-    TransposedStage(16384, 2, 1, 20000, 44100, 22050, 0.25),
+    TransposedStage(8192, 2, 1, 20000, 44100, 22050, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 4, 3, 20000, 359333, 269500, 0.17),
 };
 constexpr TStageDesc kFPtrans44100_768000[] = {
-    TransposedStage(16384, 2, 1, 20000, 44100, 22050, 0.25),
+    TransposedStage(8192, 2, 1, 20000, 44100, 22050, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -87,14 +87,14 @@ constexpr TStageDesc kFPtrans44100_768000[] = {
     TransposedStage(32768, 16, 3, 20000, 391109, 73333, 0.34),
 };
 constexpr TStageDesc kFPtrans44100_1411200[] = {
-    TransposedStage(16384, 2, 1, 20000, 44100, 22050, 0.25),
+    TransposedStage(8192, 2, 1, 20000, 44100, 22050, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 8, 3, 20000, 718666.5, 269500, 0.17),
 };
 constexpr TStageDesc kFPtrans44100_1536000[] = {
-    TransposedStage(16384, 2, 1, 20000, 44100, 22050, 0.25),
+    TransposedStage(8192, 2, 1, 20000, 44100, 22050, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 20000, 126000, 44100, 0.34),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.34),
@@ -103,7 +103,7 @@ constexpr TStageDesc kFPtrans44100_1536000[] = {
     TransposedStage(32768, 16, 3, 20000, 782221, 146666.5, 0.34),
 };
 constexpr TStageDesc kFPtrans44100_2822400[] = {
-    TransposedStage(16384, 2, 1, 20000, 44100, 22050, 0.25),
+    TransposedStage(8192, 2, 1, 20000, 44100, 22050, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(16384, 11, 3, 20000, 269500, 73500, 0.251),
@@ -111,7 +111,7 @@ constexpr TStageDesc kFPtrans44100_2822400[] = {
     TransposedStage(8192, 2, 1, 20000, 1437333, 718666.5, 0.17),
 };
 constexpr TStageDesc kFPtrans44100_5644800[] = {
-    TransposedStage(16384, 2, 1, 20000, 44100, 22050, 0.25),
+    TransposedStage(8192, 2, 1, 20000, 44100, 22050, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -119,7 +119,7 @@ constexpr TStageDesc kFPtrans44100_5644800[] = {
     TransposedStage(65536, 8, 1, 20000, 2874664, 359333, 0.17),
 };
 constexpr TStageDesc kFPtrans44100_11289600[] = {
-    TransposedStage(16384, 2, 1, 20000, 44100, 22050, 0.25),
+    TransposedStage(8192, 2, 1, 20000, 44100, 22050, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -128,7 +128,7 @@ constexpr TStageDesc kFPtrans44100_11289600[] = {
     TransposedStage(16384, 2, 1, 20000, 5749328, 2874664, 0.17),
 };
 constexpr TStageDesc kFPtrans44100_22579200[] = {
-    TransposedStage(16384, 2, 1, 20000, 44100, 22050, 0.25),
+    TransposedStage(8192, 2, 1, 20000, 44100, 22050, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -137,7 +137,7 @@ constexpr TStageDesc kFPtrans44100_22579200[] = {
     TransposedStage(32768, 4, 1, 20000, 11498656, 2874664, 0.17),
 };
 constexpr TStageDesc kFPtrans44100_45158400[] = {
-    TransposedStage(16384, 2, 1, 20000, 44100, 22050, 0.25),
+    TransposedStage(8192, 2, 1, 20000, 44100, 22050, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -166,18 +166,18 @@ constexpr TChainDesc kFPtrans44100Chains[] = {
 };
 
 constexpr TStageDesc kFPtrans48000_44100[] = {
-    TransposedStage(32768, 7, 4, 20000, 42000, 24000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 7, 4, 20000, 42000, 24000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(32768, 1, 12, 20000, 22458, 22458, 0.48),
 };
 constexpr TStageDesc kFPtrans48000_48000[] = {
-    TransposedStage(32768, 7, 4, 20000, 42000, 24000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 7, 4, 20000, 42000, 24000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -186,18 +186,18 @@ constexpr TStageDesc kFPtrans48000_48000[] = {
     TransposedStage(4096, 1, 3, 20000, 24444, 24444, 0.46559999999999996),
 };
 constexpr TStageDesc kFPtrans48000_88200[] = {
-    TransposedStage(32768, 7, 4, 20000, 42000, 24000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 7, 4, 20000, 42000, 24000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(32768, 1, 6, 20000, 44916.5, 44916.5, 0.48),
 };
 constexpr TStageDesc kFPtrans48000_96000[] = {
-    TransposedStage(32768, 7, 4, 20000, 42000, 24000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 7, 4, 20000, 42000, 24000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -206,18 +206,18 @@ constexpr TStageDesc kFPtrans48000_96000[] = {
     TransposedStage(16384, 2, 3, 20000, 48888.5, 48888.5, 0.34),
 };
 constexpr TStageDesc kFPtrans48000_176400[] = {
-    TransposedStage(32768, 7, 4, 20000, 42000, 24000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 7, 4, 20000, 42000, 24000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 1, 3, 20000, 89833, 89833, 0.17),
 };
 constexpr TStageDesc kFPtrans48000_192000[] = {
-    TransposedStage(32768, 7, 4, 20000, 42000, 24000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 7, 4, 20000, 42000, 24000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -226,18 +226,18 @@ constexpr TStageDesc kFPtrans48000_192000[] = {
     TransposedStage(16384, 4, 3, 20000, 97777, 73333, 0.34),
 };
 constexpr TStageDesc kFPtrans48000_352800[] = {
-    TransposedStage(32768, 7, 4, 20000, 42000, 24000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 7, 4, 20000, 42000, 24000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 2, 3, 20000, 179666.5, 179666.5, 0.17),
 };
 constexpr TStageDesc kFPtrans48000_384000[] = {
-    TransposedStage(32768, 7, 4, 20000, 42000, 24000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 7, 4, 20000, 42000, 24000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -246,18 +246,18 @@ constexpr TStageDesc kFPtrans48000_384000[] = {
     TransposedStage(16384, 8, 3, 20000, 195554.5, 73333, 0.34),
 };
 constexpr TStageDesc kFPtrans48000_705600[] = {
-    TransposedStage(32768, 7, 4, 20000, 42000, 24000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 7, 4, 20000, 42000, 24000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 4, 3, 20000, 359333, 269500, 0.17),
 };
 constexpr TStageDesc kFPtrans48000_768000[] = {
-    TransposedStage(32768, 7, 4, 20000, 42000, 24000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 7, 4, 20000, 42000, 24000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -266,18 +266,18 @@ constexpr TStageDesc kFPtrans48000_768000[] = {
     TransposedStage(32768, 16, 3, 20000, 391109, 73333, 0.34),
 };
 constexpr TStageDesc kFPtrans48000_1411200[] = {
-    TransposedStage(32768, 7, 4, 20000, 42000, 24000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 7, 4, 20000, 42000, 24000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 8, 3, 20000, 718666.5, 269500, 0.17),
 };
 constexpr TStageDesc kFPtrans48000_1536000[] = {
-    TransposedStage(32768, 7, 4, 20000, 42000, 24000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 7, 4, 20000, 42000, 24000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 20000, 126000, 44100, 0.34),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.34),
@@ -286,9 +286,9 @@ constexpr TStageDesc kFPtrans48000_1536000[] = {
     TransposedStage(32768, 16, 3, 20000, 782221, 146666.5, 0.34),
 };
 constexpr TStageDesc kFPtrans48000_2822400[] = {
-    TransposedStage(32768, 7, 4, 20000, 42000, 24000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 7, 4, 20000, 42000, 24000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(16384, 11, 3, 20000, 269500, 73500, 0.251),
@@ -296,9 +296,9 @@ constexpr TStageDesc kFPtrans48000_2822400[] = {
     TransposedStage(8192, 2, 1, 20000, 1437333, 718666.5, 0.17),
 };
 constexpr TStageDesc kFPtrans48000_5644800[] = {
-    TransposedStage(32768, 7, 4, 20000, 42000, 24000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 7, 4, 20000, 42000, 24000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -306,9 +306,9 @@ constexpr TStageDesc kFPtrans48000_5644800[] = {
     TransposedStage(65536, 8, 1, 20000, 2874664, 359333, 0.17),
 };
 constexpr TStageDesc kFPtrans48000_11289600[] = {
-    TransposedStage(32768, 7, 4, 20000, 42000, 24000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 7, 4, 20000, 42000, 24000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -317,9 +317,9 @@ constexpr TStageDesc kFPtrans48000_11289600[] = {
     TransposedStage(16384, 2, 1, 20000, 5749328, 2874664, 0.17),
 };
 constexpr TStageDesc kFPtrans48000_22579200[] = {
-    TransposedStage(32768, 7, 4, 20000, 42000, 24000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 7, 4, 20000, 42000, 24000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -328,9 +328,9 @@ constexpr TStageDesc kFPtrans48000_22579200[] = {
     TransposedStage(32768, 4, 1, 20000, 11498656, 2874664, 0.17),
 };
 constexpr TStageDesc kFPtrans48000_45158400[] = {
-    TransposedStage(32768, 7, 4, 20000, 42000, 24000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 7, 4, 20000, 42000, 24000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -359,18 +359,20 @@ constexpr TChainDesc kFPtrans48000Chains[] = {
 };
 
 constexpr TStageDesc kFPtrans96000_44100[] = {
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(4096, 1, 1, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(32768, 1, 12, 20000, 22458, 22458, 0.48),
 };
 constexpr TStageDesc kFPtrans96000_48000[] = {
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(4096, 1, 1, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -379,18 +381,20 @@ constexpr TStageDesc kFPtrans96000_48000[] = {
     TransposedStage(4096, 1, 3, 20000, 24444, 24444, 0.46559999999999996),
 };
 constexpr TStageDesc kFPtrans96000_88200[] = {
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(4096, 1, 1, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(32768, 1, 6, 20000, 44916.5, 44916.5, 0.48),
 };
 constexpr TStageDesc kFPtrans96000_96000[] = {
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(4096, 1, 1, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -399,18 +403,20 @@ constexpr TStageDesc kFPtrans96000_96000[] = {
     TransposedStage(16384, 2, 3, 20000, 48888.5, 48888.5, 0.34),
 };
 constexpr TStageDesc kFPtrans96000_176400[] = {
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(4096, 1, 1, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 1, 3, 20000, 89833, 89833, 0.17),
 };
 constexpr TStageDesc kFPtrans96000_192000[] = {
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(4096, 1, 1, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -419,18 +425,20 @@ constexpr TStageDesc kFPtrans96000_192000[] = {
     TransposedStage(16384, 4, 3, 20000, 97777, 73333, 0.34),
 };
 constexpr TStageDesc kFPtrans96000_352800[] = {
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(4096, 1, 1, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 2, 3, 20000, 179666.5, 179666.5, 0.17),
 };
 constexpr TStageDesc kFPtrans96000_384000[] = {
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(4096, 1, 1, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -439,18 +447,20 @@ constexpr TStageDesc kFPtrans96000_384000[] = {
     TransposedStage(16384, 8, 3, 20000, 195554.5, 73333, 0.34),
 };
 constexpr TStageDesc kFPtrans96000_705600[] = {
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(4096, 1, 1, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 4, 3, 20000, 359333, 269500, 0.17),
 };
 constexpr TStageDesc kFPtrans96000_768000[] = {
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(4096, 1, 1, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -459,18 +469,20 @@ constexpr TStageDesc kFPtrans96000_768000[] = {
     TransposedStage(32768, 16, 3, 20000, 391109, 73333, 0.34),
 };
 constexpr TStageDesc kFPtrans96000_1411200[] = {
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(4096, 1, 1, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 8, 3, 20000, 718666.5, 269500, 0.17),
 };
 constexpr TStageDesc kFPtrans96000_1536000[] = {
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(4096, 1, 1, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 20000, 126000, 44100, 0.34),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.34),
@@ -479,9 +491,10 @@ constexpr TStageDesc kFPtrans96000_1536000[] = {
     TransposedStage(32768, 16, 3, 20000, 782221, 146666.5, 0.34),
 };
 constexpr TStageDesc kFPtrans96000_2822400[] = {
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(4096, 1, 1, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(16384, 11, 3, 20000, 269500, 73500, 0.251),
@@ -489,9 +502,10 @@ constexpr TStageDesc kFPtrans96000_2822400[] = {
     TransposedStage(8192, 2, 1, 20000, 1437333, 718666.5, 0.17),
 };
 constexpr TStageDesc kFPtrans96000_5644800[] = {
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(4096, 1, 1, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -499,9 +513,10 @@ constexpr TStageDesc kFPtrans96000_5644800[] = {
     TransposedStage(65536, 8, 1, 20000, 2874664, 359333, 0.17),
 };
 constexpr TStageDesc kFPtrans96000_11289600[] = {
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(4096, 1, 1, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -510,9 +525,10 @@ constexpr TStageDesc kFPtrans96000_11289600[] = {
     TransposedStage(16384, 2, 1, 20000, 5749328, 2874664, 0.17),
 };
 constexpr TStageDesc kFPtrans96000_22579200[] = {
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(4096, 1, 1, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -521,9 +537,10 @@ constexpr TStageDesc kFPtrans96000_22579200[] = {
     TransposedStage(32768, 4, 1, 20000, 11498656, 2874664, 0.17),
 };
 constexpr TStageDesc kFPtrans96000_45158400[] = {
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(4096, 1, 1, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -552,14 +569,16 @@ constexpr TChainDesc kFPtrans96000Chains[] = {
 };
 
 constexpr TStageDesc kFPtrans176400_44100[] = {
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(8192, 1, 1, 20000, 88200, 24000, 0.47),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(32768, 1, 12, 20000, 22458, 22458, 0.48),
 };
 constexpr TStageDesc kFPtrans176400_48000[] = {
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(8192, 1, 1, 20000, 88200, 24000, 0.47),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -568,14 +587,16 @@ constexpr TStageDesc kFPtrans176400_48000[] = {
     TransposedStage(4096, 1, 3, 20000, 24444, 24444, 0.46559999999999996),
 };
 constexpr TStageDesc kFPtrans176400_88200[] = {
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(8192, 1, 1, 20000, 88200, 24000, 0.47),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(32768, 1, 6, 20000, 44916.5, 44916.5, 0.48),
 };
 constexpr TStageDesc kFPtrans176400_96000[] = {
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(8192, 1, 1, 20000, 88200, 24000, 0.47),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -584,14 +605,16 @@ constexpr TStageDesc kFPtrans176400_96000[] = {
     TransposedStage(16384, 2, 3, 20000, 48888.5, 48888.5, 0.34),
 };
 constexpr TStageDesc kFPtrans176400_176400[] = {
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(8192, 1, 1, 20000, 88200, 24000, 0.47),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 1, 3, 20000, 89833, 89833, 0.17),
 };
 constexpr TStageDesc kFPtrans176400_192000[] = {
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(8192, 1, 1, 20000, 88200, 24000, 0.47),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -600,14 +623,16 @@ constexpr TStageDesc kFPtrans176400_192000[] = {
     TransposedStage(16384, 4, 3, 20000, 97777, 73333, 0.34),
 };
 constexpr TStageDesc kFPtrans176400_352800[] = {
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(8192, 1, 1, 20000, 88200, 24000, 0.47),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 2, 3, 20000, 179666.5, 179666.5, 0.17),
 };
 constexpr TStageDesc kFPtrans176400_384000[] = {
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(8192, 1, 1, 20000, 88200, 24000, 0.47),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -616,14 +641,16 @@ constexpr TStageDesc kFPtrans176400_384000[] = {
     TransposedStage(16384, 8, 3, 20000, 195554.5, 73333, 0.34),
 };
 constexpr TStageDesc kFPtrans176400_705600[] = {
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(8192, 1, 1, 20000, 88200, 24000, 0.47),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 4, 3, 20000, 359333, 269500, 0.17),
 };
 constexpr TStageDesc kFPtrans176400_768000[] = {
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(8192, 1, 1, 20000, 88200, 24000, 0.47),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -632,14 +659,16 @@ constexpr TStageDesc kFPtrans176400_768000[] = {
     TransposedStage(32768, 16, 3, 20000, 391109, 73333, 0.34),
 };
 constexpr TStageDesc kFPtrans176400_1411200[] = {
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(8192, 1, 1, 20000, 88200, 24000, 0.47),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 8, 3, 20000, 718666.5, 269500, 0.17),
 };
 constexpr TStageDesc kFPtrans176400_1536000[] = {
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(8192, 1, 1, 20000, 88200, 24000, 0.47),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 20000, 126000, 44100, 0.34),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.34),
@@ -648,7 +677,8 @@ constexpr TStageDesc kFPtrans176400_1536000[] = {
     TransposedStage(32768, 16, 3, 20000, 782221, 146666.5, 0.34),
 };
 constexpr TStageDesc kFPtrans176400_2822400[] = {
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(8192, 1, 1, 20000, 88200, 24000, 0.47),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(16384, 11, 3, 20000, 269500, 73500, 0.251),
@@ -656,7 +686,8 @@ constexpr TStageDesc kFPtrans176400_2822400[] = {
     TransposedStage(8192, 2, 1, 20000, 1437333, 718666.5, 0.17),
 };
 constexpr TStageDesc kFPtrans176400_5644800[] = {
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(8192, 1, 1, 20000, 88200, 24000, 0.47),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -664,7 +695,8 @@ constexpr TStageDesc kFPtrans176400_5644800[] = {
     TransposedStage(65536, 8, 1, 20000, 2874664, 359333, 0.17),
 };
 constexpr TStageDesc kFPtrans176400_11289600[] = {
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(8192, 1, 1, 20000, 88200, 24000, 0.47),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -673,7 +705,8 @@ constexpr TStageDesc kFPtrans176400_11289600[] = {
     TransposedStage(16384, 2, 1, 20000, 5749328, 2874664, 0.17),
 };
 constexpr TStageDesc kFPtrans176400_22579200[] = {
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(8192, 1, 1, 20000, 88200, 24000, 0.47),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -682,7 +715,8 @@ constexpr TStageDesc kFPtrans176400_22579200[] = {
     TransposedStage(32768, 4, 1, 20000, 11498656, 2874664, 0.17),
 };
 constexpr TStageDesc kFPtrans176400_45158400[] = {
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(8192, 1, 1, 20000, 88200, 24000, 0.47),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -711,20 +745,20 @@ constexpr TChainDesc kFPtrans176400Chains[] = {
 };
 
 constexpr TStageDesc kFPtrans192000_44100[] = {
-    TransposedStage(2048, 1, 2, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(8192, 1, 2, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(32768, 1, 12, 20000, 22458, 22458, 0.48),
 };
 constexpr TStageDesc kFPtrans192000_48000[] = {
-    TransposedStage(2048, 1, 2, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(8192, 1, 2, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -733,20 +767,20 @@ constexpr TStageDesc kFPtrans192000_48000[] = {
     TransposedStage(4096, 1, 3, 20000, 24444, 24444, 0.46559999999999996),
 };
 constexpr TStageDesc kFPtrans192000_88200[] = {
-    TransposedStage(2048, 1, 2, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(8192, 1, 2, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(32768, 1, 6, 20000, 44916.5, 44916.5, 0.48),
 };
 constexpr TStageDesc kFPtrans192000_96000[] = {
-    TransposedStage(2048, 1, 2, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(8192, 1, 2, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -755,20 +789,20 @@ constexpr TStageDesc kFPtrans192000_96000[] = {
     TransposedStage(16384, 2, 3, 20000, 48888.5, 48888.5, 0.34),
 };
 constexpr TStageDesc kFPtrans192000_176400[] = {
-    TransposedStage(2048, 1, 2, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(8192, 1, 2, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 1, 3, 20000, 89833, 89833, 0.17),
 };
 constexpr TStageDesc kFPtrans192000_192000[] = {
-    TransposedStage(2048, 1, 2, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(8192, 1, 2, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -777,20 +811,20 @@ constexpr TStageDesc kFPtrans192000_192000[] = {
     TransposedStage(16384, 4, 3, 20000, 97777, 73333, 0.34),
 };
 constexpr TStageDesc kFPtrans192000_352800[] = {
-    TransposedStage(2048, 1, 2, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(8192, 1, 2, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 2, 3, 20000, 179666.5, 179666.5, 0.17),
 };
 constexpr TStageDesc kFPtrans192000_384000[] = {
-    TransposedStage(2048, 1, 2, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(8192, 1, 2, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -799,20 +833,20 @@ constexpr TStageDesc kFPtrans192000_384000[] = {
     TransposedStage(16384, 8, 3, 20000, 195554.5, 73333, 0.34),
 };
 constexpr TStageDesc kFPtrans192000_705600[] = {
-    TransposedStage(2048, 1, 2, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(8192, 1, 2, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 4, 3, 20000, 359333, 269500, 0.17),
 };
 constexpr TStageDesc kFPtrans192000_768000[] = {
-    TransposedStage(2048, 1, 2, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(8192, 1, 2, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -821,20 +855,20 @@ constexpr TStageDesc kFPtrans192000_768000[] = {
     TransposedStage(32768, 16, 3, 20000, 391109, 73333, 0.34),
 };
 constexpr TStageDesc kFPtrans192000_1411200[] = {
-    TransposedStage(2048, 1, 2, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(8192, 1, 2, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 8, 3, 20000, 718666.5, 269500, 0.17),
 };
 constexpr TStageDesc kFPtrans192000_1536000[] = {
-    TransposedStage(2048, 1, 2, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(8192, 1, 2, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 20000, 126000, 44100, 0.34),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.34),
@@ -843,10 +877,10 @@ constexpr TStageDesc kFPtrans192000_1536000[] = {
     TransposedStage(32768, 16, 3, 20000, 782221, 146666.5, 0.34),
 };
 constexpr TStageDesc kFPtrans192000_2822400[] = {
-    TransposedStage(2048, 1, 2, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(8192, 1, 2, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(16384, 11, 3, 20000, 269500, 73500, 0.251),
@@ -854,10 +888,10 @@ constexpr TStageDesc kFPtrans192000_2822400[] = {
     TransposedStage(8192, 2, 1, 20000, 1437333, 718666.5, 0.17),
 };
 constexpr TStageDesc kFPtrans192000_5644800[] = {
-    TransposedStage(2048, 1, 2, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(8192, 1, 2, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -865,10 +899,10 @@ constexpr TStageDesc kFPtrans192000_5644800[] = {
     TransposedStage(65536, 8, 1, 20000, 2874664, 359333, 0.17),
 };
 constexpr TStageDesc kFPtrans192000_11289600[] = {
-    TransposedStage(2048, 1, 2, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(8192, 1, 2, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -877,10 +911,10 @@ constexpr TStageDesc kFPtrans192000_11289600[] = {
     TransposedStage(16384, 2, 1, 20000, 5749328, 2874664, 0.17),
 };
 constexpr TStageDesc kFPtrans192000_22579200[] = {
-    TransposedStage(2048, 1, 2, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(8192, 1, 2, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -889,10 +923,10 @@ constexpr TStageDesc kFPtrans192000_22579200[] = {
     TransposedStage(32768, 4, 1, 20000, 11498656, 2874664, 0.17),
 };
 constexpr TStageDesc kFPtrans192000_45158400[] = {
-    TransposedStage(2048, 1, 2, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(8192, 1, 2, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -921,14 +955,16 @@ constexpr TChainDesc kFPtrans192000Chains[] = {
 };
 
 constexpr TStageDesc kFPtrans352800_44100[] = {
-    TransposedStage(4096, 1, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 1, 1, 20000, 176400, 24000, 0.47),
+    TransposedStage(2048, 1, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(32768, 1, 12, 20000, 22458, 22458, 0.48),
 };
 constexpr TStageDesc kFPtrans352800_48000[] = {
-    TransposedStage(4096, 1, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 1, 1, 20000, 176400, 24000, 0.47),
+    TransposedStage(2048, 1, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -937,14 +973,16 @@ constexpr TStageDesc kFPtrans352800_48000[] = {
     TransposedStage(4096, 1, 3, 20000, 24444, 24444, 0.46559999999999996),
 };
 constexpr TStageDesc kFPtrans352800_88200[] = {
-    TransposedStage(4096, 1, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 1, 1, 20000, 176400, 24000, 0.47),
+    TransposedStage(2048, 1, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(32768, 1, 6, 20000, 44916.5, 44916.5, 0.48),
 };
 constexpr TStageDesc kFPtrans352800_96000[] = {
-    TransposedStage(4096, 1, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 1, 1, 20000, 176400, 24000, 0.47),
+    TransposedStage(2048, 1, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -953,14 +991,16 @@ constexpr TStageDesc kFPtrans352800_96000[] = {
     TransposedStage(16384, 2, 3, 20000, 48888.5, 48888.5, 0.34),
 };
 constexpr TStageDesc kFPtrans352800_176400[] = {
-    TransposedStage(4096, 1, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 1, 1, 20000, 176400, 24000, 0.47),
+    TransposedStage(2048, 1, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 1, 3, 20000, 89833, 89833, 0.17),
 };
 constexpr TStageDesc kFPtrans352800_192000[] = {
-    TransposedStage(4096, 1, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 1, 1, 20000, 176400, 24000, 0.47),
+    TransposedStage(2048, 1, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -969,14 +1009,16 @@ constexpr TStageDesc kFPtrans352800_192000[] = {
     TransposedStage(16384, 4, 3, 20000, 97777, 73333, 0.34),
 };
 constexpr TStageDesc kFPtrans352800_352800[] = {
-    TransposedStage(4096, 1, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 1, 1, 20000, 176400, 24000, 0.47),
+    TransposedStage(2048, 1, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 2, 3, 20000, 179666.5, 179666.5, 0.17),
 };
 constexpr TStageDesc kFPtrans352800_384000[] = {
-    TransposedStage(4096, 1, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 1, 1, 20000, 176400, 24000, 0.47),
+    TransposedStage(2048, 1, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -985,14 +1027,16 @@ constexpr TStageDesc kFPtrans352800_384000[] = {
     TransposedStage(16384, 8, 3, 20000, 195554.5, 73333, 0.34),
 };
 constexpr TStageDesc kFPtrans352800_705600[] = {
-    TransposedStage(4096, 1, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 1, 1, 20000, 176400, 24000, 0.47),
+    TransposedStage(2048, 1, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 4, 3, 20000, 359333, 269500, 0.17),
 };
 constexpr TStageDesc kFPtrans352800_768000[] = {
-    TransposedStage(4096, 1, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 1, 1, 20000, 176400, 24000, 0.47),
+    TransposedStage(2048, 1, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -1001,14 +1045,16 @@ constexpr TStageDesc kFPtrans352800_768000[] = {
     TransposedStage(32768, 16, 3, 20000, 391109, 73333, 0.34),
 };
 constexpr TStageDesc kFPtrans352800_1411200[] = {
-    TransposedStage(4096, 1, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 1, 1, 20000, 176400, 24000, 0.47),
+    TransposedStage(2048, 1, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 8, 3, 20000, 718666.5, 269500, 0.17),
 };
 constexpr TStageDesc kFPtrans352800_1536000[] = {
-    TransposedStage(4096, 1, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 1, 1, 20000, 176400, 24000, 0.47),
+    TransposedStage(2048, 1, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 20000, 126000, 44100, 0.34),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.34),
@@ -1017,7 +1063,8 @@ constexpr TStageDesc kFPtrans352800_1536000[] = {
     TransposedStage(32768, 16, 3, 20000, 782221, 146666.5, 0.34),
 };
 constexpr TStageDesc kFPtrans352800_2822400[] = {
-    TransposedStage(4096, 1, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 1, 1, 20000, 176400, 24000, 0.47),
+    TransposedStage(2048, 1, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(16384, 11, 3, 20000, 269500, 73500, 0.251),
@@ -1025,7 +1072,8 @@ constexpr TStageDesc kFPtrans352800_2822400[] = {
     TransposedStage(8192, 2, 1, 20000, 1437333, 718666.5, 0.17),
 };
 constexpr TStageDesc kFPtrans352800_5644800[] = {
-    TransposedStage(4096, 1, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 1, 1, 20000, 176400, 24000, 0.47),
+    TransposedStage(2048, 1, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -1033,7 +1081,8 @@ constexpr TStageDesc kFPtrans352800_5644800[] = {
     TransposedStage(65536, 8, 1, 20000, 2874664, 359333, 0.17),
 };
 constexpr TStageDesc kFPtrans352800_11289600[] = {
-    TransposedStage(4096, 1, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 1, 1, 20000, 176400, 24000, 0.47),
+    TransposedStage(2048, 1, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -1042,7 +1091,8 @@ constexpr TStageDesc kFPtrans352800_11289600[] = {
     TransposedStage(16384, 2, 1, 20000, 5749328, 2874664, 0.17),
 };
 constexpr TStageDesc kFPtrans352800_22579200[] = {
-    TransposedStage(4096, 1, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 1, 1, 20000, 176400, 24000, 0.47),
+    TransposedStage(2048, 1, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -1051,7 +1101,8 @@ constexpr TStageDesc kFPtrans352800_22579200[] = {
     TransposedStage(32768, 4, 1, 20000, 11498656, 2874664, 0.17),
 };
 constexpr TStageDesc kFPtrans352800_45158400[] = {
-    TransposedStage(4096, 1, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 1, 1, 20000, 176400, 24000, 0.47),
+    TransposedStage(2048, 1, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -1080,20 +1131,20 @@ constexpr TChainDesc kFPtrans352800Chains[] = {
 };
 
 constexpr TStageDesc kFPtrans384000_44100[] = {
-    TransposedStage(4096, 1, 4, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 1, 4, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(32768, 1, 12, 20000, 22458, 22458, 0.48),
 };
 constexpr TStageDesc kFPtrans384000_48000[] = {
-    TransposedStage(4096, 1, 4, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 1, 4, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -1102,20 +1153,20 @@ constexpr TStageDesc kFPtrans384000_48000[] = {
     TransposedStage(4096, 1, 3, 20000, 24444, 24444, 0.46559999999999996),
 };
 constexpr TStageDesc kFPtrans384000_88200[] = {
-    TransposedStage(4096, 1, 4, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 1, 4, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(32768, 1, 6, 20000, 44916.5, 44916.5, 0.48),
 };
 constexpr TStageDesc kFPtrans384000_96000[] = {
-    TransposedStage(4096, 1, 4, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 1, 4, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -1124,20 +1175,20 @@ constexpr TStageDesc kFPtrans384000_96000[] = {
     TransposedStage(16384, 2, 3, 20000, 48888.5, 48888.5, 0.34),
 };
 constexpr TStageDesc kFPtrans384000_176400[] = {
-    TransposedStage(4096, 1, 4, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 1, 4, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 1, 3, 20000, 89833, 89833, 0.17),
 };
 constexpr TStageDesc kFPtrans384000_192000[] = {
-    TransposedStage(4096, 1, 4, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 1, 4, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -1146,20 +1197,20 @@ constexpr TStageDesc kFPtrans384000_192000[] = {
     TransposedStage(16384, 4, 3, 20000, 97777, 73333, 0.34),
 };
 constexpr TStageDesc kFPtrans384000_352800[] = {
-    TransposedStage(4096, 1, 4, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 1, 4, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 2, 3, 20000, 179666.5, 179666.5, 0.17),
 };
 constexpr TStageDesc kFPtrans384000_384000[] = {
-    TransposedStage(4096, 1, 4, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 1, 4, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -1168,20 +1219,20 @@ constexpr TStageDesc kFPtrans384000_384000[] = {
     TransposedStage(16384, 8, 3, 20000, 195554.5, 73333, 0.34),
 };
 constexpr TStageDesc kFPtrans384000_705600[] = {
-    TransposedStage(4096, 1, 4, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 1, 4, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 4, 3, 20000, 359333, 269500, 0.17),
 };
 constexpr TStageDesc kFPtrans384000_768000[] = {
-    TransposedStage(4096, 1, 4, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 1, 4, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -1190,20 +1241,20 @@ constexpr TStageDesc kFPtrans384000_768000[] = {
     TransposedStage(32768, 16, 3, 20000, 391109, 73333, 0.34),
 };
 constexpr TStageDesc kFPtrans384000_1411200[] = {
-    TransposedStage(4096, 1, 4, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 1, 4, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 8, 3, 20000, 718666.5, 269500, 0.17),
 };
 constexpr TStageDesc kFPtrans384000_1536000[] = {
-    TransposedStage(4096, 1, 4, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 1, 4, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 20000, 126000, 44100, 0.34),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.34),
@@ -1212,10 +1263,10 @@ constexpr TStageDesc kFPtrans384000_1536000[] = {
     TransposedStage(32768, 16, 3, 20000, 782221, 146666.5, 0.34),
 };
 constexpr TStageDesc kFPtrans384000_2822400[] = {
-    TransposedStage(4096, 1, 4, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 1, 4, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(16384, 11, 3, 20000, 269500, 73500, 0.251),
@@ -1223,10 +1274,10 @@ constexpr TStageDesc kFPtrans384000_2822400[] = {
     TransposedStage(8192, 2, 1, 20000, 1437333, 718666.5, 0.17),
 };
 constexpr TStageDesc kFPtrans384000_5644800[] = {
-    TransposedStage(4096, 1, 4, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 1, 4, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -1234,10 +1285,10 @@ constexpr TStageDesc kFPtrans384000_5644800[] = {
     TransposedStage(65536, 8, 1, 20000, 2874664, 359333, 0.17),
 };
 constexpr TStageDesc kFPtrans384000_11289600[] = {
-    TransposedStage(4096, 1, 4, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 1, 4, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -1246,10 +1297,10 @@ constexpr TStageDesc kFPtrans384000_11289600[] = {
     TransposedStage(16384, 2, 1, 20000, 5749328, 2874664, 0.17),
 };
 constexpr TStageDesc kFPtrans384000_22579200[] = {
-    TransposedStage(4096, 1, 4, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 1, 4, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -1258,10 +1309,10 @@ constexpr TStageDesc kFPtrans384000_22579200[] = {
     TransposedStage(32768, 4, 1, 20000, 11498656, 2874664, 0.17),
 };
 constexpr TStageDesc kFPtrans384000_45158400[] = {
-    TransposedStage(4096, 1, 4, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(16384, 1, 4, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -1290,14 +1341,16 @@ constexpr TChainDesc kFPtrans384000Chains[] = {
 };
 
 constexpr TStageDesc kFPtrans705600_44100[] = {
-    TransposedStage(8192, 1, 8, 20000, 44100, 44100, 0.25),
+    TransposedStage(32768, 1, 1, 20000, 352800, 24000, 0.47),
+    TransposedStage(4096, 1, 8, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(32768, 1, 12, 20000, 22458, 22458, 0.48),
 };
 constexpr TStageDesc kFPtrans705600_48000[] = {
-    TransposedStage(8192, 1, 8, 20000, 44100, 44100, 0.25),
+    TransposedStage(32768, 1, 1, 20000, 352800, 24000, 0.47),
+    TransposedStage(4096, 1, 8, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -1306,14 +1359,16 @@ constexpr TStageDesc kFPtrans705600_48000[] = {
     TransposedStage(4096, 1, 3, 20000, 24444, 24444, 0.46559999999999996),
 };
 constexpr TStageDesc kFPtrans705600_88200[] = {
-    TransposedStage(8192, 1, 8, 20000, 44100, 44100, 0.25),
+    TransposedStage(32768, 1, 1, 20000, 352800, 24000, 0.47),
+    TransposedStage(4096, 1, 8, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(32768, 1, 6, 20000, 44916.5, 44916.5, 0.48),
 };
 constexpr TStageDesc kFPtrans705600_96000[] = {
-    TransposedStage(8192, 1, 8, 20000, 44100, 44100, 0.25),
+    TransposedStage(32768, 1, 1, 20000, 352800, 24000, 0.47),
+    TransposedStage(4096, 1, 8, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -1322,14 +1377,16 @@ constexpr TStageDesc kFPtrans705600_96000[] = {
     TransposedStage(16384, 2, 3, 20000, 48888.5, 48888.5, 0.34),
 };
 constexpr TStageDesc kFPtrans705600_176400[] = {
-    TransposedStage(8192, 1, 8, 20000, 44100, 44100, 0.25),
+    TransposedStage(32768, 1, 1, 20000, 352800, 24000, 0.47),
+    TransposedStage(4096, 1, 8, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 1, 3, 20000, 89833, 89833, 0.17),
 };
 constexpr TStageDesc kFPtrans705600_192000[] = {
-    TransposedStage(8192, 1, 8, 20000, 44100, 44100, 0.25),
+    TransposedStage(32768, 1, 1, 20000, 352800, 24000, 0.47),
+    TransposedStage(4096, 1, 8, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -1338,14 +1395,16 @@ constexpr TStageDesc kFPtrans705600_192000[] = {
     TransposedStage(16384, 4, 3, 20000, 97777, 73333, 0.34),
 };
 constexpr TStageDesc kFPtrans705600_352800[] = {
-    TransposedStage(8192, 1, 8, 20000, 44100, 44100, 0.25),
+    TransposedStage(32768, 1, 1, 20000, 352800, 24000, 0.47),
+    TransposedStage(4096, 1, 8, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 2, 3, 20000, 179666.5, 179666.5, 0.17),
 };
 constexpr TStageDesc kFPtrans705600_384000[] = {
-    TransposedStage(8192, 1, 8, 20000, 44100, 44100, 0.25),
+    TransposedStage(32768, 1, 1, 20000, 352800, 24000, 0.47),
+    TransposedStage(4096, 1, 8, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -1354,14 +1413,16 @@ constexpr TStageDesc kFPtrans705600_384000[] = {
     TransposedStage(16384, 8, 3, 20000, 195554.5, 73333, 0.34),
 };
 constexpr TStageDesc kFPtrans705600_705600[] = {
-    TransposedStage(8192, 1, 8, 20000, 44100, 44100, 0.25),
+    TransposedStage(32768, 1, 1, 20000, 352800, 24000, 0.47),
+    TransposedStage(4096, 1, 8, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 4, 3, 20000, 359333, 269500, 0.17),
 };
 constexpr TStageDesc kFPtrans705600_768000[] = {
-    TransposedStage(8192, 1, 8, 20000, 44100, 44100, 0.25),
+    TransposedStage(32768, 1, 1, 20000, 352800, 24000, 0.47),
+    TransposedStage(4096, 1, 8, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -1370,14 +1431,16 @@ constexpr TStageDesc kFPtrans705600_768000[] = {
     TransposedStage(32768, 16, 3, 20000, 391109, 73333, 0.34),
 };
 constexpr TStageDesc kFPtrans705600_1411200[] = {
-    TransposedStage(8192, 1, 8, 20000, 44100, 44100, 0.25),
+    TransposedStage(32768, 1, 1, 20000, 352800, 24000, 0.47),
+    TransposedStage(4096, 1, 8, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 8, 3, 20000, 718666.5, 269500, 0.17),
 };
 constexpr TStageDesc kFPtrans705600_1536000[] = {
-    TransposedStage(8192, 1, 8, 20000, 44100, 44100, 0.25),
+    TransposedStage(32768, 1, 1, 20000, 352800, 24000, 0.47),
+    TransposedStage(4096, 1, 8, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 20000, 126000, 44100, 0.34),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.34),
@@ -1386,7 +1449,8 @@ constexpr TStageDesc kFPtrans705600_1536000[] = {
     TransposedStage(32768, 16, 3, 20000, 782221, 146666.5, 0.34),
 };
 constexpr TStageDesc kFPtrans705600_2822400[] = {
-    TransposedStage(8192, 1, 8, 20000, 44100, 44100, 0.25),
+    TransposedStage(32768, 1, 1, 20000, 352800, 24000, 0.47),
+    TransposedStage(4096, 1, 8, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(16384, 11, 3, 20000, 269500, 73500, 0.251),
@@ -1394,7 +1458,8 @@ constexpr TStageDesc kFPtrans705600_2822400[] = {
     TransposedStage(8192, 2, 1, 20000, 1437333, 718666.5, 0.17),
 };
 constexpr TStageDesc kFPtrans705600_5644800[] = {
-    TransposedStage(8192, 1, 8, 20000, 44100, 44100, 0.25),
+    TransposedStage(32768, 1, 1, 20000, 352800, 24000, 0.47),
+    TransposedStage(4096, 1, 8, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -1402,7 +1467,8 @@ constexpr TStageDesc kFPtrans705600_5644800[] = {
     TransposedStage(65536, 8, 1, 20000, 2874664, 359333, 0.17),
 };
 constexpr TStageDesc kFPtrans705600_11289600[] = {
-    TransposedStage(8192, 1, 8, 20000, 44100, 44100, 0.25),
+    TransposedStage(32768, 1, 1, 20000, 352800, 24000, 0.47),
+    TransposedStage(4096, 1, 8, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -1411,7 +1477,8 @@ constexpr TStageDesc kFPtrans705600_11289600[] = {
     TransposedStage(16384, 2, 1, 20000, 5749328, 2874664, 0.17),
 };
 constexpr TStageDesc kFPtrans705600_22579200[] = {
-    TransposedStage(8192, 1, 8, 20000, 44100, 44100, 0.25),
+    TransposedStage(32768, 1, 1, 20000, 352800, 24000, 0.47),
+    TransposedStage(4096, 1, 8, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -1420,7 +1487,8 @@ constexpr TStageDesc kFPtrans705600_22579200[] = {
     TransposedStage(32768, 4, 1, 20000, 11498656, 2874664, 0.17),
 };
 constexpr TStageDesc kFPtrans705600_45158400[] = {
-    TransposedStage(8192, 1, 8, 20000, 44100, 44100, 0.25),
+    TransposedStage(32768, 1, 1, 20000, 352800, 24000, 0.47),
+    TransposedStage(4096, 1, 8, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -1449,20 +1517,20 @@ constexpr TChainDesc kFPtrans705600Chains[] = {
 };
 
 constexpr TStageDesc kFPtrans768000_44100[] = {
-    TransposedStage(8192, 1, 8, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(32768, 1, 8, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(32768, 1, 12, 20000, 22458, 22458, 0.48),
 };
 constexpr TStageDesc kFPtrans768000_48000[] = {
-    TransposedStage(8192, 1, 8, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(32768, 1, 8, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -1471,20 +1539,20 @@ constexpr TStageDesc kFPtrans768000_48000[] = {
     TransposedStage(4096, 1, 3, 20000, 24444, 24444, 0.46559999999999996),
 };
 constexpr TStageDesc kFPtrans768000_88200[] = {
-    TransposedStage(8192, 1, 8, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(32768, 1, 8, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(32768, 1, 6, 20000, 44916.5, 44916.5, 0.48),
 };
 constexpr TStageDesc kFPtrans768000_96000[] = {
-    TransposedStage(8192, 1, 8, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(32768, 1, 8, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -1493,20 +1561,20 @@ constexpr TStageDesc kFPtrans768000_96000[] = {
     TransposedStage(16384, 2, 3, 20000, 48888.5, 48888.5, 0.34),
 };
 constexpr TStageDesc kFPtrans768000_176400[] = {
-    TransposedStage(8192, 1, 8, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(32768, 1, 8, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 1, 3, 20000, 89833, 89833, 0.17),
 };
 constexpr TStageDesc kFPtrans768000_192000[] = {
-    TransposedStage(8192, 1, 8, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(32768, 1, 8, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -1515,20 +1583,20 @@ constexpr TStageDesc kFPtrans768000_192000[] = {
     TransposedStage(16384, 4, 3, 20000, 97777, 73333, 0.34),
 };
 constexpr TStageDesc kFPtrans768000_352800[] = {
-    TransposedStage(8192, 1, 8, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(32768, 1, 8, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 2, 3, 20000, 179666.5, 179666.5, 0.17),
 };
 constexpr TStageDesc kFPtrans768000_384000[] = {
-    TransposedStage(8192, 1, 8, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(32768, 1, 8, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -1537,20 +1605,20 @@ constexpr TStageDesc kFPtrans768000_384000[] = {
     TransposedStage(16384, 8, 3, 20000, 195554.5, 73333, 0.34),
 };
 constexpr TStageDesc kFPtrans768000_705600[] = {
-    TransposedStage(8192, 1, 8, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(32768, 1, 8, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 4, 3, 20000, 359333, 269500, 0.17),
 };
 constexpr TStageDesc kFPtrans768000_768000[] = {
-    TransposedStage(8192, 1, 8, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(32768, 1, 8, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -1559,20 +1627,20 @@ constexpr TStageDesc kFPtrans768000_768000[] = {
     TransposedStage(32768, 16, 3, 20000, 391109, 73333, 0.34),
 };
 constexpr TStageDesc kFPtrans768000_1411200[] = {
-    TransposedStage(8192, 1, 8, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(32768, 1, 8, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 8, 3, 20000, 718666.5, 269500, 0.17),
 };
 constexpr TStageDesc kFPtrans768000_1536000[] = {
-    TransposedStage(8192, 1, 8, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(32768, 1, 8, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 20000, 126000, 44100, 0.34),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.34),
@@ -1581,10 +1649,10 @@ constexpr TStageDesc kFPtrans768000_1536000[] = {
     TransposedStage(32768, 16, 3, 20000, 782221, 146666.5, 0.34),
 };
 constexpr TStageDesc kFPtrans768000_2822400[] = {
-    TransposedStage(8192, 1, 8, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(32768, 1, 8, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(16384, 11, 3, 20000, 269500, 73500, 0.251),
@@ -1592,10 +1660,10 @@ constexpr TStageDesc kFPtrans768000_2822400[] = {
     TransposedStage(8192, 2, 1, 20000, 1437333, 718666.5, 0.17),
 };
 constexpr TStageDesc kFPtrans768000_5644800[] = {
-    TransposedStage(8192, 1, 8, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(32768, 1, 8, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -1603,10 +1671,10 @@ constexpr TStageDesc kFPtrans768000_5644800[] = {
     TransposedStage(65536, 8, 1, 20000, 2874664, 359333, 0.17),
 };
 constexpr TStageDesc kFPtrans768000_11289600[] = {
-    TransposedStage(8192, 1, 8, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(32768, 1, 8, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -1615,10 +1683,10 @@ constexpr TStageDesc kFPtrans768000_11289600[] = {
     TransposedStage(16384, 2, 1, 20000, 5749328, 2874664, 0.17),
 };
 constexpr TStageDesc kFPtrans768000_22579200[] = {
-    TransposedStage(8192, 1, 8, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(32768, 1, 8, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -1627,10 +1695,10 @@ constexpr TStageDesc kFPtrans768000_22579200[] = {
     TransposedStage(32768, 4, 1, 20000, 11498656, 2874664, 0.17),
 };
 constexpr TStageDesc kFPtrans768000_45158400[] = {
-    TransposedStage(8192, 1, 8, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(32768, 1, 8, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -1659,14 +1727,16 @@ constexpr TChainDesc kFPtrans768000Chains[] = {
 };
 
 constexpr TStageDesc kFPtrans1411200_44100[] = {
-    TransposedStage(16384, 1, 16, 20000, 44100, 44100, 0.25),
+    TransposedStage(65536, 1, 1, 20000, 705600, 24000, 0.47),
+    TransposedStage(8192, 1, 16, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(32768, 1, 12, 20000, 22458, 22458, 0.48),
 };
 constexpr TStageDesc kFPtrans1411200_48000[] = {
-    TransposedStage(16384, 1, 16, 20000, 44100, 44100, 0.25),
+    TransposedStage(65536, 1, 1, 20000, 705600, 24000, 0.47),
+    TransposedStage(8192, 1, 16, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -1675,14 +1745,16 @@ constexpr TStageDesc kFPtrans1411200_48000[] = {
     TransposedStage(4096, 1, 3, 20000, 24444, 24444, 0.46559999999999996),
 };
 constexpr TStageDesc kFPtrans1411200_88200[] = {
-    TransposedStage(16384, 1, 16, 20000, 44100, 44100, 0.25),
+    TransposedStage(65536, 1, 1, 20000, 705600, 24000, 0.47),
+    TransposedStage(8192, 1, 16, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(32768, 1, 6, 20000, 44916.5, 44916.5, 0.48),
 };
 constexpr TStageDesc kFPtrans1411200_96000[] = {
-    TransposedStage(16384, 1, 16, 20000, 44100, 44100, 0.25),
+    TransposedStage(65536, 1, 1, 20000, 705600, 24000, 0.47),
+    TransposedStage(8192, 1, 16, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -1691,14 +1763,16 @@ constexpr TStageDesc kFPtrans1411200_96000[] = {
     TransposedStage(16384, 2, 3, 20000, 48888.5, 48888.5, 0.34),
 };
 constexpr TStageDesc kFPtrans1411200_176400[] = {
-    TransposedStage(16384, 1, 16, 20000, 44100, 44100, 0.25),
+    TransposedStage(65536, 1, 1, 20000, 705600, 24000, 0.47),
+    TransposedStage(8192, 1, 16, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 1, 3, 20000, 89833, 89833, 0.17),
 };
 constexpr TStageDesc kFPtrans1411200_192000[] = {
-    TransposedStage(16384, 1, 16, 20000, 44100, 44100, 0.25),
+    TransposedStage(65536, 1, 1, 20000, 705600, 24000, 0.47),
+    TransposedStage(8192, 1, 16, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -1707,14 +1781,16 @@ constexpr TStageDesc kFPtrans1411200_192000[] = {
     TransposedStage(16384, 4, 3, 20000, 97777, 73333, 0.34),
 };
 constexpr TStageDesc kFPtrans1411200_352800[] = {
-    TransposedStage(16384, 1, 16, 20000, 44100, 44100, 0.25),
+    TransposedStage(65536, 1, 1, 20000, 705600, 24000, 0.47),
+    TransposedStage(8192, 1, 16, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 2, 3, 20000, 179666.5, 179666.5, 0.17),
 };
 constexpr TStageDesc kFPtrans1411200_384000[] = {
-    TransposedStage(16384, 1, 16, 20000, 44100, 44100, 0.25),
+    TransposedStage(65536, 1, 1, 20000, 705600, 24000, 0.47),
+    TransposedStage(8192, 1, 16, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -1723,14 +1799,16 @@ constexpr TStageDesc kFPtrans1411200_384000[] = {
     TransposedStage(16384, 8, 3, 20000, 195554.5, 73333, 0.34),
 };
 constexpr TStageDesc kFPtrans1411200_705600[] = {
-    TransposedStage(16384, 1, 16, 20000, 44100, 44100, 0.25),
+    TransposedStage(65536, 1, 1, 20000, 705600, 24000, 0.47),
+    TransposedStage(8192, 1, 16, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 4, 3, 20000, 359333, 269500, 0.17),
 };
 constexpr TStageDesc kFPtrans1411200_768000[] = {
-    TransposedStage(16384, 1, 16, 20000, 44100, 44100, 0.25),
+    TransposedStage(65536, 1, 1, 20000, 705600, 24000, 0.47),
+    TransposedStage(8192, 1, 16, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -1739,14 +1817,16 @@ constexpr TStageDesc kFPtrans1411200_768000[] = {
     TransposedStage(32768, 16, 3, 20000, 391109, 73333, 0.34),
 };
 constexpr TStageDesc kFPtrans1411200_1411200[] = {
-    TransposedStage(16384, 1, 16, 20000, 44100, 44100, 0.25),
+    TransposedStage(65536, 1, 1, 20000, 705600, 24000, 0.47),
+    TransposedStage(8192, 1, 16, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 8, 3, 20000, 718666.5, 269500, 0.17),
 };
 constexpr TStageDesc kFPtrans1411200_1536000[] = {
-    TransposedStage(16384, 1, 16, 20000, 44100, 44100, 0.25),
+    TransposedStage(65536, 1, 1, 20000, 705600, 24000, 0.47),
+    TransposedStage(8192, 1, 16, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 20000, 126000, 44100, 0.34),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.34),
@@ -1755,7 +1835,8 @@ constexpr TStageDesc kFPtrans1411200_1536000[] = {
     TransposedStage(32768, 16, 3, 20000, 782221, 146666.5, 0.34),
 };
 constexpr TStageDesc kFPtrans1411200_2822400[] = {
-    TransposedStage(16384, 1, 16, 20000, 44100, 44100, 0.25),
+    TransposedStage(65536, 1, 1, 20000, 705600, 24000, 0.47),
+    TransposedStage(8192, 1, 16, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(16384, 11, 3, 20000, 269500, 73500, 0.251),
@@ -1763,7 +1844,8 @@ constexpr TStageDesc kFPtrans1411200_2822400[] = {
     TransposedStage(8192, 2, 1, 20000, 1437333, 718666.5, 0.17),
 };
 constexpr TStageDesc kFPtrans1411200_5644800[] = {
-    TransposedStage(16384, 1, 16, 20000, 44100, 44100, 0.25),
+    TransposedStage(65536, 1, 1, 20000, 705600, 24000, 0.47),
+    TransposedStage(8192, 1, 16, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -1771,7 +1853,8 @@ constexpr TStageDesc kFPtrans1411200_5644800[] = {
     TransposedStage(65536, 8, 1, 20000, 2874664, 359333, 0.17),
 };
 constexpr TStageDesc kFPtrans1411200_11289600[] = {
-    TransposedStage(16384, 1, 16, 20000, 44100, 44100, 0.25),
+    TransposedStage(65536, 1, 1, 20000, 705600, 24000, 0.47),
+    TransposedStage(8192, 1, 16, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -1780,7 +1863,8 @@ constexpr TStageDesc kFPtrans1411200_11289600[] = {
     TransposedStage(16384, 2, 1, 20000, 5749328, 2874664, 0.17),
 };
 constexpr TStageDesc kFPtrans1411200_22579200[] = {
-    TransposedStage(16384, 1, 16, 20000, 44100, 44100, 0.25),
+    TransposedStage(65536, 1, 1, 20000, 705600, 24000, 0.47),
+    TransposedStage(8192, 1, 16, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -1789,7 +1873,8 @@ constexpr TStageDesc kFPtrans1411200_22579200[] = {
     TransposedStage(32768, 4, 1, 20000, 11498656, 2874664, 0.17),
 };
 constexpr TStageDesc kFPtrans1411200_45158400[] = {
-    TransposedStage(16384, 1, 16, 20000, 44100, 44100, 0.25),
+    TransposedStage(65536, 1, 1, 20000, 705600, 24000, 0.47),
+    TransposedStage(8192, 1, 16, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -1818,20 +1903,20 @@ constexpr TChainDesc kFPtrans1411200Chains[] = {
 };
 
 constexpr TStageDesc kFPtrans1536000_44100[] = {
-    TransposedStage(16384, 1, 16, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(65536, 1, 16, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(32768, 1, 12, 20000, 22458, 22458, 0.48),
 };
 constexpr TStageDesc kFPtrans1536000_48000[] = {
-    TransposedStage(16384, 1, 16, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(65536, 1, 16, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -1840,20 +1925,20 @@ constexpr TStageDesc kFPtrans1536000_48000[] = {
     TransposedStage(4096, 1, 3, 20000, 24444, 24444, 0.46559999999999996),
 };
 constexpr TStageDesc kFPtrans1536000_88200[] = {
-    TransposedStage(16384, 1, 16, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(65536, 1, 16, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(32768, 1, 6, 20000, 44916.5, 44916.5, 0.48),
 };
 constexpr TStageDesc kFPtrans1536000_96000[] = {
-    TransposedStage(16384, 1, 16, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(65536, 1, 16, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -1862,20 +1947,20 @@ constexpr TStageDesc kFPtrans1536000_96000[] = {
     TransposedStage(16384, 2, 3, 20000, 48888.5, 48888.5, 0.34),
 };
 constexpr TStageDesc kFPtrans1536000_176400[] = {
-    TransposedStage(16384, 1, 16, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(65536, 1, 16, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 1, 3, 20000, 89833, 89833, 0.17),
 };
 constexpr TStageDesc kFPtrans1536000_192000[] = {
-    TransposedStage(16384, 1, 16, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(65536, 1, 16, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -1884,20 +1969,20 @@ constexpr TStageDesc kFPtrans1536000_192000[] = {
     TransposedStage(16384, 4, 3, 20000, 97777, 73333, 0.34),
 };
 constexpr TStageDesc kFPtrans1536000_352800[] = {
-    TransposedStage(16384, 1, 16, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(65536, 1, 16, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 2, 3, 20000, 179666.5, 179666.5, 0.17),
 };
 constexpr TStageDesc kFPtrans1536000_384000[] = {
-    TransposedStage(16384, 1, 16, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(65536, 1, 16, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -1906,20 +1991,20 @@ constexpr TStageDesc kFPtrans1536000_384000[] = {
     TransposedStage(16384, 8, 3, 20000, 195554.5, 73333, 0.34),
 };
 constexpr TStageDesc kFPtrans1536000_705600[] = {
-    TransposedStage(16384, 1, 16, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(65536, 1, 16, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 4, 3, 20000, 359333, 269500, 0.17),
 };
 constexpr TStageDesc kFPtrans1536000_768000[] = {
-    TransposedStage(16384, 1, 16, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(65536, 1, 16, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -1928,20 +2013,20 @@ constexpr TStageDesc kFPtrans1536000_768000[] = {
     TransposedStage(32768, 16, 3, 20000, 391109, 73333, 0.34),
 };
 constexpr TStageDesc kFPtrans1536000_1411200[] = {
-    TransposedStage(16384, 1, 16, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(65536, 1, 16, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 8, 3, 20000, 718666.5, 269500, 0.17),
 };
 constexpr TStageDesc kFPtrans1536000_1536000[] = {
-    TransposedStage(16384, 1, 16, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(65536, 1, 16, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 20000, 126000, 44100, 0.34),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.34),
@@ -1950,10 +2035,10 @@ constexpr TStageDesc kFPtrans1536000_1536000[] = {
     TransposedStage(32768, 16, 3, 20000, 782221, 146666.5, 0.34),
 };
 constexpr TStageDesc kFPtrans1536000_2822400[] = {
-    TransposedStage(16384, 1, 16, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(65536, 1, 16, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(16384, 11, 3, 20000, 269500, 73500, 0.251),
@@ -1961,10 +2046,10 @@ constexpr TStageDesc kFPtrans1536000_2822400[] = {
     TransposedStage(8192, 2, 1, 20000, 1437333, 718666.5, 0.17),
 };
 constexpr TStageDesc kFPtrans1536000_5644800[] = {
-    TransposedStage(16384, 1, 16, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(65536, 1, 16, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -1972,10 +2057,10 @@ constexpr TStageDesc kFPtrans1536000_5644800[] = {
     TransposedStage(65536, 8, 1, 20000, 2874664, 359333, 0.17),
 };
 constexpr TStageDesc kFPtrans1536000_11289600[] = {
-    TransposedStage(16384, 1, 16, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(65536, 1, 16, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -1984,10 +2069,10 @@ constexpr TStageDesc kFPtrans1536000_11289600[] = {
     TransposedStage(16384, 2, 1, 20000, 5749328, 2874664, 0.17),
 };
 constexpr TStageDesc kFPtrans1536000_22579200[] = {
-    TransposedStage(16384, 1, 16, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(65536, 1, 16, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -1996,10 +2081,10 @@ constexpr TStageDesc kFPtrans1536000_22579200[] = {
     TransposedStage(32768, 4, 1, 20000, 11498656, 2874664, 0.17),
 };
 constexpr TStageDesc kFPtrans1536000_45158400[] = {
-    TransposedStage(16384, 1, 16, 20000, 48000, 48000, 0.25),
-    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.25),
-    TransposedStage(8192, 7, 5, 20000, 58800, 42000, 0.25),
-    TransposedStage(4096, 3, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(65536, 1, 16, 20000, 48000, 24000, 0.47),
+    TransposedStage(8192, 7, 8, 20000, 42000, 42000, 0.47),
+    TransposedStage(4096, 7, 5, 20000, 58800, 42000, 0.47),
+    TransposedStage(2048, 3, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -2028,16 +2113,16 @@ constexpr TChainDesc kFPtrans1536000Chains[] = {
 };
 
 constexpr TStageDesc kFPtrans2822400_44100[] = {
-    TransposedStage(16384, 1, 16, 20000, 88200, 88200, 0.25),
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 88200, 88200, 0.25),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(32768, 1, 12, 20000, 22458, 22458, 0.48),
 };
 constexpr TStageDesc kFPtrans2822400_48000[] = {
-    TransposedStage(16384, 1, 16, 20000, 88200, 88200, 0.25),
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 88200, 88200, 0.25),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -2046,16 +2131,16 @@ constexpr TStageDesc kFPtrans2822400_48000[] = {
     TransposedStage(4096, 1, 3, 20000, 24444, 24444, 0.46559999999999996),
 };
 constexpr TStageDesc kFPtrans2822400_88200[] = {
-    TransposedStage(16384, 1, 16, 20000, 88200, 88200, 0.25),
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 88200, 88200, 0.25),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(32768, 1, 6, 20000, 44916.5, 44916.5, 0.48),
 };
 constexpr TStageDesc kFPtrans2822400_96000[] = {
-    TransposedStage(16384, 1, 16, 20000, 88200, 88200, 0.25),
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 88200, 88200, 0.25),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -2064,16 +2149,16 @@ constexpr TStageDesc kFPtrans2822400_96000[] = {
     TransposedStage(16384, 2, 3, 20000, 48888.5, 48888.5, 0.34),
 };
 constexpr TStageDesc kFPtrans2822400_176400[] = {
-    TransposedStage(16384, 1, 16, 20000, 88200, 88200, 0.25),
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 88200, 88200, 0.25),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 1, 3, 20000, 89833, 89833, 0.17),
 };
 constexpr TStageDesc kFPtrans2822400_192000[] = {
-    TransposedStage(16384, 1, 16, 20000, 88200, 88200, 0.25),
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 88200, 88200, 0.25),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -2082,16 +2167,16 @@ constexpr TStageDesc kFPtrans2822400_192000[] = {
     TransposedStage(16384, 4, 3, 20000, 97777, 73333, 0.34),
 };
 constexpr TStageDesc kFPtrans2822400_352800[] = {
-    TransposedStage(16384, 1, 16, 20000, 88200, 88200, 0.25),
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 88200, 88200, 0.25),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 2, 3, 20000, 179666.5, 179666.5, 0.17),
 };
 constexpr TStageDesc kFPtrans2822400_384000[] = {
-    TransposedStage(16384, 1, 16, 20000, 88200, 88200, 0.25),
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 88200, 88200, 0.25),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -2100,16 +2185,16 @@ constexpr TStageDesc kFPtrans2822400_384000[] = {
     TransposedStage(16384, 8, 3, 20000, 195554.5, 73333, 0.34),
 };
 constexpr TStageDesc kFPtrans2822400_705600[] = {
-    TransposedStage(16384, 1, 16, 20000, 88200, 88200, 0.25),
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 88200, 88200, 0.25),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 4, 3, 20000, 359333, 269500, 0.17),
 };
 constexpr TStageDesc kFPtrans2822400_768000[] = {
-    TransposedStage(16384, 1, 16, 20000, 88200, 88200, 0.25),
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 88200, 88200, 0.25),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -2118,16 +2203,16 @@ constexpr TStageDesc kFPtrans2822400_768000[] = {
     TransposedStage(32768, 16, 3, 20000, 391109, 73333, 0.34),
 };
 constexpr TStageDesc kFPtrans2822400_1411200[] = {
-    TransposedStage(16384, 1, 16, 20000, 88200, 88200, 0.25),
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 88200, 88200, 0.25),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 8, 3, 20000, 718666.5, 269500, 0.17),
 };
 constexpr TStageDesc kFPtrans2822400_1536000[] = {
-    TransposedStage(16384, 1, 16, 20000, 88200, 88200, 0.25),
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 88200, 88200, 0.25),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 20000, 126000, 44100, 0.34),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.34),
@@ -2136,8 +2221,8 @@ constexpr TStageDesc kFPtrans2822400_1536000[] = {
     TransposedStage(32768, 16, 3, 20000, 782221, 146666.5, 0.34),
 };
 constexpr TStageDesc kFPtrans2822400_2822400[] = {
-    TransposedStage(16384, 1, 16, 20000, 88200, 88200, 0.25),
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 88200, 88200, 0.25),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(16384, 11, 3, 20000, 269500, 73500, 0.251),
@@ -2145,8 +2230,8 @@ constexpr TStageDesc kFPtrans2822400_2822400[] = {
     TransposedStage(8192, 2, 1, 20000, 1437333, 718666.5, 0.17),
 };
 constexpr TStageDesc kFPtrans2822400_5644800[] = {
-    TransposedStage(16384, 1, 16, 20000, 88200, 88200, 0.25),
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 88200, 88200, 0.25),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -2154,8 +2239,8 @@ constexpr TStageDesc kFPtrans2822400_5644800[] = {
     TransposedStage(65536, 8, 1, 20000, 2874664, 359333, 0.17),
 };
 constexpr TStageDesc kFPtrans2822400_11289600[] = {
-    TransposedStage(16384, 1, 16, 20000, 88200, 88200, 0.25),
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 88200, 88200, 0.25),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -2164,8 +2249,8 @@ constexpr TStageDesc kFPtrans2822400_11289600[] = {
     TransposedStage(16384, 2, 1, 20000, 5749328, 2874664, 0.17),
 };
 constexpr TStageDesc kFPtrans2822400_22579200[] = {
-    TransposedStage(16384, 1, 16, 20000, 88200, 88200, 0.25),
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 88200, 88200, 0.25),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -2174,8 +2259,8 @@ constexpr TStageDesc kFPtrans2822400_22579200[] = {
     TransposedStage(32768, 4, 1, 20000, 11498656, 2874664, 0.17),
 };
 constexpr TStageDesc kFPtrans2822400_45158400[] = {
-    TransposedStage(16384, 1, 16, 20000, 88200, 88200, 0.25),
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 88200, 88200, 0.25),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -2204,16 +2289,16 @@ constexpr TChainDesc kFPtrans2822400Chains[] = {
 };
 
 constexpr TStageDesc kFPtrans5644800_44100[] = {
-    TransposedStage(16384, 1, 16, 20000, 176400, 176400, 0.25),
-    TransposedStage(4096, 1, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 176400, 176400, 0.25),
+    TransposedStage(2048, 1, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(32768, 1, 12, 20000, 22458, 22458, 0.48),
 };
 constexpr TStageDesc kFPtrans5644800_48000[] = {
-    TransposedStage(16384, 1, 16, 20000, 176400, 176400, 0.25),
-    TransposedStage(4096, 1, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 176400, 176400, 0.25),
+    TransposedStage(2048, 1, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -2222,16 +2307,16 @@ constexpr TStageDesc kFPtrans5644800_48000[] = {
     TransposedStage(4096, 1, 3, 20000, 24444, 24444, 0.46559999999999996),
 };
 constexpr TStageDesc kFPtrans5644800_88200[] = {
-    TransposedStage(16384, 1, 16, 20000, 176400, 176400, 0.25),
-    TransposedStage(4096, 1, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 176400, 176400, 0.25),
+    TransposedStage(2048, 1, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(32768, 1, 6, 20000, 44916.5, 44916.5, 0.48),
 };
 constexpr TStageDesc kFPtrans5644800_96000[] = {
-    TransposedStage(16384, 1, 16, 20000, 176400, 176400, 0.25),
-    TransposedStage(4096, 1, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 176400, 176400, 0.25),
+    TransposedStage(2048, 1, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -2240,16 +2325,16 @@ constexpr TStageDesc kFPtrans5644800_96000[] = {
     TransposedStage(16384, 2, 3, 20000, 48888.5, 48888.5, 0.34),
 };
 constexpr TStageDesc kFPtrans5644800_176400[] = {
-    TransposedStage(16384, 1, 16, 20000, 176400, 176400, 0.25),
-    TransposedStage(4096, 1, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 176400, 176400, 0.25),
+    TransposedStage(2048, 1, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 1, 3, 20000, 89833, 89833, 0.17),
 };
 constexpr TStageDesc kFPtrans5644800_192000[] = {
-    TransposedStage(16384, 1, 16, 20000, 176400, 176400, 0.25),
-    TransposedStage(4096, 1, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 176400, 176400, 0.25),
+    TransposedStage(2048, 1, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -2258,16 +2343,16 @@ constexpr TStageDesc kFPtrans5644800_192000[] = {
     TransposedStage(16384, 4, 3, 20000, 97777, 73333, 0.34),
 };
 constexpr TStageDesc kFPtrans5644800_352800[] = {
-    TransposedStage(16384, 1, 16, 20000, 176400, 176400, 0.25),
-    TransposedStage(4096, 1, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 176400, 176400, 0.25),
+    TransposedStage(2048, 1, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 2, 3, 20000, 179666.5, 179666.5, 0.17),
 };
 constexpr TStageDesc kFPtrans5644800_384000[] = {
-    TransposedStage(16384, 1, 16, 20000, 176400, 176400, 0.25),
-    TransposedStage(4096, 1, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 176400, 176400, 0.25),
+    TransposedStage(2048, 1, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -2276,16 +2361,16 @@ constexpr TStageDesc kFPtrans5644800_384000[] = {
     TransposedStage(16384, 8, 3, 20000, 195554.5, 73333, 0.34),
 };
 constexpr TStageDesc kFPtrans5644800_705600[] = {
-    TransposedStage(16384, 1, 16, 20000, 176400, 176400, 0.25),
-    TransposedStage(4096, 1, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 176400, 176400, 0.25),
+    TransposedStage(2048, 1, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 4, 3, 20000, 359333, 269500, 0.17),
 };
 constexpr TStageDesc kFPtrans5644800_768000[] = {
-    TransposedStage(16384, 1, 16, 20000, 176400, 176400, 0.25),
-    TransposedStage(4096, 1, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 176400, 176400, 0.25),
+    TransposedStage(2048, 1, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -2294,16 +2379,16 @@ constexpr TStageDesc kFPtrans5644800_768000[] = {
     TransposedStage(32768, 16, 3, 20000, 391109, 73333, 0.34),
 };
 constexpr TStageDesc kFPtrans5644800_1411200[] = {
-    TransposedStage(16384, 1, 16, 20000, 176400, 176400, 0.25),
-    TransposedStage(4096, 1, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 176400, 176400, 0.25),
+    TransposedStage(2048, 1, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 8, 3, 20000, 718666.5, 269500, 0.17),
 };
 constexpr TStageDesc kFPtrans5644800_1536000[] = {
-    TransposedStage(16384, 1, 16, 20000, 176400, 176400, 0.25),
-    TransposedStage(4096, 1, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 176400, 176400, 0.25),
+    TransposedStage(2048, 1, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 20000, 126000, 44100, 0.34),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.34),
@@ -2312,8 +2397,8 @@ constexpr TStageDesc kFPtrans5644800_1536000[] = {
     TransposedStage(32768, 16, 3, 20000, 782221, 146666.5, 0.34),
 };
 constexpr TStageDesc kFPtrans5644800_2822400[] = {
-    TransposedStage(16384, 1, 16, 20000, 176400, 176400, 0.25),
-    TransposedStage(4096, 1, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 176400, 176400, 0.25),
+    TransposedStage(2048, 1, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(16384, 11, 3, 20000, 269500, 73500, 0.251),
@@ -2321,8 +2406,8 @@ constexpr TStageDesc kFPtrans5644800_2822400[] = {
     TransposedStage(8192, 2, 1, 20000, 1437333, 718666.5, 0.17),
 };
 constexpr TStageDesc kFPtrans5644800_5644800[] = {
-    TransposedStage(16384, 1, 16, 20000, 176400, 176400, 0.25),
-    TransposedStage(4096, 1, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 176400, 176400, 0.25),
+    TransposedStage(2048, 1, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -2330,8 +2415,8 @@ constexpr TStageDesc kFPtrans5644800_5644800[] = {
     TransposedStage(65536, 8, 1, 20000, 2874664, 359333, 0.17),
 };
 constexpr TStageDesc kFPtrans5644800_11289600[] = {
-    TransposedStage(16384, 1, 16, 20000, 176400, 176400, 0.25),
-    TransposedStage(4096, 1, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 176400, 176400, 0.25),
+    TransposedStage(2048, 1, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -2340,8 +2425,8 @@ constexpr TStageDesc kFPtrans5644800_11289600[] = {
     TransposedStage(16384, 2, 1, 20000, 5749328, 2874664, 0.17),
 };
 constexpr TStageDesc kFPtrans5644800_22579200[] = {
-    TransposedStage(16384, 1, 16, 20000, 176400, 176400, 0.25),
-    TransposedStage(4096, 1, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 176400, 176400, 0.25),
+    TransposedStage(2048, 1, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -2350,8 +2435,8 @@ constexpr TStageDesc kFPtrans5644800_22579200[] = {
     TransposedStage(32768, 4, 1, 20000, 11498656, 2874664, 0.17),
 };
 constexpr TStageDesc kFPtrans5644800_45158400[] = {
-    TransposedStage(16384, 1, 16, 20000, 176400, 176400, 0.25),
-    TransposedStage(4096, 1, 4, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 176400, 176400, 0.25),
+    TransposedStage(2048, 1, 4, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -2380,16 +2465,16 @@ constexpr TChainDesc kFPtrans5644800Chains[] = {
 };
 
 constexpr TStageDesc kFPtrans11289600_44100[] = {
-    TransposedStage(16384, 1, 16, 20000, 352800, 352800, 0.25),
-    TransposedStage(8192, 1, 8, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 352800, 352800, 0.25),
+    TransposedStage(4096, 1, 8, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(32768, 1, 12, 20000, 22458, 22458, 0.48),
 };
 constexpr TStageDesc kFPtrans11289600_48000[] = {
-    TransposedStage(16384, 1, 16, 20000, 352800, 352800, 0.25),
-    TransposedStage(8192, 1, 8, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 352800, 352800, 0.25),
+    TransposedStage(4096, 1, 8, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -2398,16 +2483,16 @@ constexpr TStageDesc kFPtrans11289600_48000[] = {
     TransposedStage(4096, 1, 3, 20000, 24444, 24444, 0.46559999999999996),
 };
 constexpr TStageDesc kFPtrans11289600_88200[] = {
-    TransposedStage(16384, 1, 16, 20000, 352800, 352800, 0.25),
-    TransposedStage(8192, 1, 8, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 352800, 352800, 0.25),
+    TransposedStage(4096, 1, 8, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(32768, 1, 6, 20000, 44916.5, 44916.5, 0.48),
 };
 constexpr TStageDesc kFPtrans11289600_96000[] = {
-    TransposedStage(16384, 1, 16, 20000, 352800, 352800, 0.25),
-    TransposedStage(8192, 1, 8, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 352800, 352800, 0.25),
+    TransposedStage(4096, 1, 8, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -2416,16 +2501,16 @@ constexpr TStageDesc kFPtrans11289600_96000[] = {
     TransposedStage(16384, 2, 3, 20000, 48888.5, 48888.5, 0.34),
 };
 constexpr TStageDesc kFPtrans11289600_176400[] = {
-    TransposedStage(16384, 1, 16, 20000, 352800, 352800, 0.25),
-    TransposedStage(8192, 1, 8, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 352800, 352800, 0.25),
+    TransposedStage(4096, 1, 8, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 1, 3, 20000, 89833, 89833, 0.17),
 };
 constexpr TStageDesc kFPtrans11289600_192000[] = {
-    TransposedStage(16384, 1, 16, 20000, 352800, 352800, 0.25),
-    TransposedStage(8192, 1, 8, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 352800, 352800, 0.25),
+    TransposedStage(4096, 1, 8, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -2434,16 +2519,16 @@ constexpr TStageDesc kFPtrans11289600_192000[] = {
     TransposedStage(16384, 4, 3, 20000, 97777, 73333, 0.34),
 };
 constexpr TStageDesc kFPtrans11289600_352800[] = {
-    TransposedStage(16384, 1, 16, 20000, 352800, 352800, 0.25),
-    TransposedStage(8192, 1, 8, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 352800, 352800, 0.25),
+    TransposedStage(4096, 1, 8, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 2, 3, 20000, 179666.5, 179666.5, 0.17),
 };
 constexpr TStageDesc kFPtrans11289600_384000[] = {
-    TransposedStage(16384, 1, 16, 20000, 352800, 352800, 0.25),
-    TransposedStage(8192, 1, 8, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 352800, 352800, 0.25),
+    TransposedStage(4096, 1, 8, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -2452,16 +2537,16 @@ constexpr TStageDesc kFPtrans11289600_384000[] = {
     TransposedStage(16384, 8, 3, 20000, 195554.5, 73333, 0.34),
 };
 constexpr TStageDesc kFPtrans11289600_705600[] = {
-    TransposedStage(16384, 1, 16, 20000, 352800, 352800, 0.25),
-    TransposedStage(8192, 1, 8, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 352800, 352800, 0.25),
+    TransposedStage(4096, 1, 8, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 4, 3, 20000, 359333, 269500, 0.17),
 };
 constexpr TStageDesc kFPtrans11289600_768000[] = {
-    TransposedStage(16384, 1, 16, 20000, 352800, 352800, 0.25),
-    TransposedStage(8192, 1, 8, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 352800, 352800, 0.25),
+    TransposedStage(4096, 1, 8, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -2470,16 +2555,16 @@ constexpr TStageDesc kFPtrans11289600_768000[] = {
     TransposedStage(32768, 16, 3, 20000, 391109, 73333, 0.34),
 };
 constexpr TStageDesc kFPtrans11289600_1411200[] = {
-    TransposedStage(16384, 1, 16, 20000, 352800, 352800, 0.25),
-    TransposedStage(8192, 1, 8, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 352800, 352800, 0.25),
+    TransposedStage(4096, 1, 8, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 8, 3, 20000, 718666.5, 269500, 0.17),
 };
 constexpr TStageDesc kFPtrans11289600_1536000[] = {
-    TransposedStage(16384, 1, 16, 20000, 352800, 352800, 0.25),
-    TransposedStage(8192, 1, 8, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 352800, 352800, 0.25),
+    TransposedStage(4096, 1, 8, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 20000, 126000, 44100, 0.34),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.34),
@@ -2488,8 +2573,8 @@ constexpr TStageDesc kFPtrans11289600_1536000[] = {
     TransposedStage(32768, 16, 3, 20000, 782221, 146666.5, 0.34),
 };
 constexpr TStageDesc kFPtrans11289600_2822400[] = {
-    TransposedStage(16384, 1, 16, 20000, 352800, 352800, 0.25),
-    TransposedStage(8192, 1, 8, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 352800, 352800, 0.25),
+    TransposedStage(4096, 1, 8, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(16384, 11, 3, 20000, 269500, 73500, 0.251),
@@ -2497,8 +2582,8 @@ constexpr TStageDesc kFPtrans11289600_2822400[] = {
     TransposedStage(8192, 2, 1, 20000, 1437333, 718666.5, 0.17),
 };
 constexpr TStageDesc kFPtrans11289600_5644800[] = {
-    TransposedStage(16384, 1, 16, 20000, 352800, 352800, 0.25),
-    TransposedStage(8192, 1, 8, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 352800, 352800, 0.25),
+    TransposedStage(4096, 1, 8, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -2506,8 +2591,8 @@ constexpr TStageDesc kFPtrans11289600_5644800[] = {
     TransposedStage(65536, 8, 1, 20000, 2874664, 359333, 0.17),
 };
 constexpr TStageDesc kFPtrans11289600_11289600[] = {
-    TransposedStage(16384, 1, 16, 20000, 352800, 352800, 0.25),
-    TransposedStage(8192, 1, 8, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 352800, 352800, 0.25),
+    TransposedStage(4096, 1, 8, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -2516,8 +2601,8 @@ constexpr TStageDesc kFPtrans11289600_11289600[] = {
     TransposedStage(16384, 2, 1, 20000, 5749328, 2874664, 0.17),
 };
 constexpr TStageDesc kFPtrans11289600_22579200[] = {
-    TransposedStage(16384, 1, 16, 20000, 352800, 352800, 0.25),
-    TransposedStage(8192, 1, 8, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 352800, 352800, 0.25),
+    TransposedStage(4096, 1, 8, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -2526,8 +2611,8 @@ constexpr TStageDesc kFPtrans11289600_22579200[] = {
     TransposedStage(32768, 4, 1, 20000, 11498656, 2874664, 0.17),
 };
 constexpr TStageDesc kFPtrans11289600_45158400[] = {
-    TransposedStage(16384, 1, 16, 20000, 352800, 352800, 0.25),
-    TransposedStage(8192, 1, 8, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 352800, 352800, 0.25),
+    TransposedStage(4096, 1, 8, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -2556,16 +2641,16 @@ constexpr TChainDesc kFPtrans11289600Chains[] = {
 };
 
 constexpr TStageDesc kFPtrans22579200_44100[] = {
-    TransposedStage(16384, 1, 16, 20000, 705600, 705600, 0.25),
-    TransposedStage(16384, 1, 16, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 705600, 705600, 0.25),
+    TransposedStage(8192, 1, 16, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(32768, 1, 12, 20000, 22458, 22458, 0.48),
 };
 constexpr TStageDesc kFPtrans22579200_48000[] = {
-    TransposedStage(16384, 1, 16, 20000, 705600, 705600, 0.25),
-    TransposedStage(16384, 1, 16, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 705600, 705600, 0.25),
+    TransposedStage(8192, 1, 16, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -2574,16 +2659,16 @@ constexpr TStageDesc kFPtrans22579200_48000[] = {
     TransposedStage(4096, 1, 3, 20000, 24444, 24444, 0.46559999999999996),
 };
 constexpr TStageDesc kFPtrans22579200_88200[] = {
-    TransposedStage(16384, 1, 16, 20000, 705600, 705600, 0.25),
-    TransposedStage(16384, 1, 16, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 705600, 705600, 0.25),
+    TransposedStage(8192, 1, 16, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(32768, 1, 6, 20000, 44916.5, 44916.5, 0.48),
 };
 constexpr TStageDesc kFPtrans22579200_96000[] = {
-    TransposedStage(16384, 1, 16, 20000, 705600, 705600, 0.25),
-    TransposedStage(16384, 1, 16, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 705600, 705600, 0.25),
+    TransposedStage(8192, 1, 16, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -2592,16 +2677,16 @@ constexpr TStageDesc kFPtrans22579200_96000[] = {
     TransposedStage(16384, 2, 3, 20000, 48888.5, 48888.5, 0.34),
 };
 constexpr TStageDesc kFPtrans22579200_176400[] = {
-    TransposedStage(16384, 1, 16, 20000, 705600, 705600, 0.25),
-    TransposedStage(16384, 1, 16, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 705600, 705600, 0.25),
+    TransposedStage(8192, 1, 16, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 1, 3, 20000, 89833, 89833, 0.17),
 };
 constexpr TStageDesc kFPtrans22579200_192000[] = {
-    TransposedStage(16384, 1, 16, 20000, 705600, 705600, 0.25),
-    TransposedStage(16384, 1, 16, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 705600, 705600, 0.25),
+    TransposedStage(8192, 1, 16, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -2610,16 +2695,16 @@ constexpr TStageDesc kFPtrans22579200_192000[] = {
     TransposedStage(16384, 4, 3, 20000, 97777, 73333, 0.34),
 };
 constexpr TStageDesc kFPtrans22579200_352800[] = {
-    TransposedStage(16384, 1, 16, 20000, 705600, 705600, 0.25),
-    TransposedStage(16384, 1, 16, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 705600, 705600, 0.25),
+    TransposedStage(8192, 1, 16, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 2, 3, 20000, 179666.5, 179666.5, 0.17),
 };
 constexpr TStageDesc kFPtrans22579200_384000[] = {
-    TransposedStage(16384, 1, 16, 20000, 705600, 705600, 0.25),
-    TransposedStage(16384, 1, 16, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 705600, 705600, 0.25),
+    TransposedStage(8192, 1, 16, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -2628,16 +2713,16 @@ constexpr TStageDesc kFPtrans22579200_384000[] = {
     TransposedStage(16384, 8, 3, 20000, 195554.5, 73333, 0.34),
 };
 constexpr TStageDesc kFPtrans22579200_705600[] = {
-    TransposedStage(16384, 1, 16, 20000, 705600, 705600, 0.25),
-    TransposedStage(16384, 1, 16, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 705600, 705600, 0.25),
+    TransposedStage(8192, 1, 16, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 4, 3, 20000, 359333, 269500, 0.17),
 };
 constexpr TStageDesc kFPtrans22579200_768000[] = {
-    TransposedStage(16384, 1, 16, 20000, 705600, 705600, 0.25),
-    TransposedStage(16384, 1, 16, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 705600, 705600, 0.25),
+    TransposedStage(8192, 1, 16, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -2646,16 +2731,16 @@ constexpr TStageDesc kFPtrans22579200_768000[] = {
     TransposedStage(32768, 16, 3, 20000, 391109, 73333, 0.34),
 };
 constexpr TStageDesc kFPtrans22579200_1411200[] = {
-    TransposedStage(16384, 1, 16, 20000, 705600, 705600, 0.25),
-    TransposedStage(16384, 1, 16, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 705600, 705600, 0.25),
+    TransposedStage(8192, 1, 16, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 8, 3, 20000, 718666.5, 269500, 0.17),
 };
 constexpr TStageDesc kFPtrans22579200_1536000[] = {
-    TransposedStage(16384, 1, 16, 20000, 705600, 705600, 0.25),
-    TransposedStage(16384, 1, 16, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 705600, 705600, 0.25),
+    TransposedStage(8192, 1, 16, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 20000, 126000, 44100, 0.34),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.34),
@@ -2664,8 +2749,8 @@ constexpr TStageDesc kFPtrans22579200_1536000[] = {
     TransposedStage(32768, 16, 3, 20000, 782221, 146666.5, 0.34),
 };
 constexpr TStageDesc kFPtrans22579200_2822400[] = {
-    TransposedStage(16384, 1, 16, 20000, 705600, 705600, 0.25),
-    TransposedStage(16384, 1, 16, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 705600, 705600, 0.25),
+    TransposedStage(8192, 1, 16, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(16384, 11, 3, 20000, 269500, 73500, 0.251),
@@ -2673,8 +2758,8 @@ constexpr TStageDesc kFPtrans22579200_2822400[] = {
     TransposedStage(8192, 2, 1, 20000, 1437333, 718666.5, 0.17),
 };
 constexpr TStageDesc kFPtrans22579200_5644800[] = {
-    TransposedStage(16384, 1, 16, 20000, 705600, 705600, 0.25),
-    TransposedStage(16384, 1, 16, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 705600, 705600, 0.25),
+    TransposedStage(8192, 1, 16, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -2682,8 +2767,8 @@ constexpr TStageDesc kFPtrans22579200_5644800[] = {
     TransposedStage(65536, 8, 1, 20000, 2874664, 359333, 0.17),
 };
 constexpr TStageDesc kFPtrans22579200_11289600[] = {
-    TransposedStage(16384, 1, 16, 20000, 705600, 705600, 0.25),
-    TransposedStage(16384, 1, 16, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 705600, 705600, 0.25),
+    TransposedStage(8192, 1, 16, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -2692,8 +2777,8 @@ constexpr TStageDesc kFPtrans22579200_11289600[] = {
     TransposedStage(16384, 2, 1, 20000, 5749328, 2874664, 0.17),
 };
 constexpr TStageDesc kFPtrans22579200_22579200[] = {
-    TransposedStage(16384, 1, 16, 20000, 705600, 705600, 0.25),
-    TransposedStage(16384, 1, 16, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 705600, 705600, 0.25),
+    TransposedStage(8192, 1, 16, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -2702,8 +2787,8 @@ constexpr TStageDesc kFPtrans22579200_22579200[] = {
     TransposedStage(32768, 4, 1, 20000, 11498656, 2874664, 0.17),
 };
 constexpr TStageDesc kFPtrans22579200_45158400[] = {
-    TransposedStage(16384, 1, 16, 20000, 705600, 705600, 0.25),
-    TransposedStage(16384, 1, 16, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 705600, 705600, 0.25),
+    TransposedStage(8192, 1, 16, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -2732,18 +2817,18 @@ constexpr TChainDesc kFPtrans22579200Chains[] = {
 };
 
 constexpr TStageDesc kFPtrans45158400_44100[] = {
-    TransposedStage(16384, 1, 16, 20000, 1411200, 1411200, 0.25),
-    TransposedStage(16384, 1, 16, 20000, 88200, 88200, 0.25),
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 1411200, 1411200, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 88200, 88200, 0.25),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(32768, 1, 12, 20000, 22458, 22458, 0.48),
 };
 constexpr TStageDesc kFPtrans45158400_48000[] = {
-    TransposedStage(16384, 1, 16, 20000, 1411200, 1411200, 0.25),
-    TransposedStage(16384, 1, 16, 20000, 88200, 88200, 0.25),
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 1411200, 1411200, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 88200, 88200, 0.25),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -2752,18 +2837,18 @@ constexpr TStageDesc kFPtrans45158400_48000[] = {
     TransposedStage(4096, 1, 3, 20000, 24444, 24444, 0.46559999999999996),
 };
 constexpr TStageDesc kFPtrans45158400_88200[] = {
-    TransposedStage(16384, 1, 16, 20000, 1411200, 1411200, 0.25),
-    TransposedStage(16384, 1, 16, 20000, 88200, 88200, 0.25),
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 1411200, 1411200, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 88200, 88200, 0.25),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(32768, 1, 6, 20000, 44916.5, 44916.5, 0.48),
 };
 constexpr TStageDesc kFPtrans45158400_96000[] = {
-    TransposedStage(16384, 1, 16, 20000, 1411200, 1411200, 0.25),
-    TransposedStage(16384, 1, 16, 20000, 88200, 88200, 0.25),
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 1411200, 1411200, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 88200, 88200, 0.25),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -2772,18 +2857,18 @@ constexpr TStageDesc kFPtrans45158400_96000[] = {
     TransposedStage(16384, 2, 3, 20000, 48888.5, 48888.5, 0.34),
 };
 constexpr TStageDesc kFPtrans45158400_176400[] = {
-    TransposedStage(16384, 1, 16, 20000, 1411200, 1411200, 0.25),
-    TransposedStage(16384, 1, 16, 20000, 88200, 88200, 0.25),
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 1411200, 1411200, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 88200, 88200, 0.25),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 1, 3, 20000, 89833, 89833, 0.17),
 };
 constexpr TStageDesc kFPtrans45158400_192000[] = {
-    TransposedStage(16384, 1, 16, 20000, 1411200, 1411200, 0.25),
-    TransposedStage(16384, 1, 16, 20000, 88200, 88200, 0.25),
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 1411200, 1411200, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 88200, 88200, 0.25),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -2792,18 +2877,18 @@ constexpr TStageDesc kFPtrans45158400_192000[] = {
     TransposedStage(16384, 4, 3, 20000, 97777, 73333, 0.34),
 };
 constexpr TStageDesc kFPtrans45158400_352800[] = {
-    TransposedStage(16384, 1, 16, 20000, 1411200, 1411200, 0.25),
-    TransposedStage(16384, 1, 16, 20000, 88200, 88200, 0.25),
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 1411200, 1411200, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 88200, 88200, 0.25),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 2, 3, 20000, 179666.5, 179666.5, 0.17),
 };
 constexpr TStageDesc kFPtrans45158400_384000[] = {
-    TransposedStage(16384, 1, 16, 20000, 1411200, 1411200, 0.25),
-    TransposedStage(16384, 1, 16, 20000, 88200, 88200, 0.25),
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 1411200, 1411200, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 88200, 88200, 0.25),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -2812,18 +2897,18 @@ constexpr TStageDesc kFPtrans45158400_384000[] = {
     TransposedStage(16384, 8, 3, 20000, 195554.5, 73333, 0.34),
 };
 constexpr TStageDesc kFPtrans45158400_705600[] = {
-    TransposedStage(16384, 1, 16, 20000, 1411200, 1411200, 0.25),
-    TransposedStage(16384, 1, 16, 20000, 88200, 88200, 0.25),
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 1411200, 1411200, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 88200, 88200, 0.25),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 4, 3, 20000, 359333, 269500, 0.17),
 };
 constexpr TStageDesc kFPtrans45158400_768000[] = {
-    TransposedStage(16384, 1, 16, 20000, 1411200, 1411200, 0.25),
-    TransposedStage(16384, 1, 16, 20000, 88200, 88200, 0.25),
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 1411200, 1411200, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 88200, 88200, 0.25),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 23000, 126000, 44100, 0.17),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.17),
@@ -2832,18 +2917,18 @@ constexpr TStageDesc kFPtrans45158400_768000[] = {
     TransposedStage(32768, 16, 3, 20000, 391109, 73333, 0.34),
 };
 constexpr TStageDesc kFPtrans45158400_1411200[] = {
-    TransposedStage(16384, 1, 16, 20000, 1411200, 1411200, 0.25),
-    TransposedStage(16384, 1, 16, 20000, 88200, 88200, 0.25),
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 1411200, 1411200, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 88200, 88200, 0.25),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 1, 1, 20000, 44100, 1700.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(65536, 11, 3, 20000, 269500, 73500, 0.251),
     TransposedStage(65536, 8, 3, 20000, 718666.5, 269500, 0.17),
 };
 constexpr TStageDesc kFPtrans45158400_1536000[] = {
-    TransposedStage(16384, 1, 16, 20000, 1411200, 1411200, 0.25),
-    TransposedStage(16384, 1, 16, 20000, 88200, 88200, 0.25),
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 1411200, 1411200, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 88200, 88200, 0.25),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(4096, 2, 2, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(131072, 20, 7, 20000, 126000, 44100, 0.34),
     TransposedStage(65536, 11, 7, 20000, 198000, 126000, 0.34),
@@ -2852,9 +2937,9 @@ constexpr TStageDesc kFPtrans45158400_1536000[] = {
     TransposedStage(32768, 16, 3, 20000, 782221, 146666.5, 0.34),
 };
 constexpr TStageDesc kFPtrans45158400_2822400[] = {
-    TransposedStage(16384, 1, 16, 20000, 1411200, 1411200, 0.25),
-    TransposedStage(16384, 1, 16, 20000, 88200, 88200, 0.25),
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 1411200, 1411200, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 88200, 88200, 0.25),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2000.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(16384, 11, 3, 20000, 269500, 73500, 0.251),
@@ -2862,9 +2947,9 @@ constexpr TStageDesc kFPtrans45158400_2822400[] = {
     TransposedStage(8192, 2, 1, 20000, 1437333, 718666.5, 0.17),
 };
 constexpr TStageDesc kFPtrans45158400_5644800[] = {
-    TransposedStage(16384, 1, 16, 20000, 1411200, 1411200, 0.25),
-    TransposedStage(16384, 1, 16, 20000, 88200, 88200, 0.25),
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 1411200, 1411200, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 88200, 88200, 0.25),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -2872,9 +2957,9 @@ constexpr TStageDesc kFPtrans45158400_5644800[] = {
     TransposedStage(65536, 8, 1, 20000, 2874664, 359333, 0.17),
 };
 constexpr TStageDesc kFPtrans45158400_11289600[] = {
-    TransposedStage(16384, 1, 16, 20000, 1411200, 1411200, 0.25),
-    TransposedStage(16384, 1, 16, 20000, 88200, 88200, 0.25),
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 1411200, 1411200, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 88200, 88200, 0.25),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -2883,9 +2968,9 @@ constexpr TStageDesc kFPtrans45158400_11289600[] = {
     TransposedStage(16384, 2, 1, 20000, 5749328, 2874664, 0.17),
 };
 constexpr TStageDesc kFPtrans45158400_22579200[] = {
-    TransposedStage(16384, 1, 16, 20000, 1411200, 1411200, 0.25),
-    TransposedStage(16384, 1, 16, 20000, 88200, 88200, 0.25),
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 1411200, 1411200, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 88200, 88200, 0.25),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),
@@ -2894,9 +2979,9 @@ constexpr TStageDesc kFPtrans45158400_22579200[] = {
     TransposedStage(32768, 4, 1, 20000, 11498656, 2874664, 0.17),
 };
 constexpr TStageDesc kFPtrans45158400_45158400[] = {
-    TransposedStage(16384, 1, 16, 20000, 1411200, 1411200, 0.25),
-    TransposedStage(16384, 1, 16, 20000, 88200, 88200, 0.25),
-    TransposedStage(2048, 1, 2, 20000, 44100, 44100, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 1411200, 1411200, 0.25),
+    TransposedStage(131072, 1, 16, 20000, 88200, 88200, 0.25),
+    TransposedStage(1024, 1, 2, 20000, 44100, 44100, 0.47),
     TransposedFirstStage(2048, 1, 1, 20000, 44100, 2500.0 / 44100.0, 0.48),
     TransposedStage(16384, 5, 3, 20000, 73500, 44100, 0.37),
     TransposedStage(32768, 11, 3, 20000, 269500, 73500, 0.251),

@@ -26,6 +26,35 @@ constexpr const TChainSet *PlannedPlainChains(std::int32_t inRate)
     case 768000: return &Plain768Chains;
     case 1411200: return &Plain1411Chains;
     case 1536000: return &Plain1536Chains;
+    case 5644800: return &Plain5644Chains;
+    case 11289600: return &Plain11289Chains;
+    case 22579200: return &Plain22579Chains;
+    case 45158400: return &Plain45158Chains;
+    default: return nullptr;
+    }
+}
+
+// The planned chains of the Fs2 and Fs100 kinds, by input rate (88200 Hz has
+// its own; 48000 Hz has no Fs100 member).
+constexpr const TChainSet *PlannedWideChains(TFilterKind kind, std::int32_t inRate)
+{
+    const bool fs2 = kind == KindFs2;
+    switch (inRate) {
+    case 48000: return fs2 ? &Fs2_48Chains : nullptr;
+    case 96000: return fs2 ? &Fs2_96Chains : &Fs100_96Chains;
+    case 176400: return fs2 ? &Fs2_176Chains : &Fs100_176Chains;
+    case 192000: return fs2 ? &Fs2_192Chains : &Fs100_192Chains;
+    case 352800: return fs2 ? &Fs2_352Chains : &Fs100_352Chains;
+    case 384000: return fs2 ? &Fs2_384Chains : &Fs100_384Chains;
+    case 705600: return fs2 ? &Fs2_705Chains : &Fs100_705Chains;
+    case 768000: return fs2 ? &Fs2_768Chains : &Fs100_768Chains;
+    case 1411200: return fs2 ? &Fs2_1411Chains : &Fs100_1411Chains;
+    case 1536000: return fs2 ? &Fs2_1536Chains : &Fs100_1536Chains;
+    case 2822400: return fs2 ? &Fs2_2822Chains : &Fs100_2822Chains;
+    case 5644800: return fs2 ? &Fs2_5644Chains : &Fs100_5644Chains;
+    case 11289600: return fs2 ? &Fs2_11289Chains : &Fs100_11289Chains;
+    case 22579200: return fs2 ? &Fs2_22579Chains : &Fs100_22579Chains;
+    case 45158400: return fs2 ? &Fs2_45158Chains : &Fs100_45158Chains;
     default: return nullptr;
     }
 }
@@ -36,6 +65,8 @@ constexpr const TChainSet *PlannedChains(TFilterKind kind, std::int32_t inRate)
 {
     if (kind == KindPlain)
         return PlannedPlainChains(inRate);
+    if (kind == KindFs2 || kind == KindFs100)
+        return PlannedWideChains(kind, inRate);
     const bool fp = kind == KindFP;
     if (!fp && kind != KindFPtrans)
         return nullptr;
@@ -75,7 +106,8 @@ constexpr TMemberDesc Member(const char *name, std::int32_t inRate, TFilterKind 
     Member("FPtrans_FilterIn" token, rate, KindFPtrans)
 
 const TMemberDesc kMembers[] = {
-    {"FilterIn22kHz", 22050, KindPlain, k22kOutRates, sizeof k22kOutRates / sizeof k22kOutRates[0], false, nullptr},
+    {"FilterIn22kHz", 22050, KindPlain, k22kOutRates, sizeof k22kOutRates / sizeof k22kOutRates[0], false,
+     &Plain22Chains},
     Member("FilterIn44kHz", 44100, KindPlain, true, &Plain44Chains),
     Member("FP_FilterIn44kHz", 44100, KindFP, true),
     Member("FPtrans_FilterIn44kHz", 44100, KindFPtrans),

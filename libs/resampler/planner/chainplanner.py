@@ -17,19 +17,32 @@ stop 23000 Hz or the Nyquist frequency if lower), and wide stages raise the
 rate to the output (stop edge at each input Nyquist frequency, so no image
 passes). Between the families the chain meets at 88200 or 96000 Hz and
 crosses by 4/3 and 5/7 (to 84000 Hz) or by 7/8 and 7/5 (to 117600 Hz); the
-stage that leaves 84000 or 117600 Hz is the sharp one.
+stage that leaves 84000 or 117600 Hz is the sharp one, except towards 44100
+Hz, where a wide 3/4 stage leads to the sharp 1/2 stage at 88200 Hz. From the
+48000 Hz family the band ends at 24000 Hz before 7/8: the images of that
+stage fold onto the passband, at its mask's floor (-200 dB) times its gain.
 
 FPtrans chains. Every chain first brings the input to 88200 Hz with wide
 stages (edges computed from the transposition ratio), then runs the 88200 Hz
-chain of the same output rate, band-limiting stage included.
+chain of the same output rate, band-limiting stage included. Below the DSD
+rates the band ends at 24000 Hz before the rate is lowered, for the same
+reason: a stage that lowers the rate folds its stop band onto the passband
+at its mask's floor.
 
-FFT sizes. A stage whose transition is df Hz wide at the up-sampled rate
-f_up needs an impulse response of about 64 * f_up / df positions inside the
-overlap. The planner takes the overlap 0.25 and the smallest power of two
-that holds it four times (half of every block is output), or 0.47 and the
-smallest power of two that holds it about twice where that would need more
-than 131072 points. (0.47 everywhere, as at 88200 Hz, costs three to seven
-times the work for 1 to 3 dB more alias rejection.)
+FFT sizes. A stage's mask is a raised-cosine edge df Hz wide at the
+up-sampled rate f_up; how much of the stop band leaks through depends on
+how many positions of the block are overlap (context only) against the
+1/df-long ring of that edge. The planner takes the overlap 0.25 and a
+transform of at least 4 * 512 * f_up / df points where that transform has
+at most 131072 points and its overlap spans at most 20 ms: cheap (half of
+every block is output) and well clear of the leak; this serves the wide
+stages. The others take the overlap 0.47 and the smallest power of two that
+holds 64 * f_up / df positions of overlap, as the 88200 Hz chains do.
+Measured in steady state, the FP chains planned this way reach the alias
+and image rejection of the 88200 Hz FP chain of the same output rate or
+come within 1.5 dB of it; the FPtrans chains come within 2.5 dB of theirs
+(8 dB for the alias rejection of DSD input at 48000 Hz output), and they
+cost about what those 88200 Hz chains cost.
 """
 
 import os
@@ -42,8 +55,14 @@ IN_RATES = [44100, 48000, 96000, 176400, 192000, 352800, 384000, 705600, 768000,
             1411200, 1536000, 2822400, 5644800, 11289600, 22579200, 45158400]
 TRANS = Fr(55, 54)
 MAX_FFT = 131072
-# Overlap positions per position of 1/df at the up-sampled rate.
-IMPULSE_SPAN = 64
+# Overlap positions per position of 1/df at the up-sampled rate: for the
+# stages at overlap 0.25, and for the sharp ones at overlap 0.47.
+WIDE_SPAN = 512
+SHARP_SPAN = 64
+# Seconds of overlap (a quarter of the block) beyond which an overlap-0.25
+# stage would lengthen the chain's response and delay for no gain: such
+# stages take the overlap 0.47 and a smaller transform instead.
+MAX_WIDE_REACH = Fr(1, 50)
 # 0.48 * 0.97 in double arithmetic, one unit in the last place below 0.4656.
 OVERLAP_4656 = 0.48 * 0.97
 
@@ -61,11 +80,11 @@ def pow2ceil(x):
 
 def fft_size(f_up, df, M):
     """Transform size and overlap for a transition df (Hz) at rate f_up."""
-    need = Fr(IMPULSE_SPAN) * Fr(f_up) / Fr(df)
-    n = pow2ceil(max(4 * need, 64 * M, 256))
-    if n <= MAX_FFT:
+    n = pow2ceil(max(4 * WIDE_SPAN * Fr(f_up) / Fr(df), 64 * M, 256))
+    if n <= MAX_FFT and Fr(n, 4) / Fr(f_up) <= MAX_WIDE_REACH:
         return n, 0.25
-    n = pow2ceil(need / Fr(47, 100))
+    need = Fr(SHARP_SPAN) * Fr(f_up) / Fr(df)
+    n = pow2ceil(max(need / Fr(47, 100), 64 * M, 256))
     if n > MAX_FFT:
         raise ValueError('transition too narrow for one stage: %s Hz at %s Hz' % (df, f_up))
     return n, 0.47
@@ -92,9 +111,10 @@ def split_pow2(factor, largest):
 class Planner:
     """Collects the stages of one chain and keeps the running rate exact."""
 
-    def __init__(self, rate):
+    def __init__(self, rate, trans_kind=False):
         self.rate = Fr(rate)
         self.stages = []
+        self.trans_kind = trans_kind
 
     def fft(self, L, M, P, S):
         rin = self.rate
@@ -124,6 +144,19 @@ class Planner:
         for f in split_pow2(int(self.rate / to_rate), largest):
             P = 20000 if not self.stages else 20500
             self.fft(1, f, P, self.rate / f / 2)
+
+    def band_limit_to(self, to_rate):
+        """To 96000 Hz with the band ending at 24000 Hz: the 7/8 stage that
+        follows would fold its images of anything above onto the passband,
+        at its mask's floor (-200 dB) but with its gain of 7."""
+        parts = split_pow2(int(self.rate / to_rate), 16) or [1]
+        for k, f in enumerate(parts):
+            P = 20000 if not self.stages else 20500
+            S = 24000 if k == len(parts) - 1 else self.rate / f / 2
+            if self.trans_kind:
+                self.trans(1, f, 20000, S)
+            else:
+                self.fft(1, f, P, S)
 
     def up_wide(self, to_rate, P=20500, largest=16):
         for f in split_pow2(int(Fr(to_rate) / self.rate), largest):
@@ -170,6 +203,8 @@ def plan_fp(fin, fout):
         X = 88200 if family(fin) == 44100 else 96000
         if fin < X:
             p.fft(2, 1, 20000, Fr(fin, 2))
+        elif X == 96000:
+            p.band_limit_to(96000)
         else:
             p.down_wide(X)
         first = 20000 if not p.stages else 20500
@@ -181,9 +216,15 @@ def plan_fp(fin, fout):
         else:
             p.fft(7, 8, first, 42000)
             p.fft(7, 5, 20500, 42000)
-            Y = min(fout, 176400)
-            ratio = Fr(Y, 117600)
-            p.fft(ratio.numerator, ratio.denominator, min(Fr(21500), Fr(Y, 2) - 1550), min(Fr(Y, 2), Fr(24500)))
+            if fout == 44100:
+                # As the 88200 Hz chain does it: a wide 3/4 stage, then the
+                # sharp 1/2 stage at 88200 Hz, where the transform stays small.
+                p.fft(3, 4, 20500, 44100)
+                p.fft(1, 2, 20000, 22050)
+            else:
+                Y = min(fout, 176400)
+                ratio = Fr(Y, 117600)
+                p.fft(ratio.numerator, ratio.denominator, min(Fr(21500), Fr(Y, 2) - 1550), min(Fr(Y, 2), Fr(24500)))
         p.up_wide(fout, 21500)
     assert p.rate == fout, (fin, fout, p.rate)
     return p.stages
@@ -243,19 +284,23 @@ def fptrans88_rows():
 
 
 def plan_fptrans(fin, fout, rows88):
-    p = Planner(fin)
+    p = Planner(fin, trans_kind=True)
     if family(fin) == 44100:
         if fin < 88200:
             p.trans(2, 1, 20000, Fr(fin, 2))
         else:
+            if fin <= 1411200:
+                # Band-limited before any rate is lowered: a lowering stage
+                # folds its stop band onto the passband at its mask's floor
+                # (-200 dB). At DSD rates the transform would be too long.
+                p.trans(1, 1, 20000, 24000)
             for f in split_pow2(fin // 88200, 16):
                 p.trans(1, f, 20000, p.rate / f / 2)
     else:
         if fin == 48000:
             p.trans(7, 4, 20000, 24000)
         else:
-            for f in split_pow2(fin // 96000, 16):
-                p.trans(1, f, 20000, p.rate / f / 2)
+            p.band_limit_to(96000)
             p.trans(7, 8, 20000, 42000)
         p.trans(7, 5, 20000, 42000)
         p.trans(3, 4, 20000, 44100)

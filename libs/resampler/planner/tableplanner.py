@@ -6,9 +6,9 @@ writes them as constant chain data.
     tableplanner.py OUTDIR           writes the planned chain sources into OUTDIR
     tableplanner.py --check OUTDIR   exits 1 unless OUTDIR holds what it would write
 
-The output depends on nothing but this file and chains_plain_88k.cpp beside
-it (read, never written): rows come out in a fixed order, so running it
-twice gives the same bytes.
+The output depends on nothing but this file and chains_plain_88k.cpp and
+chains_plain_2822k.cpp beside it (read, never written): rows come out in a
+fixed order, so running it twice gives the same bytes.
 
 44100 Hz input, plain kind. The 88200 Hz chains begin by band-limiting at
 88200 Hz: the minimum-phase ones with two passes of the no-pre-ringing
@@ -27,6 +27,11 @@ unchanged except for the one DSD-level chain of 705600 Hz input.
 48000 and 96000 Hz input, plain kind: see plan_48k. 192000, 384000, 768000
 and 1536000 Hz input: decimators (DECIMATORS_48K_FAMILY) in front of the 96000 Hz linear
 and the 48000 Hz minimum-phase chains.
+
+5644800, 11289600, 22579200 and 45158400 Hz input, plain kind: decimators
+down to 2822400 Hz (DSD_DECIMATORS), then the tabulated 2822400 Hz chain of
+the output rate with its DSD-level gain; some minimum-phase chains replace
+the first pairs of that chain instead (DSD_MIN_FRONTS).
 
 Every chain is checked against the rate rule and the 20-stage limit; the
 tables' lengths are checked by the compiler (TableStageOf<N>).
@@ -275,6 +280,103 @@ def plan_48k_family(rows, in_rate):
     return planned
 
 
+# DSD-rate input above 2822400 Hz, plain kind: decimators down to 2822400 Hz
+# (DSD_DECIMATORS), then the tabulated 2822400 Hz chain of the output rate
+# with its gain. Every decimating table sums to 1, so the DSD-level constants
+# stay those of the 2822400 Hz rows.
+#
+# After a 1/M stage from rate R, whatever lies at k*R/M +- f folds onto f.
+# The 2822400 Hz chains keep nothing above about 100 kHz of their input, so
+# each decimating table stops k*R/M +- 100 kHz: the linear tables there by
+# 200 dB and more, the minimum-phase ones, run twice as that phase's chains
+# run their tables (1/1, then 1/M), by 170 dB and more. Up to 20 kHz they
+# are flat to 0.005 dB (minimum phase: both passes).
+#
+# Linear phase, one stage per table; minimum phase, (length, 1, 1, table)
+# then (length, 1, M, table), or None where DSD_MIN_FRONTS says instead.
+SOURCE_2822K = os.path.join(HERE, '..', 'chains_plain_2822k.cpp')
+DSD_CHAIN_RE = re.compile(r'Chain\((\d+), (true|false), (DSDLevelGain\([^)]*\)), (k\w+)\)')
+DSD_DECIMATORS = {
+    5644800: ([(93, 1, 2, 'H5644kHz_100_1411kHz_200d_1em7_46')],
+              [(37, 2, 'Hmin5644kHz_45_705kHz_86d')]),
+    11289600: ([(94, 1, 4, 'H11289kHz_100_1411kHz_200d_1em6_93')], None),
+    22579200: ([(66, 1, 4, 'H22579kHz_80060_3763200Hz_200d_1em6_65'), (93, 1, 2, 'H5644kHz_100_1411kHz_200d_1em7_46')],
+               [(65, 8, 'H22579kHz_20_1411kHz_89d_no_pre')]),
+    45158400: ([(66, 1, 2, 'H45158kHz_352800_11289600Hz_200d_1em6_67'),
+                (66, 1, 4, 'H22579kHz_80060_3763200Hz_200d_1em6_65'), (93, 1, 2, 'H5644kHz_100_1411kHz_200d_1em7_46')],
+               [(41, 2, 'H451584kHz_384_11289kHz_77d_no_pre'), (65, 8, 'H22579kHz_20_1411kHz_89d_no_pre')]),
+}
+# Minimum phase, where a pair in front would make a chain longer than it
+# need be: the leading pairs of the 2822400 Hz chain are replaced by pairs
+# that leave the input rate for the same rate, (leading tables and their M)
+# -> (length, M, table) per pair; chains that match no rule get the pairs of
+# DSD_DECIMATORS in front. 5644800 Hz: the 1/4 pair to 705600 Hz becomes a
+# 1/8 pair on the 5.6 MHz table of the same edges (178 dB against what folds
+# into 0 to 24 kHz, as the pair in front). 11289600 Hz: every chain (a pair in
+# front would take the longest past 15 stages); the 1/8 and 1/4 pairs of the
+# chains that climb to DSD rates become the 1/16 pair and then the 705.6 kHz
+# 1/8 pair of the 2822400 Hz row. The 148-tap table keeps 184 dB against what
+# folds into 0 to 24 kHz, more than the pairs it replaces.
+DSD_MIN_FRONTS = {
+    5644800: [([('Hmin2_8MHz_20_352kHz_87d', 4)], [(75, 8, 'Hmin5644MHz_20_352kHz_86d')])],
+    11289600: [([('Hmin2_8MHz_20_352kHz_87d', 4)], [(149, 16, 'H11289kHz_20_352kHz_89d_no_pre_148')]),
+               ([('H2822kHz_20_352kHz_88d_no_pre', 4)], [(149, 16, 'H11289kHz_20_352kHz_89d_no_pre_148')]),
+               ([('H2822kHz_20_176kHz_91d_no_pre', 8), ('H352kHz_20_44kHz_92d_no_pre', 4)],
+                [(149, 16, 'H11289kHz_20_352kHz_89d_no_pre_148'), (169, 8, 'H705kHz_20_44kHz_89d_no_pre')])],
+}
+DSD_TOKENS = {5644800: '5_6MHz', 11289600: '11_2MHz', 22579200: '22_5MHz', 45158400: '45_1MHz'}
+
+
+def read_tabulated_2822k(path):
+    """The 2822400 Hz rows, as read_tabulated gives the 88200 Hz ones."""
+    with open(path, encoding='utf-8') as f:
+        text = f.read()
+    arrays = {}
+    for name, body in ARRAY_RE.findall(text):
+        arrays[name] = [(int(n), int(L), int(M), t, c) for n, L, M, t, c in STAGE_RE.findall(body)]
+    rows = []
+    for out, minp, gain, name in DSD_CHAIN_RE.findall(text):
+        if not arrays.get(name):
+            raise SystemExit('tableplanner: no stages for ' + name)
+        rows.append((int(out), minp == 'true', gain, arrays[name]))
+    if len(rows) != 34:
+        raise SystemExit('tableplanner: expected 34 rows at 2822400 Hz, found %d' % len(rows))
+    return rows
+
+
+def min_pairs(pairs):
+    stages = []
+    for n, M, t in pairs:
+        stages += [(n, 1, 1, t, 'kCausal'), (n, 1, M, t, 'kCausal')]
+    return stages
+
+
+def replace_min_front(in_rate, stages):
+    for leading, pairs in DSD_MIN_FRONTS[in_rate]:
+        found = [(st[3], st[2]) for st in stages[1:2 * len(leading):2]]
+        if found == leading:
+            return min_pairs(pairs) + stages[2 * len(leading):]
+    return None
+
+
+def plan_dsd(rows, in_rate):
+    lin, pairs = DSD_DECIMATORS[in_rate]
+    front_lin = [(n, L, M, t, 'kCentred') for n, L, M, t in lin]
+    planned = []
+    for out, minp, gain, stages in rows:
+        if not minp:
+            new = front_lin + stages
+        else:
+            new = replace_min_front(in_rate, stages) if in_rate in DSD_MIN_FRONTS else None
+            if new is None and pairs is None:
+                raise SystemExit('tableplanner: no front for %d Hz starting with %s' % (in_rate, stages[0][3]))
+            if new is None:
+                new = min_pairs(pairs) + stages
+        check_rate(in_rate, out, new)
+        planned.append((out, minp, gain, new))
+    return planned
+
+
 def array_name(out, minp):
     return 'k%s%d' % ('Min' if minp else 'Lin', out)
 
@@ -339,6 +441,15 @@ def outputs():
         files['chains_plain_%dk.cpp' % k] = write_member(
             plan_decimated(rows, in_rate), 'Plain%dChains' % k, 'FilterIn%dkHz' % k,
             'decimation to 88200 Hz, then the 88200 Hz chains.')
+    dsd_rows = read_tabulated_2822k(SOURCE_2822K)
+    for in_rate in sorted(DSD_DECIMATORS):
+        k = in_rate // 1000
+        files['chains_plain_%dk.cpp' % k] = write_member(
+            plan_dsd(dsd_rows, in_rate), 'Plain%dChains' % k, 'FilterIn%s' % DSD_TOKENS[in_rate],
+            'decimation to 2822400 Hz, then the 2822400 Hz\n'
+            '// chains with their DSD-level gains' + (' (minimum phase: some first pairs\n'
+                                                     '// replaced by pairs from this rate).'
+                                                     if in_rate in DSD_MIN_FRONTS else '.'))
     return files
 
 

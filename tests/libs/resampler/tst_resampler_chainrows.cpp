@@ -1,9 +1,12 @@
 // The table-driven chains (plain, Fs2 and Fs100 at 88200 Hz input, plain at
 // 2822400 Hz input, and the planned plain members at 44100, 48000, 96000,
 // 176400, 192000, 352800, 384000, 705600, 768000, 1411200 and 1536000 Hz
-// input), row by row, from the outside: which table each created stage holds
-// is found by comparing its coefficients with the catalogue, so the check
-// does not go through the chain descriptions. Every stage must hold a whole
+// input, the plain member for 22050 Hz input, and the plain members at
+// 5644800, 11289600, 22579200 and 45158400 Hz input, and the planned Fs2
+// and Fs100 members of every input rate but 88200 Hz), row by row, from the
+// outside: which table each created stage holds is found by comparing its
+// coefficients with the catalogue, so the check does not go through the
+// chain descriptions. Every stage must hold a whole
 // catalogue table, run it at the rate its name states, with the centring and
 // phase of its chain. Every row prints its gain and stages, the
 // way the chain tables write them, so a row can be checked by eye too.
@@ -78,15 +81,34 @@ void TstResamplerChainRows::rows_data()
                                {"plain 705600", 705600, 0},
                                {"plain 768000", 768000, 0},
                                {"plain 1411200", 1411200, 0},
-                               {"plain 1536000", 1536000, 0}};
+                               {"plain 1536000", 1536000, 0},
+                               {"plain 5644800", 5644800, 0},
+                               {"plain 11289600", 11289600, 0},
+                               {"plain 22579200", 22579200, 0},
+                               {"plain 45158400", 45158400, 0},
+                               {"plain 22050", 22050, 0}};
     for (const TMember &m : members) {
         for (int out : kOutputRates) {
+            // 22050 Hz input goes to the six rates up to 192000 Hz only.
+            if (m.InRate == 22050 && out > 192000)
+                continue;
             for (bool minPhase : {false, true}) {
                 if (minPhase && m.FilterType != 0)
                     continue;
                 QTest::addRow("%s -> %d %s", m.Label, out, minPhase ? "min" : "lin")
                     << m.InRate << m.FilterType << out << minPhase;
             }
+        }
+    }
+    // The planned Fs2 and Fs100 members (48000 Hz has no Fs100 member).
+    for (int in : {48000, 96000, 176400, 192000, 352800, 384000, 705600, 768000, 1411200, 1536000, 2822400, 5644800,
+                   11289600, 22579200, 45158400}) {
+        for (int filterType : {1, 2}) {
+            if (in == 48000 && filterType == 2)
+                continue;
+            for (int out : kOutputRates)
+                QTest::addRow("%s %d -> %d lin", filterType == 1 ? "Fs2" : "Fs100", in, out)
+                    << in << filterType << out << false;
         }
     }
 }
@@ -112,7 +134,7 @@ void TstResamplerChainRows::rows()
     int n = 0;
     while (n < TConverter1Ch::StageCount && c.GetStage(n).IsCreated())
         ++n;
-    if ((filterType != 0 || inRate == 44100) && inRate == outRate) {
+    if ((filterType != 0 || inRate == 44100) && inRate == outRate && inRate < 2822400) {
         // Fs2 and Fs100 bypass at equal rates below the DSD rates, the plain
         // kind at 44100 Hz in both phases.
         QCOMPARE(n, 0);
@@ -175,7 +197,14 @@ void TstResamplerChainRows::rejectedRates_data()
         QTest::addRow("Fs100 88200 -> %d", out) << 88200 << 2 << out;
         QTest::addRow("plain 2822400 -> %d", out) << 2822400 << 0 << out;
         QTest::addRow("plain 44100 -> %d", out) << 44100 << 0 << out;
+        QTest::addRow("plain 45158400 -> %d", out) << 45158400 << 0 << out;
     }
+    // 22050 Hz input: every rate above 192000 Hz and 22050 Hz itself; any
+    // filter kind takes the plain member.
+    for (int out : {352800, 384000, 2822400, 45158400, 22050, 32000})
+        QTest::addRow("plain 22050 -> %d", out) << 22050 << 0 << out;
+    QTest::addRow("Fs2 22050 -> 352800") << 22050 << 1 << 352800;
+    QTest::addRow("FPtrans 22050 -> 705600") << 22050 << 4 << 705600;
 }
 
 // A rate outside the 17 fails with the output-rate text, creates no stage and

@@ -103,6 +103,13 @@ const QSet<QString> kFilledMembers = {QStringLiteral("FilterIn88kHz"),     QStri
                                       QStringLiteral("Fs100_FilterIn88kHz"), QStringLiteral("FP_FilterIn88kHz"),
                                       QStringLiteral("FPtrans_FilterIn88kHz"), QStringLiteral("FilterIn2_8MHz")};
 
+// Those, and every Fs2 and Fs100 member.
+bool IsFilledMember(const QString &member)
+{
+    return kFilledMembers.contains(member) || member.startsWith(QLatin1String("Fs2_"))
+           || member.startsWith(QLatin1String("Fs100_"));
+}
+
 // The chains that multiply by DSDLevel_dB too.
 bool IsDSDLevelChain(const QString &member, std::int32_t in, std::int32_t out)
 {
@@ -283,7 +290,7 @@ void TstResamplerConverter::creationSweep()
         for (std::int32_t type : {0, 1, 2, 3, 4, 7}) {
             const QString member = QString::fromLatin1(TConverter1Ch::FilterInName(in, type));
             members.insert(member);
-            const bool filledHere = kFilledMembers.contains(member);
+            const bool filledHere = IsFilledMember(member);
             std::vector<std::int32_t> outs(std::begin(kOutputRates), std::end(kOutputRates));
             outs.push_back(32000);
             for (std::int32_t out : outs) {

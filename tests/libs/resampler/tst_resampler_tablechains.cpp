@@ -6,9 +6,13 @@
 // and no ringing ahead of the main peak.
 // Built once per member: CHAIN_IN_RATE 88200 with CHAIN_KIND 0 (plain), 1
 // (Fs2), 2 (Fs100), CHAIN_IN_RATE 2822400 with CHAIN_KIND 0 (DSD64 input),
+// CHAIN_IN_RATE 5644800, 11289600, 22579200 and 45158400 with CHAIN_KIND 0
+// (the faster DSD rates, decimated to 2822400 Hz first),
 // and the planned plain members (CHAIN_IN_RATE 44100, 48000, 96000, 176400,
 // 192000, 352800, 384000, 705600, 768000, 1411200 and 1536000 with
-// CHAIN_KIND 0).
+// CHAIN_KIND 0), and the 22050 Hz member (CHAIN_IN_RATE 22050, CHAIN_KIND 0).
+// The planned Fs2 and Fs100 members (CHAIN_KIND 1 or 2 with any other input
+// rate) also keep the 88200 Hz chain's net gain and their wide band.
 
 #include "chainmeasure.h"
 #include "coefficienttables.h"
@@ -17,8 +21,11 @@
 #include <QStringList>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstring>
+#include <map>
 #include <numeric>
 
 #if !defined(CHAIN_KIND) || !defined(CHAIN_IN_RATE)
@@ -30,9 +37,10 @@ using namespace ChainMeasure;
 namespace {
 
 constexpr double kInRate = CHAIN_IN_RATE;
-// The plain members planned from the 88200 Hz chains.
+// The plain members planned from the 88200 Hz chains, and above 2822400 Hz
+// from the 2822400 Hz ones.
 constexpr bool kPlanned = CHAIN_KIND == 0 && CHAIN_IN_RATE != 88200 && CHAIN_IN_RATE != 2822400;
-constexpr bool kDSDInput = CHAIN_IN_RATE == 2822400;
+constexpr bool kDSDInput = CHAIN_IN_RATE >= 2822400;
 // The DSD-input chains add DSDLevel_dB to their gain; a non-zero value shows
 // that they do.
 constexpr double kDSDLevelDb = kDSDInput ? -6.0 : 0.0;
@@ -42,9 +50,16 @@ constexpr double kDSDLevelDb = kDSDInput ? -6.0 : 0.0;
 // must stay as far from the end of the input as from its start: the longest
 // chain filter here, two passes of a 1178-tap table at 192 kHz, spans 12 ms.
 // Every passband tone makes whole cycles in 20 ms.
-constexpr double kLead = 0.025;
-constexpr double kSection = 0.02;
-constexpr double kTail = 0.015;
+// 22050 Hz input: its linear chains band-limit at about 11 kHz with tables
+// of up to 4441 taps; the longest chain (to 176400 Hz) spans about 58 ms, so
+// these chains get 60 ms on both sides.
+// Plain kind, DSD input above 2822400 Hz: 12 ms, 10 ms (still whole cycles
+// of every tone) and 8 ms, as many input samples as these members can
+// afford; their chains span less than 10 ms.
+constexpr bool kShortRun = CHAIN_KIND == 0 && CHAIN_IN_RATE > 2822400;
+constexpr double kLead = CHAIN_IN_RATE == 22050 ? 0.06 : kShortRun ? 0.012 : 0.025;
+constexpr double kSection = kShortRun ? 0.01 : 0.02;
+constexpr double kTail = CHAIN_IN_RATE == 22050 ? 0.06 : kShortRun ? 0.008 : 0.015;
 constexpr double kToneAmplitude = 0.05;
 constexpr double kDc = 0.05;
 
@@ -95,6 +110,18 @@ const TRow kRows[] = {
     {5644800, true, 0.003},  {5644800, false, -0.001},  {11289600, true, 0.003},   {11289600, false, -0.001},
     {22579200, true, 0.003}, {22579200, false, -0.001}, {45158400, true, 0.003},   {45158400, false, 4.781},
 };
+#elif CHAIN_IN_RATE == 22050 && CHAIN_KIND == 0
+constexpr double kMinExtraDb = 0;
+constexpr const char *kLabel = "plain 22050";
+// Minimum phase: 10^(0.17/20) x 0.98 (0.18 dB for 96000 Hz); linear: -0.001
+// dB to 44100 and 48000 Hz, no gain above.
+const double kMinDb = 0.17 + 20 * std::log10(0.98);
+const double kMin96Db = 0.18 + 20 * std::log10(0.98);
+const TRow kRows[] = {
+    {44100, true, kMinDb},    {44100, false, -0.001}, {48000, true, kMinDb},  {48000, false, -0.001},
+    {88200, true, kMinDb},    {88200, false, 0},      {96000, true, kMin96Db}, {96000, false, 0},
+    {176400, true, kMinDb},   {176400, false, 0},     {192000, true, kMinDb},  {192000, false, 0},
+};
 #elif CHAIN_IN_RATE == 88200 && (CHAIN_KIND == 1 || CHAIN_KIND == 2)
 constexpr double kMinExtraDb = 0;
 constexpr const char *kLabel = CHAIN_KIND == 1 ? "Fs2 88200" : "Fs100 88200";
@@ -106,9 +133,17 @@ const TRow kRows[] = {
     {768000, false, -0.001},  {1411200, false, -0.001}, {1536000, false, -0.001},  {2822400, false, -0.001},
     {5644800, false, -0.001}, {11289600, false, -0.001}, {22579200, false, kTop},  {45158400, false, kTop},
 };
-#elif CHAIN_IN_RATE == 2822400 && CHAIN_KIND == 0
+#elif (CHAIN_IN_RATE == 2822400 || CHAIN_IN_RATE == 5644800 || CHAIN_IN_RATE == 11289600 \
+       || CHAIN_IN_RATE == 22579200 || CHAIN_IN_RATE == 45158400)                           \
+    && CHAIN_KIND == 0
+// DSD input. Above 2822400 Hz the chains decimate to 2822400 Hz on tables
+// that sum to 1 and then run the 2822400 Hz chains with their gains.
 constexpr double kMinExtraDb = 0;
-constexpr const char *kLabel = "plain 2822400";
+constexpr const char *kLabel = CHAIN_IN_RATE == 2822400    ? "plain 2822400"
+                               : CHAIN_IN_RATE == 5644800  ? "plain 5644800"
+                               : CHAIN_IN_RATE == 11289600 ? "plain 11289600"
+                               : CHAIN_IN_RATE == 22579200 ? "plain 22579200"
+                                                           : "plain 45158400";
 const TRow kRows[] = {
     {44100, true, 0.395},         {44100, false, 0.799 - 0.4},         {48000, true, 0.408},
     {48000, false, 0.799 - 0.4},  {88200, true, 0.38},                 {88200, false, 0.399},
@@ -123,20 +158,199 @@ const TRow kRows[] = {
     {22579200, true, 0.391},      {22579200, false, 0.786 - 0.4},      {45158400, true, 0.391},
     {45158400, false, 0.786 - 0.4},
 };
+#elif (CHAIN_KIND == 1 || CHAIN_KIND == 2) && CHAIN_IN_RATE != 88200
+// The planned Fs2 and Fs100 members: every output rate but the equal one
+// below 2822400 Hz (a bypass). Gains -0.001 dB, except where the Fs2 chain
+// ends with the table that sums to 1.0135 (-0.117 dB) and Fs2 768000 Hz to
+// 45158400 Hz, the one DSD-level chain among PCM inputs (0.229 dB).
+constexpr double kMinExtraDb = 0;
+constexpr const char *kLabel = CHAIN_KIND == 1 ? "Fs2 planned" : "Fs100 planned";
+constexpr double WideGainDb(int outRate)
+{
+    if (CHAIN_KIND == 1 && CHAIN_IN_RATE == 768000 && outRate == 45158400)
+        return 0.229;
+    return CHAIN_KIND == 1 && outRate >= 22579200 ? -0.117 : -0.001;
+}
+constexpr int kWideRowCount = CHAIN_IN_RATE < 2822400 ? 16 : 17;
+struct TWideRows
+{
+    TRow Rows[kWideRowCount];
+};
+constexpr TWideRows MakeWideRows()
+{
+    constexpr int outRates[] = {44100,   48000,   88200,   96000,   176400,   192000,   352800,   384000,  705600,
+                                768000,  1411200, 1536000, 2822400, 5644800, 11289600, 22579200, 45158400};
+    TWideRows rows{};
+    int n = 0;
+    for (int out : outRates)
+        if (out != CHAIN_IN_RATE || CHAIN_IN_RATE >= 2822400)
+            rows.Rows[n++] = {out, false, WideGainDb(out)};
+    return rows;
+}
+constexpr TWideRows kWideRows = MakeWideRows();
+constexpr const TRow (&kRows)[kWideRowCount] = kWideRows.Rows;
+
+// The net gain (chain gain plus the tables' gains at DC, dB) of the 88200 Hz
+// chain of the same kind and output rate that the planned chains keep; to
+// 88200 Hz, where that member bypasses, the kind's -0.001 dB.
+double WideReferenceNetGainDb(int outRate)
+{
+    if (outRate == 88200)
+        return -0.001;
+    TConverter1Ch::TParams p;
+    p.InSampleRate = 88200;
+    p.OutSampleRate = outRate;
+    p.InBitDepth = p.OutBitDepth = 64;
+    p.InFloatPoint = p.OutFloatPoint = 1;
+    p.FilterType = CHAIN_KIND;
+    TConverter1Ch reference;
+    if (!reference.Create(p))
+        return std::nan("");
+    double db = ToDb(reference.GetGainFactor());
+    for (int k = 0; k < TConverter1Ch::StageCount && reference.GetStage(k).IsCreated(); ++k) {
+        const Ostrand::TParams &s = reference.GetStage(k).GetParams();
+        db += ToDb(std::fabs(std::accumulate(s.Coeffs, s.Coeffs + s.CoeffsLen, 0.0)));
+    }
+    return db;
+}
+
+// What the tabulated 88200 Hz chain of the same kind and output rate reaches
+// in this test (image, stop rejection in dB; 0: not measured there), printed
+// beside each planned chain's figures. The planned chains must stay within
+// a few dB of the weakest of them: stop above 185 dB, image above 180 dB.
+struct TReference
+{
+    int OutRate;
+    double ImageDb;
+    double StopDb;
+};
+constexpr TReference kReferences[] = {
+    {44100, 0, 203.3},        {48000, 0, 191.9},       {88200, 0, 0},           {96000, 190.1, 0},
+    {176400, 209.8, 0},       {192000, 190.1, 0},      {352800, 202.0, 0},      {384000, 185.2, 0},
+    {705600, 194.3, 0},       {768000, 184.9, 0},      {1411200, 235.0, 0},     {1536000, 185.5, 0},
+    {2822400, CHAIN_KIND == 1 ? 190.2 : 192.0, CHAIN_KIND == 1 ? 207.0 : 0},
+    {5644800, CHAIN_KIND == 1 ? 186.6 : 188.9, CHAIN_KIND == 1 ? 207.0 : 0},
+    {11289600, CHAIN_KIND == 1 ? 195.6 : 197.5, CHAIN_KIND == 1 ? 207.0 : 0},
+    {22579200, CHAIN_KIND == 1 ? 192.2 : 197.3, CHAIN_KIND == 1 ? 207.0 : 0},
+    {45158400, CHAIN_KIND == 1 ? 192.2 : 197.4, CHAIN_KIND == 1 ? 226.8 : 0},
+};
+constexpr double kWideStopFloorDb = 185;
+constexpr double kWideImageFloorDb = 180;
+
+const TReference &ReferenceFor(int outRate)
+{
+    for (const TReference &r : kReferences)
+        if (r.OutRate == outRate)
+            return r;
+    return kReferences[2];
+}
+
+// A frequency just inside the band the chain keeps, above the 19.5 kHz of
+// the passband tones (0: none): 40 kHz where it keeps 43.1 kHz (Fs100 DSD
+// rates: 42 kHz), 22 kHz where it keeps 23 kHz (48000 Hz input or output) or
+// 24 kHz (Fs2 DSD rates; 26 kHz where it keeps 27 kHz).
+double WideBandToneHz(int outRate)
+{
+    if (outRate == 44100)
+        return 0;
+    if (kInRate == 48000 || outRate == 48000)
+        return 22000;
+    if (CHAIN_KIND == 1 && outRate >= 2822400)
+        return outRate == 45158400 ? 26000 : 22000;
+    return 40000;
+}
+
+// |sum y[n] e^(-j 2 pi f n)|, f in cycles per sample, over the part of y
+// that is not zero; the phasor turns by multiplication and is set afresh
+// every 4096 samples, so that rounding cannot build up.
+double ResponseAt(const std::vector<double> &y, double f)
+{
+    std::size_t first = 0, last = y.size();
+    while (first < last && y[first] == 0)
+        ++first;
+    while (last > first && y[last - 1] == 0)
+        --last;
+    const std::complex<double> turn = std::polar(1.0, -2 * M_PI * f);
+    std::complex<double> sum = 0, phasor = 0;
+    for (std::size_t n = first; n < last; ++n) {
+        if ((n - first) % 4096 == 0)
+            phasor = std::polar(1.0, -2 * M_PI * std::fmod(f * double(n), 1.0));
+        sum += y[n] * phasor;
+        phasor *= turn;
+    }
+    return std::abs(sum);
+}
+
+// Input tones that the chain must remove: above the band it keeps for the
+// output (20 kHz to 44100 Hz, 23 kHz to 48000 Hz, 24 kHz (27 kHz) for the
+// Fs2 DSD rates, 43.1 kHz for PCM above 88200 Hz, 42 kHz for the Fs100 DSD
+// rates) plus its transition, below the input's Nyquist frequency. Tones
+// 7 kHz below 176400 Hz (192000 Hz) times a power of two fold exactly onto
+// 7 kHz wherever the chain decimates to a rate of that family. DSD-rate
+// inputs take the tones from 45.5 kHz up for every output rate, so that
+// their long signals are made once: the tones below that meet the same
+// tables at 176400 Hz input.
+std::vector<double> WideStopToneHz(int outRate)
+{
+    if (kInRate == 48000)
+        return outRate == 44100 ? std::vector<double>{22600, 23300, 23900} : std::vector<double>{};
+    double from = 45500;
+    if (kInRate < 2822400 && outRate <= 48000)
+        from = 26000;
+    else if (kInRate < 2822400 && outRate >= 2822400 && CHAIN_KIND == 1)
+        from = outRate == 45158400 ? 34000 : 27000;
+    const double to = 0.49 * kInRate;
+    std::vector<double> tones;
+    for (double hz : {26000.0, 29000.0, 33000.0, 37000.0, 41000.0, 43500.0, 45500.0, 47500.0, 52000.0, 70000.0,
+                      85000.0, 100000.0, 150000.0, 250000.0, 500000.0, 1000000.0, 1350000.0,
+                      std::round(kInRate * 0.3 / 100) * 100, std::round(kInRate * 0.45 / 100) * 100})
+        if (hz >= from && hz <= to)
+            tones.push_back(hz);
+    const double family = std::fmod(kInRate, 44100) == 0 ? 176400 : 192000;
+    for (double m = 1; m * family - 7000 <= to; m *= 2)
+        tones.push_back(m * family - 7000);
+    std::sort(tones.begin(), tones.end());
+    tones.erase(std::unique(tones.begin(), tones.end()), tones.end());
+    return tones;
+}
 #else
 #error "no such member here"
 #endif
 
-// Output frequencies of the passband tones; the second one is 1 kHz.
-const std::vector<double> kPassHz = {100, 1000, 3000, 6000, 9000, 12000, 15000, 17000, 18500, 19500};
+// What the chains leave of the images of their passband tones, at least.
+// 22050 Hz input: the band tables run twice in the minimum-phase chains
+// (83 dB each) leave about 160 dB. In the linear chains to the 48 kHz family
+// what stays is what the wide interpolating table folds back from its stop
+// band when it decimates by 49 (170 to 197 dB per fold, summed over some 20
+// folds and the ten tones): 148 dB to 192000 Hz.
+constexpr double kImageFloorDb = CHAIN_IN_RATE == 22050 ? 140 : 120;
+
+// Output frequencies of the passband tones; the second one is 1 kHz. A
+// 22050 Hz input carries nothing above 11025 Hz: its tones end at 10 kHz.
+const std::vector<double> kPassHz =
+    CHAIN_IN_RATE == 22050 ? std::vector<double>{100, 1000, 2000, 3500, 5000, 6500, 8000, 9000, 9500, 10000}
+                           : std::vector<double>{100, 1000, 3000, 6000, 9000, 12000, 15000, 17000, 18500, 19500};
 
 // Input tones in the chain's stop band, or none where the chain passes the
 // whole band of its input (Fs2 and Fs100 above 88200 Hz pass up to 43.1 kHz;
 // Fs100 keeps 42 kHz for DSD rates).
 std::vector<double> StopToneHz(int outRate)
 {
-    if (kDSDInput)
-        return {30000, 50000, 100000, 250000, 500000, 1000000, 1350000};
+#if (CHAIN_KIND == 1 || CHAIN_KIND == 2) && CHAIN_IN_RATE != 88200
+    return WideStopToneHz(outRate);
+#endif
+    if (kDSDInput) {
+        std::vector<double> tones = {30000, 50000, 100000, 250000, 500000, 1000000, 1350000};
+        // Above 2822400 Hz: tones that the decimation to 2822400 Hz folds
+        // onto 7 kHz in the passband and onto 13 kHz, wherever the
+        // intermediate rates lie.
+        for (double k = 1; k * 2822400 - 7000 < kInRate / 2; ++k) {
+            tones.push_back(k * 2822400 - 7000);
+            if (k * 2822400 + 13000 < kInRate / 2)
+                tones.push_back(k * 2822400 + 13000);
+        }
+        return tones;
+    }
     if (kInRate == 48000)
         return outRate < 48000 ? std::vector<double>{22600, 23300, 23900} : std::vector<double>{};
     if (kInRate < 88200)
@@ -180,12 +394,14 @@ bool MakeConverter(TConverter1Ch &converter, const TRow &row)
     return converter.Create(p);
 }
 
-// The chain gain plus the tables' gains at DC (dB) of the 88200 Hz plain
-// chain for the row's output rate and phase.
+// The chain gain plus the tables' gains at DC (dB) of the plain chain the
+// planned ones keep the level of: 2822400 Hz for DSD input, else 88200 Hz,
+// for the row's output rate and phase.
 double ReferenceNetGainDb(const TRow &row)
 {
     TConverter1Ch::TParams p;
-    p.InSampleRate = 88200;
+    p.InSampleRate = kDSDInput ? 2822400 : 88200;
+    p.DSDLevel_dB = kDSDLevelDb;
     p.OutSampleRate = row.OutRate;
     p.InBitDepth = p.OutBitDepth = 64;
     p.InFloatPoint = p.OutFloatPoint = 1;
@@ -206,6 +422,22 @@ double ReferenceNetGainDb(const TRow &row)
 std::uint64_t InputCount(double seconds)
 {
     return std::uint64_t(std::ceil(seconds * kInRate));
+}
+
+// The test signals depend on nothing but their tones, so the rows share them
+// (making one costs more than a conversion at DSD rates).
+const std::vector<double> &SharedSignal(double dc, const std::vector<TTone> &tones)
+{
+    static std::map<std::vector<double>, std::vector<double>> made;
+    std::vector<double> key = {dc};
+    for (const TTone &tone : tones) {
+        key.push_back(tone.Hz);
+        key.push_back(tone.Amplitude);
+    }
+    auto found = made.find(key);
+    if (found == made.end())
+        found = made.emplace(key, MakeSignal(kInRate, InputCount(kLead + kSection + kTail), dc, tones)).first;
+    return found->second;
 }
 
 int CreatedStages(const TConverter1Ch &c)
@@ -309,7 +541,7 @@ void TstResamplerTableChains::measure()
     std::vector<TTone> tones;
     for (double hz : kPassHz)
         tones.push_back({hz, kToneAmplitude});
-    const std::vector<double> input = MakeSignal(kInRate, InputCount(kLead + kSection + kTail), kDc, tones);
+    const std::vector<double> &input = SharedSignal(kDc, tones);
     const TStreamResult run = Run(converter, input, ratio, blocks);
     QVERIFY(!run.Failed);
     QVERIFY2(run.CallsWithinBound, "a call wrote more than MaxOutputCount");
@@ -368,7 +600,7 @@ void TstResamplerTableChains::measure()
         std::vector<TTone> stopTones;
         for (double hz : stopHz)
             stopTones.push_back({hz, 0.1});
-        const std::vector<double> stopInput = MakeSignal(kInRate, InputCount(kLead + kSection + kTail), 0, stopTones);
+        const std::vector<double> &stopInput = SharedSignal(0, stopTones);
         TConverter1Ch stopConverter;
         QVERIFY(MakeConverter(stopConverter, r));
         const TStreamResult stopRun = Run(stopConverter, stopInput, ratio, {8192});
@@ -438,15 +670,48 @@ void TstResamplerTableChains::measure()
                             .arg(offTables.join(QStringLiteral(", ")))));
 
     QVERIFY2(rippleDb < 0.05, qPrintable(QString::number(rippleDb)));
+#if (CHAIN_KIND == 1 || CHAIN_KIND == 2) && CHAIN_IN_RATE != 88200
+    {
+        // The planned Fs2 and Fs100 chains keep the net gain of the 88200 Hz
+        // chain of the same kind and output rate (less DSDLevel_dB).
+        const double referenceDb = WideReferenceNetGainDb(r.OutRate);
+        QVERIFY2(std::fabs(expectedDb - kDSDLevelDb - referenceDb) < 0.05,
+                 qPrintable(QStringLiteral("%1 against %2").arg(expectedDb - kDSDLevelDb).arg(referenceDb)));
+        const TReference &tabulated = ReferenceFor(r.OutRate);
+        qInfo("    net gain %+.5f dB (88200 Hz chain %+.5f dB); 88200 Hz chain: image rej %.1f dB, stop rej %.1f dB",
+              expectedDb - kDSDLevelDb, referenceDb, tabulated.ImageDb, tabulated.StopDb);
+        // The kinds' wide band: the impulse response's level near the top
+        // of the band the chain keeps, against its level at 1 kHz.
+        const double wideHz = WideBandToneHz(r.OutRate);
+        if (wideHz > 0) {
+            const double wideDb = ToDb(ResponseAt(y, wideHz / outRateD) / ResponseAt(y, 1000 / outRateD));
+            qInfo("    %.0f Hz against 1 kHz: %+.5f dB", wideHz, wideDb);
+            QVERIFY2(std::fabs(wideDb) < 0.05, qPrintable(QString::number(wideDb)));
+        }
+        if (!std::isnan(stopDb))
+            QVERIFY2(stopDb > kWideStopFloorDb, qPrintable(QString::number(stopDb)));
+        if (!std::isnan(imageDb))
+            QVERIFY2(imageDb > kWideImageFloorDb, qPrintable(QString::number(imageDb)));
+    }
+#endif
     if (kPlanned) {
-        // The planned chains keep the net gain of the 88200 Hz chain of the
-        // same output rate and phase.
+        // The planned chains keep the net gain of the 88200 Hz (DSD input:
+        // 2822400 Hz) chain of the same output rate and phase.
         const double referenceDb = ReferenceNetGainDb(r);
         QVERIFY2(std::fabs(expectedDb - referenceDb) < 0.05,
                  qPrintable(QStringLiteral("%1 against %2").arg(expectedDb).arg(referenceDb)));
     }
     if (!std::isnan(stopDb))
         QVERIFY2(stopDb > 150, qPrintable(QString::number(stopDb)));
+    if (kShortRun) {
+        // Above 2822400 Hz, with the tones that fold onto 7 and 13 kHz: the
+        // decimators keep what the 2822400 Hz chains' own first decimations
+        // reach there (about 160 to 180 dB minimum phase, 203 dB linear); the
+        // images are those of the 2822400 Hz chains (162 dB and more).
+        QVERIFY2(stopDb > (r.MinPhase ? 165 : 195), qPrintable(QString::number(stopDb)));
+        if (!std::isnan(imageDb))
+            QVERIFY2(imageDb > 155, qPrintable(QString::number(imageDb)));
+    }
     if (!std::isnan(imageDb)) {
         // 88200 -> 45158400 linear: the 8/1 stage from 2822400 Hz runs the
         // 66-tap equal-edge table, whose pass edge (1728000 Hz) lies above
@@ -454,7 +719,7 @@ void TstResamplerTableChains::measure()
         // image of the passband just below 2822400 Hz: about 69 dB. A floor
         // against getting worse, not a target.
         const bool tableLimited = !kDSDInput && CHAIN_KIND == 0 && r.OutRate == 45158400 && !r.MinPhase;
-        QVERIFY2(imageDb > (tableLimited ? 65 : 120), qPrintable(QString::number(imageDb)));
+        QVERIFY2(imageDb > (tableLimited ? 65 : kImageFloorDb), qPrintable(QString::number(imageDb)));
     }
 
     if (r.MinPhase) {
