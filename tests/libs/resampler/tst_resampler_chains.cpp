@@ -22,11 +22,13 @@ constexpr double kInRate = 88200;
 constexpr bool kTransposing = CHAIN_KIND == 4;
 // Played at the requested rate, every frequency comes out scaled by this.
 constexpr double kPitchScale = kTransposing ? 54.0 / 55.0 : 1.0;
-// Output time: 40 ms for the chain's transients to settle, 50 ms analysed, 10
-// ms more. Every tone makes whole cycles in 50 ms at the output.
+// Output time: 40 ms for the chain's transients to settle, 50 ms analysed, 40
+// ms more. Every tone makes whole cycles in 50 ms at the output. The tail
+// covers the chains' look-ahead: a signal that ends within it spreads its
+// abrupt end into the analysed section and reads as alias or residual.
 constexpr double kLead = 0.04;
 constexpr double kSection = 0.05;
-constexpr double kTail = 0.01;
+constexpr double kTail = 0.04;
 constexpr double kToneAmplitude = 0.05;
 constexpr double kDc = 0.05;
 
@@ -211,8 +213,9 @@ void TstResamplerChains::measure()
     QVERIFY2(rippleDb < 0.1, qPrintable(QString::number(rippleDb)));
     QVERIFY2(residualDb < -80, qPrintable(QString::number(residualDb)));
     QVERIFY2(std::fabs(shiftInputSamples - expectedShift) < 0.01, qPrintable(QString::number(shiftInputSamples)));
+    // Steady state, the chains reach 160 to 196 dB.
     if (!std::isnan(aliasDb))
-        QVERIFY2(aliasDb > 90, qPrintable(QString::number(aliasDb)));
+        QVERIFY2(aliasDb > 150, qPrintable(QString::number(aliasDb)));
     if (kTransposing)
         QVERIFY2(std::fabs(pitchHz - 432) < 0.01, qPrintable(QString::number(pitchHz, 'f', 5)));
 }

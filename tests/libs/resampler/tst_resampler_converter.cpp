@@ -98,18 +98,6 @@ bool NoStageAfter(const TConverter1Ch &c, int n)
     return true;
 }
 
-// The members whose chains are in place: every accepted rate must build.
-const QSet<QString> kFilledMembers = {QStringLiteral("FilterIn88kHz"),     QStringLiteral("Fs2_FilterIn88kHz"),
-                                      QStringLiteral("Fs100_FilterIn88kHz"), QStringLiteral("FP_FilterIn88kHz"),
-                                      QStringLiteral("FPtrans_FilterIn88kHz"), QStringLiteral("FilterIn2_8MHz")};
-
-// Those, and every Fs2 and Fs100 member.
-bool IsFilledMember(const QString &member)
-{
-    return kFilledMembers.contains(member) || member.startsWith(QLatin1String("Fs2_"))
-           || member.startsWith(QLatin1String("Fs100_"));
-}
-
 // The chains that multiply by DSDLevel_dB too.
 bool IsDSDLevelChain(const QString &member, std::int32_t in, std::int32_t out)
 {
@@ -280,8 +268,9 @@ void TstResamplerConverter::dispatch()
     QCOMPARE(name ? QString::fromLatin1(name) : QString(), member);
 }
 
-// Every member, output rate and phase: a chain that is built obeys the
-// family's rules; one that is not fails with exactly the output-rate text.
+// Every member, output rate and phase: every accepted rate builds a chain
+// that obeys the family's rules; any other fails with exactly the
+// output-rate text.
 void TstResamplerConverter::creationSweep()
 {
     QSet<QString> members;
@@ -290,7 +279,6 @@ void TstResamplerConverter::creationSweep()
         for (std::int32_t type : {0, 1, 2, 3, 4, 7}) {
             const QString member = QString::fromLatin1(TConverter1Ch::FilterInName(in, type));
             members.insert(member);
-            const bool filledHere = IsFilledMember(member);
             std::vector<std::int32_t> outs(std::begin(kOutputRates), std::end(kOutputRates));
             outs.push_back(32000);
             for (std::int32_t out : outs) {
@@ -303,8 +291,7 @@ void TstResamplerConverter::creationSweep()
                     const bool ok = c.Create(p);
                     const bool accepted = out != 32000 && (in != 22050 || out <= 192000);
                     if (!ok) {
-                        QVERIFY2(!(filledHere && accepted), qPrintable(where));
-                        QVERIFY2(!(accepted && IsBypassCase(member, in, out)), qPrintable(where));
+                        QVERIFY2(!accepted, qPrintable(where));
                         QCOMPARE(c.ErrorText, RateText(out, in));
                         QVERIFY(!c.IsCreated());
                         QVERIFY(NoStageAfter(c, 0));
@@ -365,9 +352,11 @@ void TstResamplerConverter::creationSweep()
         }
     }
     QCOMPARE(members.size(), 83);
-    // FP and FPtrans: 17 each, both phases asked; plain 88.2 kHz and 2.8224
-    // MHz: 34 each; Fs2 and Fs100: 17 each, both phases asked.
-    QVERIFY(built >= 4 * 17 * 2 + 2 * 34);
+    // 82 members with 17 rates and 22050 Hz with 6, both phases asked of
+    // each (the kinds that ignore MinPhase build the same chain twice); the
+    // inputs that fall back to another member (Fs2 at 44100 Hz, unknown
+    // kinds) build again.
+    QVERIFY(built >= (82 * 17 + 6) * 2);
 }
 
 // The transposing chain to 44100 Hz: four stages, the last one's edges
