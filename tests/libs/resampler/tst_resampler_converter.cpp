@@ -342,6 +342,11 @@ void TstResamplerConverter::creationSweep()
                         const double dB = 20 * std::log10(chainGain);
                         QVERIFY2(dB >= -0.117 - 1e-9 && dB <= 4.831 + 1e-9, qPrintable(where));
                     }
+                    // The gain's form once per chain: the kinds that ignore
+                    // MinPhase and the unknown kind (the plain member again)
+                    // build chains already checked.
+                    if ((minPhase && type != 0) || type == 7)
+                        continue;
                     TConverter1Ch louder;
                     p.DSDLevel_dB = 6;
                     QVERIFY(louder.Create(p));
