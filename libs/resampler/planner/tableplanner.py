@@ -41,6 +41,8 @@ import os
 import re
 import sys
 
+import plannerio
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE_88K = os.path.join(HERE, '..', 'chains_plain_88k.cpp')
 
@@ -48,25 +50,16 @@ SOURCE_88K = os.path.join(HERE, '..', 'chains_plain_88k.cpp')
 LIN_BAND_TABLE = ('H88200_20000_22050_100dB_229_g4', 229)
 
 STAGE_RE = re.compile(r'TableStageOf<(\d+)>\((\d+), (\d+), (\w+), (kCentred|kCausal)\)')
-ARRAY_RE = re.compile(r'constexpr TStageDesc (k\w+)\[\] = \{(.*?)\n\};', re.S)
 CHAIN_RE = re.compile(r'Chain\((\d+), (true|false), ((?:GainDb\([^)]*\))|(?:NoGain\(\))), (k\w+)\)')
 
 
-def read_tabulated(path):
-    """The 88200 Hz rows: [(out_rate, min_phase, gain_text, [stage...])],
-    stage = (length, L, M, table, centring)."""
-    with open(path, encoding='utf-8') as f:
-        text = f.read()
-    arrays = {}
-    for name, body in ARRAY_RE.findall(text):
-        arrays[name] = [(int(n), int(L), int(M), t, c) for n, L, M, t, c in STAGE_RE.findall(body)]
-    rows = []
-    for out, minp, gain, name in CHAIN_RE.findall(text):
-        if name not in arrays or not arrays[name]:
-            raise SystemExit('tableplanner: no stages for ' + name)
-        rows.append((int(out), minp == 'true', gain, arrays[name]))
-    if len(rows) != 34:
-        raise SystemExit('tableplanner: expected 34 tabulated rows, found %d' % len(rows))
+def read_tabulated(path, chain_re=CHAIN_RE, count=34):
+    """The tabulated rows of one member: [(out_rate, min_phase, gain_text,
+    [stage...])], stage = (length, L, M, table, centring)."""
+    rows = [(int(out), minp == 'true', gain, stages)
+            for out, minp, gain, stages in plannerio.read_chains('tableplanner', path, STAGE_RE, chain_re)]
+    if len(rows) != count:
+        raise SystemExit('tableplanner: expected %d rows in %s, found %d' % (count, path, len(rows)))
     return rows
 
 
@@ -124,14 +117,7 @@ DSD_LEVEL_CHAINS = {(705600, 45158400, False): 'DSDLevelGain(4.818)',
 
 
 def check_rate(in_rate, out, stages):
-    num, den = in_rate, 1
-    for _, L, M, _, _ in stages:
-        num *= L
-        den *= M
-    if num % den or num // den != out:
-        raise SystemExit('tableplanner: %d -> %d does not reach its rate' % (in_rate, out))
-    if len(stages) > 20:
-        raise SystemExit('tableplanner: %d -> %d has %d stages' % (in_rate, out, len(stages)))
+    plannerio.check_rate('tableplanner', in_rate, out, stages)
 
 
 def plan_decimated(rows, in_rate):
@@ -327,23 +313,6 @@ DSD_MIN_FRONTS = {
 DSD_TOKENS = {5644800: '5_6MHz', 11289600: '11_2MHz', 22579200: '22_5MHz', 45158400: '45_1MHz'}
 
 
-def read_tabulated_2822k(path):
-    """The 2822400 Hz rows, as read_tabulated gives the 88200 Hz ones."""
-    with open(path, encoding='utf-8') as f:
-        text = f.read()
-    arrays = {}
-    for name, body in ARRAY_RE.findall(text):
-        arrays[name] = [(int(n), int(L), int(M), t, c) for n, L, M, t, c in STAGE_RE.findall(body)]
-    rows = []
-    for out, minp, gain, name in DSD_CHAIN_RE.findall(text):
-        if not arrays.get(name):
-            raise SystemExit('tableplanner: no stages for ' + name)
-        rows.append((int(out), minp == 'true', gain, arrays[name]))
-    if len(rows) != 34:
-        raise SystemExit('tableplanner: expected 34 rows at 2822400 Hz, found %d' % len(rows))
-    return rows
-
-
 def min_pairs(pairs):
     stages = []
     for n, M, t in pairs:
@@ -441,7 +410,7 @@ def outputs():
         files['chains_plain_%dk.cpp' % k] = write_member(
             plan_decimated(rows, in_rate), 'Plain%dChains' % k, 'FilterIn%dkHz' % k,
             'decimation to 88200 Hz, then the 88200 Hz chains.')
-    dsd_rows = read_tabulated_2822k(SOURCE_2822K)
+    dsd_rows = read_tabulated(SOURCE_2822K, DSD_CHAIN_RE)
     for in_rate in sorted(DSD_DECIMATORS):
         k = in_rate // 1000
         files['chains_plain_%dk.cpp' % k] = write_member(
@@ -453,31 +422,5 @@ def outputs():
     return files
 
 
-def main(argv):
-    check = len(argv) == 3 and argv[1] == '--check'
-    if not check and len(argv) != 2:
-        sys.stderr.write(__doc__)
-        return 2
-    folder = argv[-1]
-    failed = False
-    for name, text in sorted(outputs().items()):
-        path = os.path.join(folder, name)
-        if check:
-            try:
-                with open(path, encoding='utf-8') as f:
-                    same = f.read() == text
-            except OSError:
-                same = False
-            if not same:
-                sys.stderr.write('tableplanner: %s differs from the plan\n' % path)
-                failed = True
-            else:
-                print('tableplanner: %s as planned' % name)
-        else:
-            with open(path, 'w', encoding='utf-8', newline='\n') as f:
-                f.write(text)
-    return 1 if failed else 0
-
-
 if __name__ == '__main__':
-    sys.exit(main(sys.argv))
+    sys.exit(plannerio.run(sys.argv, 'tableplanner', __doc__, outputs))

@@ -62,6 +62,8 @@ import os
 import re
 import sys
 
+import plannerio
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, '..')
 SOURCES_88K = {'Fs2': os.path.join(ROOT, 'chains_fs2_88k.cpp'),
@@ -69,7 +71,6 @@ SOURCES_88K = {'Fs2': os.path.join(ROOT, 'chains_fs2_88k.cpp'),
 TABLE_SOURCES = os.path.join(ROOT, 'tables', 'coefficienttables_*.cpp')
 
 STAGE_RE = re.compile(r'TableStageOf<(\d+)>\((\d+), (\d+), (\w+), kCentred\)')
-ARRAY_RE = re.compile(r'constexpr TStageDesc (k\w+)\[\] = \{(.*?)\n\};', re.S)
 CHAIN_RE = re.compile(r'Chain\((\d+), false, GainDb\(([-0-9.]+)\), (k\w+)\)')
 TABLE_RE = re.compile(r'const double (\w+)\[(\d+)\] = \{(.*?)\};', re.S)
 
@@ -223,16 +224,8 @@ def to_88k_narrow(rate):
 
 def read_tabulated(path):
     """The 88200 Hz rows: {out_rate: (gain_db, [stage...])}, stage = (n, L, M, table)."""
-    with open(path, encoding='utf-8') as f:
-        text = f.read()
-    arrays = {}
-    for name, body in ARRAY_RE.findall(text):
-        arrays[name] = [(int(n), int(L), int(M), t) for n, L, M, t in STAGE_RE.findall(body)]
-    rows = {}
-    for out, gain, name in CHAIN_RE.findall(text):
-        if not arrays.get(name):
-            raise SystemExit('wideplanner: no stages for ' + name)
-        rows[int(out)] = (float(gain), arrays[name])
+    rows = {int(out): (float(gain), stages)
+            for out, gain, stages in plannerio.read_chains('wideplanner', path, STAGE_RE, CHAIN_RE)}
     if sorted(rows) != [r for r in OUT_RATES if r != 88200]:
         raise SystemExit('wideplanner: %s lacks rows' % path)
     return rows
@@ -298,14 +291,7 @@ def plan_chain(kind, rows, in_rate, out):
 
 
 def check_rate(in_rate, out, stages):
-    num, den = in_rate, 1
-    for _, L, M, _ in stages:
-        num *= L
-        den *= M
-    if num % den or num // den != out:
-        raise SystemExit('wideplanner: %d -> %d does not reach its rate' % (in_rate, out))
-    if not 1 <= len(stages) <= 20:
-        raise SystemExit('wideplanner: %d -> %d has %d stages' % (in_rate, out, len(stages)))
+    plannerio.check_rate('wideplanner', in_rate, out, stages)
 
 
 def net_db(gain, stages, sums):
@@ -384,31 +370,5 @@ def outputs():
     return files
 
 
-def main(argv):
-    check = len(argv) == 3 and argv[1] == '--check'
-    if not check and len(argv) != 2:
-        sys.stderr.write(__doc__)
-        return 2
-    folder = argv[-1]
-    failed = False
-    for name, text in sorted(outputs().items()):
-        path = os.path.join(folder, name)
-        if check:
-            try:
-                with open(path, encoding='utf-8') as f:
-                    same = f.read() == text
-            except OSError:
-                same = False
-            if not same:
-                sys.stderr.write('wideplanner: %s differs from the plan\n' % path)
-                failed = True
-            else:
-                print('wideplanner: %s as planned' % name)
-        else:
-            with open(path, 'w', encoding='utf-8', newline='\n') as f:
-                f.write(text)
-    return 1 if failed else 0
-
-
 if __name__ == '__main__':
-    sys.exit(main(sys.argv))
+    sys.exit(plannerio.run(sys.argv, 'wideplanner', __doc__, outputs))
