@@ -45,6 +45,30 @@ constexpr bool kDSDInput = CHAIN_IN_RATE >= 2822400;
 // that they do.
 constexpr double kDSDLevelDb = kDSDInput ? -6.0 : 0.0;
 
+// The chain gain plus the tables' gains at DC (dB) of the chain that a
+// converter builds for these rates, kind and phase (NaN if it builds none).
+double NetGainDb(int inRate, int filterType, int outRate, bool minPhase, double dsdLevelDb)
+{
+    TConverter1Ch::TParams p;
+    p.InSampleRate = inRate;
+    p.DSDLevel_dB = dsdLevelDb;
+    p.OutSampleRate = outRate;
+    p.InBitDepth = p.OutBitDepth = 64;
+    p.InFloatPoint = p.OutFloatPoint = 1;
+    p.FilterType = filterType;
+    p.MinPhase = minPhase;
+    p.BypassEqualRates = false;
+    TConverter1Ch reference;
+    if (!reference.Create(p))
+        return std::nan("");
+    double db = ToDb(reference.GetGainFactor());
+    for (int k = 0; k < TConverter1Ch::StageCount && reference.GetStage(k).IsCreated(); ++k) {
+        const Ostrand::TParams &s = reference.GetStage(k).GetParams();
+        db += ToDb(std::fabs(std::accumulate(s.Coeffs, s.Coeffs + s.CoeffsLen, 0.0)));
+    }
+    return db;
+}
+
 // Output time: 25 ms for transients to settle, 20 ms analysed, 15 ms more.
 // Centred chains look ahead as far as they look back, so the analysed part
 // must stay as far from the end of the input as from its start: the longest
@@ -195,23 +219,7 @@ constexpr const TRow (&kRows)[kWideRowCount] = kWideRows.Rows;
 // 88200 Hz, where that member bypasses, the kind's -0.001 dB.
 double WideReferenceNetGainDb(int outRate)
 {
-    if (outRate == 88200)
-        return -0.001;
-    TConverter1Ch::TParams p;
-    p.InSampleRate = 88200;
-    p.OutSampleRate = outRate;
-    p.InBitDepth = p.OutBitDepth = 64;
-    p.InFloatPoint = p.OutFloatPoint = 1;
-    p.FilterType = CHAIN_KIND;
-    TConverter1Ch reference;
-    if (!reference.Create(p))
-        return std::nan("");
-    double db = ToDb(reference.GetGainFactor());
-    for (int k = 0; k < TConverter1Ch::StageCount && reference.GetStage(k).IsCreated(); ++k) {
-        const Ostrand::TParams &s = reference.GetStage(k).GetParams();
-        db += ToDb(std::fabs(std::accumulate(s.Coeffs, s.Coeffs + s.CoeffsLen, 0.0)));
-    }
-    return db;
+    return outRate == 88200 ? -0.001 : NetGainDb(88200, CHAIN_KIND, outRate, false, 0);
 }
 
 // What the tabulated 88200 Hz chain of the same kind and output rate reaches
@@ -399,24 +407,7 @@ bool MakeConverter(TConverter1Ch &converter, const TRow &row)
 // for the row's output rate and phase.
 double ReferenceNetGainDb(const TRow &row)
 {
-    TConverter1Ch::TParams p;
-    p.InSampleRate = kDSDInput ? 2822400 : 88200;
-    p.DSDLevel_dB = kDSDLevelDb;
-    p.OutSampleRate = row.OutRate;
-    p.InBitDepth = p.OutBitDepth = 64;
-    p.InFloatPoint = p.OutFloatPoint = 1;
-    p.FilterType = 0;
-    p.MinPhase = row.MinPhase;
-    p.BypassEqualRates = false;
-    TConverter1Ch reference;
-    if (!reference.Create(p))
-        return std::nan("");
-    double db = ToDb(reference.GetGainFactor());
-    for (int k = 0; k < TConverter1Ch::StageCount && reference.GetStage(k).IsCreated(); ++k) {
-        const Ostrand::TParams &s = reference.GetStage(k).GetParams();
-        db += ToDb(std::fabs(std::accumulate(s.Coeffs, s.Coeffs + s.CoeffsLen, 0.0)));
-    }
-    return db;
+    return NetGainDb(kDSDInput ? 2822400 : 88200, 0, row.OutRate, row.MinPhase, kDSDLevelDb);
 }
 
 std::uint64_t InputCount(double seconds)
