@@ -8,10 +8,12 @@ build_packages=(
   qt6-base-dev qt6-base-dev-tools libqt6core5compat6-dev libgl-dev
   libflac++-dev libflac-dev
   libfftw3-dev libsoxr-dev libebur128-dev
+  qt6-tools-dev qt6-l10n-tools
 )
-# Independent judges of what we write and compute, and a display for GUI tests.
+# Independent judges of what we write and compute; a virtual X display and
+# real fonts for the screenshot tests of the windows.
 test_packages=(
-  ffmpeg sox flac python3-mutagen python3-numpy xvfb xauth
+  ffmpeg sox flac python3-mutagen python3-numpy xvfb xauth fonts-dejavu-core
 )
 
 wanted=("${build_packages[@]}")

@@ -1,0 +1,21 @@
+# TarnwellBuildConfig: choices made when the build is configured, as one
+# generated header in a header-only target. The GUI program and Lunetta
+# include "buildconfig/tarnwellbuildconfig.h" without linking any library.
+
+# Host of the online guide and of the other web pages the program links to
+# (a host name, optionally with ":port"; pages are reached over https). The
+# project runs no such site, so the default is empty: guide links then show
+# their text without a link.
+set(TARNWELL_GUIDE_HOST "" CACHE STRING
+    "Host name (optionally :port) of the online guide; empty builds plain guide labels")
+# The value lands in a C++ string literal and in every guide address, so only
+# a plain host name passes.
+if(NOT TARNWELL_GUIDE_HOST STREQUAL ""
+   AND NOT TARNWELL_GUIDE_HOST MATCHES "^[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)*(:[0-9]+)?$")
+  message(FATAL_ERROR "TARNWELL_GUIDE_HOST must be a host name with an optional :port, not \"${TARNWELL_GUIDE_HOST}\"")
+endif()
+
+configure_file(${CMAKE_CURRENT_LIST_DIR}/tarnwellbuildconfig.h.in
+               ${PROJECT_BINARY_DIR}/generated/buildconfig/tarnwellbuildconfig.h @ONLY)
+add_library(TarnwellBuildConfig INTERFACE)
+target_include_directories(TarnwellBuildConfig INTERFACE ${PROJECT_BINARY_DIR}/generated)
