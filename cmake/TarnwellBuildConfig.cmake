@@ -8,10 +8,9 @@
 # their text without a link.
 set(TARNWELL_GUIDE_HOST "" CACHE STRING
     "Host name (optionally :port) of the online guide; empty builds plain guide labels")
-# The value lands in a C++ string literal and in every guide address, so only
-# a plain host name passes.
-if(NOT TARNWELL_GUIDE_HOST STREQUAL ""
-   AND NOT TARNWELL_GUIDE_HOST MATCHES "^[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)*(:[0-9]+)?$")
+include(${CMAKE_CURRENT_LIST_DIR}/TarnwellGuideHost.cmake)
+tarnwell_check_guide_host("${TARNWELL_GUIDE_HOST}" tarnwell_guide_host_ok)
+if(NOT tarnwell_guide_host_ok)
   message(FATAL_ERROR "TARNWELL_GUIDE_HOST must be a host name with an optional :port, not \"${TARNWELL_GUIDE_HOST}\"")
 endif()
 
