@@ -8,6 +8,8 @@ jobs=$(nproc)
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
+# Window tests run offscreen; those labelled "screenshots" start their own
+# Xvfb server (xvfb-run) and leave their PNGs in build/screenshots/.
 (cd build && ctest --output-on-failure -j "$jobs")
 
 # Optimised, so the long chain sweeps stay quick under the sanitizers.
