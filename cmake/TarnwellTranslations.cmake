@@ -2,7 +2,6 @@
 # Compiles translation sources with lrelease at build time and puts the
 # .qm files into <target> as resources ":<prefix>/<name>.qm", so a test or
 # the program loads them with QTranslator::load(":<prefix>/<name>.qm").
-find_package(Qt6 REQUIRED COMPONENTS LinguistTools)
 function(tarnwell_add_translations target)
   cmake_parse_arguments(ARG "" "PREFIX" "TS_FILES" ${ARGN})
   if(NOT ARG_PREFIX OR NOT ARG_TS_FILES)

@@ -1,4 +1,4 @@
-#include "filework.h"
+#include "containers/filework.h"
 
 #include <QDir>
 #include <QFile>

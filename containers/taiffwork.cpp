@@ -1,4 +1,4 @@
-#include "taiffwork.h"
+#include "containers/taiffwork.h"
 
 #include <QtEndian>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "taudiofilework.h"
+#include "containers/taudiofilework.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 // Tag replacement of an existing AIFF/AIFF-C file through a raw copy.
 
-#include "taiffwork.h"
+#include "containers/taiffwork.h"
 
 #include <QFile>
 #include <QFileInfo>

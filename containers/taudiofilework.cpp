@@ -1,4 +1,4 @@
-#include "taudiofilework.h"
+#include "containers/taudiofilework.h"
 
 #include <QFileInfo>
 #include <QThread>

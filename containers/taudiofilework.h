@@ -1,11 +1,10 @@
 #pragma once
 
-#include "taudiometatags.h"
-#include "tid3framedecoded.h"
-
-#include "engine/tdomainalbumdata.h"
-#include "engine/tfilemeasurements.h"
-#include "engine/tmeasure1770.h"
+#include "containers/tid3framedecoded.h"
+#include "engine/dsp/tmeasure1770.h"
+#include "engine/records/taudiometatags.h"
+#include "engine/records/tdomainalbumdata.h"
+#include "engine/records/tfilemeasurements.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -15,8 +15,8 @@
 //   TTITLE0=First
 //   TTITLE1=Second
 
-#include "taudiofilework.h"
-#include "filework.h"
+#include "containers/filework.h"
+#include "containers/taudiofilework.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,8 +2,8 @@
 // reader. Every parser is bounded by its own frame; sizes are computed in 64
 // bits so that no declared size can wrap an offset.
 
-#include "taudiofilework.h"
-#include "tid3text.h"
+#include "containers/taudiofilework.h"
+#include "containers/tid3text.h"
 
 #include <QFileInfo>
 

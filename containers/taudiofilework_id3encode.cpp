@@ -2,8 +2,8 @@
 // frame sizes in the iTunes-compatible mode. No extended header, no footer,
 // no padding beyond one byte that makes the frames' length even.
 
-#include "taudiofilework.h"
-#include "tid3text.h"
+#include "containers/taudiofilework.h"
+#include "containers/tid3text.h"
 
 #include <QImage>
 #include <QUrl>

@@ -2,8 +2,8 @@
 // the data-length clamp, sample conversion dispatch and the safe replacement
 // of a file through a copy.
 
-#include "taudiofilework.h"
-#include "taudiofilework_samples.h"
+#include "containers/taudiofilework.h"
+#include "containers/taudiofilework_samples.h"
 
 #include <QFileInfo>
 

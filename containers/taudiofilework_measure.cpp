@@ -1,7 +1,7 @@
 // Loudness hooks shared by the containers: meter set-up, per-channel level
 // statistics of the measuring pass and the results handed out at the end.
 
-#include "taudiofilework.h"
+#include "containers/taudiofilework.h"
 
 #include <cmath>
 

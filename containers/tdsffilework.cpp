@@ -1,6 +1,6 @@
 // DSF: life cycle, header, reading, tag replacement.
 
-#include "tdsffilework.h"
+#include "containers/tdsffilework.h"
 
 #include <QFile>
 #include <QtEndian>

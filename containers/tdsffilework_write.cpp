@@ -1,6 +1,6 @@
 // DSF: writing through the sigma-delta modulator, closing, the header.
 
-#include "tdsffilework.h"
+#include "containers/tdsffilework.h"
 
 #include <QtEndian>
 

@@ -1,4 +1,4 @@
-#include "tflacdecoder.h"
+#include "containers/tflacdecoder.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "taudiofilework.h"
-#include "twavwork.h"
+#include "containers/taudiofilework.h"
+#include "containers/twavwork.h"
 
 #include <FLAC++/decoder.h>
 

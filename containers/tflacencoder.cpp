@@ -1,4 +1,4 @@
-#include "tflacencoder.h"
+#include "containers/tflacencoder.h"
 
 #include <FLAC/metadata.h>
 #include <FLAC/stream_encoder.h>

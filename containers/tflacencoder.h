@@ -1,6 +1,6 @@
 #pragma once
 
-#include "twavwork.h"
+#include "containers/twavwork.h"
 
 #include <FLAC++/encoder.h>
 

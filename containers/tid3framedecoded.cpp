@@ -1,4 +1,4 @@
-#include "tid3framedecoded.h"
+#include "containers/tid3framedecoded.h"
 
 #include <QBuffer>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "tid3text.h"
+#include "containers/tid3text.h"
 
 #include <QStringDecoder>
 

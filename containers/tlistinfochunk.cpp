@@ -1,4 +1,4 @@
-#include "tlistinfochunk.h"
+#include "containers/tlistinfochunk.h"
 
 #include <QtEndian>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "taudiofilework.h"
-#include "taudiometatags.h"
+#include "containers/taudiofilework.h"
+#include "engine/records/taudiometatags.h"
 
 #include <QByteArray>
 #include <QList>

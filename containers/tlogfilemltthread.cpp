@@ -1,4 +1,4 @@
-#include "tlogfilemltthread.h"
+#include "containers/tlogfilemltthread.h"
 
 #include <QDateTime>
 #include <QDir>

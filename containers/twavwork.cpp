@@ -1,7 +1,8 @@
 // TWavWork: construction, opening and the chunk walk of a file being read.
 
-#include "twavwork.h"
-#include "tlistinfochunk.h"
+#include "containers/twavwork.h"
+
+#include "containers/tlistinfochunk.h"
 
 #include <QFileInfo>
 #include <QtEndian>

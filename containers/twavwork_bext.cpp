@@ -2,7 +2,7 @@
 // fixed part, then the coding history as CR LF terminated lines, a zero byte
 // and a pad to even size.
 
-#include "twavwork.h"
+#include "containers/twavwork.h"
 
 #include <QDateTime>
 

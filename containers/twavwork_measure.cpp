@@ -1,6 +1,6 @@
 // TWavWork: loudness hooks of the measuring pass.
 
-#include "twavwork.h"
+#include "containers/twavwork.h"
 
 bool TWavWork::SetUpMeasureInt()
 {

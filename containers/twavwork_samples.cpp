@@ -1,6 +1,6 @@
 // TWavWork: sample data and the format setters.
 
-#include "twavwork.h"
+#include "containers/twavwork.h"
 
 #include <cmath>
 

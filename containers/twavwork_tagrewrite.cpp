@@ -3,8 +3,8 @@
 // otherwise through a raw copy that keeps every other chunk and the sample
 // bytes exactly, written beside the file and renamed over it.
 
-#include "twavwork.h"
-#include "tlistinfochunk.h"
+#include "containers/tlistinfochunk.h"
+#include "containers/twavwork.h"
 
 #include <QFileInfo>
 #include <QtEndian>

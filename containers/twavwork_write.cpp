@@ -1,8 +1,8 @@
 // TWavWork: the chunk list of a file being written, the RIFF/RF64 choice,
 // writing the header and chunks around the samples, and the close.
 
-#include "twavwork.h"
-#include "tlistinfochunk.h"
+#include "containers/tlistinfochunk.h"
+#include "containers/twavwork.h"
 
 #include <QFileInfo>
 #include <QtEndian>

@@ -1,4 +1,4 @@
-#include "tconvthread.h"
+#include "engine/tconvthread.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,6 @@
-#include "tconvjob.h"
-#include "tconvthread.h"
-
 #include "containers/tdsffilework.h"
+#include "engine/tconvjob.h"
+#include "engine/tconvthread.h"
 
 #include <QMutexLocker>
 

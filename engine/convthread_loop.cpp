@@ -1,10 +1,9 @@
-#include "tconvjob.h"
-#include "tconvthread.h"
-
 #include "containers/filework.h"
 #include "containers/taiffwork.h"
 #include "containers/tdsffilework.h"
 #include "containers/twavwork.h"
+#include "engine/tconvjob.h"
+#include "engine/tconvthread.h"
 
 #include <QFileInfo>
 #include <QLocale>

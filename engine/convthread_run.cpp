@@ -1,11 +1,10 @@
-#include "tconvjob.h"
-#include "tconvthread.h"
-
 #include "containers/filework.h"
 #include "containers/taiffwork.h"
 #include "containers/tdsffilework.h"
 #include "containers/twavwork.h"
-#include "iscdfile.h"
+#include "engine/tconvjob.h"
+#include "engine/tconvthread.h"
+#include "platform/iscdfile.h"
 
 #include <QFileInfo>
 #include <QMutexLocker>

@@ -1,8 +1,7 @@
-#include "tconvjob.h"
-#include "tconvthread.h"
-
 #include "containers/filework.h"
 #include "containers/twavwork.h"
+#include "engine/tconvjob.h"
+#include "engine/tconvthread.h"
 
 #include <QDir>
 #include <QFile>

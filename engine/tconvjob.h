@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tconvthread.h"
-#include "tdownmixer.h"
+#include "engine/dsp/tdownmixer.h"
+#include "engine/tconvthread.h"
 
 #include <QElapsedTimer>
 #include <QString>

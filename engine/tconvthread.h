@@ -1,14 +1,13 @@
 #pragma once
 
-#include "tadditionalextensions.h"
-#include "tcderrordisplay.h"
-#include "tdecompressor.h"
-#include "tdomainalbumdata.h"
-#include "tmeasurements.h"
-
 #include "containers/taudiofilework.h"
-#include "containers/tcuttedfiles.h"
 #include "containers/twavwork.h"
+#include "engine/records/tadditionalextensions.h"
+#include "engine/records/tcderrordisplay.h"
+#include "engine/records/tcuttedfiles.h"
+#include "engine/records/tdecompressor.h"
+#include "engine/records/tdomainalbumdata.h"
+#include "engine/records/tmeasurements.h"
 
 #include "tconverter1ch.h"
 #include "tsigmadeltamod.h"

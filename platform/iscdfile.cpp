@@ -1,4 +1,4 @@
-#include "iscdfile.h"
+#include "platform/iscdfile.h"
 
 bool IsFileFromCD(const QString& path)
 {

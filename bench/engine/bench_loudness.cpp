@@ -7,7 +7,7 @@
 // Only the meters' own calls are timed.
 //
 // Usage: bench_loudness [minutes]
-#include "tmeasure1770.h"
+#include "engine/dsp/tmeasure1770.h"
 
 #include <ebur128.h>
 

@@ -4,7 +4,7 @@
 // Usage: bench_worker [minutes] [--no-dsd] (default 10 minutes). The input is 96 kHz; while the
 // resampler has no chain for 96 kHz yet the bench says so and uses 88.2 kHz.
 
-#include "tconvthread.h"
+#include "engine/tconvthread.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,7 +3,8 @@
 // the SSND offset, pad bytes, sample-rate field, short writes, update mode
 // and the tag replacement through a raw copy.
 
-#include "taiffwork.h"
+#include "containers/taiffwork.h"
+
 #include "toolrunner.h"
 
 #include <QDir>

@@ -4,7 +4,8 @@
 // padding; clip counting; reading hostile headers; the in-place tag
 // replacement and its refusals; short writes.
 
-#include "tdsffilework.h"
+#include "containers/tdsffilework.h"
+
 #include "toolrunner.h"
 
 #include <QDir>

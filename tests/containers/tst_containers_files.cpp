@@ -1,7 +1,7 @@
 // The HTML log file and the file-system helpers.
 
-#include "filework.h"
-#include "tlogfilemltthread.h"
+#include "containers/filework.h"
+#include "containers/tlogfilemltthread.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -4,8 +4,9 @@
 // metaflac lists their blocks, and level -1 is all VERBATIM for flac -a;
 // failures (no total sample count, corrupt or truncated streams) leave no WAV.
 
-#include "tflacdecoder.h"
-#include "tflacencoder.h"
+#include "containers/tflacdecoder.h"
+#include "containers/tflacencoder.h"
+
 #include "toolrunner.h"
 
 #include <FLAC/stream_encoder.h>

@@ -2,8 +2,9 @@
 // bounded mutation loop. Runs under AddressSanitizer/UBSan as well, with every
 // buffer allocated to its exact size so that a one-byte overread is caught.
 
+#include "containers/tlistinfochunk.h"
+
 #include "id3testbytes.h"
-#include "tlistinfochunk.h"
 #include "tstubfilework.h"
 
 #include <QFile>

@@ -1,10 +1,11 @@
 // Tag records, the file base class's shared code, the LIST/INFO codec and the
 // CDDB text files.
 
-#include "filework.h"
+#include "containers/filework.h"
+#include "containers/tlistinfochunk.h"
+#include "engine/records/tcuttedfiles.h"
+
 #include "id3testbytes.h"
-#include "tcuttedfiles.h"
-#include "tlistinfochunk.h"
 #include "tstubfilework.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "taudiofilework.h"
+#include "containers/taudiofilework.h"
 
 // The smallest concrete file object: the base class's shared code under test,
 // with the container operations reduced to opening the file.

@@ -4,7 +4,7 @@
 // independent judges (ffmpeg, ffprobe, Debian's python3 with mutagen), and
 // build small RIFF files byte by byte.
 
-#include "twavwork.h"
+#include "containers/twavwork.h"
 
 #include <QByteArray>
 #include <QFile>

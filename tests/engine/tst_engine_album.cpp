@@ -1,5 +1,5 @@
 // The CD database album record: value semantics, reset and track order.
-#include "tdomainalbumdata.h"
+#include "engine/records/tdomainalbumdata.h"
 
 #include <QTest>
 

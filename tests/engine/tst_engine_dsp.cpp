@@ -1,10 +1,10 @@
 // Down-mixer, stream filters (with the K-weighting coefficients per rate) and
 // the measurement record.
-#include "tdownmixer.h"
-#include "tgateloudness1770.h"
-#include "tmeasurements.h"
-#include "tstreamfilter.h"
-#include "tstreamfilteriir.h"
+#include "engine/dsp/tdownmixer.h"
+#include "engine/dsp/tgateloudness1770.h"
+#include "engine/dsp/tstreamfilter.h"
+#include "engine/dsp/tstreamfilteriir.h"
+#include "engine/records/tmeasurements.h"
 
 #include <QTest>
 #include <QVariant>

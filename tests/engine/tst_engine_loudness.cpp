@@ -1,7 +1,8 @@
 // BS.1770 / EBU R128 compliance of the loudness meter on signals made here,
 // and the same files measured by ffmpeg's ebur128 filter as the judge.
+#include "engine/dsp/tmeasure1770.h"
+
 #include "loudnesssignals.h"
-#include "tmeasure1770.h"
 
 #include <QTemporaryDir>
 #include <QTest>

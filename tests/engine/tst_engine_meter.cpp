@@ -1,9 +1,10 @@
 // The loudness meter: block files, feeding in any block size, gating and
 // loudness-range arithmetic, channel weights, and what incomplete data does
 // to the results.
+#include "engine/dsp/tmeasure1770.h"
+
 #include "loudnesssignals.h"
 #include "tarrayallocator.h"
-#include "tmeasure1770.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,7 +3,8 @@
 // and merged outputs with their cue sheet; measuring, stop and pause; several
 // workers at once.
 
-#include "tconvthread.h"
+#include "engine/tconvthread.h"
+
 #include "workertesthelpers.h"
 
 #include <QDir>

@@ -5,7 +5,8 @@
 // encode. Each ends with its status code and log line, leaves no partial
 // output behind as if complete, and never touches the input.
 
-#include "tconvthread.h"
+#include "engine/tconvthread.h"
+
 #include "workertesthelpers.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,8 @@
 // The job record, the output rate/format rules, the same-file and cue-text
 // helpers and the worker's job control, without converting anything.
 
-#include "tconvthread.h"
+#include "engine/tconvthread.h"
+
 #include "workertesthelpers.h"
 
 #include <QFile>

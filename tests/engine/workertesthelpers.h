@@ -4,7 +4,7 @@
 // worker's signals, a synchronous job runner, sox-made fixtures and the
 // independent judge (judge_output.py: ffprobe, ffmpeg, mutagen, numpy).
 
-#include "tconvthread.h"
+#include "engine/tconvthread.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>

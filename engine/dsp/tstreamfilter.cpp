@@ -1,4 +1,4 @@
-#include "tstreamfilter.h"
+#include "engine/dsp/tstreamfilter.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tfilemeasurements.h"
-#include "tgateloudness1770.h"
+#include "engine/records/tfilemeasurements.h"
+#include "engine/records/tloudnessparams.h"
 
 #include <QList>
 #include <QMetaType>
@@ -19,7 +19,7 @@ public:
     QString ContainerName;  // file name of ContainerPath; sorted second
     QString FileName;       // file name of FilePath; sorted third
     double PeakLevel_dBFS = -1000.0;
-    TGateLoudness1770::TLoudnessParams Loudness;
+    TLoudnessParams Loudness;
     double Gain_dB = 0.0;
     double CorrPeak_dBFS = -1000.0;
     bool Valid = false;     // the name fields were derived from the paths

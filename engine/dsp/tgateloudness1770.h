@@ -1,8 +1,10 @@
 #pragma once
 
-#include "tfilebufftmp.h"
+#include "engine/dsp/tfilebufftmp.h"
+#include "engine/dsp/tstreamfilteriir.h"
+#include "engine/records/tloudnessparams.h"
+
 #include "tsmartpointerarr.h"
-#include "tstreamfilteriir.h"
 
 #include <QList>
 #include <QString>
@@ -53,14 +55,8 @@ public:
 
     static_assert(sizeof(TConciderMeasure) == 56, "block record layout");
 
-    // A value counts only when its flag is set.
-    struct TLoudnessParams
-    {
-        float Integrated = 0.0f;     // LUFS
-        bool IntegratedValid = false;
-        float Range = 0.0f;          // LU
-        bool RangeValid = false;
-    };
+    // The result record, kept with the records so that they need no meter.
+    using TLoudnessParams = ::TLoudnessParams;
 
     // Published K-weighting biquads for 48 kHz (a0 = 1 implied).
     static constexpr double ShelfA48k[2] = {-1.69065929318241, 0.73248077421585};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "taudiometatags.h"
+#include "engine/records/taudiometatags.h"
 
 #include <QList>
 #include <QMetaType>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tcuetime.h"
+#include "engine/records/tcuetime.h"
 
 #include <QList>
 #include <QMetaType>

@@ -1,6 +1,6 @@
-#include "tstreamfilteriir.h"
+#include "engine/dsp/tstreamfilteriir.h"
 
-#include "tdenormalguard.h"
+#include "engine/dsp/tdenormalguard.h"
 
 #include <algorithm>
 #include <climits>

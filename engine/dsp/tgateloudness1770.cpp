@@ -1,4 +1,4 @@
-#include "tgateloudness1770.h"
+#include "engine/dsp/tgateloudness1770.h"
 
 #include <algorithm>
 #include <cmath>

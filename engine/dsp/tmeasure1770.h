@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tgateloudness1770.h"
+#include "engine/dsp/tgateloudness1770.h"
 
 #include <QList>
 #include <QString>

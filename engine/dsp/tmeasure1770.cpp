@@ -1,4 +1,4 @@
-#include "tmeasure1770.h"
+#include "engine/dsp/tmeasure1770.h"
 
 namespace {
 

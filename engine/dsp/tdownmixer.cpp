@@ -1,4 +1,4 @@
-#include "tdownmixer.h"
+#include "engine/dsp/tdownmixer.h"
 
 #include <cmath>
 

@@ -5,8 +5,7 @@
 
 // Plain-text tags of one track: the LIST/INFO record of a WAV file, one track
 // of a CD database album entry, the source of ID3 frames for files that carry
-// only INFO tags. Header-only on purpose: the engine's album record uses it
-// without linking the containers library.
+// only INFO tags.
 class TAudioMetatags
 {
 public:

@@ -1,4 +1,4 @@
-#include "tmeasurements.h"
+#include "engine/records/tmeasurements.h"
 
 #include <QFileInfo>
 

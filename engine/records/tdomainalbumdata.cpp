@@ -1,4 +1,4 @@
-#include "tdomainalbumdata.h"
+#include "engine/records/tdomainalbumdata.h"
 
 #include <algorithm>
 
