@@ -5,7 +5,8 @@
 
 #include "containers/taiffwork.h"
 
-#include "toolrunner.h"
+#include "judges.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -192,13 +193,13 @@ TFrame TextFrame(const char* id, const QString& text)
 // mutagen's view of the ID3 chunk: "TIT2=...\nTPE1=...".
 QString MutagenTags(const QString& path)
 {
-    QByteArray out;
     const QString script = QStringLiteral(
         "import sys\nfrom mutagen.aiff import AIFF\nf = AIFF(sys.argv[1])\n"
         "print('\\n'.join(sorted(k + '=' + str(f.tags[k]) for k in f.tags.keys() if k[:1] == 'T')))\n");
-    if (!tools::RunPython(script, {path}, &out))
-        return QStringLiteral("<mutagen failed>");
-    QString text = QString::fromUtf8(out);
+    const judges::TRun run = judges::RunPython(script, {path});
+    if (!run)
+        return QLatin1Char('<') + run.Failure() + QLatin1Char('>');
+    QString text = QString::fromUtf8(run.Out);
     if (text.endsWith(QLatin1Char('\n')))
         text.chop(1);   // only the line end: trailing blanks of a value count
     return text;
@@ -213,9 +214,7 @@ class TestAiff : public QObject
 private slots:
     void initTestCase()
     {
-        for (const char* tool : {"ffmpeg", "ffprobe", "sox"})
-            if (!tools::Available(QString::fromLatin1(tool)))
-                QSKIP("ffmpeg, ffprobe and sox are needed (scripts/install-deps.sh)");
+        JUDGES_REQUIRE("ffmpeg", "ffprobe", "sox", judges::Python());
     }
 
     void cleanup() { TAudioFileWork::SetWriteFailAfterForTest(-1); }
@@ -268,7 +267,7 @@ private slots:
         QCOMPARE(rate, 0u);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("bad-rate.aiff"));
-        QVERIFY(tools::WriteFile(path, Form("AIFF", Chunk("COMM", Comm16(1, 2, rate80))
+        QVERIFY(testfiles::WriteBytes(path, Form("AIFF", Chunk("COMM", Comm16(1, 2, rate80))
                                                          + Chunk("SSND", QByteArray(8, '\0') + Samples16({1, 2})))));
         const TReadResult r = ReadAiff(path);
         QVERIFY(!r.ok);
@@ -321,14 +320,14 @@ private slots:
         for (QString& a : args)
             if (a == QLatin1String("%1"))
                 a = path;
-        QVERIFY(tools::Run(make[0], args));
+        JUDGE_VERIFY(judges::Run(make[0], args));
         const TReadResult r = ReadAiff(path);
         QVERIFY2(r.ok, qPrintable(r.errors.join(QLatin1Char('\n'))));
         QCOMPARE(r.rate, rate);
         QCOMPARE(int(r.channels), channels);
         QCOMPARE(int(r.bits), bits);
         QCOMPARE(r.floatPoint, floatPoint);
-        const std::vector<double> judge = tools::DecodeF64(path);
+        const std::vector<double> judge = judges::DecodeF64(path);
         QVERIFY(!judge.empty());
         QCOMPARE(r.frames, quint64(judge.size() / channels));
         QCOMPARE(quint64(r.samples[0].size()), r.frames);
@@ -344,7 +343,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("none.aifc"));
         QByteArray comm = Comm16(1, 2) + QByteArray("NONE\0\0", 6);
-        QVERIFY(tools::WriteFile(path, Form("AIFC", Chunk("COMM", comm) + Chunk("SSND", QByteArray(8, '\0') + Samples16({1, 2})))));
+        QVERIFY(testfiles::WriteBytes(path, Form("AIFC", Chunk("COMM", comm) + Chunk("SSND", QByteArray(8, '\0') + Samples16({1, 2})))));
         const TReadResult r = ReadAiff(path);
         QVERIFY(!r.ok);
         QVERIFY(r.errors.contains(QStringLiteral("Unsupported AIFFC format (%1)").arg(path)));
@@ -379,18 +378,18 @@ private slots:
         const QList<TFrame> tags{TextFrame("TIT2", QStringLiteral("Tïtle ✓")), TextFrame("TPE1", QStringLiteral("Ärtist"))};
         QVERIFY(WriteAiff(path, {quint16(bits), floatPoint, rate, quint16(channels)}, signal, tags));
 
-        const QByteArray file = tools::ReadFile(path);
+        const QByteArray file = testfiles::ReadBytes(path);
         QCOMPARE(file.left(4), QByteArray("FORM"));
         QCOMPARE(file.mid(8, 4), QByteArray(floatPoint ? "AIFC" : "AIFF"));
         QCOMPARE(quint64(qFromBigEndian<quint32>(file.constData() + 4)) + 8, quint64(file.size()));
         QCOMPARE(file.size() % 2, 0);   // odd SSND and tag payloads are padded
 
-        QCOMPARE(tools::ProbeStream(path, QStringLiteral("sample_rate")), QString::number(rate));
-        QCOMPARE(tools::ProbeStream(path, QStringLiteral("channels")), QString::number(channels));
-        QCOMPARE(tools::SoxInfo(path, QStringLiteral("-r")), QString::number(rate));
-        QCOMPARE(tools::SoxInfo(path, QStringLiteral("-c")), QString::number(channels));
-        QCOMPARE(tools::SoxInfo(path, QStringLiteral("-s")), QString::number(frames));
-        const std::vector<double> judge = tools::DecodeF64(path);
+        QCOMPARE(judges::Probe(path, QStringLiteral("stream=sample_rate")), QString::number(rate));
+        QCOMPARE(judges::Probe(path, QStringLiteral("stream=channels")), QString::number(channels));
+        QCOMPARE(judges::SoxInfo(path, QStringLiteral("-r")), QString::number(rate));
+        QCOMPARE(judges::SoxInfo(path, QStringLiteral("-c")), QString::number(channels));
+        QCOMPARE(judges::SoxInfo(path, QStringLiteral("-s")), QString::number(frames));
+        const std::vector<double> judge = judges::DecodeF64(path);
         QCOMPARE(judge.size(), size_t(frames) * channels);
         const double scale = floatPoint ? 1.0 : std::ldexp(1.0, bits - 1);
         for (uint i = 0; i < frames; ++i) {
@@ -417,7 +416,6 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("s64.aiff"));
         std::vector<std::vector<double>> signal{{0.0, 0.5, -0.5, 1.0, -1.0, 0.25}};
         QVERIFY(WriteAiff(path, {64, false, 48000, 1}, signal));
-        QByteArray out;
         const QString script = QStringLiteral(
             "import sys, struct, numpy as np\nb = open(sys.argv[1], 'rb').read()\np = 12\n"
             "while p + 8 <= len(b):\n"
@@ -425,8 +423,9 @@ private slots:
             "    if i == b'COMM': print(struct.unpack('>hIh', b[p+8:p+16]))\n"
             "    if i == b'SSND': print(list(np.frombuffer(b[p+16:p+8+n], dtype='>i8')))\n"
             "    p += 8 + n + (n & 1)\n");
-        QVERIFY(tools::RunPython(script, {path}, &out));
-        QCOMPARE(QString::fromUtf8(out).trimmed(),
+        const judges::TRun run = judges::RunPython(script, {path});
+        JUDGE_VERIFY(run);
+        QCOMPARE(run.Text(),
                  QStringLiteral("(1, 6, 64)\n[0, 4611686018427387904, -4611686018427387904, "
                                 "9223372036854775807, -9223372036854775808, 2305843009213693952]"));
     }
@@ -441,11 +440,11 @@ private slots:
         QByteArray ssnd(8, '\0');
         qToBigEndian<quint32>(6, ssnd.data());
         ssnd += QByteArray(6, '\x7f') + Samples16({100, -200, 300, -400});
-        QVERIFY(tools::WriteFile(path, Form("AIFF", Chunk("COMM", Comm16(1, 4)) + Chunk("SSND", ssnd))));
+        QVERIFY(testfiles::WriteBytes(path, Form("AIFF", Chunk("COMM", Comm16(1, 4)) + Chunk("SSND", ssnd))));
         const TReadResult r = ReadAiff(path);
         QVERIFY(r.ok);
         QCOMPARE(r.frames, quint64(4));
-        const std::vector<double> judge = tools::DecodeF64(path);
+        const std::vector<double> judge = judges::DecodeF64(path);
         QCOMPARE(judge.size(), size_t(4));
         for (int i = 0; i < 4; ++i)
             QCOMPARE(r.samples[0][i], judge[i]);
@@ -453,7 +452,7 @@ private slots:
 
         // An offset beyond the chunk fails the open.
         qToBigEndian<quint32>(16, ssnd.data());
-        QVERIFY(tools::WriteFile(path, Form("AIFF", Chunk("COMM", Comm16(1, 4)) + Chunk("SSND", ssnd))));
+        QVERIFY(testfiles::WriteBytes(path, Form("AIFF", Chunk("COMM", Comm16(1, 4)) + Chunk("SSND", ssnd))));
         const TReadResult bad = ReadAiff(path);
         QVERIFY(!bad.ok);
         QVERIFY(bad.errors.contains(QStringLiteral("Read ERROR of file (%1)").arg(path)));
@@ -481,7 +480,7 @@ private slots:
         const QByteArray body = Chunk("NAME", "abcde", padded) + Chunk("COMM", Comm16(1, 3))
                                 + Chunk("ANNO", "xyz", padded) + Chunk("ID3 ", id3, padded)
                                 + Chunk("SSND", QByteArray(8, '\0') + Samples16({7, -7, 1000}));
-        QVERIFY(tools::WriteFile(path, Form("AIFF", body)));
+        QVERIFY(testfiles::WriteBytes(path, Form("AIFF", body)));
         const TReadResult r = ReadAiff(path);
         QVERIFY2(r.ok, qPrintable(r.errors.join(QLatin1Char('\n'))));
         QCOMPARE(r.frames, quint64(3));
@@ -507,7 +506,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("edge.aiff"));
 
         // Two tag chunks: the first counts, the walk goes on to SSND.
-        QVERIFY(tools::WriteFile(path, Form("AIFF", comm + Chunk("ID3 ", tagOf("first")) + Chunk("id3 ", tagOf("second")) + ssnd)));
+        QVERIFY(testfiles::WriteBytes(path, Form("AIFF", comm + Chunk("ID3 ", tagOf("first")) + Chunk("id3 ", tagOf("second")) + ssnd)));
         TReadResult r = ReadAiff(path);
         QVERIFY(r.ok);
         QCOMPARE(r.frames, quint64(2));
@@ -518,7 +517,7 @@ private slots:
         // still finds the sample data and the upper-case tag.
         QByteArray broken = Chunk("APPL", "abcd");
         qToBigEndian<quint32>(0x7FFFFFF0, broken.data() + 4);
-        QVERIFY(tools::WriteFile(path, Form("AIFF", comm + broken + ssnd + Chunk("ID3 ", tagOf("found")))));
+        QVERIFY(testfiles::WriteBytes(path, Form("AIFF", comm + broken + ssnd + Chunk("ID3 ", tagOf("found")))));
         r = ReadAiff(path);
         QVERIFY(r.ok);
         QCOMPARE(r.frames, quint64(2));
@@ -527,7 +526,7 @@ private slots:
         QCOMPARE(r.tags[0].Text, QStringLiteral("found"));
 
         // No SSND: reads as empty, cannot be continued.
-        QVERIFY(tools::WriteFile(path, Form("AIFF", comm)));
+        QVERIFY(testfiles::WriteBytes(path, Form("AIFF", comm)));
         r = ReadAiff(path);
         QVERIFY(r.ok);
         QCOMPARE(r.frames, quint64(0));
@@ -538,10 +537,10 @@ private slots:
         QVERIFY(w.Create(&params, nullptr));
         QVERIFY(!w.OpenFile(true, true, &errs));
         QVERIFY(errs.contains(QStringLiteral("Error data len of file (%1)").arg(path)));
-        QCOMPARE(tools::ReadFile(path), Form("AIFF", comm));
+        QCOMPARE(testfiles::ReadBytes(path), Form("AIFF", comm));
 
         // No COMM at all.
-        QVERIFY(tools::WriteFile(path, Form("AIFF", ssnd)));
+        QVERIFY(testfiles::WriteBytes(path, Form("AIFF", ssnd)));
         r = ReadAiff(path);
         QVERIFY(!r.ok);
         QVERIFY(r.errors.contains(QStringLiteral("Unknown format of aiff-file (%1)").arg(path)));
@@ -593,7 +592,7 @@ private slots:
         };
         // A later piece appended to an intact file keeps its tag.
         QVERIFY(append(1000));
-        QCOMPARE(tools::SoxInfo(path, QStringLiteral("-s")), QStringLiteral("1100"));
+        QCOMPARE(judges::SoxInfo(path, QStringLiteral("-s")), QStringLiteral("1100"));
         QCOMPARE(MutagenTags(path), QStringLiteral("TIT2=merged"));
 
         // Cut the file inside frame 400: the header still declares 1100.
@@ -602,8 +601,8 @@ private slots:
         QVERIFY(f.resize(12 + 26 + 16 + 400 * 4 + 3));
         f.close();
         QVERIFY(append(400));
-        QCOMPARE(tools::SoxInfo(path, QStringLiteral("-s")), QStringLiteral("500"));
-        const std::vector<double> judge = tools::DecodeF64(path);
+        QCOMPARE(judges::SoxInfo(path, QStringLiteral("-s")), QStringLiteral("500"));
+        const std::vector<double> judge = judges::DecodeF64(path);
         QCOMPARE(judge.size(), size_t(1000));
         QCOMPARE(judge[0 * 2 + 1], std::round(signal[1][0] * 32768) / 32768);
         QCOMPARE(judge[399 * 2], std::round(signal[0][399] * 32768) / 32768);
@@ -664,7 +663,7 @@ private slots:
         const QString good = dir.filePath(QStringLiteral("good.aiff"));
         QVERIFY(WriteAiff(good, {24, false, 44100, 2}, Tones(2, 40, 44100, 0.5),
                           {TextFrame("TIT2", QStringLiteral("hostile"))}));
-        const QByteArray bytes = tools::ReadFile(good);
+        const QByteArray bytes = testfiles::ReadBytes(good);
         const QString path = dir.filePath(QStringLiteral("bad.aiff"));
         QRandomGenerator random(1234);
         for (int variant = 0; variant < bytes.size() + 400; ++variant) {
@@ -675,7 +674,7 @@ private slots:
                 for (int k = 0; k < 4; ++k)
                     bad[random.bounded(bad.size())] = char(random.bounded(256));
             }
-            QVERIFY(tools::WriteFile(path, bad));
+            QVERIFY(testfiles::WriteBytes(path, bad));
             const TReadResult r = ReadAiff(path);
             if (r.ok)
                 QVERIFY(r.frames * r.channels * (r.bits / 8) <= quint64(bad.size()));
@@ -701,7 +700,7 @@ private slots:
         QVERIFY(WriteAiff(plain, {quint16(bits), floatPoint, 48000, 2}, Tones(2, 777, 48000, floatPoint ? 1.5 : 0.9),
                           {TextFrame("TIT2", QStringLiteral("old title")), TextFrame("TALB", QStringLiteral("old"))}));
         // Give it chunks our writer never writes: text, markers, instrument.
-        const QByteArray written = tools::ReadFile(plain);
+        const QByteArray written = testfiles::ReadBytes(plain);
         QByteArray body;
         body += Chunk("NAME", "odd name");
         body += Chunk("MARK", QByteArray::fromHex("0001000100000010046d61726b"));
@@ -709,8 +708,8 @@ private slots:
         for (const auto& chunk : Chunks(written))
             body += Chunk(chunk.first.constData(), chunk.second);
         const QString path = dir.filePath(QStringLiteral("tagged.aiff"));
-        QVERIFY(tools::WriteFile(path, Form(written.mid(8, 4).constData(), body)));
-        const QByteArray before = tools::ReadFile(path);
+        QVERIFY(testfiles::WriteBytes(path, Form(written.mid(8, 4).constData(), body)));
+        const QByteArray before = testfiles::ReadBytes(path);
         const TReadResult original = ReadAiff(path);
         QVERIFY(original.ok);
 
@@ -718,7 +717,7 @@ private slots:
         QList<QString> log;
         QVERIFY2(TAiffWork::AddOrReplaceID3Data(path, tags, false, 1, -1, -1, QStringLiteral("JPG"), &log),
                  qPrintable(log.join(QLatin1Char('\n'))));
-        const QByteArray after = tools::ReadFile(path);
+        const QByteArray after = testfiles::ReadBytes(path);
         QCOMPARE(quint64(qFromBigEndian<quint32>(after.constData() + 4)) + 8, quint64(after.size()));
         QCOMPARE(after.mid(8, 4), before.mid(8, 4));
         QList<QPair<QByteArray, QByteArray>> kept, had;
@@ -743,7 +742,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("keep.aiff"));
         QVERIFY(WriteAiff(path, {24, false, 44100, 2}, Tones(2, 5000, 44100, 0.5),
                           {TextFrame("TIT2", QStringLiteral("keep"))}));
-        const QByteArray before = tools::ReadFile(path);
+        const QByteArray before = testfiles::ReadBytes(path);
         QList<TFrame> tags{TextFrame("TIT2", QStringLiteral("never"))};
         TAudioFileWork::SetWriteFailAfterForTest(100);
         QList<QString> log;
@@ -751,14 +750,14 @@ private slots:
         TAudioFileWork::SetWriteFailAfterForTest(-1);
         QVERIFY(!log.isEmpty());
         QVERIFY(log[0].startsWith(QStringLiteral("Move id3 to end file (") + path + QLatin1Char(')')));
-        QCOMPARE(tools::ReadFile(path), before);
+        QCOMPARE(testfiles::ReadBytes(path), before);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("keep.aiff")});
 
         // Not an AIFF file: refused, untouched.
         const QString text = dir.filePath(QStringLiteral("text.aiff"));
-        QVERIFY(tools::WriteFile(text, "not an aiff file at all"));
+        QVERIFY(testfiles::WriteBytes(text, "not an aiff file at all"));
         QVERIFY(!TAiffWork::AddOrReplaceID3Data(text, tags, false, 1, -1, -1, QStringLiteral("JPG"), &log));
-        QCOMPARE(tools::ReadFile(text), QByteArray("not an aiff file at all"));
+        QCOMPARE(testfiles::ReadBytes(text), QByteArray("not an aiff file at all"));
     }
 };
 

@@ -76,13 +76,17 @@ class TstContainersBext : public QObject
     }
 
 private slots:
-    void initTestCase() { QVERIFY(mDir.isValid()); }
+    void initTestCase()
+    {
+        QVERIFY(mDir.isValid());
+        JUDGES_REQUIRE("ffmpeg", "ffprobe", judges::Python());
+    }
 
     void ffprobeReadsBext()
     {
         const QString file = WriteBext(2, 24, QStringLiteral("bwf"));
         QVERIFY(!file.isEmpty());
-        const QMap<QString, QString> tags = ProbeTags(file);
+        const QMap<QString, QString> tags = judges::ProbeTags(file);
         const auto tag = [&](const char* key) { return tags.value(QLatin1String(key)); };
         QCOMPARE(tag("comment"), QStringLiteral("Session take 7"));   // ffmpeg's name for it
         // ffmpeg names the bext fields comment, encoded_by, date and creation_time.
@@ -99,7 +103,7 @@ private slots:
                  qPrintable(tag("umid")));
         QCOMPARE(tag("coding_history").trimmed(), QStringLiteral("A=PCM,F=48000,W=24,M=stereo,T=ABC,"));
         // Samples untouched by the chunk in front of them.
-        QCOMPARE(Probe(file, QStringLiteral("stream=duration_ts")), QStringLiteral("24000"));
+        QCOMPARE(judges::Probe(file, QStringLiteral("stream=duration_ts")), QStringLiteral("24000"));
         QCOMPARE(PyChunkIds(file), QStringLiteral("JUNK fmt r64m bext data"));
     }
 

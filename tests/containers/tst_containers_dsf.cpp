@@ -6,7 +6,8 @@
 
 #include "containers/tdsffilework.h"
 
-#include "toolrunner.h"
+#include "judges.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -122,15 +123,12 @@ QByteArray Id3Of(const QList<TFrame>& tags)
 // mutagen: "rate channels samples" and the text frames.
 QString Mutagen(const QString& path)
 {
-    QByteArray out;
     const QString script = QStringLiteral(
         "import sys\nfrom mutagen.dsf import DSF\nf = DSF(sys.argv[1])\n"
         "print(f.info.sample_rate, f.info.channels, f.info.fmt_chunk.sample_count)\n"
         "if f.tags is not None:\n"
         "    print('\\n'.join(sorted(k + '=' + str(f.tags[k]) for k in f.tags.keys() if k[:1] == 'T')))\n");
-    if (!tools::RunPython(script, {path}, &out))
-        return QStringLiteral("<mutagen failed>");
-    return QString::fromUtf8(out).trimmed();
+    return judges::RunPython(script, {path}).Text();
 }
 
 } // namespace
@@ -142,9 +140,7 @@ class TestDsf : public QObject
 private slots:
     void initTestCase()
     {
-        for (const char* tool : {"ffmpeg", "ffprobe"})
-            if (!tools::Available(QString::fromLatin1(tool)))
-                QSKIP("ffmpeg and ffprobe are needed (scripts/install-deps.sh)");
+        JUDGES_REQUIRE("ffmpeg", "ffprobe", judges::Python());
     }
 
     void cleanup() { TAudioFileWork::SetWriteFailAfterForTest(-1); }
@@ -159,14 +155,15 @@ private slots:
         const quint64 frames = kDsd64;   // 1 s
         QVERIFY(WriteDsf(path, {kDsd64, 1, false, {TextFrame("TIT2", QStringLiteral("tone"))}}, frames,
                          [&](unsigned, quint64 i) { return amplitude * std::sin(2.0 * M_PI * 1000.0 * double(i) / kDsd64); }));
-        QCOMPARE(tools::ProbeStream(path, QStringLiteral("codec_name")), QStringLiteral("dsd_lsbf_planar"));
+        QCOMPARE(judges::Probe(path, QStringLiteral("stream=codec_name")), QStringLiteral("dsd_lsbf_planar"));
         QCOMPARE(Mutagen(path), QStringLiteral("2822400 1 2822400\nTIT2=tone"));
 
         // Level and SNR measured by numpy: on ffmpeg's PCM, and on the 1-bit
         // stream itself (the loop's own noise floor, no decoder filter).
         const QString pcm = dir.filePath(QStringLiteral("tone.f64"));
-        QVERIFY(tools::Run(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"),
-                                                      path, QStringLiteral("-f"), QStringLiteral("f64le"), pcm}));
+        JUDGE_VERIFY(judges::Run(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"),
+                                                           QStringLiteral("-i"), path, QStringLiteral("-f"),
+                                                           QStringLiteral("f64le"), pcm}));
         const QString script = QStringLiteral(R"(
 import sys, numpy as np
 def measure(x, rate):
@@ -190,9 +187,9 @@ lp, sp = measure(pcm, 352800)
 ls, ss = measure(stream, 2822400)
 print('%.3f %.2f %.3f %.2f' % (lp, sp, ls, ss))
 )");
-        QByteArray out;
-        QVERIFY(tools::RunPython(script, {pcm, path}, &out));
-        const QStringList v = QString::fromUtf8(out).split(QLatin1Char(' '));
+        const judges::TRun run = judges::RunPython(script, {pcm, path});
+        JUDGE_VERIFY(run);
+        const QStringList v = QString::fromUtf8(run.Out).split(QLatin1Char(' '));
         QCOMPARE(v.size(), 4);
         const double level = v[0].toDouble(), snr = v[1].toDouble();
         const double loopLevel = v[2].toDouble(), loopSnr = v[3].toDouble();
@@ -234,7 +231,7 @@ print('%.3f %.2f %.3f %.2f' % (lp, sp, ls, ss))
         // Copied bits: every sample +1 so that padding is told apart.
         QVERIFY(WriteDsf(path, {kDsd64, quint16(channels), directCopy, {}}, samples,
                          [&](unsigned c, quint64 i) { return directCopy ? 1.0 : 0.5 * std::sin(0.001 * double(i + c)); }));
-        const QByteArray file = tools::ReadFile(path);
+        const QByteArray file = testfiles::ReadBytes(path);
         const quint64 groups = (samples + 32767) / 32768;
         const quint64 data = groups * channels * 4096;
         QCOMPARE(quint64(file.size()), 92 + data);
@@ -278,7 +275,7 @@ print('%.3f %.2f %.3f %.2f' % (lp, sp, ls, ss))
                 if (random.bounded(2))
                     data[int(((i / 32768) * 2 + c) * 4096 + (i % 32768) / 8)] |= char(1 << (i % 8));
         const QByteArray tag = Id3Of({TextFrame("TIT2", QStringLiteral("copied"))});
-        QVERIFY(tools::WriteFile(in, DsfHeader(2, kDsd64, samples, data.size(), tag.size(), 92 + data.size()) + data + tag));
+        QVERIFY(testfiles::WriteBytes(in, DsfHeader(2, kDsd64, samples, data.size(), tag.size(), 92 + data.size()) + data + tag));
 
         TDSFFileWork reader;
         TAudioFileWork::TParams rp;
@@ -302,7 +299,7 @@ print('%.3f %.2f %.3f %.2f' % (lp, sp, ls, ss))
         QVERIFY(writer.CloseFile());
         reader.CloseFile();
 
-        const QByteArray copy = tools::ReadFile(out);
+        const QByteArray copy = testfiles::ReadBytes(out);
         QCOMPARE(copy.mid(92, data.size()), data);
         QCOMPARE(Field64(copy, 64), samples);
         QCOMPARE(Mutagen(out), QStringLiteral("2822400 2 70001\nTIT2=copied"));
@@ -347,7 +344,7 @@ print('%.3f %.2f %.3f %.2f' % (lp, sp, ls, ss))
         QFETCH(int, tagFrames);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("in.dsf"));
-        QVERIFY(tools::WriteFile(path, file));
+        QVERIFY(testfiles::WriteBytes(path, file));
         TDSFFileWork reader;
         TAudioFileWork::TParams params;
         params.FileName = path;
@@ -391,7 +388,7 @@ print('%.3f %.2f %.3f %.2f' % (lp, sp, ls, ss))
                     bad[at] = char(random.bounded(256));
                 }
             }
-            QVERIFY(tools::WriteFile(path, bad));
+            QVERIFY(testfiles::WriteBytes(path, bad));
             TDSFFileWork reader;
             TAudioFileWork::TParams params;
             params.FileName = path;
@@ -416,7 +413,7 @@ print('%.3f %.2f %.3f %.2f' % (lp, sp, ls, ss))
         QList<TFrame> big{TextFrame("TIT2", QString(9900, QLatin1Char('a')))};
         const QByteArray oldTag = Id3Of(big);
         QVERIFY(oldTag.size() > 9900);
-        QVERIFY(tools::WriteFile(path, DsfHeader(2, kDsd64, 65536, data.size(), oldTag.size(), 92 + data.size())
+        QVERIFY(testfiles::WriteBytes(path, DsfHeader(2, kDsd64, 65536, data.size(), oldTag.size(), 92 + data.size())
                                            + data + oldTag));
         const qint64 before = QFileInfo(path).size();
         QList<TFrame> small{TextFrame("TIT2", QString(3900, QLatin1Char('b'))), TextFrame("TPE1", QStringLiteral("Ärtist"))};
@@ -424,7 +421,7 @@ print('%.3f %.2f %.3f %.2f' % (lp, sp, ls, ss))
         QList<QString> log;
         QVERIFY2(TDSFFileWork::AddOrReplaceID3Data(path, small, false, 3, -1, -1, QStringLiteral("JPG"), &log),
                  qPrintable(log.join(QLatin1Char('\n'))));
-        const QByteArray after = tools::ReadFile(path);
+        const QByteArray after = testfiles::ReadBytes(path);
         QCOMPARE(qint64(after.size()), before - oldTag.size() + newTag.size());
         QCOMPARE(Field64(after, 12), quint64(after.size()));
         QCOMPARE(Field64(after, 20), quint64(92 + data.size()));
@@ -433,9 +430,9 @@ print('%.3f %.2f %.3f %.2f' % (lp, sp, ls, ss))
 
         // A file without a tag gets one at its end.
         const QString bare = dir.filePath(QStringLiteral("bare.dsf"));
-        QVERIFY(tools::WriteFile(bare, DsfHeader(2, kDsd64, 65536, data.size(), 0, 0) + data));
+        QVERIFY(testfiles::WriteBytes(bare, DsfHeader(2, kDsd64, 65536, data.size(), 0, 0) + data));
         QVERIFY(TDSFFileWork::AddOrReplaceID3Data(bare, small, false, 3, -1, -1, QStringLiteral("JPG"), &log));
-        QCOMPARE(Field64(tools::ReadFile(bare), 20), quint64(92 + data.size()));
+        QCOMPARE(Field64(testfiles::ReadBytes(bare), 20), quint64(92 + data.size()));
         QCOMPARE(QFileInfo(bare).size(), qint64(92 + data.size() + newTag.size()));
     }
 
@@ -455,11 +452,11 @@ print('%.3f %.2f %.3f %.2f' % (lp, sp, ls, ss))
         const QByteArray tag = Id3Of({TextFrame("TIT2", QStringLiteral("old"))});
         const quint64 offset = metadataOffset == 1 ? quint64(1) << 40 : metadataOffset;
         const QByteArray bytes = DsfHeader(1, kDsd64, 65536, data.size(), tag.size(), offset) + data + tag;
-        QVERIFY(tools::WriteFile(path, bytes));
+        QVERIFY(testfiles::WriteBytes(path, bytes));
         QList<QString> log;
         QVERIFY(!TDSFFileWork::AddOrReplaceID3Data(path, {TextFrame("TIT2", QStringLiteral("new"))}, false, 3, -1, -1,
                                                    QStringLiteral("JPG"), &log));
-        QCOMPARE(tools::ReadFile(path), bytes);
+        QCOMPARE(testfiles::ReadBytes(path), bytes);
     }
 
     // ---- failures reported ----
@@ -476,7 +473,7 @@ print('%.3f %.2f %.3f %.2f' % (lp, sp, ls, ss))
         const QString tagged = dir.filePath(QStringLiteral("tag.dsf"));
         QVERIFY(!WriteDsf(tagged, {kDsd64, 1, true, {TextFrame("TIT2", QStringLiteral("lost"))}}, 65536,
                           [](unsigned, quint64) { return 1.0; }, nullptr, 2 * 4096 + 5));
-        const QByteArray file = tools::ReadFile(tagged);
+        const QByteArray file = testfiles::ReadBytes(tagged);
         QCOMPARE(Field64(file, 20), quint64(0));
         QCOMPARE(file.size(), 92 + 2 * 4096);
     }
@@ -519,7 +516,7 @@ print('%.3f %.2f %.3f %.2f' % (lp, sp, ls, ss))
             QCOMPARE(next.WriteData(&ptr, 1, 30000, nullptr), 32768u);
             QVERIFY(next.CloseFile());
         }
-        const QByteArray file = tools::ReadFile(path);
+        const QByteArray file = testfiles::ReadBytes(path);
         QCOMPARE(Field64(file, 64), quint64(80000));
         QCOMPARE(file.size(), 92 + 3 * 4096);
         QCOMPARE(file.mid(92, 10000), QByteArray(10000, '\xff'));   // no gap between the pieces
@@ -533,7 +530,7 @@ print('%.3f %.2f %.3f %.2f' % (lp, sp, ls, ss))
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("cut.dsf"));
         const QByteArray data(3 * 2 * 4096, '\x0f');
-        QVERIFY(tools::WriteFile(path, DsfHeader(2, kDsd64, 3 * 32768, data.size(), 0, 0) + data.left(2 * 8192 + 100)));
+        QVERIFY(testfiles::WriteBytes(path, DsfHeader(2, kDsd64, 3 * 32768, data.size(), 0, 0) + data.left(2 * 8192 + 100)));
         TDSFFileWork w;
         TAudioFileWork::TParams params;
         params.FileName = path;
@@ -545,7 +542,7 @@ print('%.3f %.2f %.3f %.2f' % (lp, sp, ls, ss))
         double* ptrs[2] = {l.data(), r.data()};
         w.WriteData(ptrs, 2, 8, nullptr);
         QVERIFY(w.CloseFile());
-        const QByteArray file = tools::ReadFile(path);
+        const QByteArray file = testfiles::ReadBytes(path);
         QCOMPARE(Field64(file, 64), quint64(2 * 32768 + 8));
         QCOMPARE(Field64(file, 84), quint64(3 * 8192 + 12));
         QCOMPARE(file.size(), 92 + 3 * 8192);

@@ -7,7 +7,8 @@
 #include "containers/tflacdecoder.h"
 #include "containers/tflacencoder.h"
 
-#include "toolrunner.h"
+#include "judges.h"
+#include "testfiles.h"
 
 #include <FLAC/stream_encoder.h>
 
@@ -40,7 +41,7 @@ bool WriteFlacWithLibFlac(const QString& path, unsigned bits, unsigned channels,
 }
 
 // sox writes a WAV whose channel c holds a sine of 200 + 100 c Hz.
-bool SoxTones(const QString& path, unsigned rate, unsigned bits, unsigned channels, const QString& seconds)
+judges::TRun SoxTones(const QString& path, unsigned rate, unsigned bits, unsigned channels, const QString& seconds)
 {
     QStringList args{QStringLiteral("-n"), QStringLiteral("-r"), QString::number(rate), QStringLiteral("-b"),
                      QString::number(bits), QStringLiteral("-c"), QString::number(channels), path,
@@ -48,12 +49,12 @@ bool SoxTones(const QString& path, unsigned rate, unsigned bits, unsigned channe
     for (unsigned c = 0; c < channels; ++c)
         args << QStringLiteral("sine") << QString::number(200 + 100 * c);
     args << QStringLiteral("vol") << QStringLiteral("0.7");
-    return tools::Run(QStringLiteral("sox"), args);
+    return judges::Run(QStringLiteral("sox"), args);
 }
 
-bool Flac(const QStringList& args)
+judges::TRun Flac(const QStringList& args)
 {
-    return tools::Run(QStringLiteral("flac"), QStringList{QStringLiteral("-s"), QStringLiteral("-f")} + args);
+    return judges::Run(QStringLiteral("flac"), QStringList{QStringLiteral("-s"), QStringLiteral("-f")} + args);
 }
 
 struct TDecodeResult
@@ -89,8 +90,8 @@ bool Encode(const QString& wav, const QString& flac, int level, int padding, QSt
 
 void CompareDecodes(const QString& ours, const QString& reference)
 {
-    const std::vector<double> a = tools::DecodeF64(ours);
-    const std::vector<double> b = tools::DecodeF64(reference);
+    const std::vector<double> a = judges::DecodeF64(ours);
+    const std::vector<double> b = judges::DecodeF64(reference);
     QVERIFY(!b.empty());
     QCOMPARE(a.size(), b.size());
     for (size_t i = 0; i < a.size(); ++i)
@@ -107,9 +108,7 @@ class TestFlac : public QObject
 private slots:
     void initTestCase()
     {
-        for (const char* tool : {"flac", "metaflac", "sox", "ffmpeg", "ffprobe"})
-            if (!tools::Available(QString::fromLatin1(tool)))
-                QSKIP("flac, metaflac, sox and ffmpeg are needed (scripts/install-deps.sh)");
+        JUDGES_REQUIRE("flac", "metaflac", "sox", "ffmpeg", "ffprobe");
     }
 
     // ---- decoding: against flac -d ----
@@ -138,13 +137,13 @@ private slots:
         const QString flac = dir.filePath(QStringLiteral("in.flac"));
         const QString reference = dir.filePath(QStringLiteral("reference.wav"));
         const QString ours = dir.filePath(QStringLiteral("ours.wav"));
-        QVERIFY(SoxTones(source, rate, bits, channels, QStringLiteral("0.25")));
-        QVERIFY(Flac({QStringLiteral("--channel-map=none"), source, QStringLiteral("-o"), flac}));
-        QVERIFY(Flac({QStringLiteral("-d"), flac, QStringLiteral("-o"), reference}));
+        JUDGE_VERIFY(SoxTones(source, rate, bits, channels, QStringLiteral("0.25")));
+        JUDGE_VERIFY(Flac({QStringLiteral("--channel-map=none"), source, QStringLiteral("-o"), flac}));
+        JUDGE_VERIFY(Flac({QStringLiteral("-d"), flac, QStringLiteral("-o"), reference}));
         const TDecodeResult r = Decode(flac, ours);
         QVERIFY2(r.ok, qPrintable(r.log.join(QLatin1Char('\n'))));
-        QCOMPARE(tools::ProbeStream(ours, QStringLiteral("sample_rate")), QString::number(rate));
-        QCOMPARE(tools::ProbeStream(ours, QStringLiteral("channels")), QString::number(channels));
+        QCOMPARE(judges::Probe(ours, QStringLiteral("stream=sample_rate")), QString::number(rate));
+        QCOMPARE(judges::Probe(ours, QStringLiteral("stream=channels")), QString::number(channels));
         CompareDecodes(ours, reference);
     }
 
@@ -174,12 +173,12 @@ private slots:
         QVERIFY(WriteFlacWithLibFlac(flac, bits, 2, 44100, samples));
         const TDecodeResult r = Decode(flac, ours);
         QVERIFY2(r.ok, qPrintable(r.log.join(QLatin1Char('\n'))));
-        const QByteArray wav = tools::ReadFile(ours);
-        QCOMPARE(tools::ProbeStream(ours, QStringLiteral("bits_per_sample")), QString::number(wavBits));
+        const QByteArray wav = testfiles::ReadBytes(ours);
+        QCOMPARE(judges::Probe(ours, QStringLiteral("stream=bits_per_sample")), QString::number(wavBits));
         // ffmpeg left-justifies the stream's depth in its own sample format,
         // which is what widening by a shift gives.
         CompareDecodes(ours, flac);
-        const std::vector<double> level = tools::DecodeF64(ours);
+        const std::vector<double> level = judges::DecodeF64(ours);
         QCOMPARE(level[1], -1.0);
     }
 
@@ -198,10 +197,10 @@ private slots:
         const QString source = dir.filePath(QStringLiteral("source.wav"));
         const QString flac = dir.filePath(QStringLiteral("in.flac"));
         const QString ours = dir.filePath(QStringLiteral("ours.wav"));
-        QVERIFY(SoxTones(source, 44100, 16, 2, QStringLiteral("0.5")));
-        QVERIFY(Flac({QStringLiteral("--no-padding"), QStringLiteral("--no-seektable"), source,
+        JUDGE_VERIFY(SoxTones(source, 44100, 16, 2, QStringLiteral("0.5")));
+        JUDGE_VERIFY(Flac({QStringLiteral("--no-padding"), QStringLiteral("--no-seektable"), source,
                       QStringLiteral("-o"), flac}));
-        QByteArray bytes = tools::ReadFile(flac);
+        QByteArray bytes = testfiles::ReadBytes(flac);
         QCOMPARE(bytes.left(4), QByteArray("fLaC"));
         if (damage == QLatin1String("zero-total")) {
             // STREAMINFO from byte 8; total samples: the low 4 bits of byte
@@ -217,7 +216,7 @@ private slots:
         } else {
             bytes = QByteArray(4096, 'x');
         }
-        QVERIFY(tools::WriteFile(flac, bytes));
+        QVERIFY(testfiles::WriteBytes(flac, bytes));
         const TDecodeResult r = Decode(flac, ours);
         QVERIFY(!r.ok);
         QVERIFY(!QFile::exists(ours));
@@ -248,15 +247,15 @@ private slots:
         const QString source = dir.filePath(QStringLiteral("source.wav"));
         const QString flac = dir.filePath(QStringLiteral("out.flac"));
         // 2.3 s at 44.1 kHz: many blocks, the last one partial.
-        QVERIFY(SoxTones(source, 44100, bits, channels, QStringLiteral("2.3")));
+        JUDGE_VERIFY(SoxTones(source, 44100, bits, channels, QStringLiteral("2.3")));
         QStringList log;
         QVERIFY2(Encode(source, flac, level, 12345, &log), qPrintable(log.join(QLatin1Char('\n'))));
-        QVERIFY(tools::Run(QStringLiteral("flac"), {QStringLiteral("-t"), QStringLiteral("-s"), flac}));
+        JUDGE_VERIFY(judges::Run(QStringLiteral("flac"), {QStringLiteral("-t"), QStringLiteral("-s"), flac}));
         CompareDecodes(flac, source);
 
-        QByteArray list;
-        QVERIFY(tools::Run(QStringLiteral("metaflac"), {QStringLiteral("--list"), flac}, &list));
-        const QString text = QString::fromUtf8(list);
+        const judges::TRun list = judges::Run(QStringLiteral("metaflac"), {QStringLiteral("--list"), flac});
+        JUDGE_VERIFY(list);
+        const QString text = QString::fromUtf8(list.Out);
         QVERIFY(text.contains(QStringLiteral("type: 4 (VORBIS_COMMENT)")));
         QVERIFY(text.contains(QStringLiteral("comments: 0")));
         QVERIFY(text.contains(QStringLiteral("type: 1 (PADDING)\n  is last: true\n  length: 12345")));
@@ -264,8 +263,8 @@ private slots:
 
         QByteArray analysis;
         const QString ana = dir.filePath(QStringLiteral("out.ana"));
-        QVERIFY(Flac({QStringLiteral("-a"), flac, QStringLiteral("-o"), ana}));
-        analysis = tools::ReadFile(ana);
+        JUDGE_VERIFY(Flac({QStringLiteral("-a"), flac, QStringLiteral("-o"), ana}));
+        analysis = testfiles::ReadBytes(ana);
         const int subframes = analysis.count("\tsubframe=");
         const int verbatim = analysis.count("type=VERBATIM");
         QVERIFY(subframes > 0);
@@ -283,23 +282,23 @@ private slots:
         QTemporaryDir dir;
         const QString floatWav = dir.filePath(QStringLiteral("float.wav"));
         const QString flac = dir.filePath(QStringLiteral("out.flac"));
-        QVERIFY(tools::Run(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
-                                                   QStringLiteral("-e"), QStringLiteral("floating-point"),
-                                                   QStringLiteral("-b"), QStringLiteral("32"), floatWav,
-                                                   QStringLiteral("synth"), QStringLiteral("0.1"),
-                                                   QStringLiteral("sine"), QStringLiteral("440")}));
+        JUDGE_VERIFY(judges::Run(QStringLiteral("sox"),
+                                 {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
+                                  QStringLiteral("-e"), QStringLiteral("floating-point"), QStringLiteral("-b"),
+                                  QStringLiteral("32"), floatWav, QStringLiteral("synth"), QStringLiteral("0.1"),
+                                  QStringLiteral("sine"), QStringLiteral("440")}));
         QStringList log;
         QVERIFY(!Encode(floatWav, flac, 5, 0, &log));
         QVERIFY(log.contains(QStringLiteral("FLAC enc: Impossible to open float point in wav-file (") + floatWav + ")"));
 
         // A WAV that declares more samples than it holds fails the encode.
         const QString shortWav = dir.filePath(QStringLiteral("short.wav"));
-        QVERIFY(SoxTones(shortWav, 44100, 16, 2, QStringLiteral("1")));
-        QByteArray bytes = tools::ReadFile(shortWav);
+        JUDGE_VERIFY(SoxTones(shortWav, 44100, 16, 2, QStringLiteral("1")));
+        QByteArray bytes = testfiles::ReadBytes(shortWav);
         const int data = bytes.indexOf("data");
         QVERIFY(data > 0);
         bytes.chop(10000);
-        QVERIFY(tools::WriteFile(shortWav, bytes));
+        QVERIFY(testfiles::WriteBytes(shortWav, bytes));
         log.clear();
         QVERIFY(!Encode(shortWav, flac, 5, 0, &log));
         QVERIFY2(log.last().startsWith(QStringLiteral("FLAC enc: wav-file ends after 41600 of 44100 samples")),

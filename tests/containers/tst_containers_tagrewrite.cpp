@@ -39,9 +39,10 @@ bool Rewrite(const QString& file, const QString& title, QList<QString>* errors =
 
 QString MutagenTitle(const QString& file)
 {
-    return PythonOut(QStringLiteral("import sys,mutagen.wave\n"
-                                    "print(mutagen.wave.WAVE(sys.argv[1]).tags['TIT2'].text[0])"),
-                     {file});
+    return judges::RunPython(QStringLiteral("import sys,mutagen.wave\n"
+                                            "print(mutagen.wave.WAVE(sys.argv[1]).tags['TIT2'].text[0])"),
+                             {file})
+        .Text();
 }
 
 // Appends a raw chunk to a RIFF file and corrects the RIFF size.
@@ -87,22 +88,26 @@ class TstContainersTagRewrite : public QObject
     }
 
 private slots:
-    void initTestCase() { QVERIFY(mDir.isValid()); }
+    void initTestCase()
+    {
+        QVERIFY(mDir.isValid());
+        JUDGES_REQUIRE("ffmpeg", "ffprobe", judges::Python());
+    }
     void cleanup() { TWavWork::SetSize32LimitForTest(0); }
 
     void inPlace()
     {
         const QString file = MakeTagged(QStringLiteral("inplace.wav"));
         QVERIFY(!file.isEmpty());
-        const QString md5 = FfmpegMd5(file);
+        const QString md5 = judges::AudioMd5(file);
         const quint64 inode = Inode(file);
         QList<QString> errors;
         QVERIFY(Rewrite(file, QStringLiteral("Replaced In Place"), &errors));
         QCOMPARE(errors, QList<QString>{QStringLiteral("Replace id3 at end file (") + file + QStringLiteral(")")});
         QCOMPARE(Inode(file), inode);
-        QCOMPARE(FfmpegMd5(file), md5);
+        QCOMPARE(judges::AudioMd5(file), md5);
         QCOMPARE(MutagenTitle(file), QStringLiteral("Replaced In Place"));
-        QCOMPARE(Probe(file, QStringLiteral("format_tags=artist")), QStringLiteral("New Artist"));
+        QCOMPARE(judges::Probe(file, QStringLiteral("format_tags=artist")), QStringLiteral("New Artist"));
         QCOMPARE(PyChunkIds(file), QStringLiteral("JUNK fmt r64m data LIST ID3"));
         QCOMPARE(qFromLittleEndian<quint32>(ReadBytes(file).constData() + 4), quint32(QFileInfo(file).size() - 8));
     }
@@ -131,15 +136,13 @@ private slots:
             QVERIFY(AppendRawChunk(file, keptChunks));
         } else if (kind == QLatin1String("bext")) {
             file = path(QStringLiteral("ffbext.wav"));
-            int rc = -1;
-            Run(QStringLiteral("ffmpeg"),
+            JUDGE_VERIFY(judges::Run(
+                QStringLiteral("ffmpeg"),
                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
                  QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=sample_rate=48000:duration=0.2"),
                  QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), QStringLiteral("-write_bext"), QStringLiteral("1"),
                  QStringLiteral("-metadata"), QStringLiteral("description=Kept bext"), QStringLiteral("-metadata"),
-                 QStringLiteral("title=Old"), file},
-                &rc);
-            QCOMPARE(rc, 0);
+                 QStringLiteral("title=Old"), file}));
         } else if (kind == QLatin1String("rf64name")) {
             const QString made = MakeTagged(QStringLiteral("stored_riff.wav"));
             file = path(QStringLiteral("x.RF64"));
@@ -152,7 +155,7 @@ private slots:
         QVERIFY(!file.isEmpty());
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
         const QFile::Permissions permissions = QFile::permissions(file);
-        const QString md5 = FfmpegMd5(file);
+        const QString md5 = judges::AudioMd5(file);
         QVERIFY(!md5.isEmpty());
         const quint64 inode = Inode(file);
         const QStringList before = DirEntries();
@@ -163,22 +166,22 @@ private slots:
         QVERIFY(Inode(file) != inode);   // replaced by rename
         QCOMPARE(DirEntries(), before);   // no temporary file left
         QCOMPARE(QFile::permissions(file), permissions);
-        QCOMPARE(FfmpegMd5(file), md5);
+        QCOMPARE(judges::AudioMd5(file), md5);
         QCOMPARE(PyChunkIds(file), ids);
         // mutagen reads RIFF only; ffprobe reads the ID3 chunk of RF64 files.
         if (ids.startsWith(QLatin1String("ds64")))
-            QCOMPARE(Probe(file, QStringLiteral("format_tags=title")), QStringLiteral("Copied Title"));
+            QCOMPARE(judges::Probe(file, QStringLiteral("format_tags=title")), QStringLiteral("Copied Title"));
         else
             QCOMPARE(MutagenTitle(file), QStringLiteral("Copied Title"));
         if (!keptChunks.isEmpty())
             QVERIFY(ReadBytes(file).contains(keptChunks));
         if (kind == QLatin1String("bext"))
-            QCOMPARE(Probe(file, QStringLiteral("format_tags=comment")), QStringLiteral("Kept bext"));
+            QCOMPARE(judges::Probe(file, QStringLiteral("format_tags=comment")), QStringLiteral("Kept bext"));
         if (ids.startsWith(QLatin1String("ds64"))) {
             const QByteArray d = ReadBytes(file);
             QCOMPARE(d.left(4), QByteArray("RF64"));
             QCOMPARE(qFromLittleEndian<quint64>(d.constData() + 20), quint64(d.size() - 8));
-            QCOMPARE(Probe(file, QStringLiteral("stream=duration_ts")), QStringLiteral("3001"));
+            QCOMPARE(judges::Probe(file, QStringLiteral("stream=duration_ts")), QStringLiteral("3001"));
         }
     }
 

@@ -81,7 +81,11 @@ class TstContainersWav : public QObject
     }
 
 private slots:
-    void initTestCase() { QVERIFY(mDir.isValid()); }
+    void initTestCase()
+    {
+        QVERIFY(mDir.isValid());
+        JUDGES_REQUIRE("ffmpeg", "ffprobe", judges::Python());
+    }
     void cleanup() { TAudioFileWork::SetWriteFailAfterForTest(-1); TWavWork::SetSize32LimitForTest(0); }
 
     void roundTrip_data()
@@ -133,9 +137,7 @@ private slots:
             args << QStringLiteral("-map") << QStringLiteral("%1:a").arg(i) << QStringLiteral("-c:a")
                  << QStringLiteral("pcm_f64le") << QStringLiteral("-f") << QStringLiteral("f64le")
                  << cases[i].File + QStringLiteral(".f64");
-        int rc = -1;
-        Run(QStringLiteral("ffmpeg"), args, &rc);
-        QCOMPARE(rc, 0);
+        JUDGE_VERIFY(judges::Run(QStringLiteral("ffmpeg"), args));
         for (const TRoundTripCase& t : cases) {
             const QByteArray raw = ReadBytes(t.File + QStringLiteral(".f64"));
             QVERIFY2(raw.size() == 8 * t.Frames * t.Channels, qPrintable(t.File));
@@ -154,8 +156,8 @@ private slots:
                 }
         }
         // The header fields ffprobe reports, on two of them.
-        QCOMPARE(Probe(cases.last().File, QStringLiteral("stream=channels")), QStringLiteral("6"));
-        QCOMPARE(Probe(cases.last().File, QStringLiteral("stream=sample_rate")), QStringLiteral("48000"));
+        QCOMPARE(judges::Probe(cases.last().File, QStringLiteral("stream=channels")), QStringLiteral("6"));
+        QCOMPARE(judges::Probe(cases.last().File, QStringLiteral("stream=sample_rate")), QStringLiteral("48000"));
     }
 
     // 24-bit mono with an odd frame count has an odd data chunk: the pad byte
@@ -169,12 +171,13 @@ private slots:
         QVERIFY(WriteWav(file, f, MakeSignal(f, 1001), params));
         QCOMPARE(QFileInfo(file).size() % 2, 0);
         QCOMPARE(PyChunkIds(file), QStringLiteral("JUNK fmt r64m data LIST ID3"));
-        QCOMPARE(Probe(file, QStringLiteral("format_tags=title")), QStringLiteral("Odd Title"));
-        QCOMPARE(Probe(file, QStringLiteral("format_tags=artist")), QStringLiteral("Odd Artist"));
-        QCOMPARE(PythonOut(QStringLiteral("import sys,mutagen.wave\n"
-                                          "t=mutagen.wave.WAVE(sys.argv[1]).tags\n"
-                                          "print(t['TIT2'].text[0]+'|'+t['TPE1'].text[0])"),
-                           {file}),
+        QCOMPARE(judges::Probe(file, QStringLiteral("format_tags=title")), QStringLiteral("Odd Title"));
+        QCOMPARE(judges::Probe(file, QStringLiteral("format_tags=artist")), QStringLiteral("Odd Artist"));
+        QCOMPARE(judges::RunPython(QStringLiteral("import sys,mutagen.wave\n"
+                                                  "t=mutagen.wave.WAVE(sys.argv[1]).tags\n"
+                                                  "print(t['TIT2'].text[0]+'|'+t['TPE1'].text[0])"),
+                                   {file})
+                     .Text(),
                  QStringLiteral("Odd Title|Odd Artist"));
         // And our reader finds them again.
         TWavWork r;
@@ -490,7 +493,7 @@ private slots:
         QCOMPARE(qFromLittleEndian<quint64>(d.constData() + 28), quint64(22050 * 4));
         QCOMPARE(qFromLittleEndian<quint64>(d.constData() + 36), quint64(22050));
         QCOMPARE(qFromLittleEndian<quint32>(d.constData() + 48084), 0xFFFFFFFFu);
-        QCOMPARE(Probe(file, QStringLiteral("stream=duration")).toDouble(), 0.5);
+        QCOMPARE(judges::Probe(file, QStringLiteral("stream=duration")).toDouble(), 0.5);
         TFormat back;
         Planar s;
         QVERIFY(ReadWav(file, back, s));
@@ -519,7 +522,7 @@ private slots:
         QCOMPARE(quint64(d.size()), total);
         QCOMPARE(d.left(4), rf64 ? QByteArray("RF64") : QByteArray("RIFF"));
         QCOMPARE(qFromLittleEndian<quint32>(d.constData() + 4), rf64 ? 0xFFFFFFFFu : quint32(total - 8));
-        QCOMPARE(Probe(file, QStringLiteral("stream=duration_ts")), QStringLiteral("1000"));
+        QCOMPARE(judges::Probe(file, QStringLiteral("stream=duration_ts")), QStringLiteral("1000"));
     }
 
     // Force32bitFormat above the limit: saturated sizes, no chunk behind the
@@ -621,7 +624,7 @@ private slots:
         double* planes[1] = {s[0].data()};
         QCOMPARE(u.WriteData(planes, 1, 100, nullptr), 100u);
         QVERIFY(u.CloseFile());
-        QCOMPARE(Probe(file, QStringLiteral("stream=duration_ts")), QStringLiteral("900"));
+        QCOMPARE(judges::Probe(file, QStringLiteral("stream=duration_ts")), QStringLiteral("900"));
         QCOMPARE(PyChunkIds(file), QStringLiteral("JUNK fmt r64m data"));
     }
 
@@ -650,7 +653,7 @@ private slots:
         QCOMPARE(qFromLittleEndian<quint64>(d.constData() + 20), quint64(d.size() - 8));
         QCOMPARE(qFromLittleEndian<quint64>(d.constData() + 28), quint64(8000));
         QCOMPARE(qFromLittleEndian<quint64>(d.constData() + 36), quint64(2000));
-        QCOMPARE(Probe(file, QStringLiteral("stream=duration_ts")), QStringLiteral("2000"));
+        QCOMPARE(judges::Probe(file, QStringLiteral("stream=duration_ts")), QStringLiteral("2000"));
         TFormat back;
         Planar read;
         QVERIFY(ReadWav(file, back, read));
@@ -661,23 +664,21 @@ private slots:
     void readsFfmpegRf64()
     {
         const QString file = path(QStringLiteral("ff.wav"));
-        int rc = -1;
-        Run(QStringLiteral("ffmpeg"),
+        JUDGE_VERIFY(judges::Run(
+            QStringLiteral("ffmpeg"),
             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
              QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=440:sample_rate=48000:duration=0.25"),
              QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-c:a"), QStringLiteral("pcm_s24le"),
-             QStringLiteral("-rf64"), QStringLiteral("always"), file},
-            &rc);
-        QCOMPARE(rc, 0);
+             QStringLiteral("-rf64"), QStringLiteral("always"), file}));
         QCOMPARE(ReadBytes(file).left(4), QByteArray("RF64"));
         TFormat f;
         Planar s;
         QVERIFY(ReadWav(file, f, s));
         QCOMPARE(f.Bits, 24);
         QCOMPARE(f.Channels, 2);
-        const QVector<double> ref = FfmpegDecode(file);
+        const std::vector<double> ref = judges::DecodeF64(file);
         QCOMPARE(s[0].size(), 12000);
-        QCOMPARE(ref.size(), 24000);
+        QCOMPARE(ref.size(), size_t(24000));
         for (int i = 0; i < 12000; ++i)
             for (int c = 0; c < 2; ++c)
                 QCOMPARE(s[c][i] / 8388608.0, ref[2 * i + c]);
@@ -741,7 +742,7 @@ private slots:
         const TAudioFileWork::TChunk c = check.Chunks()[cueIndex];
         QCOMPARE(qFromLittleEndian<quint32>(c.Data + 4 + 20), 96000u);
         QCOMPARE(qFromLittleEndian<quint32>(c.Data + 4 + 4), 0u);
-        QCOMPARE(Probe(out, QStringLiteral("stream=sample_rate")), QStringLiteral("96000"));
+        QCOMPARE(judges::Probe(out, QStringLiteral("stream=sample_rate")), QStringLiteral("96000"));
     }
 
     // ---- loudness hooks ----

@@ -1,15 +1,16 @@
 #pragma once
 
-// Helpers of the WAV tests: write and read files through TWavWork, run the
-// independent judges (ffmpeg, ffprobe, Debian's python3 with mutagen), and
-// build small RIFF files byte by byte.
+// Helpers of the WAV tests: write and read files through TWavWork, walk the
+// chunks with an independent walker (judges.h), and build small RIFF files
+// byte by byte.
 
 #include "containers/twavwork.h"
 
+#include "judges.h"
+#include "testfiles.h"
+
 #include <QByteArray>
 #include <QFile>
-#include <QMap>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -30,101 +31,21 @@ struct TFormat
     unsigned Rate = 44100;
 };
 
-inline QByteArray Run(const QString& program, const QStringList& args, int* exitCode = nullptr,
-                      const QByteArray& input = QByteArray())
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::SeparateChannels);
-    p.start(program, args);
-    if (!p.waitForStarted(20000)) {
-        if (exitCode)
-            *exitCode = -1;
-        return QByteArray();
-    }
-    if (!input.isEmpty())
-        p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(120000);
-    if (exitCode)
-        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return p.readAllStandardOutput();
-}
-
-inline QString Python()
-{
-    const QByteArray env = qgetenv("TARNWELL_PYTHON");
-    return env.isEmpty() ? QStringLiteral("/usr/bin/python3") : QString::fromLocal8Bit(env);
-}
-
-// Runs a python snippet with the arguments; stdout trimmed.
-inline QString PythonOut(const QString& code, const QStringList& args, int* exitCode = nullptr)
-{
-    QStringList all{QStringLiteral("-c"), code};
-    all += args;
-    return QString::fromUtf8(Run(Python(), all, exitCode)).trimmed();
-}
-
-// ffprobe's value of one entry ("stream=channels", "format_tags=title").
-inline QString Probe(const QString& file, const QString& entry)
-{
-    return QString::fromUtf8(Run(QStringLiteral("ffprobe"),
-                                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"), entry,
-                                  QStringLiteral("-of"), QStringLiteral("default=nw=1:nk=1"), file}))
-        .trimmed();
-}
-
-// Every format tag ffprobe reports, key -> value.
-inline QMap<QString, QString> ProbeTags(const QString& file)
-{
-    QMap<QString, QString> tags;
-    const QString out = QString::fromUtf8(Run(QStringLiteral("ffprobe"),
-                                              {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                                               QStringLiteral("format_tags"), QStringLiteral("-of"),
-                                               QStringLiteral("default=nw=1"), file}));
-    for (const QString& line : out.split(QLatin1Char('\n'))) {
-        if (!line.startsWith(QLatin1String("TAG:")))
-            continue;
-        const int eq = line.indexOf(QLatin1Char('='));
-        tags.insert(line.mid(4, eq - 4), line.mid(eq + 1).trimmed());
-    }
-    return tags;
-}
-
-// The file's samples as ffmpeg decodes them to 64-bit float (full scale 1.0).
-inline QVector<double> FfmpegDecode(const QString& file)
-{
-    const QByteArray raw = Run(QStringLiteral("ffmpeg"),
-                               {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file,
-                                QStringLiteral("-f"), QStringLiteral("f64le"), QStringLiteral("-c:a"),
-                                QStringLiteral("pcm_f64le"), QStringLiteral("-")});
-    QVector<double> out(raw.size() / 8);
-    for (int i = 0; i < out.size(); ++i)
-        out[i] = qFromLittleEndian<double>(raw.constData() + 8 * i);
-    return out;
-}
-
-inline QString FfmpegMd5(const QString& file)
-{
-    return QString::fromUtf8(Run(QStringLiteral("ffmpeg"),
-                                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file,
-                                  QStringLiteral("-map"), QStringLiteral("0:a"), QStringLiteral("-f"),
-                                  QStringLiteral("md5"), QStringLiteral("-")}))
-        .trimmed();
-}
-
 // Chunk ids of a RIFF file as an independent walker sees them (pad bytes
 // honoured), e.g. "JUNK fmt r64m data LIST ID3".
 inline QString PyChunkIds(const QString& file)
 {
-    return PythonOut(QStringLiteral(
-                         "import struct,sys\n"
-                         "d=open(sys.argv[1],'rb').read(); p=12; ids=[]\n"
-                         "while p+8<=len(d):\n"
-                         "  i,s=struct.unpack('<4sI',d[p:p+8]); ids.append(i.decode('latin1').strip())\n"
-                         "  if i==b'data' and d[0:4]==b'RF64': s=struct.unpack('<Q',d[28:36])[0] if d[12:16]==b'ds64' else s\n"
-                         "  p+=8+s+(s&1)\n"
-                         "print(' '.join(ids))\n"),
-                     {file});
+    return judges::RunPython(
+               QStringLiteral(
+                   "import struct,sys\n"
+                   "d=open(sys.argv[1],'rb').read(); p=12; ids=[]\n"
+                   "while p+8<=len(d):\n"
+                   "  i,s=struct.unpack('<4sI',d[p:p+8]); ids.append(i.decode('latin1').strip())\n"
+                   "  if i==b'data' and d[0:4]==b'RF64': s=struct.unpack('<Q',d[28:36])[0] if d[12:16]==b'ds64' else s\n"
+                   "  p+=8+s+(s&1)\n"
+                   "print(' '.join(ids))\n"),
+               {file})
+        .Text();
 }
 
 // Writes a file through TWavWork the way the conversion worker does.
@@ -226,17 +147,8 @@ inline QByteArray Riff(const QByteArray& body)
     return QByteArray("RIFF") + Le32(static_cast<quint32>(body.size() + 4)) + QByteArray("WAVE") + body;
 }
 
-inline bool WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-inline QByteArray ReadBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testfiles::ReadBytes;
+using testfiles::WriteBytes;
 
 inline TAudioFileWork::TId3FrameDecoded TextFrame(const char* id, const QString& text)
 {

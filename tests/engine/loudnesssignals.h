@@ -3,9 +3,10 @@
 // Signals and judges shared by the loudness tests: stereo sine segments at
 // given levels, a 32-bit float WAV writer and ffmpeg's ebur128 filter.
 
+#include "judges.h"
+
 #include <QByteArray>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -121,16 +122,14 @@ struct TFfmpegLoudness
 inline TFfmpegLoudness FfmpegEbur128(const QString &path)
 {
     TFfmpegLoudness result;
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {QStringLiteral("-nostats"), QStringLiteral("-hide_banner"), QStringLiteral("-i"), path,
-                  QStringLiteral("-filter_complex"), QStringLiteral("ebur128"), QStringLiteral("-f"),
-                  QStringLiteral("null"), QStringLiteral("-")});
-    if (!ffmpeg.waitForStarted(10000) || !ffmpeg.waitForFinished(120000))
-        return result;
-    result.Log = QString::fromLocal8Bit(ffmpeg.readAllStandardError());
+    const judges::TRun ffmpeg = judges::Run(
+        QStringLiteral("ffmpeg"), {QStringLiteral("-nostats"), QStringLiteral("-hide_banner"), QStringLiteral("-i"), path,
+                                   QStringLiteral("-filter_complex"), QStringLiteral("ebur128"), QStringLiteral("-f"),
+                                   QStringLiteral("null"), QStringLiteral("-")});
+    // The filter prints its summary to stderr; a failed run leaves its reason.
+    result.Log = ffmpeg ? QString::fromLocal8Bit(ffmpeg.Err) : ffmpeg.Failure();
     const qsizetype summary = result.Log.lastIndexOf(QStringLiteral("Summary:"));
-    if (ffmpeg.exitCode() != 0 || summary < 0)
+    if (!ffmpeg || summary < 0)
         return result;
     const QString tail = result.Log.mid(summary);
     const QRegularExpression integrated(QStringLiteral("\\bI:\\s*(-?[0-9.]+) LUFS"));

@@ -48,6 +48,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(mDir.isValid());
+        JUDGES_REQUIRE("ffmpeg");
         // The block files go to the system temporary folder; keep them here.
         qputenv("TMPDIR", mDir.path().toLocal8Bit());
     }

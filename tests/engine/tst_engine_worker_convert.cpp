@@ -48,10 +48,7 @@ b = np.concatenate([dec(p) for p in sys.argv[2:]])
 n = min(a.size, b.size)
 print(a.size, b.size, int(np.max(np.abs(a[:n] - b[:n]))) if n else -1)
 )");
-    QByteArray out;
-    RunTool(qEnvironmentVariable("TARNWELL_PYTHON", QStringLiteral("/usr/bin/python3")),
-            QStringList{QStringLiteral("-c"), script, a} + parts, &out);
-    return QString::fromUtf8(out).trimmed();
+    return judges::RunPython(script, QStringList{a} + parts, SlowJudge()).Text();
 }
 
 } // namespace
@@ -69,13 +66,14 @@ private slots:
     void initTestCase()
     {
         QVERIFY(mDir.isValid());
+        JUDGES_REQUIRE("sox", "ffmpeg", "ffprobe", judges::Python());
         mCache = mDir.filePath(QStringLiteral("cache"));
         QVERIFY(QDir().mkpath(mCache));
         mIn88 = mDir.filePath(QStringLiteral("tone88.wav"));
         mIn96 = mDir.filePath(QStringLiteral("tone96.wav"));
         // 1.5 s: one full portion of the long filters and a short last one.
-        QVERIFY(MakeTone(mIn88, 88200, 24, 2, 1.5, kToneHz, kToneAmp));
-        QVERIFY(MakeTone(mIn96, 96000, 24, 2, 1.5, kToneHz, kToneAmp));
+        JUDGE_VERIFY(MakeTone(mIn88, 88200, 24, 2, 1.5, kToneHz, kToneAmp));
+        JUDGE_VERIFY(MakeTone(mIn96, 96000, 24, 2, 1.5, kToneHz, kToneAmp));
     }
 
     void formats_data()
@@ -184,14 +182,16 @@ private slots:
     void gaplessChainEqualsOneFile()
     {
         const QString whole = mDir.filePath(QStringLiteral("whole.wav"));
-        QVERIFY(MakeTone(whole, 88200, 24, 2, 3.0, kToneHz, kToneAmp));
+        JUDGE_VERIFY(MakeTone(whole, 88200, 24, 2, 3.0, kToneHz, kToneAmp));
         const QList<QPair<int, int>> cuts{{0, 100000}, {100000, 100000}, {200000, 64600}};
         QStringList pieces;
         for (int i = 0; i < cuts.size(); ++i) {
             const QString piece = mDir.filePath(QStringLiteral("piece%1.wav").arg(i));
-            QVERIFY(RunTool(QStringLiteral("sox"), {whole, piece, QStringLiteral("trim"),
-                                                     QString::number(cuts[i].first) + QLatin1Char('s'),
-                                                     QString::number(cuts[i].second) + QLatin1Char('s')}));
+            JUDGE_VERIFY(judges::Run(QStringLiteral("sox"),
+                                     {whole, piece, QStringLiteral("trim"),
+                                      QString::number(cuts[i].first) + QLatin1Char('s'),
+                                      QString::number(cuts[i].second) + QLatin1Char('s')},
+                                     SlowJudge()));
             pieces.append(piece);
         }
         TConvThread worker;
@@ -254,7 +254,7 @@ private slots:
         quint64 writtenOut = 0;
         for (int i = 0; i < seconds.size(); ++i) {
             const QString in = mDir.filePath(QStringLiteral("merge_in%1.wav").arg(i));
-            QVERIFY(MakeTone(in, 88200, 24, 2, seconds[i], kToneHz, kToneAmp));
+            JUDGE_VERIFY(MakeTone(in, 88200, 24, 2, seconds[i], kToneHz, kToneAmp));
             rec.Clear();
             TConvThread::TParams m = Job(in, out, mCache);
             m.OutFreq = 44100;
@@ -338,7 +338,7 @@ private slots:
         QFETCH(bool, stop);
         const QString in = mDir.filePath(QStringLiteral("long.wav"));
         if (!QFileInfo::exists(in))
-            QVERIFY(MakeTone(in, 88200, 24, 2, 4.0, kToneHz, kToneAmp));
+            JUDGE_VERIFY(MakeTone(in, 88200, 24, 2, 4.0, kToneHz, kToneAmp));
         QTemporaryDir outside;
         const QString out = outside.filePath(QStringLiteral("stopped.wav"));
         TConvThread worker;

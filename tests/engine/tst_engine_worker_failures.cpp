@@ -106,10 +106,11 @@ class TestWorkerFailures : public QObject
 private slots:
     void initTestCase()
     {
+        JUDGES_REQUIRE("sox", "flac", "ffprobe");
         mCache = mDir.filePath(QStringLiteral("cache"));
         QVERIFY(QDir().mkpath(mCache));
         mIn = mDir.filePath(QStringLiteral("in.wav"));
-        QVERIFY(MakeTone(mIn, 88200, 24, 2, 1.0, 1000.0, 0.5));
+        JUDGE_VERIFY(MakeTone(mIn, 88200, 24, 2, 1.0, 1000.0, 0.5));
         mInMd5 = Md5(mIn);
     }
 
@@ -254,8 +255,9 @@ private slots:
     void flacOutputIsFlacInput()
     {
         const QString flac = mDir.filePath(QStringLiteral("in.flac"));
-        QVERIFY(RunTool(QStringLiteral("flac"), {QStringLiteral("-s"), QStringLiteral("-f"), mIn,
-                                                  QStringLiteral("-o"), flac}));
+        JUDGE_VERIFY(judges::Run(QStringLiteral("flac"),
+                                 {QStringLiteral("-s"), QStringLiteral("-f"), mIn, QStringLiteral("-o"), flac},
+                                 SlowJudge()));
         const QByteArray before = Md5(flac);
         TConvThread worker;
         TJobRecorder rec(&worker);
@@ -274,7 +276,7 @@ private slots:
     void converterSetUpFails()
     {
         const QString in = mDir.filePath(QStringLiteral("in8k.wav"));
-        QVERIFY(MakeTone(in, 8000, 16, 2, 0.2, 1000.0, 0.5));
+        JUDGE_VERIFY(MakeTone(in, 8000, 16, 2, 0.2, 1000.0, 0.5));
         QTemporaryDir outside;
         const QString out = outside.filePath(QStringLiteral("o.wav"));
         TConvThread worker;
@@ -323,10 +325,11 @@ private slots:
     void emptyInput()
     {
         const QString in = mDir.filePath(QStringLiteral("empty88.wav"));
-        QVERIFY(RunTool(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("88200"),
-                                                 QStringLiteral("-b"), QStringLiteral("24"), QStringLiteral("-c"),
-                                                 QStringLiteral("2"), in, QStringLiteral("trim"), QStringLiteral("0"),
-                                                 QStringLiteral("0")}));
+        JUDGE_VERIFY(judges::Run(QStringLiteral("sox"),
+                                 {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("88200"),
+                                  QStringLiteral("-b"), QStringLiteral("24"), QStringLiteral("-c"), QStringLiteral("2"),
+                                  in, QStringLiteral("trim"), QStringLiteral("0"), QStringLiteral("0")},
+                                 SlowJudge()));
         const QString out = mDir.filePath(QStringLiteral("empty_out.wav"));
         TConvThread worker;
         TJobRecorder rec(&worker);
@@ -336,12 +339,13 @@ private slots:
         QVERIFY(Run(worker, job));
         QCOMPARE(rec.EndCodes(), QList<int>{0});
         QCOMPARE(rec.Progressed(), 1);
-        QByteArray probe;
-        QVERIFY(RunTool(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"),
-                                                     QStringLiteral("-show_entries"), QStringLiteral("stream=sample_rate"),
-                                                     QStringLiteral("-of"), QStringLiteral("csv=p=0"), out},
-                        &probe));
-        QCOMPARE(probe.trimmed(), QByteArray("44100"));
+        const judges::TRun probe = judges::Run(
+            QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                        QStringLiteral("stream=sample_rate"), QStringLiteral("-of"),
+                                        QStringLiteral("csv=p=0"), out},
+            SlowJudge());
+        JUDGE_VERIFY(probe);
+        QCOMPARE(probe.Out.trimmed(), QByteArray("44100"));
     }
 
     // An input the worker has no decoder for fails with a clear message.

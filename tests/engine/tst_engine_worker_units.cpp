@@ -159,7 +159,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString a = dir.filePath(QStringLiteral("a.wav"));
-        QVERIFY(workertest::RunTool(QStringLiteral("touch"), {a}));
+        JUDGE_VERIFY(judges::Run(QStringLiteral("touch"), {a}));
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
         QVERIFY(QFile::link(a, dir.filePath(QStringLiteral("link.wav"))));
         QVERIFY(QFile::link(dir.path(), dir.filePath(QStringLiteral("sub/up"))));
@@ -211,7 +211,7 @@ private slots:
         worker.WaitFor();
         const QString inCache = cache.filePath(QStringLiteral("x.tmp"));
         const QString elsewhere = outside.filePath(QStringLiteral("y.tmp"));
-        QVERIFY(workertest::RunTool(QStringLiteral("touch"), {inCache, elsewhere}));
+        JUDGE_VERIFY(judges::Run(QStringLiteral("touch"), {inCache, elsewhere}));
         QVERIFY(!worker.SafeRemoveFile(cache.filePath(QStringLiteral("missing"))));
         QVERIFY(worker.SafeRemoveFile(inCache));
         QVERIFY(!QFile::exists(inCache));

@@ -6,6 +6,8 @@
 
 #include "engine/tconvthread.h"
 
+#include "judges.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDir>
@@ -15,7 +17,6 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QObject>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -134,41 +135,35 @@ inline bool Run(TConvThread& worker, TConvThread::TParams& job)
     return true;
 }
 
-inline bool RunTool(const QString& program, const QStringList& args, QByteArray* out = nullptr)
+// Judges of whole conversions may read long files: they get more time.
+inline judges::TOptions SlowJudge()
 {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForStarted(10000) || !p.waitForFinished(300000))
-        return false;
-    if (out)
-        *out = p.readAllStandardOutput();
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        qWarning("%s: %s", qPrintable(program), p.readAllStandardError().constData());
-        return false;
-    }
-    return true;
+    return judges::TOptions().Within(300);
 }
 
 // A sine tone of `seconds` at `amplitude` (linear, of full scale) made by sox.
-inline bool MakeTone(const QString& path, int rate, int bits, int channels, double seconds, double freq,
-                     double amplitude)
+inline judges::TRun MakeTone(const QString& path, int rate, int bits, int channels, double seconds, double freq,
+                             double amplitude)
 {
-    return RunTool(QStringLiteral("sox"),
-                   {QStringLiteral("-n"), QStringLiteral("-r"), QString::number(rate), QStringLiteral("-b"),
-                    QString::number(bits), QStringLiteral("-c"), QString::number(channels), path,
-                    QStringLiteral("synth"), QString::number(seconds, 'f', 6), QStringLiteral("sine"),
-                    QString::number(freq), QStringLiteral("vol"), QString::number(amplitude, 'f', 6)});
+    return judges::Run(QStringLiteral("sox"),
+                       {QStringLiteral("-n"), QStringLiteral("-r"), QString::number(rate), QStringLiteral("-b"),
+                        QString::number(bits), QStringLiteral("-c"), QString::number(channels), path,
+                        QStringLiteral("synth"), QString::number(seconds, 'f', 6), QStringLiteral("sine"),
+                        QString::number(freq), QStringLiteral("vol"), QString::number(amplitude, 'f', 6)},
+                       SlowJudge());
 }
 
+// judge_output.py's verdict on an output file (ffprobe, ffmpeg, mutagen,
+// numpy); empty, with a warning that carries the failure, when it fails.
 inline QJsonObject Judge(const QString& path, double toneHz)
 {
-    QByteArray out;
-    const QString script = QString::fromLocal8Bit(qgetenv("TARNWELL_SOURCE_DIR"))
-                           + QStringLiteral("/tests/engine/judge_output.py");
-    if (!RunTool(qEnvironmentVariable("TARNWELL_PYTHON", QStringLiteral("/usr/bin/python3")),
-                 {script, path, QString::number(toneHz)}, &out))
+    const judges::TRun run = judges::RunPythonScript(QStringLiteral("tests/engine/judge_output.py"),
+                                                     {path, QString::number(toneHz)}, SlowJudge());
+    if (!run) {
+        qWarning("%s", qPrintable(run.Failure()));
         return QJsonObject();
-    return QJsonDocument::fromJson(out).object();
+    }
+    return QJsonDocument::fromJson(run.Out).object();
 }
 
 inline QByteArray Md5(const QString& path)
