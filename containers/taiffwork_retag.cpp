@@ -28,6 +28,9 @@ bool TAiffWork::AddOrReplaceID3Data(QString path, QList<TId3FrameDecoded> frames
 
     // The file must read as AIFF before anything is copied.
     unsigned short bits = 0;
+    // Where the SSND chunk the reader plays lies, header to last sample byte.
+    quint64 soundStart = 0;
+    quint64 soundEnd = 0;
     {
         TAiffWork reader;
         TAudioFileWork::TParams params;
@@ -37,6 +40,10 @@ bool TAiffWork::AddOrReplaceID3Data(QString path, QList<TId3FrameDecoded> frames
             || reader.GetChannels() == 0)
             return false;
         bits = reader.GetBitDepth();
+        if (reader.mDataLen_bytes > 0) {
+            soundEnd = reader.mContainerSize + reader.mDataLen_bytes;
+            soundStart = reader.mContainerSize - 16 - reader.mSoundOffset;
+        }
         reader.Destroy();
     }
 
@@ -104,7 +111,15 @@ bool TAiffWork::AddOrReplaceID3Data(QString path, QList<TId3FrameDecoded> frames
                 if (!followedByChunk)
                     next += 1;
             }
-            if (!IsTagChunk(reinterpret_cast<const char*>(header))) {
+            const bool tag = IsTagChunk(reinterpret_cast<const char*>(header));
+            // A tag chunk whose declared size covers the sound (which the
+            // reader's recovery scan then finds inside it) cannot be dropped
+            // without dropping the sound.
+            if (tag && soundEnd > pos && soundStart < next) {
+                err = QStringLiteral("the sound data lies inside the tag chunk to be replaced");
+                return false;
+            }
+            if (!tag) {
                 if (!WriteAll(out, header, 8) || !CopyFileBytes(source, pos + 8, size, out, &err))
                     return false;
                 const char zero = 0;

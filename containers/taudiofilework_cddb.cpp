@@ -20,6 +20,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+
+#include <limits>
 
 
 namespace {
@@ -143,6 +146,9 @@ void TAudioFileWork::ReadCDDBMetatags(QString path)
     TDomainAlbumData entry;
     QList<int> offsets;
     QList<float> lengths;
+    // Track index -> its place in entry.Tracks: a file of many TTITLE lines
+    // (a hostile one beside a folder of audio files) is read in linear time.
+    QHash<int, qsizetype> trackPlaces;
     bool offsetsMode = false;
     bool titleSeen = false;
 
@@ -171,9 +177,12 @@ void TAudioFileWork::ReadCDDBMetatags(QString path)
             bool ok = false;
             const int discLength = rest.trimmed().toInt(&ok, 10);
             offsetsMode = false;
-            if (ok && !offsets.isEmpty()) {
+            // Only the first disc length counts: each further one would
+            // append every length again.
+            if (ok && !offsets.isEmpty() && lengths.isEmpty()) {
+                // In 64 bits: the difference of two hostile offsets overflows int.
                 for (qsizetype i = 1; i < offsets.size(); ++i)
-                    lengths.append(static_cast<float>(offsets[i] - offsets[i - 1]) / 75.0f);
+                    lengths.append(static_cast<float>(qint64(offsets[i]) - offsets[i - 1]) / 75.0f);
                 lengths.append(static_cast<float>(discLength) - static_cast<float>(offsets.last()) / 75.0f);
             }
             continue;
@@ -221,21 +230,18 @@ void TAudioFileWork::ReadCDDBMetatags(QString path)
         if (line.left(6) == QLatin1String("TTITLE")) {
             int index = -1;
             value = ParseFileInfoTTitleStr(line, index);
-            if (value.isEmpty() || index < 0)
+            // The track number is index + 1 and must stay an int.
+            if (value.isEmpty() || index < 0 || index == std::numeric_limits<int>::max())
                 continue;
-            qsizetype existing = -1;
-            for (qsizetype i = 0; i < entry.Tracks.size(); ++i) {
-                if (entry.Tracks[i].GetTrackNum() == index + 1) {
-                    existing = i;
-                    break;
-                }
-            }
+            const qsizetype existing = trackPlaces.value(index, -1);
             if (existing >= 0) {
                 entry.Tracks[existing].Title += value;
+                // The piece, not the whole title: a title continued over
+                // many lines would make the log grow with their square.
                 Log(QStringLiteral("Read AUDIO.CDDB '") + path + QStringLiteral("' TrackNum=")
-                    + QString::number(existing) + QStringLiteral(" '") + entry.Tracks[existing].Title
-                    + QStringLiteral("' Appended=0"));
+                    + QString::number(existing) + QStringLiteral(" '") + value + QStringLiteral("' Appended=0"));
             } else {
+                trackPlaces.insert(index, entry.Tracks.size());
                 TAudioMetatags track;
                 track.TrackNumber = QString::number(index + 1);
                 track.Title = value;

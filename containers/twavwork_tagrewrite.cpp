@@ -82,10 +82,18 @@ bool TWavWork::AddOrReplaceID3Data(QString fileName, QList<TId3FrameDecoded> fra
     const quint64 declaredDataLen = reader.mDataLen_bytes;
     const quint16 blockAlign = static_cast<quint16>(qMax(1, reader.mBitDepth / 8) * qMax<int>(1, reader.mChannels));
     const quint64 ds64PayloadPos = reader.mDs64PayloadPos;
-    const bool isWave = std::memcmp(reader.mRiffHeader.Form, "WAVE", 4) == 0 && reader.mDataHeaderPos != 0;
+    const bool isWave = std::memcmp(reader.mRiffHeader.Form, "WAVE", 4) == 0;
+    const bool hasData = reader.mDataHeaderPos != 0;
     reader.CloseFile();
-    if (!isWave)
+    if (!isWave || !hasData) {
+        // The reader takes such a file (its tags can be read), but the tags
+        // are laid out around the data chunk: without one nothing is written.
+        if (errors)
+            errors->append(QStringLiteral("Replace id3 refused, ") + (isWave ? QStringLiteral("no data chunk")
+                                                                             : QStringLiteral("not a WAVE form"))
+                           + QStringLiteral(" in file (") + fileName + QStringLiteral(")"));
         return false;
+    }
 
     // 3.-4. The new tag chunks, in memory before anything on disk changes.
     TChunk list;

@@ -646,14 +646,28 @@ bool TWavWork::CloseUpdate()
     mFilePos = dataEnd;
     if (!SeekFile(dataEnd) || !SaveChunkPad(mDataLen_bytes))
         return false;
+    // Sizes that stay 32-bit saturate once the file outgrows them, and
+    // readers then take the data to the end of the file: chunks behind it
+    // would play as noise, so they are left out, as a new file's are.
+    const bool becomesRf64 = !mWavParams.Force32bitFormat && !mLayout.isEmpty()
+                             && std::memcmp(mLayout[0].Id, "JUNK", 4) == 0 && mLayout[0].HeaderPos == 12
+                             && mLayout[0].Size == 28;
+    quint64 trailing = 0;
     bool afterData = false;
+    for (const TChunk& c : mChunks) {
+        if (afterData)
+            trailing += 8 + PaddedSize(c.Size);
+        afterData = afterData || GetChunkType(c.Id, 4) == ctData;
+    }
+    mTrailingLeftOut = mDs64PayloadPos == 0 && !becomesRf64 && mFilePos + trailing - 8 > limit;
+    afterData = false;
     for (TChunk& c : mChunks) {
         const TChunkType type = GetChunkType(c.Id, 4);
         if (type == ctData) {
             afterData = true;
             continue;
         }
-        if (!afterData)
+        if (!afterData || mTrailingLeftOut)
             continue;
         if (type == ctId3)
             std::memcpy(c.Id, "ID3 ", 4);
@@ -672,8 +686,7 @@ bool TWavWork::CloseUpdate()
     unsigned char field[4];
     // Grown past the 32-bit sizes: the writer's JUNK placeholder right after
     // the header becomes the ds64 chunk, as it would have for a new file.
-    if (mDs64PayloadPos == 0 && total >= limit && !mWavParams.Force32bitFormat && !mLayout.isEmpty()
-        && std::memcmp(mLayout[0].Id, "JUNK", 4) == 0 && mLayout[0].HeaderPos == 12 && mLayout[0].Size == 28) {
+    if (mDs64PayloadPos == 0 && total >= limit && becomesRf64) {
         const unsigned char header[12] = {'R', 'F', '6', '4', 0xFF, 0xFF, 0xFF, 0xFF, 'W', 'A', 'V', 'E'};
         const unsigned char ds64Header[8] = {'d', 's', '6', '4', 28, 0, 0, 0};
         PutLe32(field, 0xFFFFFFFFu);
@@ -697,6 +710,9 @@ bool TWavWork::CloseUpdate()
     }
     if (total - 8 > limit || mDataLen_bytes > limit)
         Log(QStringLiteral("RIFF sizes saturated at 4 GiB '") + mParams.FileName + QStringLiteral("'"));
+    if (mTrailingLeftOut)
+        Log(QStringLiteral("RIFF sizes saturated at 4 GiB, chunks after the data left out '") + mParams.FileName
+            + QStringLiteral("'"));
     PutLe32(field, static_cast<quint32>(qMin(mDataLen_bytes, limit)));
     if (!SeekFile(mDataHeaderPos + 4) || !WriteFileBytes(field, 4))
         return false;

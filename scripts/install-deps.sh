@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building (and, with --test, testing)
-# needs and that this machine lacks. Safe to run again.
+# needs and that this machine lacks. Safe to run again: on a machine that
+# has them all, the package manager is not started.
 set -euo pipefail
 
 build_packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6core5compat6-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev
   libflac++-dev libflac-dev
   libfftw3-dev libsoxr-dev libebur128-dev
   qt6-tools-dev qt6-l10n-tools

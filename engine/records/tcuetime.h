@@ -16,6 +16,9 @@ public:
     // Sample position at the given rate; -1 when unset. The single-precision
     // steps are deliberate: the cue splitter cuts with the same arithmetic, so
     // both sides agree to the sample even where an exact computation would not.
+    // A position beyond the 64-bit range (a huge minute count at a rate of
+    // tens of MHz) is held at its bound, where a plain conversion would be
+    // undefined.
     qint64 ToSamples(int sampleRate) const
     {
         if (!IsValid())
@@ -23,6 +26,10 @@ public:
         const double frameSeconds = static_cast<double>(static_cast<float>(Frames)) / 75.0;
         const float seconds = static_cast<float>(frameSeconds + (Min * 60.0 + Sec));
         const float rate = static_cast<float>(sampleRate);
-        return static_cast<qint64>(static_cast<double>(seconds) * static_cast<double>(rate) + 0.5);
+        const double samples = static_cast<double>(seconds) * static_cast<double>(rate) + 0.5;
+        return static_cast<qint64>(qBound(-kSampleBound, samples, kSampleBound));
     }
+
+    // The largest double below 2^63: every value up to it converts to qint64.
+    static constexpr double kSampleBound = 9223372036854774784.0;
 };
