@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building (and, with --test, testing)
-# needs and that this machine lacks. Safe to run again: on a machine that
-# has them all, the package manager is not started.
+# Installs the Debian 12 packages that building needs and that this machine
+# lacks: with --test also the independent judges of the tests, with --fuzz
+# also clang and its libFuzzer runtime (scripts/fuzz.sh). Safe to run again:
+# on a machine that has them all, the package manager is not started.
 set -euo pipefail
 
 build_packages=(
@@ -16,11 +17,18 @@ build_packages=(
 test_packages=(
   ffmpeg sox flac python3-mutagen python3-numpy xvfb xauth fonts-dejavu-core
 )
+fuzz_packages=(
+  clang libclang-rt-14-dev
+)
 
 wanted=("${build_packages[@]}")
-if [[ "${1:-}" == "--test" ]]; then
-  wanted+=("${test_packages[@]}")
-fi
+for option in "$@"; do
+  case "$option" in
+    --test) wanted+=("${test_packages[@]}") ;;
+    --fuzz) wanted+=("${fuzz_packages[@]}" "${test_packages[@]}") ;;
+    *) echo "usage: $0 [--test] [--fuzz]" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${wanted[@]}"; do

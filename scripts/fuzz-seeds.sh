@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# Seed corpora of the fuzz harnesses (tests/fuzz), one folder per harness
+# under the given folder: small files that ffmpeg, sox, flac and mutagen
+# write, and the tag and INFO payloads cut out of them. Safe to run again.
+set -euo pipefail
+out=${1:?usage: scripts/fuzz-seeds.sh <folder>}
+python=/usr/bin/python3   # Debian's, with mutagen
+mkdir -p "$out"/{wav,aiff,dsf,id3,listinfo,cddb}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+ff() { ffmpeg -v error -y -f lavfi -i "sine=frequency=997:sample_rate=${rate:-44100}:duration=0.02" "$@"; }
+meta=(-metadata title="Seed title" -metadata artist="Seed artist" -metadata album="Seed album"
+      -metadata date=2001 -metadata genre=Test -metadata comment="seed")
+
+# WAV and RF64
+rate=44100 ff -c:a pcm_s16le "$out/wav/ffmpeg_s16.wav"
+rate=48000 ff -ac 2 -c:a pcm_s24le "${meta[@]}" "$out/wav/ffmpeg_s24_info.wav"
+rate=96000 ff -c:a pcm_f32le -rf64 always "$out/wav/ffmpeg_f32_rf64.wav"
+rate=8000 ff -c:a pcm_u8 "$out/wav/ffmpeg_u8.wav"
+rate=44100 ff -ac 6 -c:a pcm_s32le "$out/wav/ffmpeg_s32_6ch.wav"
+rate=44100 ff -c:a pcm_f64le "$out/wav/ffmpeg_f64.wav"
+rate=88200 ff -c:a pcm_s16le -write_bext 1 -metadata description="bext seed" -metadata originator=seed \
+  "$out/wav/ffmpeg_bext.wav"
+sox -n -r 44100 -b 24 -c 3 "$out/wav/sox_s24_3ch.wav" synth 0.01 sine 440
+sox -n -r 22050 -b 16 -c 1 "$out/wav/sox_s16.wav" synth 0.01 sine 440
+sox -n -r 44100 -b 16 -c 2 "$work/flac_src.wav" synth 0.01 sine 440
+flac -s -f -o "$work/seed.flac" "$work/flac_src.wav"
+flac -s -f -d -o "$out/wav/flac_decoded.wav" "$work/seed.flac"
+cp "$out/wav/sox_s16.wav" "$out/wav/mutagen_id3.wav"
+
+# AIFF and AIFF-C
+rate=44100 ff -c:a pcm_s16be -write_id3v2 1 "${meta[@]}" "$out/aiff/ffmpeg_s16_id3.aif"
+rate=48000 ff -ac 2 -c:a pcm_s24be "$out/aiff/ffmpeg_s24.aif"
+rate=96000 ff -c:a pcm_f32be "$out/aiff/ffmpeg_f32.aifc"
+rate=44100 ff -c:a pcm_f64be "$out/aiff/ffmpeg_f64.aifc"
+sox -n -r 44100 -b 16 -c 2 "$out/aiff/sox_s16.aiff" synth 0.01 sine 440
+sox -n -r 32000 -b 8 -c 1 "$out/aiff/sox_s8.aiff" synth 0.01 sine 440
+sox -n -r 44100 -b 16 -c 1 "$out/aiff/sox_s16.aifc" synth 0.01 sine 440
+cp "$out/aiff/sox_s16.aiff" "$out/aiff/mutagen_id3.aiff"
+
+# DSF: no tool here writes one, so the stdlib builds a two-block file as the
+# format lays it out, and mutagen adds the tag at its end.
+"$python" - "$out/dsf/stereo.dsf" "$out/dsf/mono_tagged.dsf" <<'PY'
+import struct, sys
+def dsf(path, channels, blocks, rate=2822400):
+    block = 4096
+    data = bytes((0x69 if (i // 7) % 2 else 0x96) for i in range(block * channels * blocks))
+    samples = block * 8 * blocks
+    fmt = struct.pack('<4sQIIIIIIQII', b'fmt ', 52, 1, 0, [0, 1, 2][channels], channels, rate, 1, samples, block, 0)
+    data_chunk = struct.pack('<4sQ', b'data', 12 + len(data)) + data
+    total = 28 + len(fmt) + len(data_chunk)
+    head = struct.pack('<4sQQQ', b'DSD ', 28, total, 0)
+    open(path, 'wb').write(head + fmt + data_chunk)
+dsf(sys.argv[1], 2, 2)
+dsf(sys.argv[2], 1, 1)
+PY
+
+# Tags by mutagen: in files, and as bare ID3v2.3 / 2.4 tags.
+"$python" - "$out" "$work" <<'PY'
+import struct, sys, zlib
+from mutagen.id3 import ID3, TIT2, TPE1, TALB, TRCK, TYER, TDRC, TCON, COMM, TXXX, WXXX, WOAR, APIC
+import mutagen.wave, mutagen.aiff, mutagen.dsf
+out, work = sys.argv[1], sys.argv[2]
+def png():
+    raw = b'\x00\x00\x00\x00'
+    def chunk(t, d): return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d))
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 1, 1, 8, 2, 0, 0, 0))
+            + chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b''))
+def fill(tags):
+    tags.add(TIT2(encoding=3, text='Seed title ä'))
+    tags.add(TPE1(encoding=1, text='Seed artist'))
+    tags.add(TALB(encoding=0, text='Seed album'))
+    tags.add(TRCK(encoding=3, text='3/12'))
+    tags.add(TCON(encoding=3, text='Test'))
+    tags.add(COMM(encoding=1, lang='eng', desc='d', text='a comment'))
+    tags.add(TXXX(encoding=3, desc='key', text='value'))
+    tags.add(WXXX(encoding=0, desc='home', url='http://example.invalid/'))
+    tags.add(WOAR(url='http://example.invalid/artist'))
+    tags.add(APIC(encoding=3, mime='image/png', type=3, desc='cover', data=png()))
+for name, kind in (('wav/mutagen_id3.wav', mutagen.wave.WAVE), ('aiff/mutagen_id3.aiff', mutagen.aiff.AIFF),
+                   ('dsf/mono_tagged.dsf', mutagen.dsf.DSF)):
+    f = kind(f'{out}/{name}')
+    f.add_tags()
+    fill(f.tags)
+    f.save()
+for version in (3, 4):
+    tags = ID3()
+    fill(tags)
+    if version == 3:
+        tags.add(TYER(encoding=0, text='2001'))
+    else:
+        tags.add(TDRC(encoding=3, text='2001-02-03'))
+    tags.save(f'{work}/v2{version}.id3', v2_version=version, padding=lambda info: 0)
+    open(f'{out}/id3/mutagen_v2{version}.id3', 'wb').write(open(f'{work}/v2{version}.id3', 'rb').read())
+PY
+
+# The tag and INFO payloads the WAV and AIFF files carry, cut out.
+"$python" - "$out" <<'PY'
+import glob, os, struct, sys
+out = sys.argv[1]
+def chunks(path):
+    d = open(path, 'rb').read()
+    big = d[:4] == b'FORM'
+    p = 12
+    while p + 8 <= len(d):
+        cid, size = struct.unpack('>4sI' if big else '<4sI', d[p:p + 8])
+        yield cid, d[p + 8:p + 8 + size]
+        p += 8 + size + (size & 1)
+for path in sorted(glob.glob(f'{out}/wav/*') + glob.glob(f'{out}/aiff/*')):
+    base = os.path.basename(path)
+    for cid, payload in chunks(path):
+        if cid == b'LIST' and payload[:4] == b'INFO':
+            open(f'{out}/listinfo/{base}.info', 'wb').write(payload)
+        if cid in (b'ID3 ', b'id3 '):
+            open(f'{out}/id3/{base}.id3', 'wb').write(payload)
+PY
+
+# CD database text files in the form the CD metadata tool saves.
+cat > "$out/cddb/audio.cddb" <<'TXT'
+# xmcd
+#
+# Track frame offsets:
+#       150
+#       15000
+#       32000
+#
+# Disc length: 600 seconds
+#
+DISCID=1a02b403
+DTITLE=Seed Artist / Seed Album
+DYEAR=1999
+DGENRE=Rock
+TTITLE0=First
+TTITLE1=Second 'quoted'
+TTITLE2=Third, a title long enough
+TTITLE2= to be continued on a second line
+EXTD=
+EXTT0=
+PLAYORDER=
+TXT
+printf 'DTITLE=Only a title\r\nTTITLE0=One\r\n' > "$out/cddb/crlf.cddb"
+echo "seeds in $out: $(find "$out" -type f | wc -l) files"
