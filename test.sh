@@ -19,13 +19,29 @@ if [[ -n "$(cd build-sanitize && ctest -N -L sanitize | grep -E '^ +Test +#')" ]
   (cd build-sanitize && ctest --output-on-failure -j "$jobs" -L sanitize)
 fi
 
-# Workers in parallel (four at once, stop, pause) under ThreadSanitizer.
-# Debian's Qt is not instrumented: tests/engine/tsan_qt.supp covers its frames.
+# Threads under ThreadSanitizer, in one build tree: the conversion workers in
+# parallel (four at once, stop, pause) and the download worker's waiting
+# thread against the flags its owner sets. Debian's Qt is not instrumented:
+# tests/engine/tsan_qt.supp covers its frames.
+# One run per line: the test's path in the build tree, then the test
+# functions to run (none: all of them).
+tsan_runs=(
+  "tests/engine/tst_engine_worker_convert fourWorkers stopAndPause"
+  "tests/app/tools/tst_app_tools_download"
+)
+tsan_targets=()
+for run in "${tsan_runs[@]}"; do
+  read -r -a words <<< "$run"
+  tsan_targets+=("$(basename "${words[0]}")")
+done
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWELL_BENCH=OFF \
   -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread \
   -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread
-cmake --build build-tsan -j "$jobs" --target tst_engine_worker_convert
-(cd build-tsan && \
-  TSAN_OPTIONS="suppressions=$PWD/../tests/engine/tsan_qt.supp die_after_fork=0 halt_on_error=1 exitcode=66" \
-  QT_QPA_PLATFORM=offscreen TARNWELL_PYTHON=/usr/bin/python3 TARNWELL_SOURCE_DIR="$PWD/.." \
-  ./tests/engine/tst_engine_worker_convert fourWorkers stopAndPause)
+cmake --build build-tsan -j "$jobs" --target "${tsan_targets[@]}"
+for run in "${tsan_runs[@]}"; do
+  read -r -a words <<< "$run"
+  (cd build-tsan && \
+    TSAN_OPTIONS="suppressions=$PWD/../tests/engine/tsan_qt.supp die_after_fork=0 halt_on_error=1 exitcode=66" \
+    QT_QPA_PLATFORM=offscreen TARNWELL_PYTHON=/usr/bin/python3 TARNWELL_SOURCE_DIR="$PWD/.." \
+    "./${words[0]}" "${words[@]:1}")
+done

@@ -13,9 +13,11 @@ build_packages=(
   qt6-tools-dev qt6-l10n-tools
 )
 # Independent judges of what we write and compute; a virtual X display and
-# real fonts for the screenshot tests of the windows.
+# real fonts for the screenshot tests of the windows; curl judges the HTTP
+# responder of the network tests, openssl makes their certificates.
 test_packages=(
   ffmpeg sox flac python3-mutagen python3-numpy xvfb xauth fonts-dejavu-core
+  curl openssl
 )
 fuzz_packages=(
   clang libclang-rt-14-dev

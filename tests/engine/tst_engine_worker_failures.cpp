@@ -7,6 +7,7 @@
 
 #include "engine/tconvthread.h"
 
+#include "filesizelimit.h"
 #include "workertesthelpers.h"
 
 #include <QCoreApplication>
@@ -18,12 +19,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/resource.h>
 
 using namespace workertest;
 
@@ -65,10 +64,7 @@ int RunFullDiskChild(int argc, char** argv)
     if (argc < 6)
         return 2;
     QCoreApplication app(argc, argv);
-    std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit;
-    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(QByteArray(argv[5]).toULongLong());
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+    if (!LimitFileSize(QByteArray(argv[5]).toULongLong()))
         return 3;
     return RunJobAndReport(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                            QString::fromLocal8Bit(argv[4]));

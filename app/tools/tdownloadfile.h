@@ -1,0 +1,135 @@
+#pragma once
+
+// TDownloadFile fetches one file by HTTP GET and reports progress, errors and
+// the outcome through signals. One class serves two users:
+// - the window and the updater: TDownloadFile(manager, parent) on the
+//   process-wide manager, which it does not own; several workers may share
+//   it, and each acts only on its own reply;
+// - the CD metadata tool: TDownloadFile(parent), with a manager of its own;
+//   it also hands the whole reply body to its caller, and refuses bodies over
+//   ToolBodyLimit.
+//
+// The worker, its manager and its replies belong to the thread that created
+// the worker, and every slot runs there. The thread itself does no network
+// work: while a transfer is under way it only waits in 200 ms event loops,
+// reading mRunning and mFinished (atomic) that the creating thread writes.
+//
+// Use: Destroy(), then Create(params), for every download; a worker whose
+// transfer has finished refuses Create until it is reset by Destroy.
+//
+// A download succeeds when the reply finished without a network error, with
+// an HTTP status of 2xx after redirects, with a body of exactly the announced
+// Content-Length (when one was announced) and, when TParams::Sha256 is set,
+// with that SHA-256. Only then is the target file replaced, through QSaveFile:
+// on any failure an older file of that name stays as it was and no temporary
+// file is left.
+//
+// Every request carries a transfer timeout (30 s without a byte); the
+// environment variable TARNWELL_NET_TIMEOUT_MS, read once per process,
+// shortens it for tests. Redirects follow Qt's default policy: an https
+// address redirected to http is not followed.
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslError>
+#include <QString>
+#include <QThread>
+#include <QUrl>
+
+#include <atomic>
+#include <memory>
+
+class QNetworkAccessManager;
+
+class TDownloadFile : public QThread
+{
+    Q_OBJECT
+
+public:
+    struct TParams
+    {
+        QString URL;      // the address, as text
+        QString FileName; // receives the body; empty in the tool's variant = body signal only
+        QString Sha256;   // expected digest of the body in hex; empty = no check
+    };
+
+    // The tool's variant never holds more than this in memory (CDDB entries
+    // are a few KB); a larger body aborts the transfer as an error.
+    static constexpr qint64 ToolBodyLimit = 4 * 1024 * 1024;
+
+    // The window's variant: `manager` is shared and must outlive the worker.
+    TDownloadFile(QNetworkAccessManager* manager, QObject* parent);
+    // A manager alone would bind to the tool's constructor as its parent.
+    explicit TDownloadFile(QNetworkAccessManager* manager) = delete;
+    // The tool's variant, with a manager of its own (no parent, destroyed
+    // with the worker).
+    explicit TDownloadFile(QObject* parent = nullptr);
+    ~TDownloadFile() override;
+
+    // Starts one GET. False while a transfer is under way or has finished
+    // without Destroy, and in the window's variant when the manager gives no
+    // reply; the outcome comes later through the signals.
+    bool Create(TParams& params);
+    // Ends the current transfer, finished or not: the waiting thread is
+    // joined and the reply disconnected, aborted and deleted, so nothing of
+    // it reaches anyone afterwards. Always true.
+    bool Destroy();
+    // Stops the waiting thread and waits for it.
+    void intTerminate();
+    // Runs a local event loop for `ms` milliseconds.
+    void Sleep(int ms);
+
+    // The manager the worker sends through (the shared one, or its own).
+    QNetworkAccessManager* NetworkManager() const { return mNetworkManager; }
+    bool IsToolVariant() const { return mOwnManager != nullptr; }
+
+signals:
+    // Success: the body is in DownloadedFileName; otherwise the name is empty.
+    void DownloadFinished(bool Success, QString DownloadedFileName);
+    // The tool's variant only, just before the signal above: the whole body
+    // of a transfer that succeeded (whether or not a file was written), an
+    // empty array after a failed one.
+    void DownloadFinished(bool Success, QByteArray Content);
+    void DownloadProgress(qint64 Recieved, qint64 Total);
+    // Sent before the failed DownloadFinished it explains.
+    void ErrorAppear(QString Error);
+    // The window's variant only: a redirect that the manager follows.
+    void sigRedirected(const QUrl& url);
+
+public slots:
+    void onDownloadFinished(QNetworkReply* pReply);
+    void onDownloadProgress(qint64 received, qint64 total);
+    void onError(QNetworkReply::NetworkError NetworkError);
+    void onSslErrors(QList<QSslError> SSLErrors);
+    void onRedirected(const QUrl& url);
+    // The tool's variant: aborts a body over ToolBodyLimit (held or announced).
+    void onReadyRead();
+
+protected:
+    void run() override;
+
+private:
+    // True when the finished reply passes the success rule above (the
+    // checksum included); may emit ErrorAppear for a checksum mismatch.
+    bool JudgeReply(QNetworkReply* reply, const QByteArray& body);
+    // Replaces FileName with body; false, with any older file untouched,
+    // when it cannot.
+    bool SaveBody(const QByteArray& body) const;
+    void AbortOverLimit();
+    QString ErrorSuffix() const;
+
+    TParams mParams;
+    std::atomic<bool> mRunning{false};
+    std::atomic<bool> mFinished{false};
+    // The tool's own manager; null in the window's variant.
+    std::unique_ptr<QNetworkAccessManager> mOwnManager;
+    QNetworkAccessManager* mNetworkManager = nullptr;
+    QNetworkRequest mRequest;
+    QNetworkReply* mReply = nullptr;
+    qint64 mReceived = 0;
+    qint64 mTotal = 0;
+    // The tool's variant aborted the current reply for its size.
+    bool mOverLimit = false;
+};

@@ -1,0 +1,690 @@
+// The download worker in both variants (the window's on a shared manager, the
+// CD metadata tool's with its own) against the scripted responder on
+// loopback: outcome, stored bytes (cmp), exact error texts, an older target
+// file kept on failure with no temporary file left, the request the server
+// saw, the life cycle, TLS, the tool's body signal and size limit, the
+// checksum, and a write that fails half-way (a child process under a file
+// size limit).
+
+#include "app/tools/tdownloadfile.h"
+#include "downloadcases.h"
+#include "filesizelimit.h"
+#include "httpresponder.h"
+#include "judgerun.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QSet>
+#include <QSslConfiguration>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+using namespace downloadtest;
+using httptest::THttpResponder;
+using httptest::TRecordedRequest;
+
+namespace {
+
+const char kUserAgent[] = "Mozilla/4.0 (compatible; MSIE 7.0; Windows NT 6.0)";
+const char kWriteLimitChild[] = "--write-limit-child";
+const QByteArray kOldBytes = "the older file, which must survive a failure\n";
+
+// Everything a worker signals, in order.
+class TRecorder : public QObject
+{
+public:
+    explicit TRecorder(TDownloadFile* worker)
+    {
+        connect(worker, qOverload<bool, QString>(&TDownloadFile::DownloadFinished), this, [this](bool ok, QString name) {
+            Events << QStringLiteral("finished");
+            ++Finished;
+            Success = ok;
+            Name = name;
+        });
+        connect(worker, qOverload<bool, QByteArray>(&TDownloadFile::DownloadFinished), this,
+                [this](bool ok, QByteArray content) {
+                    Events << QStringLiteral("body");
+                    ++Bodies;
+                    BodySuccess = ok;
+                    Body = content;
+                });
+        connect(worker, &TDownloadFile::DownloadProgress, this, [this](qint64 received, qint64) {
+            ++Progress;
+            Received = received;
+        });
+        connect(worker, &TDownloadFile::ErrorAppear, this, [this](QString error) {
+            Events << QStringLiteral("error");
+            Errors << error;
+        });
+        connect(worker, &TDownloadFile::sigRedirected, this, [this](const QUrl& url) { Redirects << url; });
+    }
+
+    QStringList Events;
+    QStringList Errors;
+    QList<QUrl> Redirects;
+    int Finished = 0;
+    int Bodies = 0;
+    int Progress = 0;
+    qint64 Received = 0;
+    bool Success = false;
+    bool BodySuccess = false;
+    QString Name;
+    QByteArray Body;
+};
+
+QString CodeText(bool tool, QNetworkReply::NetworkError error, const QString& url)
+{
+    return QStringLiteral("Network error code (") + QString::number(int(error)) + QLatin1Char(')')
+           + (tool ? QString() : QStringLiteral(" for ") + url);
+}
+
+QStringList EntriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+std::unique_ptr<TDownloadFile> MakeWorker(bool tool, QNetworkAccessManager* shared)
+{
+    if (!tool)
+        return std::make_unique<TDownloadFile>(shared, nullptr);
+    auto worker = std::make_unique<TDownloadFile>();
+    worker->NetworkManager()->setProxy(QNetworkProxy::NoProxy);
+    return worker;
+}
+
+int LiveReplies(TDownloadFile* worker)
+{
+    return int(worker->NetworkManager()->findChildren<QNetworkReply*>().size());
+}
+
+// Child: downloads argv[3] into argv[4] with the variant argv[2] ("tool" or
+// "window") while no file may grow beyond argv[5] bytes, and prints the
+// outcome and the error texts.
+int RunWriteLimitChild(int argc, char** argv)
+{
+    if (argc < 6)
+        return 2;
+    QCoreApplication app(argc, argv);
+    if (!LimitFileSize(QByteArray(argv[5]).toULongLong()))
+        return 3;
+    QNetworkAccessManager manager;
+    manager.setProxy(QNetworkProxy::NoProxy);
+    auto worker = MakeWorker(std::strcmp(argv[2], "tool") == 0, &manager);
+    TRecorder rec(worker.get());
+    QEventLoop loop;
+    QObject::connect(worker.get(), qOverload<bool, QString>(&TDownloadFile::DownloadFinished), &loop,
+                     &QEventLoop::quit);
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    TDownloadFile::TParams params{QString::fromUtf8(argv[3]), QString::fromLocal8Bit(argv[4]), QString()};
+    if (!worker->Create(params))
+        return 4;
+    loop.exec();
+    std::printf("FINISHED %d\nSUCCESS %d\n", rec.Finished, rec.Success ? 1 : 0);
+    for (const QString& error : std::as_const(rec.Errors))
+        std::printf("ERROR %s\n", error.toUtf8().constData());
+    worker->Destroy();
+    return 0;
+}
+
+} // namespace
+
+class TestDownloadFile : public QObject
+{
+    Q_OBJECT
+
+    QNetworkAccessManager mManager;
+    QList<TDownloadCase> mCases;
+    QTemporaryDir mCertDir;
+    QSslConfiguration mOtherHostTls;
+    QSslConfiguration mLoopbackTls;
+    QSslCertificate mLoopbackCertificate;
+    QSslConfiguration mClientDefault;
+
+    // Per test: a folder holding only the target, which holds older bytes.
+    std::unique_ptr<QTemporaryDir> mWork;
+    std::unique_ptr<QTemporaryDir> mWant;
+    QString mTarget;
+
+    // A file outside the work folder holding `bytes`, for cmp and sha256sum.
+    QString Reference(const QByteArray& bytes, const QString& name = QStringLiteral("want.bin"))
+    {
+        const QString path = mWant->filePath(name);
+        return WriteFile(path, bytes) ? path : QString();
+    }
+
+    // Runs one download to its end; false when it did not end in time.
+    bool Download(TDownloadFile* worker, TRecorder& rec, const QString& url, const QString& fileName,
+                  const QString& sha256 = QString())
+    {
+        TDownloadFile::TParams params{url, fileName, sha256};
+        if (!worker->Create(params))
+            return false;
+        QElapsedTimer clock;
+        clock.start();
+        while (rec.Finished == 0 && clock.elapsed() < 15000)
+            QTest::qWait(10);
+        return rec.Finished > 0;
+    }
+
+    // On a failure: the older file, byte for byte, and nothing beside it.
+    void VerifyOldFileKept()
+    {
+        QCOMPARE(EntriesOf(mWork->path()), QStringList{QStringLiteral("target.bin")});
+        QCOMPARE(ReadFile(mTarget), kOldBytes);
+    }
+
+    void VerifyOneRequestSeenAs(const THttpResponder& server, const QByteArray& target)
+    {
+        const QList<TRecordedRequest> requests = server.Requests();
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.first().Method, QByteArray("GET"));
+        QCOMPARE(requests.first().Target, target);
+        QCOMPARE(requests.first().Values("User-Agent"), QList<QByteArray>{kUserAgent});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QCOMPARE(qgetenv("TARNWELL_NET_TIMEOUT_MS").toInt(), kTimeoutMs);
+        mManager.setProxy(QNetworkProxy::NoProxy);
+        mCases = DownloadCases();
+        QVERIFY(mCertDir.isValid());
+        QString certificatePath;
+        QString error;
+        // Self-signed and named for another host: a client sees two errors.
+        QVERIFY2(httptest::MakeSelfSignedTls(mCertDir.path(), QStringLiteral("other.example"), QString(),
+                                             &mOtherHostTls, &certificatePath, &error),
+                 qPrintable(error));
+        // Named for 127.0.0.1, trusted by the tests that add it to the CA list.
+        QVERIFY2(httptest::MakeSelfSignedTls(mCertDir.path(), QStringLiteral("loopback"), QStringLiteral("127.0.0.1"),
+                                             &mLoopbackTls, &certificatePath, &error),
+                 qPrintable(error));
+        mLoopbackCertificate = mLoopbackTls.localCertificate();
+        mClientDefault = QSslConfiguration::defaultConfiguration();
+    }
+
+    void init()
+    {
+        mWork = std::make_unique<QTemporaryDir>();
+        mWant = std::make_unique<QTemporaryDir>();
+        QVERIFY(mWork->isValid() && mWant->isValid());
+        mTarget = mWork->filePath(QStringLiteral("target.bin"));
+        QVERIFY(WriteFile(mTarget, kOldBytes));
+    }
+
+    void cleanup()
+    {
+        QSslConfiguration::setDefaultConfiguration(mClientDefault);
+    }
+
+    // Every script of the shared table, in both variants.
+    void download_data()
+    {
+        QTest::addColumn<bool>("tool");
+        QTest::addColumn<int>("index");
+        for (bool tool : {false, true})
+            for (int i = 0; i < mCases.size(); ++i)
+                QTest::newRow(qPrintable((tool ? QStringLiteral("tool: ") : QStringLiteral("window: "))
+                                         + mCases.at(i).Name))
+                    << tool << i;
+    }
+    void download()
+    {
+        QFETCH(bool, tool);
+        QFETCH(int, index);
+        const TDownloadCase& c = mCases.at(index);
+        THttpResponder server;
+        QVERIFY(server.Start(c.Script));
+        const QString url = server.UrlText(c.Path);
+        auto worker = MakeWorker(tool, &mManager);
+        TRecorder rec(worker.get());
+
+        QVERIFY(Download(worker.get(), rec, url, mTarget));
+        QCOMPARE(rec.Success, c.Success);
+        QCOMPARE(rec.Name, c.Success ? mTarget : QString());
+        QCOMPARE(rec.Errors, c.Error == QNetworkReply::NoError ? QStringList() : QStringList{CodeText(tool, c.Error, url)});
+        if (c.Success) {
+            QCOMPARE(EntriesOf(mWork->path()), QStringList{QStringLiteral("target.bin")});
+            QVERIFY(SameBytes(mTarget, Reference(c.Bytes)));
+        } else {
+            VerifyOldFileKept();
+        }
+
+        // The tool hands the body over first; the window has no body signal.
+        QStringList events = rec.Errors.isEmpty() ? QStringList() : QStringList{QStringLiteral("error")};
+        if (tool)
+            events << QStringLiteral("body");
+        events << QStringLiteral("finished");
+        QCOMPARE(rec.Events, events);
+        if (tool) {
+            QCOMPARE(rec.BodySuccess, c.Success);
+            QCOMPARE(rec.Body, c.Success ? c.Bytes : QByteArray());
+        }
+
+        const QList<TRecordedRequest> requests = server.Requests();
+        QCOMPARE(requests.size(), c.Requests);
+        for (const TRecordedRequest& request : requests) {
+            QCOMPARE(request.Method, QByteArray("GET"));
+            QCOMPARE(request.Values("User-Agent"), QList<QByteArray>{kUserAgent});
+        }
+        if (!requests.isEmpty())
+            QCOMPARE(requests.first().Target, c.Path.toUtf8());
+        QCOMPARE(rec.Redirects.size(), tool ? 0 : c.Redirects);
+
+        // Nothing of the transfer is left behind on the manager.
+        QTRY_COMPARE(LiveReplies(worker.get()), 0);
+        QTRY_VERIFY(!worker->isRunning());
+        QVERIFY(worker->Destroy());
+    }
+
+    // A path in UTF-8 reaches the server percent-encoded as UTF-8.
+    void utf8Path_data()
+    {
+        QTest::addColumn<bool>("tool");
+        QTest::newRow("window") << false;
+        QTest::newRow("tool") << true;
+    }
+    void utf8Path()
+    {
+        QFETCH(bool, tool);
+        const QByteArray body = Text(100, 9);
+        THttpResponder server;
+        QVERIFY(server.Start({TExchange::Ok(body)}));
+        auto worker = MakeWorker(tool, &mManager);
+        TRecorder rec(worker.get());
+        QVERIFY(Download(worker.get(), rec, server.UrlText(QStringLiteral("/d\u00edr/\u00f1ame \u00fc.bin")), mTarget));
+        QVERIFY(rec.Success);
+        QVERIFY(SameBytes(mTarget, Reference(body)));
+        VerifyOneRequestSeenAs(server, "/d%C3%ADr/%C3%B1ame%20%C3%BC.bin");
+    }
+
+    // An address the manager cannot use fails with its code text.
+    void badAddress_data()
+    {
+        QTest::addColumn<bool>("tool");
+        QTest::addColumn<QString>("url");
+        for (bool tool : {false, true}) {
+            const QString variant = tool ? QStringLiteral("tool: ") : QStringLiteral("window: ");
+            QTest::newRow(qPrintable(variant + QStringLiteral("empty"))) << tool << QString();
+            QTest::newRow(qPrintable(variant + QStringLiteral("unknown scheme")))
+                << tool << QStringLiteral("nosuch://127.0.0.1/file.bin");
+        }
+    }
+    void badAddress()
+    {
+        QFETCH(bool, tool);
+        QFETCH(QString, url);
+        auto worker = MakeWorker(tool, &mManager);
+        TRecorder rec(worker.get());
+        QVERIFY(Download(worker.get(), rec, url, mTarget));
+        QVERIFY(!rec.Success);
+        QCOMPARE(rec.Errors, QStringList{CodeText(tool, QNetworkReply::ProtocolUnknownError, url)});
+        VerifyOldFileKept();
+    }
+
+    // Create refuses while a transfer runs and after it finished, until
+    // Destroy; Destroy on an idle worker is harmless.
+    void lifecycle_data() { utf8Path_data(); }
+    void lifecycle()
+    {
+        QFETCH(bool, tool);
+        const QByteArray first = Text(2000, 1);
+        const QByteArray second = Text(3000, 2);
+        THttpResponder server;
+        QVERIFY(server.Start({TExchange::Pieces({{first, 100}}), TExchange::Ok(second)}));
+        auto worker = MakeWorker(tool, &mManager);
+        TRecorder rec(worker.get());
+        QVERIFY(worker->Destroy());
+        QVERIFY(!worker->isRunning());
+
+        TDownloadFile::TParams params{server.UrlText(QStringLiteral("/1")), mTarget, QString()};
+        QVERIFY(worker->Create(params));
+        QVERIFY(!worker->Create(params));
+        QTRY_COMPARE(rec.Finished, 1);
+        QVERIFY(rec.Success);
+        QTRY_VERIFY(!worker->isRunning());
+        QVERIFY(!worker->Create(params));
+        QCOMPARE(server.RequestCount(), 1);
+
+        QVERIFY(worker->Destroy());
+        params.URL = server.UrlText(QStringLiteral("/2"));
+        QVERIFY(worker->Create(params));
+        QTRY_COMPARE(rec.Finished, 2);
+        QVERIFY(rec.Success);
+        QVERIFY(SameBytes(mTarget, Reference(second)));
+        QCOMPARE(server.RequestCount(), 2);
+        QVERIFY(worker->Destroy());
+        QVERIFY(worker->Destroy());
+    }
+
+    // Destroy in mid-transfer ends it for good: the connection is closed,
+    // the reply is gone and nothing more is signalled.
+    void destroyMidTransfer_data() { utf8Path_data(); }
+    void destroyMidTransfer()
+    {
+        QFETCH(bool, tool);
+        const QByteArray body = Text(3000, 4);
+        THttpResponder server;
+        // The pause before the first piece lets Qt report it (it reports
+        // progress at most every 100 ms); the rest comes just within the
+        // timeout.
+        const int restDelayMs = kTimeoutMs - 300;
+        QVERIFY(server.Start({TExchange::Pieces({{body.left(1000), 300}, {body.mid(1000), restDelayMs}})}));
+        auto worker = MakeWorker(tool, &mManager);
+        TRecorder rec(worker.get());
+        TDownloadFile::TParams params{server.UrlText(QStringLiteral("/slow")), mTarget, QString()};
+        QVERIFY(worker->Create(params));
+        QTRY_VERIFY(rec.Received >= 1000);
+        QCOMPARE(rec.Received, qint64(1000));
+        QVERIFY(worker->isRunning());
+
+        QVERIFY(worker->Destroy());
+        QVERIFY(!worker->isRunning());
+        const int progressAtDestroy = rec.Progress;
+        QTRY_COMPARE(server.PeerClosedConnections(), 1);
+        // Past the moment the rest of the body would have come.
+        QTest::qWait(restDelayMs + 300);
+        QCOMPARE(rec.Progress, progressAtDestroy);
+        QCOMPARE(rec.Events, QStringList());
+        QCOMPARE(LiveReplies(worker.get()), 0);
+        VerifyOldFileKept();
+    }
+
+    // Two workers on one manager: each judges only its own reply.
+    void twoWorkersOnOneManager()
+    {
+        const QByteArray slowBody = Text(2000, 5);
+        const QByteArray quickBody = Text(1000, 6);
+        THttpResponder slowServer;
+        THttpResponder quickServer;
+        TExchange slow = TExchange::Ok(slowBody);
+        slow.HeadDelayMs = 300;
+        QVERIFY(slowServer.Start({slow}));
+        QVERIFY(quickServer.Start({TExchange::Ok(quickBody)}));
+        TDownloadFile slowWorker(&mManager, nullptr);
+        TDownloadFile quickWorker(&mManager, nullptr);
+        TRecorder slowRec(&slowWorker);
+        TRecorder quickRec(&quickWorker);
+        const QString slowTarget = mWork->filePath(QStringLiteral("slow.bin"));
+        const QString quickTarget = mWork->filePath(QStringLiteral("quick.bin"));
+        TDownloadFile::TParams slowParams{slowServer.UrlText(QStringLiteral("/s")), slowTarget, QString()};
+        TDownloadFile::TParams quickParams{quickServer.UrlText(QStringLiteral("/q")), quickTarget, QString()};
+        QVERIFY(slowWorker.Create(slowParams));
+        QVERIFY(quickWorker.Create(quickParams));
+        QTRY_COMPARE(quickRec.Finished, 1);
+        QTRY_COMPARE(slowRec.Finished, 1);
+        QTest::qWait(100);
+        QCOMPARE(quickRec.Finished, 1);
+        QCOMPARE(quickRec.Name, quickTarget);
+        QCOMPARE(slowRec.Name, slowTarget);
+        QVERIFY(SameBytes(quickTarget, Reference(quickBody, QStringLiteral("quick"))));
+        QVERIFY(SameBytes(slowTarget, Reference(slowBody, QStringLiteral("slow"))));
+        QTRY_COMPARE(int(mManager.findChildren<QNetworkReply*>().size()), 0);
+    }
+
+    // A certificate that is self-signed and names another host: both
+    // errors in one text, the handshake fails, the older file stays.
+    void tlsUntrusted_data() { utf8Path_data(); }
+    void tlsUntrusted()
+    {
+        QFETCH(bool, tool);
+        THttpResponder server;
+        QVERIFY(server.StartTls({TExchange::Ok(Text(100, 7))}, mOtherHostTls));
+        const QString url = server.UrlText(QStringLiteral("/secure.bin"));
+        auto worker = MakeWorker(tool, &mManager);
+        TRecorder rec(worker.get());
+        QList<QSslError> seen;
+        connect(worker->NetworkManager(), &QNetworkAccessManager::sslErrors, this,
+                [&seen](QNetworkReply*, const QList<QSslError>& errors) { seen = errors; });
+
+        QVERIFY(Download(worker.get(), rec, url, mTarget));
+        QSet<QSslError::SslError> kinds;
+        QStringList texts;
+        for (const QSslError& error : std::as_const(seen)) {
+            kinds.insert(error.error());
+            texts << error.errorString();
+        }
+        QCOMPARE(kinds, (QSet<QSslError::SslError>{QSslError::SelfSignedCertificate, QSslError::HostNameMismatch}));
+        QCOMPARE(texts.size(), 2);
+        const QString sslText = (tool ? QStringLiteral("Network error(s) (") : QStringLiteral("Network error(s) SSL ("))
+                                + texts.join(QStringLiteral("; ")) + QLatin1Char(')');
+        QCOMPARE(rec.Errors, (QStringList{sslText, CodeText(tool, QNetworkReply::SslHandshakeFailedError, url)}));
+        QVERIFY(!rec.Success);
+        VerifyOldFileKept();
+        QCOMPARE(server.RequestCount(), 0);
+        QTRY_COMPARE(server.FailedHandshakes(), 1);
+    }
+
+    // With the certificate trusted, https works; a redirect from https to
+    // http is not followed.
+    void tlsTrusted_data()
+    {
+        QTest::addColumn<bool>("tool");
+        QTest::addColumn<bool>("toHttp");
+        QTest::newRow("window: https") << false << false;
+        QTest::newRow("tool: https") << true << false;
+        QTest::newRow("window: https redirected to http") << false << true;
+        QTest::newRow("tool: https redirected to http") << true << true;
+    }
+    void tlsTrusted()
+    {
+        QFETCH(bool, tool);
+        QFETCH(bool, toHttp);
+        QSslConfiguration client = QSslConfiguration::defaultConfiguration();
+        client.addCaCertificate(mLoopbackCertificate);
+        QSslConfiguration::setDefaultConfiguration(client);
+
+        const QByteArray body = Text(1500, 8);
+        THttpResponder plain;
+        QVERIFY(plain.Start({TExchange::Ok(body)}));
+        THttpResponder secure;
+        QVERIFY(secure.StartTls({toHttp ? TExchange::Redirect(301, plain.UrlText(QStringLiteral("/plain.bin")).toUtf8())
+                                        : TExchange::Ok(body)},
+                                mLoopbackTls));
+        const QString url = secure.UrlText(QStringLiteral("/secure.bin"));
+        auto worker = MakeWorker(tool, &mManager);
+        TRecorder rec(worker.get());
+        QVERIFY(Download(worker.get(), rec, url, mTarget));
+        VerifyOneRequestSeenAs(secure, "/secure.bin");
+        QCOMPARE(plain.RequestCount(), 0);
+        QCOMPARE(rec.Redirects.size(), 0);
+        if (toHttp) {
+            QCOMPARE(rec.Errors, QStringList{CodeText(tool, QNetworkReply::InsecureRedirectError, url)});
+            QVERIFY(!rec.Success);
+            VerifyOldFileKept();
+        } else {
+            QCOMPARE(rec.Errors, QStringList());
+            QVERIFY(rec.Success);
+            QVERIFY(SameBytes(mTarget, Reference(body)));
+        }
+    }
+
+    // The tool without a file name: no file, Success false, and the whole
+    // body through the body signal first.
+    void toolBodyWithoutFile()
+    {
+        const QByteArray body = "200 Disc ID is 0a0b0c0d\r\n" + Text(1000, 3);
+        THttpResponder server;
+        QVERIFY(server.Start({TExchange::Pieces({{body.left(10), 0}, {body.mid(10), 50}},
+                                                TExchange::TFraming::Chunked)}));
+        TDownloadFile worker;
+        worker.NetworkManager()->setProxy(QNetworkProxy::NoProxy);
+        TRecorder rec(&worker);
+        QVERIFY(Download(&worker, rec, server.UrlText(QStringLiteral("/~cddb/cddb.cgi?cmd=discid+1+150+60")),
+                         QString()));
+        QCOMPARE(rec.Events, (QStringList{QStringLiteral("body"), QStringLiteral("finished")}));
+        QVERIFY(!rec.BodySuccess);
+        QCOMPARE(rec.Body, body);
+        QVERIFY(!rec.Success);
+        QCOMPARE(rec.Name, QString());
+        VerifyOldFileKept();
+    }
+
+    // The tool holds at most ToolBodyLimit bytes; the window keeps any size.
+    void bodyLimit_data()
+    {
+        QTest::addColumn<bool>("tool");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("chunked");
+        QTest::addColumn<bool>("success");
+        const int limit = int(TDownloadFile::ToolBodyLimit);
+        QTest::newRow("tool: exactly the limit") << true << limit << false << true;
+        QTest::newRow("tool: one byte over, announced") << true << limit + 1 << false << false;
+        QTest::newRow("tool: one byte over, chunked") << true << limit + 1 << true << false;
+        QTest::newRow("window: one byte over the tool's limit") << false << limit + 1 << false << true;
+    }
+    void bodyLimit()
+    {
+        QFETCH(bool, tool);
+        QFETCH(int, size);
+        QFETCH(bool, chunked);
+        QFETCH(bool, success);
+        const QByteArray body = Text(size, 2);
+        THttpResponder server;
+        QVERIFY(server.Start({TExchange::Pieces({{body.left(size / 2), 0}, {body.mid(size / 2), 0}},
+                                                chunked ? TExchange::TFraming::Chunked
+                                                        : TExchange::TFraming::ContentLength)}));
+        auto worker = MakeWorker(tool, &mManager);
+        TRecorder rec(worker.get());
+        QVERIFY(Download(worker.get(), rec, server.UrlText(QStringLiteral("/big")), mTarget));
+        QCOMPARE(rec.Success, success);
+        if (success) {
+            QCOMPARE(rec.Errors, QStringList());
+            QVERIFY(SameBytes(mTarget, Reference(body)));
+        } else {
+            QCOMPARE(rec.Errors, QStringList{QStringLiteral("Reply larger than 4194304 bytes")});
+            QCOMPARE(rec.Events, (QStringList{QStringLiteral("error"), QStringLiteral("body"), QStringLiteral("finished")}));
+            QCOMPARE(rec.Body, QByteArray());
+            VerifyOldFileKept();
+        }
+    }
+
+    // An announced size over the limit stops the transfer at its first
+    // bytes: the connection is closed long before the rest would come.
+    void bodyLimitAnnounced()
+    {
+        TExchange huge = TExchange::Pieces({{Text(1000, 1), 0}, {Text(1000, 2), 10 * kTimeoutMs}});
+        huge.AnnouncedLength = qint64(1) << 30;
+        THttpResponder server;
+        QVERIFY(server.Start({huge}));
+        TDownloadFile worker;
+        worker.NetworkManager()->setProxy(QNetworkProxy::NoProxy);
+        TRecorder rec(&worker);
+        QVERIFY(Download(&worker, rec, server.UrlText(QStringLiteral("/huge")), mTarget));
+        QCOMPARE(rec.Errors, QStringList{QStringLiteral("Reply larger than 4194304 bytes")});
+        QTRY_COMPARE(server.PeerClosedConnections(), 1);
+        VerifyOldFileKept();
+    }
+
+    // With Sha256 set, only a body of that digest (sha256sum's) is kept.
+    void checksum_data()
+    {
+        QTest::addColumn<bool>("tool");
+        QTest::addColumn<int>("kind"); // 0 match, 1 match in upper case, 2 mismatch
+        for (bool tool : {false, true}) {
+            const QString variant = tool ? QStringLiteral("tool: ") : QStringLiteral("window: ");
+            QTest::newRow(qPrintable(variant + QStringLiteral("match"))) << tool << 0;
+            QTest::newRow(qPrintable(variant + QStringLiteral("match, upper-case hex"))) << tool << 1;
+            QTest::newRow(qPrintable(variant + QStringLiteral("mismatch"))) << tool << 2;
+        }
+    }
+    void checksum()
+    {
+        QFETCH(bool, tool);
+        QFETCH(int, kind);
+        const QByteArray body = Text(6000, 4);
+        QString digest = Sha256Sum(Reference(kind == 2 ? body + 'x' : body));
+        QCOMPARE(digest.size(), 64);
+        if (kind == 1)
+            digest = digest.toUpper();
+        THttpResponder server;
+        QVERIFY(server.Start({TExchange::Ok(body)}));
+        const QString url = server.UrlText(QStringLiteral("/codec.zip"));
+        auto worker = MakeWorker(tool, &mManager);
+        TRecorder rec(worker.get());
+        QVERIFY(Download(worker.get(), rec, url, mTarget, digest));
+        if (kind == 2) {
+            QVERIFY(!rec.Success);
+            QCOMPARE(rec.Errors, QStringList{QStringLiteral("Checksum mismatch (") + url + QLatin1Char(')')});
+            VerifyOldFileKept();
+        } else {
+            QVERIFY(rec.Success);
+            QCOMPARE(rec.Errors, QStringList());
+            QCOMPARE(Sha256Sum(mTarget), digest.toLower());
+        }
+    }
+
+    // A target in a folder that does not exist: a failure, and nothing is
+    // created on the way.
+    void missingFolder_data() { utf8Path_data(); }
+    void missingFolder()
+    {
+        QFETCH(bool, tool);
+        THttpResponder server;
+        QVERIFY(server.Start({TExchange::Ok(Text(100, 1))}));
+        auto worker = MakeWorker(tool, &mManager);
+        TRecorder rec(worker.get());
+        QVERIFY(Download(worker.get(), rec, server.UrlText(QStringLiteral("/f")),
+                         mWork->filePath(QStringLiteral("missing/target.bin"))));
+        QVERIFY(!rec.Success);
+        QCOMPARE(rec.Name, QString());
+        QCOMPARE(rec.Errors, QStringList());
+        VerifyOldFileKept();
+    }
+
+    // A write that fails half-way (the file size limit of a child process):
+    // the older file stays byte for byte and no temporary file is left.
+    void failedWrite_data() { utf8Path_data(); }
+    void failedWrite()
+    {
+        QFETCH(bool, tool);
+        const QByteArray body = Text(256 * 1024, 6);
+        THttpResponder server;
+        QVERIFY(server.Start({TExchange::Ok(body)}));
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QString::fromLatin1(kWriteLimitChild), tool ? QStringLiteral("tool") : QStringLiteral("window"),
+                     server.UrlText(QStringLiteral("/large.bin")), mTarget, QStringLiteral("65536")});
+        QVERIFY(child.waitForFinished(60000));
+        const QString report = QString::fromUtf8(child.readAllStandardOutput());
+        QVERIFY2(child.exitCode() == 0, child.readAllStandardError().right(4000).constData());
+        QCOMPARE(report, QStringLiteral("FINISHED 1\nSUCCESS 0\n"));
+        QCOMPARE(server.RequestCount(), 1);
+        VerifyOldFileKept();
+    }
+};
+
+int main(int argc, char** argv)
+{
+    // Read once by the worker, so it is set before anything else runs.
+    qputenv("TARNWELL_NET_TIMEOUT_MS", QByteArray::number(kTimeoutMs));
+    if (argc > 1 && std::strcmp(argv[1], kWriteLimitChild) == 0)
+        return RunWriteLimitChild(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestDownloadFile test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_app_tools_download.moc"

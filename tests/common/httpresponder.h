@@ -1,0 +1,168 @@
+#pragma once
+
+// THttpResponder: a scripted HTTP/1.1 server on 127.0.0.1 (a free port) for
+// network tests, plain or TLS.
+//
+// A script is a list of exchanges. Every request that arrives, on any
+// connection, takes the next exchange of the script and is answered as it
+// says: status line, headers, body pieces with pauses, framed by
+// Content-Length, chunked or by closing the connection; or the connection is
+// cut early, or the request gets no answer at all, or the port refuses
+// connections. A request that finds the script used up gets a "500
+// Unscripted request" answer. Connections stay open between exchanges
+// (keep-alive) unless an exchange closes them.
+//
+// The server runs in a thread of its own, so a test may block (waiting for a
+// child process, a judge, a worker) while it serves. Every request line and
+// header is recorded; the accessors and Start/Stop are called from the
+// thread that owns the responder, and its signals arrive there.
+//
+// Example: a redirect, then the file in two pieces 100 ms apart.
+//   THttpResponder server;
+//   server.Start({TExchange::Redirect(301, "/file"),
+//                 TExchange::Pieces({{"abc", 0}, {"def", 100}})});
+//   ... GET server.Url("/old") ...
+//   server.Requests().at(1).Target == "/file"
+
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QPair>
+#include <QSslConfiguration>
+#include <QString>
+#include <QThread>
+#include <QUrl>
+
+#include <memory>
+
+namespace httptest {
+
+// Bytes sent after a pause of DelayMs.
+struct TBodyPiece
+{
+    QByteArray Bytes;
+    int DelayMs = 0;
+};
+
+using THeaderList = QList<QPair<QByteArray, QByteArray>>;
+
+struct TExchange
+{
+    enum class TKind {
+        Reply,  // answer as below
+        Silent, // read the request and never answer; the connection stays open
+        Refuse, // first in a script: nothing listens on the port; later: stop
+                // listening and drop the connection without an answer
+    };
+    enum class TFraming {
+        ContentLength,  // "Content-Length: " AnnouncedLength (or the body's size)
+        Chunked,        // one chunk per non-empty piece, then the last chunk
+        CloseDelimited, // no length; "Connection: close" and the connection closes after the body
+    };
+
+    TKind Kind = TKind::Reply;
+    int Status = 200;
+    QByteArray Reason;       // empty: the usual phrase of Status
+    THeaderList Headers;     // sent after the framing header, as given
+    int HeadDelayMs = 0;     // pause before the status line
+    QList<TBodyPiece> Body;
+    TFraming Framing = TFraming::ContentLength;
+    qint64 AnnouncedLength = -1; // ContentLength framing: the size announced; -1 = the body's size
+    bool CloseAfter = false;     // close the connection once the body is out
+
+    // The body as served, pieces joined.
+    QByteArray BodyBytes() const;
+
+    static TExchange Ok(const QByteArray& body, TFraming framing = TFraming::ContentLength);
+    static TExchange Pieces(const QList<TBodyPiece>& pieces, TFraming framing = TFraming::ContentLength);
+    static TExchange WithStatus(int status, const QByteArray& body = QByteArray());
+    static TExchange Redirect(int status, const QByteArray& location);
+    // Announces `announced` bytes, sends `sent` (fewer) and closes.
+    static TExchange CloseEarly(const QByteArray& sent, qint64 announced);
+    static TExchange Silent();
+    static TExchange Refuse();
+};
+
+using TScript = QList<TExchange>;
+
+struct TRecordedRequest
+{
+    int Connection = -1; // which connection it came on, counted from 0 in order of acceptance
+    QByteArray Line;     // the request line without its line end
+    QByteArray Method;
+    QByteArray Target;   // as sent, percent-encoding kept
+    QByteArray Version;
+    THeaderList Headers; // in order, names and values as sent (values trimmed)
+
+    // Values of the header `name` (case-insensitive), in order.
+    QList<QByteArray> Values(const QByteArray& name) const;
+};
+
+class THttpResponder : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit THttpResponder(QObject* parent = nullptr);
+    ~THttpResponder() override;
+
+    // Listens on 127.0.0.1 at a free port and serves `script`; false when it
+    // cannot listen. A responder serves one script; Stop before the next.
+    bool Start(const TScript& script);
+    // The same over TLS with the server's certificate and key in `tls`.
+    bool StartTls(const TScript& script, const QSslConfiguration& tls);
+    // Closes the port and every connection; the records stay.
+    void Stop();
+
+    quint16 Port() const;
+    // "http://127.0.0.1:<port>" (or https) followed by `path`, as text that
+    // QUrl and curl take unchanged.
+    QString UrlText(const QString& path = QStringLiteral("/")) const;
+    QUrl Url(const QString& path = QStringLiteral("/")) const;
+
+    QList<TRecordedRequest> Requests() const;
+    int RequestCount() const;
+    // Connections accepted (after the TLS handshake, for TLS).
+    int Connections() const;
+    // Connections the client closed (not the ones an exchange closed).
+    int PeerClosedConnections() const;
+    // TLS handshakes that did not complete (the client refused our certificate).
+    int FailedHandshakes() const;
+    // Exchanges of the script that no request has taken yet.
+    int ExchangesLeft() const;
+
+signals:
+    void RequestReceived();
+    void PeerClosed();
+
+private:
+    friend class TResponderServer;
+    bool StartServer(const TScript& script, const QSslConfiguration* tls);
+
+    struct TShared
+    {
+        mutable QMutex Mutex;
+        TScript Script;
+        QList<TRecordedRequest> Requests;
+        int Connections = 0;
+        int PeerClosed = 0;
+        int FailedHandshakes = 0;
+    };
+    std::shared_ptr<TShared> mShared;
+    QThread mThread;
+    class TResponderServer* mServer = nullptr;
+    quint16 mPort = 0;
+    bool mTls = false;
+};
+
+// Makes a self-signed certificate and key with `openssl req` in `folder` and
+// fills `server` for StartTls. `commonName` names the subject; `ipAddress`,
+// when not empty, goes into subjectAltName so that clients asking for that
+// address accept the name. The certificate (for a client's CA list, or
+// curl's --cacert) is written to *certificatePath. False, with the reason in
+// *error, when openssl fails.
+bool MakeSelfSignedTls(const QString& folder, const QString& commonName, const QString& ipAddress,
+                       QSslConfiguration* server, QString* certificatePath, QString* error);
+
+} // namespace httptest
