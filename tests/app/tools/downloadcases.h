@@ -5,11 +5,11 @@
 // exchanges that an outside client reads the same way.
 
 #include "httpresponder.h"
+#include "judges.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QNetworkReply>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -60,15 +60,29 @@ inline QByteArray Text(int size, char seed)
 // gzip's own encoding of `bytes` (empty when gzip fails).
 inline QByteArray Gzip(const QByteArray& bytes)
 {
-    QProcess gzip;
-    gzip.start(QStringLiteral("gzip"), {QStringLiteral("-n"), QStringLiteral("-c")});
-    if (!gzip.waitForStarted(10000))
-        return QByteArray();
-    gzip.write(bytes);
-    gzip.closeWriteChannel();
-    if (!gzip.waitForFinished(10000) || gzip.exitCode() != 0)
-        return QByteArray();
-    return gzip.readAllStandardOutput();
+    const judges::TRun run =
+        judges::Run(QStringLiteral("gzip"), {QStringLiteral("-n"), QStringLiteral("-c")}, judges::TOptions().Feed(bytes));
+    return run ? run.Out : QByteArray();
+}
+
+// cmp's verdict on two files (JUDGE_VERIFY it): the same bytes.
+inline judges::TRun Cmp(const QString& a, const QString& b)
+{
+    return judges::Run(QStringLiteral("cmp"), {a, b});
+}
+
+// sha256sum's digest of the file, lower-case hex (the failure in angle
+// brackets when sha256sum fails).
+inline QString Sha256Sum(const QString& path)
+{
+    const judges::TRun run = judges::Run(QStringLiteral("sha256sum"), {QStringLiteral("--"), path});
+    return run ? QString::fromLatin1(run.Out.left(run.Out.indexOf(' '))) : run.Text();
+}
+
+// One run of curl; its ExitCode is -1 when it did not run to its end.
+inline judges::TRun Curl(const QStringList& args)
+{
+    return judges::Run(QStringLiteral("curl"), args);
 }
 
 inline QList<TDownloadCase> DownloadCases()

@@ -10,7 +10,6 @@
 #include "downloadcases.h"
 #include "filesizelimit.h"
 #include "httpresponder.h"
-#include "judgerun.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -207,6 +206,8 @@ class TestDownloadFile : public QObject
 private slots:
     void initTestCase()
     {
+        JUDGES_REQUIRE(QStringLiteral("cmp"), QStringLiteral("sha256sum"), QStringLiteral("gzip"),
+                       QStringLiteral("openssl"));
         QCOMPARE(qgetenv("TARNWELL_NET_TIMEOUT_MS").toInt(), kTimeoutMs);
         mManager.setProxy(QNetworkProxy::NoProxy);
         mCases = DownloadCases();
@@ -267,7 +268,7 @@ private slots:
         QCOMPARE(rec.Errors, c.Error == QNetworkReply::NoError ? QStringList() : QStringList{CodeText(tool, c.Error, url)});
         if (c.Success) {
             QCOMPARE(EntriesOf(mWork->path()), QStringList{QStringLiteral("target.bin")});
-            QVERIFY(SameBytes(mTarget, Reference(c.Bytes)));
+            JUDGE_VERIFY(Cmp(mTarget, Reference(c.Bytes)));
         } else {
             VerifyOldFileKept();
         }
@@ -316,7 +317,7 @@ private slots:
         TRecorder rec(worker.get());
         QVERIFY(Download(worker.get(), rec, server.UrlText(QStringLiteral("/d\u00edr/\u00f1ame \u00fc.bin")), mTarget));
         QVERIFY(rec.Success);
-        QVERIFY(SameBytes(mTarget, Reference(body)));
+        JUDGE_VERIFY(Cmp(mTarget, Reference(body)));
         VerifyOneRequestSeenAs(server, "/d%C3%ADr/%C3%B1ame%20%C3%BC.bin");
     }
 
@@ -373,7 +374,7 @@ private slots:
         QVERIFY(worker->Create(params));
         QTRY_COMPARE(rec.Finished, 2);
         QVERIFY(rec.Success);
-        QVERIFY(SameBytes(mTarget, Reference(second)));
+        JUDGE_VERIFY(Cmp(mTarget, Reference(second)));
         QCOMPARE(server.RequestCount(), 2);
         QVERIFY(worker->Destroy());
         QVERIFY(worker->Destroy());
@@ -439,8 +440,8 @@ private slots:
         QCOMPARE(quickRec.Finished, 1);
         QCOMPARE(quickRec.Name, quickTarget);
         QCOMPARE(slowRec.Name, slowTarget);
-        QVERIFY(SameBytes(quickTarget, Reference(quickBody, QStringLiteral("quick"))));
-        QVERIFY(SameBytes(slowTarget, Reference(slowBody, QStringLiteral("slow"))));
+        JUDGE_VERIFY(Cmp(quickTarget, Reference(quickBody, QStringLiteral("quick"))));
+        JUDGE_VERIFY(Cmp(slowTarget, Reference(slowBody, QStringLiteral("slow"))));
         QTRY_COMPARE(int(mManager.findChildren<QNetworkReply*>().size()), 0);
     }
 
@@ -517,7 +518,7 @@ private slots:
         } else {
             QCOMPARE(rec.Errors, QStringList());
             QVERIFY(rec.Success);
-            QVERIFY(SameBytes(mTarget, Reference(body)));
+            JUDGE_VERIFY(Cmp(mTarget, Reference(body)));
         }
     }
 
@@ -572,7 +573,7 @@ private slots:
         QCOMPARE(rec.Success, success);
         if (success) {
             QCOMPARE(rec.Errors, QStringList());
-            QVERIFY(SameBytes(mTarget, Reference(body)));
+            JUDGE_VERIFY(Cmp(mTarget, Reference(body)));
         } else {
             QCOMPARE(rec.Errors, QStringList{QStringLiteral("Reply larger than 4194304 bytes")});
             QCOMPARE(rec.Events, (QStringList{QStringLiteral("error"), QStringLiteral("body"), QStringLiteral("finished")}));

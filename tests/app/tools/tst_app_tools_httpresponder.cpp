@@ -5,7 +5,6 @@
 
 #include "downloadcases.h"
 #include "httpresponder.h"
-#include "judgerun.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -47,6 +46,7 @@ class TestHttpResponder : public QObject
 private slots:
     void initTestCase()
     {
+        JUDGES_REQUIRE(QStringLiteral("curl"), QStringLiteral("cmp"), QStringLiteral("gzip"), QStringLiteral("openssl"));
         QVERIFY(mDir.isValid());
         mCases = DownloadCases();
     }
@@ -67,12 +67,11 @@ private slots:
         const QString expected = mDir.filePath(QStringLiteral("expected_%1.bin").arg(index));
         QVERIFY(WriteFile(expected, c.Bytes));
 
-        const int exit = RunJudge(QStringLiteral("curl"), CurlBase() + c.CurlOptions
-                                                              + QStringList{QStringLiteral("--output"), out,
-                                                                            server.UrlText(c.Path)});
-        QCOMPARE(exit, c.CurlExit);
+        const judges::TRun curl = Curl(CurlBase() + c.CurlOptions
+                                       + QStringList{QStringLiteral("--output"), out, server.UrlText(c.Path)});
+        QCOMPARE(curl.ExitCode, c.CurlExit);
         if (c.Success)
-            QVERIFY(SameBytes(out, expected));
+            JUDGE_VERIFY(Cmp(out, expected));
 
         const QList<TRecordedRequest> requests = server.Requests();
         QCOMPARE(requests.size(), c.Requests);
@@ -101,15 +100,13 @@ private slots:
         const QString want2 = mDir.filePath(QStringLiteral("ka2.want"));
         QVERIFY(WriteFile(want1, first));
         QVERIFY(WriteFile(want2, second));
-        const int exit = RunJudge(QStringLiteral("curl"),
-                                  CurlBase()
-                                      + QStringList{QStringLiteral("--header"), QStringLiteral("X-Probe: one"),
-                                                    QStringLiteral("--header"), QStringLiteral("X-Probe:  two "),
-                                                    QStringLiteral("--output"), out1, server.UrlText("/a?x=1&y=%41"),
-                                                    QStringLiteral("--output"), out2, server.UrlText("/b")});
-        QCOMPARE(exit, 0);
-        QVERIFY(SameBytes(out1, want1));
-        QVERIFY(SameBytes(out2, want2));
+        JUDGE_VERIFY(Curl(CurlBase()
+                          + QStringList{QStringLiteral("--header"), QStringLiteral("X-Probe: one"),
+                                        QStringLiteral("--header"), QStringLiteral("X-Probe:  two "),
+                                        QStringLiteral("--output"), out1, server.UrlText("/a?x=1&y=%41"),
+                                        QStringLiteral("--output"), out2, server.UrlText("/b")}));
+        JUDGE_VERIFY(Cmp(out1, want1));
+        JUDGE_VERIFY(Cmp(out2, want2));
         QCOMPARE(server.Connections(), 1);
         const QList<TRecordedRequest> requests = server.Requests();
         QCOMPARE(requests.size(), 2);
@@ -121,9 +118,7 @@ private slots:
 
         // The script is used up: the next request is told so.
         const QString out3 = mDir.filePath(QStringLiteral("ka3.bin"));
-        QCOMPARE(RunJudge(QStringLiteral("curl"), CurlBase() + QStringList{QStringLiteral("--output"), out3,
-                                                                            server.UrlText("/c")}),
-                 22);
+        QCOMPARE(Curl(CurlBase() + QStringList{QStringLiteral("--output"), out3, server.UrlText("/c")}).ExitCode, 22);
         QCOMPARE(server.RequestCount(), 3);
     }
 
@@ -147,18 +142,15 @@ private slots:
                                 tls));
         QVERIFY(server.UrlText().startsWith(QStringLiteral("https://")));
         const QString untrusted = mDir.filePath(QStringLiteral("tls_untrusted.bin"));
-        QCOMPARE(RunJudge(QStringLiteral("curl"), CurlBase() + QStringList{QStringLiteral("--output"), untrusted,
-                                                                            server.UrlText("/t")}),
+        QCOMPARE(Curl(CurlBase() + QStringList{QStringLiteral("--output"), untrusted, server.UrlText("/t")}).ExitCode,
                  60);
         QTRY_COMPARE(server.FailedHandshakes(), 1);
         QCOMPARE(server.RequestCount(), 0);
 
         const QString out = mDir.filePath(QStringLiteral("tls.bin"));
-        QCOMPARE(RunJudge(QStringLiteral("curl"),
-                          CurlBase() + QStringList{QStringLiteral("--cacert"), certificate, QStringLiteral("--output"),
-                                                   out, server.UrlText("/t")}),
-                 0);
-        QVERIFY(SameBytes(out, want));
+        JUDGE_VERIFY(Curl(CurlBase() + QStringList{QStringLiteral("--cacert"), certificate, QStringLiteral("--output"),
+                                                   out, server.UrlText("/t")}));
+        JUDGE_VERIFY(Cmp(out, want));
         QCOMPARE(server.RequestCount(), 1);
     }
 };
