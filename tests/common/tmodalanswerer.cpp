@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 
@@ -75,14 +76,23 @@ void TModalAnswerer::AnswerFileDialog(const QStringList& paths, const QString& t
                           }
                           const QFileInfo first(paths.first());
                           dialog->setDirectory(first.absolutePath());
-                          if (paths.size() == 1) {
-                              dialog->selectFile(first.fileName());
-                          } else {
+                          QString typed = first.fileName();
+                          if (paths.size() > 1) {
                               QStringList quoted;
                               for (const QString& path : paths)
                                   quoted.append(QLatin1Char('"') + QFileInfo(path).fileName() + QLatin1Char('"'));
-                              dialog->selectFile(quoted.join(QLatin1Char(' ')));
+                              typed = quoted.join(QLatin1Char(' '));
                           }
+                          // selectFile() leaves the name field alone while it has
+                          // the focus, and whether it has it yet depends on when
+                          // the window was activated; type the names as a user
+                          // would instead.
+                          auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                          if (!nameEdit) {
+                              *reason = QStringLiteral("file dialog without a file name field");
+                              return false;
+                          }
+                          nameEdit->setText(typed);
                           // QFileDialog::accept is protected; QDialog's is the same virtual.
                           static_cast<QDialog*>(dialog)->accept();
                           return true;
