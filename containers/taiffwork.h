@@ -41,7 +41,6 @@ public:
                           QList<QString>* errs) override;
     unsigned int WriteData(double** buffers, unsigned short channels, unsigned int frames,
                            QList<QString>* errs) override;
-    bool SetUpMeasure() override;
     bool SetChannelsMaskForLoudnessMeasure(QList<QString>& labels) override;
 
     bool ReadAIFFHeader();
@@ -71,9 +70,15 @@ public:
 
     bool IsAIFC() const { return mCreated && mAIFC; }
     bool IsLittleEndianSamples() const { return mCreated && mLittleEndianSamples; }
-    quint64 GetClippedSamples() const { return mClippedSamples; }
 
 private:
+    // COMM payload sizes: AIFF, and AIFF-C with its compression type and an
+    // empty name.
+    static constexpr quint32 kCommAiff = 18;
+    static constexpr quint32 kCommAifc = 24;
+
+    // Chunk records keep their sizes big-endian, as they lie in the file.
+    static quint32 BigEndianSize(quint32 hostValue);
     static bool IsTagChunk(const char* id);
     // Encodes mId3Frames (with the 16-bit album-title rule) into a new
     // payload; false when there is nothing to write.

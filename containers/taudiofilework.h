@@ -27,6 +27,12 @@
 //
 // A file object belongs to the thread that created it and takes no locks.
 //
+// Every container's code is split the same way: <class>.cpp (life cycle,
+// opening, the chunk walk, reading samples), <class>_write.cpp (format set-up
+// and structure of a new file, writing samples, the close),
+// <class>_tagrewrite.cpp (replacing the tags of an existing file),
+// <class>_measure.cpp (loudness hooks).
+//
 // Shared mechanisms every container uses (taudiofilework_io.cpp,
 // taudiofilework_samples.h, taudiofilework_measure.cpp):
 //
@@ -160,7 +166,9 @@ public:
                                   QList<QString>* errs) = 0;
     virtual unsigned int WriteData(double** buffers, unsigned short channels, unsigned int frames,
                                    QList<QString>* errs) = 0;
-    virtual bool SetUpMeasure() = 0;
+    // Sets up the measuring of a created object (false when not created);
+    // what is measured is the container's SetUpMeasureInt.
+    virtual bool SetUpMeasure();
     // A measuring pass: feeds the loudness meter (when measuring R128) and
     // the level statistics; false when not created or the channels differ.
     virtual bool MeasureData(double** buffers, unsigned short channels, unsigned int frames,
@@ -179,6 +187,8 @@ public:
     int GetSampleType() const;
     QList<TId3FrameDecoded> GetID3Frames() const;
     qint64 GetFileSize() const;
+    // Samples clipped, NaN or infinite while writing since the object was created.
+    quint64 GetClippedSamples() const { return mClippedSamples; }
 
     // ---- chunk payload I/O at the current file position ----
     bool ReadChunkData(TChunk& chunk, QList<QString>* errs);

@@ -15,8 +15,9 @@
 //   TTITLE0=First
 //   TTITLE1=Second
 
-#include "containers/filework.h"
 #include "containers/taudiofilework.h"
+
+#include "containers/filework.h"
 
 #include <QFile>
 #include <QFileInfo>

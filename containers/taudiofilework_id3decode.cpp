@@ -3,6 +3,7 @@
 // bits so that no declared size can wrap an offset.
 
 #include "containers/taudiofilework.h"
+
 #include "containers/tid3text.h"
 
 #include <QFileInfo>

@@ -3,6 +3,7 @@
 // no padding beyond one byte that makes the frames' length even.
 
 #include "containers/taudiofilework.h"
+
 #include "containers/tid3text.h"
 
 #include <QImage>

@@ -3,6 +3,7 @@
 // of a file through a copy.
 
 #include "containers/taudiofilework.h"
+
 #include "containers/taudiofilework_samples.h"
 
 #include <QFileInfo>

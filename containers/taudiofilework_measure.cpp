@@ -24,6 +24,11 @@ bool TAudioFileWork::InitMeasure()
     return mMeter.Create(params);
 }
 
+bool TAudioFileWork::SetUpMeasure()
+{
+    return mCreated && SetUpMeasureInt();
+}
+
 bool TAudioFileWork::MeasureData(double** buffers, unsigned short channels, unsigned int frames, QList<QString>* errs)
 {
     if (errs)

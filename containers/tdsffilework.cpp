@@ -1,40 +1,20 @@
-// DSF: life cycle, header, reading, tag replacement.
+// DSF: life cycle, format, opening, the header and reading.
 
 #include "containers/tdsffilework.h"
 
-#include <QFile>
-#include <QtEndian>
+#include "containers/tdsffilework_layout.h"
 
 #include <cstring>
-#include <memory>
 #include <new>
+
+using namespace TDsfLayout;
 
 namespace {
 
-constexpr quint64 kHeaderSize = 92;
-constexpr quint64 kBlockSize = 4096;            // bytes per channel block
 constexpr unsigned kSamplesPerBlock = 8 * 4096; // 1-bit samples per channel block
 // More channels than any DSD layout has; refusing them bounds the buffers a
 // hostile header can ask for.
 constexpr quint32 kMaxChannels = 64;
-
-// Header field offsets (all little-endian).
-enum : int {
-    kTotalSize = 12,
-    kMetadataOffset = 20,
-    kChannelType = 48,
-    kChannelCount = 52,
-    kSamplingFrequency = 56,
-    kBitsPerSample = 60,
-    kSampleCount = 64,
-    kBlockSizeField = 72,
-    kDataSize = 84,
-};
-
-quint64 Get64(const unsigned char* h, int at) { return qFromLittleEndian<quint64>(h + at); }
-quint32 Get32(const unsigned char* h, int at) { return qFromLittleEndian<quint32>(h + at); }
-void Put64(unsigned char* h, int at, quint64 v) { qToLittleEndian(v, h + at); }
-void Put32(unsigned char* h, int at, quint32 v) { qToLittleEndian(v, h + at); }
 
 } // namespace
 
@@ -330,108 +310,4 @@ unsigned int TDSFFileWork::ReadData(double** buffers, unsigned short channels, u
         result = count;
     }
     return result;
-}
-
-// ---- tag replacement in place ----
-
-bool TDSFFileWork::AddOrReplaceID3Data(QString path, QList<TId3FrameDecoded> frames, bool iTunesCompatible,
-                                       char textEncoding, int maxWidth, int maxHeight, QString artworkFormat,
-                                       QList<QString>* log)
-{
-    if (log)
-        log->clear();
-    if (frames.isEmpty())
-        return true;
-    auto note = [log](const QString& text) {
-        if (log)
-            log->append(text);
-        return false;
-    };
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
-        return note(QStringLiteral("Impossible to open file (") + path + QStringLiteral(")"));
-    unsigned char header[kHeaderSize];
-    if (file.read(reinterpret_cast<char*>(header), kHeaderSize) != static_cast<qint64>(kHeaderSize)
-        || std::memcmp(header, "DSD ", 4) != 0 || std::memcmp(header + 28, "fmt ", 4) != 0
-        || Get64(header, kDataSize) < 12)
-        return note(QStringLiteral("Error read header of file (") + path + QStringLiteral(")"));
-    const quint64 fileSize = static_cast<quint64>(file.size());
-    const quint64 dataEnd = kHeaderSize + (Get64(header, kDataSize) - 12);
-    if (dataEnd < kHeaderSize || dataEnd > fileSize)
-        return note(QStringLiteral("Error data len of file (") + path + QStringLiteral(")"));
-    // The old tag starts at the metadata offset; it must lie between the end
-    // of the sample data and the end of the file.
-    const quint64 metadata = Get64(header, kMetadataOffset);
-    if (metadata != 0 && (metadata < dataEnd || metadata > fileSize))
-        return note(QStringLiteral("Wrong metadata offset in file (") + path + QStringLiteral(")"));
-
-    for (TId3FrameDecoded& frame : frames)
-        frame.MovePixmapFromCache(false);
-    unsigned char* tagBytes = nullptr;
-    unsigned int tagLength = 0;
-    if (!EncodeId3Tag(tagBytes, tagLength, frames, iTunesCompatible, textEncoding, maxWidth, maxHeight,
-                      artworkFormat)
-        || tagLength == 0) {
-        delete[] tagBytes;
-        return note(QStringLiteral("Error encode tag of file (") + path + QStringLiteral(")"));
-    }
-    const std::unique_ptr<unsigned char[]> tag(tagBytes);
-
-    const quint64 at = metadata != 0 ? metadata : fileSize;
-    bool whole = file.seek(static_cast<qint64>(at))
-                 && file.write(reinterpret_cast<const char*>(tag.get()), tagLength) == static_cast<qint64>(tagLength);
-    quint64 end = at + tagLength;
-    if (!whole)
-        end = at;   // a partial tag is cut off again and not counted
-    if (!file.resize(static_cast<qint64>(end)))
-        whole = false;
-    Put64(header, kMetadataOffset, whole ? at : 0);
-    Put64(header, kTotalSize, static_cast<quint64>(file.size()));
-    const bool headerWritten = file.seek(0)
-                               && file.write(reinterpret_cast<const char*>(header), kHeaderSize)
-                                      == static_cast<qint64>(kHeaderSize);
-    file.close();
-    if (!whole || !headerWritten)
-        return note(QStringLiteral("Error write tag of file (") + path + QStringLiteral(")"));
-    return true;
-}
-
-// ---- loudness hooks ----
-
-bool TDSFFileWork::SetUpMeasureInt()
-{
-    return mParams.OnlyMeasure ? InitMeasure() : true;
-}
-
-bool TDSFFileWork::SetUpMeasure()
-{
-    return mCreated && SetUpMeasureInt();
-}
-
-bool TDSFFileWork::SetChannelsMaskForLoudnessMeasure(QList<QString>& labels)
-{
-    if (!mCreated)
-        return false;
-    labels.clear();
-    static const char* const kByCount[7][6] = {
-        {},
-        {"LF"},
-        {"LF", "RF"},
-        {"LF", "RF", "SW"},
-        {"LF", "RF", "CF", "SW"},
-        {"LF", "RF", "CF", "LR", "RR"},
-        {"LF", "RF", "CF", "SW", "LR", "RR"},
-    };
-    if (mChannels == 0)
-        return false;
-    if (mChannels == 4 && mChannelType == 4) {
-        labels << QStringLiteral("LF") << QStringLiteral("RF") << QStringLiteral("LR") << QStringLiteral("RR");
-        return true;
-    }
-    const int row = mChannels > 6 ? 6 : mChannels;
-    for (int i = 0; i < row; ++i)
-        labels.append(QString::fromLatin1(kByCount[row][i]));
-    while (labels.size() < mChannels)
-        labels.append(QStringLiteral("OT"));
-    return true;
 }

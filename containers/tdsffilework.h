@@ -48,7 +48,6 @@ public:
                           QList<QString>* errs) override;
     unsigned int WriteData(double** buffers, unsigned short channels, unsigned int frames,
                            QList<QString>* errs) override;
-    bool SetUpMeasure() override;
     bool SetChannelsMaskForLoudnessMeasure(QList<QString>& labels) override;
     quint64 GetDataLen_smpls() override;
 
@@ -74,7 +73,6 @@ public:
     // file: CloseFile then leaves the unfinished block in the modulator.
     bool mSkipLastBlockWrite = false;
 
-    quint64 GetClippedSamples() const { return mClippedSamples; }
     quint32 GetChannelType() const { return mChannelType; }
 
 private:

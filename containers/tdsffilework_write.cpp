@@ -2,24 +2,23 @@
 
 #include "containers/tdsffilework.h"
 
+#include "containers/tdsffilework_layout.h"
+
 #include <QtEndian>
 
 #include <cstring>
 #include <new>
 #include <vector>
 
+using namespace TDsfLayout;
+
 namespace {
 
-constexpr quint64 kHeaderSize = 92;
-constexpr quint64 kBlockSize = 4096;
 // Zero samples per channel that settle the modulator's loop before the first
 // real sample: 25 whole block groups of output, so the block position
 // afterwards is 0 again.
 constexpr unsigned kPreRollSamples = 819200;
 constexpr unsigned kPreRollStep = 32768;
-
-void Put64(unsigned char* h, int at, quint64 v) { qToLittleEndian(v, h + at); }
-void Put32(unsigned char* h, int at, quint32 v) { qToLittleEndian(v, h + at); }
 
 } // namespace
 

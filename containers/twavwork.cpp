@@ -1,4 +1,5 @@
-// TWavWork: construction, opening and the chunk walk of a file being read.
+// TWavWork: construction, opening, the chunk walk and the samples of a file
+// being read.
 
 #include "containers/twavwork.h"
 
@@ -494,6 +495,31 @@ bool TWavWork::ReadChunksInt(QList<QString>* errs)
     if (errs)
         errs->append(description);
     return true;
+}
+
+// ---- samples ----
+
+unsigned int TWavWork::ReadData(double** buffers, unsigned short channels, unsigned int frames, QList<QString>* errs)
+{
+    if (errs)
+        errs->clear();
+    if (!mCreated || channels != mChannels || channels == 0 || buffers == nullptr)
+        return 0;
+    const unsigned bytes = BytesPerSample(mSampleType);
+    if (bytes == 0)
+        return 0;
+    const quint64 frameBytes = static_cast<quint64>(bytes) * mChannels;
+    if (!ResizeBuff(frames))
+        return 0;
+    quint64 wanted = frameBytes * frames;
+    const quint64 left = mDataLen_bytes > mDataRead_bytes ? mDataLen_bytes - mDataRead_bytes : 0;
+    if (wanted > left)
+        wanted = left;
+    const quint64 got = ReadAllData(mBuff, static_cast<unsigned long>(wanted), nullptr);
+    mDataRead_bytes += got;
+    const unsigned int whole = static_cast<unsigned int>(got / frameBytes);
+    DecodeSamples(mSampleType, false, true, mBuff, mChannels, whole, buffers);
+    return whole;
 }
 
 // ---- LIST/INFO forwarding ----

@@ -11,11 +11,8 @@
 // interleaved little-endian frames of 8-bit unsigned (offset 128), 16/24/32/
 // 64-bit signed integers or 32/64-bit IEEE floats.
 //
-// Files are split by feature: twavwork.cpp (construction, opening, the chunk
-// walk), twavwork_write.cpp (chunk list of a new file, header and chunk
-// writing, close), twavwork_samples.cpp (sample data and format setters),
-// twavwork_bext.cpp (bext chunk), twavwork_measure.cpp (loudness hooks),
-// twavwork_tagrewrite.cpp (replacing the tags of an existing file).
+// Files are split as every container's (see TAudioFileWork), plus
+// twavwork_bext.cpp for the bext chunk only WAV has.
 //
 // Layout written: header, 28-byte placeholder (JUNK, or ds64 for RF64), fmt,
 // r64m (48,000 bytes, unless switched off), chunks taken from the source,
@@ -121,7 +118,6 @@ public:
                           QList<QString>* errs) override;
     unsigned int WriteData(double** buffers, unsigned short channels, unsigned int frames,
                            QList<QString>* errs) override;
-    bool SetUpMeasure() override;
     bool SetChannelsMaskForLoudnessMeasure(QList<QString>& labels) override;
 
     bool ReadRIFFHeader(QList<QString>* errs);
@@ -163,7 +159,6 @@ public:
                                     QList<QString>* errors);
 
     // ---- inspection ----
-    quint64 GetClippedSamples() const { return mClippedSamples; }
     const QList<TChunkPlace>& ChunkLayout() const { return mLayout; }
     const QList<TMarkerEntry64>& Markers() const { return mMarkers; }
     const QList<TChunk>& Chunks() const { return mChunks; }

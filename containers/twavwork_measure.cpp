@@ -9,13 +9,6 @@ bool TWavWork::SetUpMeasureInt()
     return true;
 }
 
-bool TWavWork::SetUpMeasure()
-{
-    if (!mCreated)
-        return false;
-    return SetUpMeasureInt();
-}
-
 bool TWavWork::SetChannelsMaskForLoudnessMeasure(QList<QString>& labels)
 {
     if (!mCreated)

@@ -3,8 +3,9 @@
 // otherwise through a raw copy that keeps every other chunk and the sample
 // bytes exactly, written beside the file and renamed over it.
 
-#include "containers/tlistinfochunk.h"
 #include "containers/twavwork.h"
+
+#include "containers/tlistinfochunk.h"
 
 #include <QFileInfo>
 #include <QtEndian>

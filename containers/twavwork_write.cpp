@@ -1,8 +1,9 @@
-// TWavWork: the chunk list of a file being written, the RIFF/RF64 choice,
-// writing the header and chunks around the samples, and the close.
+// TWavWork: the format and chunk list of a file being written, the RIFF/RF64
+// choice, writing the header, chunks and samples, and the close.
+
+#include "containers/twavwork.h"
 
 #include "containers/tlistinfochunk.h"
-#include "containers/twavwork.h"
 
 #include <QFileInfo>
 #include <QtEndian>
@@ -772,4 +773,78 @@ bool TWavWork::CloseFile()
     }
     ResetFormatAndLists();
     return ok;
+}
+
+// ---- format set-up ----
+
+void TWavWork::SetSampleRate(unsigned int rate)
+{
+    if (!mCreated)
+        return;
+    mSampleRate = rate;
+    mMeter.SetSampleRate(rate);
+    CorrectChunks();
+}
+
+void TWavWork::SetBitDepth(unsigned short bits)
+{
+    if (!mCreated)
+        return;
+    mBitDepth = bits;
+    mFullScale = mFloatPoint ? 1.0 : std::ldexp(1.0, bits > 0 ? bits - 1 : 0);
+    mSampleType = GetSampleType();
+    mMeter.SetBitDepth(bits);
+    CorrectChunks();
+}
+
+void TWavWork::SetFloatPointSample(bool floatPoint)
+{
+    if (!mCreated)
+        return;
+    mFloatPoint = floatPoint;
+    mFullScale = floatPoint ? 1.0 : std::ldexp(1.0, mBitDepth > 0 ? mBitDepth - 1 : 0);
+    mSampleType = GetSampleType();
+    mMeter.SetFloatPointSample(floatPoint);
+    CorrectChunks();
+}
+
+void TWavWork::SetChannels(unsigned short channels)
+{
+    if (!mCreated)
+        return;
+    mChannels = channels;
+    mChannelMask = DefaultChannelMask(channels);
+    CorrectChunks();
+}
+
+// ---- samples ----
+
+unsigned int TWavWork::WriteData(double** buffers, unsigned short channels, unsigned int frames, QList<QString>* errs)
+{
+    if (errs)
+        errs->clear();
+    if (!mCreated || channels != mChannels || channels == 0 || buffers == nullptr)
+        return 0;
+    // A file whose header or earlier samples failed to reach the disk is
+    // already damaged: nothing more is reported as written.
+    if (mIoError) {
+        if (errs)
+            errs->append(mIoErrorText);
+        return 0;
+    }
+    mMeter.AddInputSamples(buffers, channels, frames);
+    const unsigned bytes = BytesPerSample(mSampleType);
+    if (bytes == 0 || frames == 0 || !ResizeBuff(frames))
+        return 0;
+    const quint64 frameBytes = static_cast<quint64>(bytes) * mChannels;
+    mClippedSamples += EncodeSamples(mSampleType, false, true, buffers, mChannels, frames, mBuff);
+    if (mWavParams.Force32bitFormat)
+        mRF64 = false;
+    const quint64 total = frameBytes * frames;
+    const quint64 done = WriteAllData(mBuff, static_cast<unsigned long>(total), nullptr);
+    mDataLen_bytes += done;
+    mFilePos += done;
+    if (done != total && errs)
+        errs->append(mIoErrorText);
+    return static_cast<unsigned int>(done / frameBytes);
 }

@@ -1,6 +1,7 @@
+#include "engine/tconvthread.h"
+
 #include "containers/tdsffilework.h"
 #include "engine/tconvjob.h"
-#include "engine/tconvthread.h"
 
 #include <QMutexLocker>
 

@@ -1,10 +1,11 @@
 // Decoding and encoding steps of the worker that the codec subsystem owns.
 // Native containers and FLAC go through our own classes; every other format
 // fails with a clear message until the external codecs arrive.
+#include "engine/tconvthread.h"
+
 #include "containers/filework.h"
 #include "containers/tflacdecoder.h"
 #include "containers/tflacencoder.h"
-#include "engine/tconvthread.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -1,6 +1,7 @@
+#include "engine/tconvthread.h"
+
 #include "containers/filework.h"
 #include "engine/tconvjob.h"
-#include "engine/tconvthread.h"
 
 #include <QDir>
 #include <QFile>

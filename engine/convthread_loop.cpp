@@ -1,9 +1,8 @@
-#include "containers/filework.h"
-#include "containers/taiffwork.h"
-#include "containers/tdsffilework.h"
-#include "containers/twavwork.h"
-#include "engine/tconvjob.h"
 #include "engine/tconvthread.h"
+
+#include "containers/filework.h"
+#include "containers/tdsffilework.h"
+#include "engine/tconvjob.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -12,17 +11,6 @@
 #include <algorithm>
 
 namespace {
-
-quint64 ClippedSamplesOf(TAudioFileWork* object)
-{
-    if (auto* wav = qobject_cast<TWavWork*>(object))
-        return wav->GetClippedSamples();
-    if (auto* aiff = qobject_cast<TAiffWork*>(object))
-        return aiff->GetClippedSamples();
-    if (auto* dsf = qobject_cast<TDSFFileWork*>(object))
-        return dsf->GetClippedSamples();
-    return 0;
-}
 
 QString SizeText(const QString& path)
 {
@@ -262,7 +250,7 @@ void TConvThread::CloseDown(TConvJob& job)
     }
     {
         QMutexLocker lock(&mParamsMutex);
-        mOverloadCnt = ClippedSamplesOf(job.Out);
+        mOverloadCnt = job.Out->GetClippedSamples();
     }
     Log(QStringLiteral("Processed data (") + QString::number(job.TotalRead) + QStringLiteral("/")
         + QString::number(job.In->GetDataLen_smpls()) + QStringLiteral("/") + QString::number(job.TotalWritten)

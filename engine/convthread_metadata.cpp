@@ -1,8 +1,9 @@
 // Tag collection and naming helpers of the worker that the metadata
 // subsystem owns: the parts the conversion needs now, the rest (decoder
 // metadata files, naming templates) when that subsystem arrives.
-#include "containers/filework.h"
 #include "engine/tconvthread.h"
+
+#include "containers/filework.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,9 +1,10 @@
+#include "engine/tconvthread.h"
+
 #include "containers/filework.h"
 #include "containers/taiffwork.h"
 #include "containers/tdsffilework.h"
 #include "containers/twavwork.h"
 #include "engine/tconvjob.h"
-#include "engine/tconvthread.h"
 #include "platform/iscdfile.h"
 
 #include <QFileInfo>

@@ -1,7 +1,8 @@
+#include "engine/tconvthread.h"
+
 #include "containers/filework.h"
 #include "containers/twavwork.h"
 #include "engine/tconvjob.h"
-#include "engine/tconvthread.h"
 
 #include <QDir>
 #include <QFile>

@@ -30,19 +30,22 @@ struct TConvJob;
 // copies a job and starts the thread, run converts it and reports through
 // queued signals, Destroy frees the worker again.
 //
-// The class is split by feature area:
+// The class is split by feature area, in the order a job runs through it:
+//   tconvjob.h               the state of the running job (TConvJob)
 //   convthread_params.cpp    the job record
 //   convthread_control.cpp   job control, locks, shared operations
 //   convthread_adjust.cpp    output rate and sample format chosen from the input
-//   convthread_run.cpp       job start and input preparation
-//   convthread_tags.cpp      tags, output naming, merged cue sheet
-//   convthread_setup.cpp     destination file and processing chain
+//   convthread_run.cpp       run: job start, input preparation, job end
+//   convthread_tags.cpp      tags, CD database album, output naming, merged cue sheet
+//   convthread_setup.cpp     destination file, parameter log
+//   convthread_chain.cpp     rate converters (with the gapless hand-over), block buffers
 //   convthread_loop.cpp      block loop and close-down
 //   convthread_codecs.cpp    decoding and encoding steps (codec subsystem)
 //   convthread_metadata.cpp  tag collection helpers (metadata subsystem)
-//   convthread_cd.cpp        audio-CD steps (CD subsystem)
-// The last three hold the members other subsystems own; they are replaced
-// there without touching the worker.
+// The last two hold the members other subsystems own; they are replaced
+// there without touching the worker. The audio-CD members below stay empty
+// until CD ripping arrives: Linux mounts no audio CD as files, so
+// IsFileFromCD (platform/iscdfile.h) is false for every input.
 //
 // Threads: the window's thread calls the job-control operations; run and
 // what it calls run in the worker thread. Lock order: mCopyFromCDMutex, then
