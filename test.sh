@@ -42,6 +42,6 @@ for run in "${tsan_runs[@]}"; do
   read -r -a words <<< "$run"
   (cd build-tsan && \
     TSAN_OPTIONS="suppressions=$PWD/../tests/engine/tsan_qt.supp die_after_fork=0 halt_on_error=1 exitcode=66" \
-    QT_QPA_PLATFORM=offscreen TARNWELL_PYTHON=/usr/bin/python3 TARNWELL_SOURCE_DIR="$PWD/.." \
+    QT_QPA_PLATFORM=offscreen TARNWELL_PYTHON="$(sed -n 's/^TARNWELL_PYTHON:FILEPATH=//p' CMakeCache.txt)" TARNWELL_SOURCE_DIR="$PWD/.." \
     "./${words[0]}" "${words[@]:1}")
 done

@@ -1,11 +1,28 @@
+# Python for the resampler's planners and for the tests' outside judges:
+# Debian's own interpreter, which has python3-numpy and python3-mutagen (a
+# python3 found first on PATH may lack them). Tests read it as
+# TARNWELL_PYTHON from their environment; test.sh reads it from the cache.
+find_program(TARNWELL_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH
+  DOC "Debian's python3, with numpy and mutagen")
+if(NOT TARNWELL_PYTHON)
+  # A build without the test packages: no planner targets or checks.
+  message(STATUS "No /usr/bin/python3 (scripts/install-deps.sh --test installs it)")
+endif()
+
+# What every test runs with: offscreen GUI, the judges' Python, the sources.
+set(TARNWELL_TEST_ENVIRONMENT
+  "QT_QPA_PLATFORM=offscreen;TARNWELL_PYTHON=${TARNWELL_PYTHON};TARNWELL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+
 # tarnwell_add_qtest(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>]
-#                    [TIMEOUT <s>] [SANITIZE])
+#                    [TIMEOUT <s>] [SANITIZE] [ROWS])
 # One Qt Test executable, registered with ctest under its own name.
 # SANITIZE: the test also runs in the AddressSanitizer/UBSan build of test.sh
 # (label "sanitize", built by the target sanitize_tests).
+# ROWS: no entry for the whole executable; tarnwell_add_qtest_row adds one
+# per data row instead (LABELS and SANITIZE then belong to the rows).
 add_custom_target(sanitize_tests)
 function(tarnwell_add_qtest name)
-  cmake_parse_arguments(ARG "SANITIZE" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "SANITIZE;ROWS" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
@@ -13,13 +30,29 @@ function(tarnwell_add_qtest name)
     list(APPEND ARG_LABELS sanitize)
     add_dependencies(sanitize_tests ${name})
   endif()
-  add_test(NAME ${name} COMMAND ${name})
+  if(NOT ARG_ROWS)
+    tarnwell_add_qtest_row(${name} ${name} TIMEOUT ${ARG_TIMEOUT} LABELS ${ARG_LABELS})
+  endif()
+endfunction()
+
+# tarnwell_add_qtest_row(<test> <executable> [<function>[:<tag>]...] [TIMEOUT <s>]
+#                        [LABELS <labels...>] [SANITIZE])
+# A ctest entry <test> that runs the given test functions (all of them when
+# none is given) of a Qt Test executable of tarnwell_add_qtest; a data tag
+# picks one row (Qt Test matches a row of initTestCase_data() alone too).
+function(tarnwell_add_qtest_row test executable)
+  cmake_parse_arguments(ARG "SANITIZE" "TIMEOUT" "LABELS" ${ARGN})
+  if(ARG_SANITIZE)
+    list(APPEND ARG_LABELS sanitize)
+    add_dependencies(sanitize_tests ${executable})
+  endif()
+  add_test(NAME ${test} COMMAND ${executable} ${ARG_UNPARSED_ARGUMENTS})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 600)
   endif()
-  set_tests_properties(${name} PROPERTIES
+  set_tests_properties(${test} PROPERTIES
     TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARNWELL_PYTHON=/usr/bin/python3;TARNWELL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    ENVIRONMENT "${TARNWELL_TEST_ENVIRONMENT}"
     LABELS "${ARG_LABELS}")
 endfunction()
 

@@ -6,7 +6,7 @@
 //   ostrand_design --name <table>        print one table's coefficients
 // --jobs <n> designs n tables at a time; the result does not depend on it.
 
-#include "tablenames.h"
+#include "tablelist.h"
 #include "tfilterresponse.h"
 #include "ttabledesigner.h"
 #include "ttablename.h"

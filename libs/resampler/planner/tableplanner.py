@@ -7,8 +7,10 @@ writes them as constant chain data.
     tableplanner.py --check OUTDIR   exits 1 unless OUTDIR holds what it would write
 
 The output depends on nothing but this file and chains_plain_88k.cpp and
-chains_plain_2822k.cpp beside it (read, never written): rows come out in a
-fixed order, so running it twice gives the same bytes.
+chains_plain_2822k.cpp in libs/resampler/chains (read, never written): rows
+come out in a fixed order, so running it twice gives the same bytes. OUTDIR
+is libs/resampler/chains/planned; the build target ostrand_tableplanner
+writes there.
 
 44100 Hz input, plain kind. The 88200 Hz chains begin by band-limiting at
 88200 Hz: the minimum-phase ones with two passes of the no-pre-ringing
@@ -37,14 +39,12 @@ Every chain is checked against the rate rule and the 20-stage limit; the
 tables' lengths are checked by the compiler (TableStageOf<N>).
 """
 
-import os
 import re
 import sys
 
 import plannerio
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-SOURCE_88K = os.path.join(HERE, '..', 'chains_plain_88k.cpp')
+SOURCE_88K = plannerio.chain_source('chains_plain_88k.cpp')
 
 # The 88200 Hz band table of the linear-phase chains.
 LIN_BAND_TABLE = ('H88200_20000_22050_100dB_229_g4', 229)
@@ -280,7 +280,7 @@ def plan_48k_family(rows, in_rate):
 #
 # Linear phase, one stage per table; minimum phase, (length, 1, 1, table)
 # then (length, 1, M, table), or None where DSD_MIN_FRONTS says instead.
-SOURCE_2822K = os.path.join(HERE, '..', 'chains_plain_2822k.cpp')
+SOURCE_2822K = plannerio.chain_source('chains_plain_2822k.cpp')
 DSD_CHAIN_RE = re.compile(r'Chain\((\d+), (true|false), (DSDLevelGain\([^)]*\)), (k\w+)\)')
 DSD_DECIMATORS = {
     5644800: ([(93, 1, 2, 'H5644kHz_100_1411kHz_200d_1em7_46')],
@@ -346,18 +346,32 @@ def plan_dsd(rows, in_rate):
     return planned
 
 
+BANNER = plannerio.banner('tableplanner.py', 'libs/resampler/chains/chains_plain_88k.cpp and chains_plain_2822k.cpp',
+                          plannerio.target('tableplanner'))
+
+# The members planned here, by input rate: the file and the set.
+PLAIN_INPUTS = ([44100, 48000, 96000] + sorted(DECIMATORS_48K_FAMILY) + sorted(DECIMATORS)
+                + sorted(DSD_DECIMATORS))
+
+
+def set_name(in_rate):
+    return 'Plain%dChains' % (in_rate // 1000)
+
+
+def planned_sets():
+    return [('KindPlain', in_rate, set_name(in_rate)) for in_rate in PLAIN_INPUTS]
+
+
 def array_name(out, minp):
     return 'k%s%d' % ('Min' if minp else 'Lin', out)
 
 
-def write_member(rows, set_name, member, summary):
+def write_member(rows, chain_set, member, summary):
     # Leaving the gain alone is the tabulated 88200 Hz member's own case; a
     # planned chain states its 0 dB.
     rows = [(o, m, 'GainDb(0)' if g == 'NoGain()' else g, st) for o, m, g, st in rows]
-    lines = ['// Written by libs/resampler/planner/tableplanner.py; do not edit.',
-             '#include "chainsets.h"',
-             '',
-             '#include "coefficienttables.h"',
+    lines = [BANNER + plannerio.INCLUDE_CHAINSETS,
+             plannerio.INCLUDE_TABLES,
              '',
              '// ' + member + ': ' + summary,
              'namespace OstrandChains {',
@@ -379,7 +393,7 @@ def write_member(rows, set_name, member, summary):
     lines.append('')
     lines.append('} // namespace')
     lines.append('')
-    lines.append('const TChainSet %s = {kChains, sizeof kChains / sizeof kChains[0]};' % set_name)
+    lines.append('const TChainSet %s = {kChains, sizeof kChains / sizeof kChains[0]};' % chain_set)
     lines.append('')
     lines.append('} // namespace OstrandChains')
     return '\n'.join(lines) + '\n'
@@ -389,36 +403,38 @@ def outputs():
     rows = read_tabulated(SOURCE_88K)
     files = {
         'chains_plain_44k.cpp': write_member(
-            plan_44k(rows), 'Plain44Chains', 'FilterIn44kHz',
+            plan_44k(rows), set_name(44100), 'FilterIn44kHz',
             'the 88200 Hz chains entered by a 2/1 first pass\n// (44100 Hz itself bypasses).'),
     }
     files['chains_plain_48k.cpp'] = write_member(
-        plan_48k(rows), 'Plain48Chains', 'FilterIn48kHz',
+        plan_48k(rows), set_name(48000), 'FilterIn48kHz',
         'the tables of the 88200 Hz chains, their 48 kHz path run\n'
         '// backwards for the 44.1 kHz-family rates.')
     files['chains_plain_96k.cpp'] = write_member(
-        plan_48k(rows, 96000), 'Plain96Chains', 'FilterIn96kHz',
+        plan_48k(rows, 96000), set_name(96000), 'FilterIn96kHz',
         'as FilterIn48kHz, the 96 kHz passes at 1/1.')
     for in_rate in sorted(DECIMATORS_48K_FAMILY):
         k = in_rate // 1000
         files['chains_plain_%dk.cpp' % k] = write_member(
-            plan_48k_family(rows, in_rate), 'Plain%dChains' % k, 'FilterIn%dkHz' % k,
+            plan_48k_family(rows, in_rate), set_name(in_rate), 'FilterIn%dkHz' % k,
             'decimation to 96000 Hz (linear phase) or 48000 Hz\n'
             '// (minimum phase), then the chains planned for that input rate.')
     for in_rate in sorted(DECIMATORS):
         k = in_rate // 1000
         files['chains_plain_%dk.cpp' % k] = write_member(
-            plan_decimated(rows, in_rate), 'Plain%dChains' % k, 'FilterIn%dkHz' % k,
+            plan_decimated(rows, in_rate), set_name(in_rate), 'FilterIn%dkHz' % k,
             'decimation to 88200 Hz, then the 88200 Hz chains.')
     dsd_rows = read_tabulated(SOURCE_2822K, DSD_CHAIN_RE)
     for in_rate in sorted(DSD_DECIMATORS):
         k = in_rate // 1000
         files['chains_plain_%dk.cpp' % k] = write_member(
-            plan_dsd(dsd_rows, in_rate), 'Plain%dChains' % k, 'FilterIn%s' % DSD_TOKENS[in_rate],
+            plan_dsd(dsd_rows, in_rate), set_name(in_rate), 'FilterIn%s' % DSD_TOKENS[in_rate],
             'decimation to 2822400 Hz, then the 2822400 Hz\n'
             '// chains with their DSD-level gains' + (' (minimum phase: some first pairs\n'
                                                      '// replaced by pairs from this rate).'
                                                      if in_rate in DSD_MIN_FRONTS else '.'))
+    if sorted(files) != sorted('chains_plain_%dk.cpp' % (r // 1000) for r in PLAIN_INPUTS):
+        raise SystemExit('tableplanner: PLAIN_INPUTS does not list the planned members')
     return files
 
 

@@ -8,9 +8,11 @@ writes them as constant chain data.
     wideplanner.py --check OUTDIR   exits 1 unless OUTDIR holds what it would write
 
 The output depends on nothing but this file, chains_fs2_88k.cpp and
-chains_fs100_88k.cpp beside it and the coefficient sums of the tables in
-tables/ (all read, never written); rows come out in a fixed order, so
-running it twice gives the same bytes.
+chains_fs100_88k.cpp in libs/resampler/chains and the coefficient sums of
+the tables in libs/resampler/tables (all read, never written); rows come
+out in a fixed order, so running it twice gives the same bytes. OUTDIR is
+libs/resampler/chains/planned; the build target ostrand_wideplanner writes
+there.
 
 Both kinds keep the input's band far wider than the plain kind: up to
 43.1 kHz for PCM outputs above 88200 Hz (23 kHz to 48000 Hz, 20 kHz to
@@ -64,11 +66,9 @@ import sys
 
 import plannerio
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.join(HERE, '..')
-SOURCES_88K = {'Fs2': os.path.join(ROOT, 'chains_fs2_88k.cpp'),
-               'Fs100': os.path.join(ROOT, 'chains_fs100_88k.cpp')}
-TABLE_SOURCES = os.path.join(ROOT, 'tables', 'coefficienttables_*.cpp')
+SOURCES_88K = {'Fs2': plannerio.chain_source('chains_fs2_88k.cpp'),
+               'Fs100': plannerio.chain_source('chains_fs100_88k.cpp')}
+TABLE_SOURCES = os.path.join(plannerio.TABLES, 'coefficienttables_*.cpp')
 
 STAGE_RE = re.compile(r'TableStageOf<(\d+)>\((\d+), (\d+), (\w+), kCentred\)')
 CHAIN_RE = re.compile(r'Chain\((\d+), false, GainDb\(([-0-9.]+)\), (k\w+)\)')
@@ -323,16 +323,23 @@ def set_name(kind, in_rate):
     return '%s_%dChains' % (kind, in_rate // 1000)
 
 
+BANNER = plannerio.banner('wideplanner.py', 'libs/resampler/chains/chains_fs2_88k.cpp and chains_fs100_88k.cpp and '
+                          'the coefficient sums of the tables in libs/resampler/tables',
+                          plannerio.target('wideplanner'))
+
+
+def planned_sets():
+    return [('Kind' + kind, in_rate, set_name(kind, in_rate)) for kind in ('Fs2', 'Fs100') for in_rate in INPUTS[kind]]
+
+
 def write_kind(kind, members):
-    lines = ['// Written by libs/resampler/planner/wideplanner.py; do not edit.',
-             '#include "chainsets.h"',
-             '',
-             '#include "coefficienttables.h"',
+    lines = [BANNER + plannerio.INCLUDE_CHAINSETS,
+             plannerio.INCLUDE_TABLES,
              '',
              '// The %s chains of every input rate but 88200 Hz: linear-phase table' % kind,
              '// stages that take the input to 88200 Hz keeping its band up to 43.1 kHz,',
              '// then the 88200 Hz chain of the output rate, or shorter ways where that',
-             '// detour is wasteful (see planner/wideplanner.py). Equal rates below',
+             '// detour is wasteful (see wideplanner.py). Equal rates below',
              '// 2822400 Hz bypass and have no chain.',
              'namespace OstrandChains {',
              'namespace {',

@@ -4,7 +4,7 @@
 // report printed and the floors asserted. numpy checks the measurement.
 
 #include "coefficienttables.h"
-#include "tablenames.h"
+#include "tablelist.h"
 #include "tfilterresponse.h"
 #include "ttablename.h"
 #include "ttablereport.h"

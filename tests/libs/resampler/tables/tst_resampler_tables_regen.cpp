@@ -4,7 +4,7 @@
 // generated file.
 
 #include "coefficienttables.h"
-#include "tablenames.h"
+#include "tablelist.h"
 #include "ttabledesigner.h"
 #include "ttablename.h"
 #include "ttablewriter.h"

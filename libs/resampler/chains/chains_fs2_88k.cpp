@@ -1,3 +1,6 @@
+// Read by libs/resampler/planner/wideplanner.py, which plans the chains of other
+// input rates from these: after changing this file, build the target
+// ostrand_wideplanner and commit what it writes into planned/.
 #include "chainsets.h"
 
 #include "coefficienttables.h"

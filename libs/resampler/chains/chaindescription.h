@@ -135,9 +135,18 @@ struct TMemberDesc
     std::uint32_t OutRateCount;
     // The equal-rate case only sets BypassEqualRates, in either phase.
     bool BypassAtEqualRate;
-    // The chains filled in so far (null: none yet); an accepted rate without
-    // a chain also takes the default path.
+    // The member's chains; an accepted rate without a chain takes the
+    // default path.
     const TChainSet *ChainSet;
+};
+
+// A planned member's chains, by kind and input rate (planned/plannedsets.h,
+// written by the planners).
+struct TPlannedSet
+{
+    TFilterKind Kind;
+    std::int32_t InRate;
+    const TChainSet *Chains;
 };
 
 // The chain routine that TConverter1Ch::Create calls, by its dispatch rule,

@@ -1,8 +1,8 @@
 #include "chainsets.h"
 
 // The FilterIn family: one member per input rate and filter kind (83 in all).
-// Members whose chains are not filled in yet accept no output rate except
-// their equal-rate bypass, so they fail with the output-rate error text.
+// A member that names no set takes the planned one of its kind and input
+// rate; an output rate without a chain fails with the output-rate error text.
 namespace OstrandChains {
 namespace {
 
@@ -12,83 +12,15 @@ constexpr std::int32_t kAllOutRates[] = {44100,   48000,   88200,   96000,    17
 constexpr std::uint32_t kAllOutRateCount = sizeof kAllOutRates / sizeof kAllOutRates[0];
 constexpr std::int32_t k22kOutRates[] = {44100, 48000, 88200, 96000, 176400, 192000};
 
-// The planned table-stage chains of the plain kind, by input rate.
-constexpr const TChainSet *PlannedPlainChains(std::int32_t inRate)
-{
-    switch (inRate) {
-    case 48000: return &Plain48Chains;
-    case 96000: return &Plain96Chains;
-    case 176400: return &Plain176Chains;
-    case 192000: return &Plain192Chains;
-    case 352800: return &Plain352Chains;
-    case 384000: return &Plain384Chains;
-    case 705600: return &Plain705Chains;
-    case 768000: return &Plain768Chains;
-    case 1411200: return &Plain1411Chains;
-    case 1536000: return &Plain1536Chains;
-    case 5644800: return &Plain5644Chains;
-    case 11289600: return &Plain11289Chains;
-    case 22579200: return &Plain22579Chains;
-    case 45158400: return &Plain45158Chains;
-    default: return nullptr;
-    }
-}
-
-// The planned chains of the Fs2 and Fs100 kinds, by input rate (88200 Hz has
-// its own; 48000 Hz has no Fs100 member).
-constexpr const TChainSet *PlannedWideChains(TFilterKind kind, std::int32_t inRate)
-{
-    const bool fs2 = kind == KindFs2;
-    switch (inRate) {
-    case 48000: return fs2 ? &Fs2_48Chains : nullptr;
-    case 96000: return fs2 ? &Fs2_96Chains : &Fs100_96Chains;
-    case 176400: return fs2 ? &Fs2_176Chains : &Fs100_176Chains;
-    case 192000: return fs2 ? &Fs2_192Chains : &Fs100_192Chains;
-    case 352800: return fs2 ? &Fs2_352Chains : &Fs100_352Chains;
-    case 384000: return fs2 ? &Fs2_384Chains : &Fs100_384Chains;
-    case 705600: return fs2 ? &Fs2_705Chains : &Fs100_705Chains;
-    case 768000: return fs2 ? &Fs2_768Chains : &Fs100_768Chains;
-    case 1411200: return fs2 ? &Fs2_1411Chains : &Fs100_1411Chains;
-    case 1536000: return fs2 ? &Fs2_1536Chains : &Fs100_1536Chains;
-    case 2822400: return fs2 ? &Fs2_2822Chains : &Fs100_2822Chains;
-    case 5644800: return fs2 ? &Fs2_5644Chains : &Fs100_5644Chains;
-    case 11289600: return fs2 ? &Fs2_11289Chains : &Fs100_11289Chains;
-    case 22579200: return fs2 ? &Fs2_22579Chains : &Fs100_22579Chains;
-    case 45158400: return fs2 ? &Fs2_45158Chains : &Fs100_45158Chains;
-    default: return nullptr;
-    }
-}
-
-// The planned chains of the FP and FPtrans kinds, by input rate (88200 Hz has
-// its own, named in its rows).
+// The planned chains of a kind and input rate, or null (the transcribed
+// members name their sets themselves).
 constexpr const TChainSet *PlannedChains(TFilterKind kind, std::int32_t inRate)
 {
-    if (kind == KindPlain)
-        return PlannedPlainChains(inRate);
-    if (kind == KindFs2 || kind == KindFs100)
-        return PlannedWideChains(kind, inRate);
-    const bool fp = kind == KindFP;
-    if (!fp && kind != KindFPtrans)
-        return nullptr;
-    switch (inRate) {
-    case 44100: return fp ? &FP44Chains : &FPtrans44Chains;
-    case 48000: return fp ? &FP48Chains : &FPtrans48Chains;
-    case 96000: return fp ? &FP96Chains : &FPtrans96Chains;
-    case 176400: return fp ? &FP176Chains : &FPtrans176Chains;
-    case 192000: return fp ? &FP192Chains : &FPtrans192Chains;
-    case 352800: return fp ? &FP352Chains : &FPtrans352Chains;
-    case 384000: return fp ? &FP384Chains : &FPtrans384Chains;
-    case 705600: return fp ? &FP705Chains : &FPtrans705Chains;
-    case 768000: return fp ? &FP768Chains : &FPtrans768Chains;
-    case 1411200: return fp ? &FP1411Chains : &FPtrans1411Chains;
-    case 1536000: return fp ? &FP1536Chains : &FPtrans1536Chains;
-    case 2822400: return fp ? &FP2822Chains : &FPtrans2822Chains;
-    case 5644800: return fp ? &FP5644Chains : &FPtrans5644Chains;
-    case 11289600: return fp ? &FP11289Chains : &FPtrans11289Chains;
-    case 22579200: return fp ? &FP22579Chains : &FPtrans22579Chains;
-    case 45158400: return fp ? &FP45158Chains : &FPtrans45158Chains;
-    default: return nullptr;
+    for (const TPlannedSet &planned : kPlannedSets) {
+        if (planned.Kind == kind && planned.InRate == inRate)
+            return planned.Chains;
     }
+    return nullptr;
 }
 
 constexpr TMemberDesc Member(const char *name, std::int32_t inRate, TFilterKind kind, bool bypass = false,
@@ -105,10 +37,10 @@ constexpr TMemberDesc Member(const char *name, std::int32_t inRate, TFilterKind 
     Member("FP_FilterIn" token, rate, KindFP),                                    \
     Member("FPtrans_FilterIn" token, rate, KindFPtrans)
 
-const TMemberDesc kMembers[] = {
+constexpr TMemberDesc kMembers[] = {
     {"FilterIn22kHz", 22050, KindPlain, k22kOutRates, sizeof k22kOutRates / sizeof k22kOutRates[0], false,
      &Plain22Chains},
-    Member("FilterIn44kHz", 44100, KindPlain, true, &Plain44Chains),
+    Member("FilterIn44kHz", 44100, KindPlain, true),
     Member("FP_FilterIn44kHz", 44100, KindFP, true),
     Member("FPtrans_FilterIn44kHz", 44100, KindFPtrans),
     Member("FilterIn48kHz", 48000, KindPlain),
@@ -143,6 +75,31 @@ const TMemberDesc kMembers[] = {
 #undef OSTRAND_FIVE_KINDS
 
 static_assert(sizeof kMembers / sizeof kMembers[0] == 83, "the family has 83 members");
+
+// The planners' table and the members stay in step: every member has its
+// chains, and every planned set serves a member.
+constexpr bool EveryMemberHasChains()
+{
+    for (const TMemberDesc &member : kMembers) {
+        if (!member.ChainSet)
+            return false;
+    }
+    return true;
+}
+static_assert(EveryMemberHasChains(), "a member without chains");
+
+constexpr bool EveryPlannedSetServesAMember()
+{
+    for (const TPlannedSet &planned : kPlannedSets) {
+        bool served = false;
+        for (const TMemberDesc &member : kMembers)
+            served = served || member.ChainSet == planned.Chains;
+        if (!served)
+            return false;
+    }
+    return true;
+}
+static_assert(EveryPlannedSetServesAMember(), "a planned set that no member takes");
 
 const TMemberDesc *Find(std::int32_t inRate, TFilterKind kind)
 {

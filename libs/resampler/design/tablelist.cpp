@@ -1,4 +1,5 @@
-#include "tablenames.h"
+// The list of tables that ostrand_design reads (see tablelist.h).
+#include "tablelist.h"
 
 const char *const TableNames[] = {
     "F144kHz_10_69_11_45kHz_178d",

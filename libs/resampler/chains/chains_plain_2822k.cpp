@@ -1,11 +1,21 @@
-// Written by libs/resampler/planner/tableplanner.py; do not edit.
+// Read by libs/resampler/planner/tableplanner.py, which plans the chains of other
+// input rates from these: after changing this file, build the target
+// ostrand_tableplanner and commit what it writes into planned/.
 #include "chainsets.h"
 
 #include "coefficienttables.h"
 
-// FilterIn5_6MHz: decimation to 2822400 Hz, then the 2822400 Hz
-// chains with their DSD-level gains (minimum phase: some first pairs
-// replaced by pairs from this rate).
+// Plain kind, 2822400 Hz (DSD64) input, one double per 1-bit sample. Every
+// chain takes its level from DSDLevel_dB plus its constants, added in the
+// listed order. The stream is decimated to a base rate (88200 Hz for the
+// multiples of 44.1 kHz; 76800 Hz linear / 48000 Hz minimum phase for the
+// multiples of 48 kHz), band-limited there by a table run twice, then
+// interpolated to the output rate; outputs at or above the input rate go down
+// and up again the same way.
+//
+// Linear phase: one stage per rate step, centred. Minimum phase: every table
+// serves two stages in a row (1/1 then 1/M, L/1 then 1/1, 10/1 then 1/7),
+// uncentred; the 45158400 Hz row runs its last table three times.
 namespace OstrandChains {
 namespace {
 
@@ -13,8 +23,8 @@ constexpr bool kCentred = true;
 constexpr bool kCausal = false;
 
 constexpr TStageDesc kMin44100[] = {
-    TableStageOf<75>(1, 1, Hmin5644MHz_20_352kHz_86d, kCausal),
-    TableStageOf<75>(1, 8, Hmin5644MHz_20_352kHz_86d, kCausal),
+    TableStageOf<41>(1, 1, Hmin2_8MHz_20_352kHz_87d, kCausal),
+    TableStageOf<41>(1, 4, Hmin2_8MHz_20_352kHz_87d, kCausal),
     TableStageOf<45>(1, 1, Hmin705kHz_20_88kHz_70d, kCausal),
     TableStageOf<45>(1, 4, Hmin705kHz_20_88kHz_70d, kCausal),
     TableStageOf<45>(1, 1, H176kHz_20_41kHz_83d_no_pre, kCausal),
@@ -23,7 +33,6 @@ constexpr TStageDesc kMin44100[] = {
     TableStageOf<241>(1, 2, H88kHz_20_22kHz_83d_no_pre, kCausal),
 };
 constexpr TStageDesc kLin44100[] = {
-    TableStageOf<93>(1, 2, H5644kHz_100_1411kHz_200d_1em7_46, kCentred),
     TableStageOf<96>(1, 4, H2822kHz_30000_352800Hz_200d_1em6_95, kCentred),
     TableStageOf<113>(1, 4, H705kHz_20100_88200kHz_200d_1em6_112, kCentred),
     TableStageOf<36>(1, 2, H176kHz_20000_70000Hz_200d_1em6_35, kCentred),
@@ -31,8 +40,8 @@ constexpr TStageDesc kLin44100[] = {
     TableStageOf<237>(1, 2, H88200_20000_22050_100dB_237_g4, kCentred),
 };
 constexpr TStageDesc kMin48000[] = {
-    TableStageOf<75>(1, 1, Hmin5644MHz_20_352kHz_86d, kCausal),
-    TableStageOf<75>(1, 8, Hmin5644MHz_20_352kHz_86d, kCausal),
+    TableStageOf<41>(1, 1, Hmin2_8MHz_20_352kHz_87d, kCausal),
+    TableStageOf<41>(1, 4, Hmin2_8MHz_20_352kHz_87d, kCausal),
     TableStageOf<105>(10, 1, Hmin7056kHz_20_504kHz_86d, kCausal),
     TableStageOf<105>(1, 7, Hmin7056kHz_20_504kHz_86d, kCausal),
     TableStageOf<105>(1, 1, Hmin1008kHz_20_72kHz_87d, kCausal),
@@ -41,7 +50,6 @@ constexpr TStageDesc kMin48000[] = {
     TableStageOf<209>(1, 3, Hmin144kHz_20_24kHz_87d, kCausal),
 };
 constexpr TStageDesc kLin48000[] = {
-    TableStageOf<93>(1, 2, H5644kHz_100_1411kHz_200d_1em7_46, kCentred),
     TableStageOf<151>(4, 7, H11289kHz_20_806kHz_200d_1em6_150, kCentred),
     TableStageOf<185>(1, 7, H1612kHz_20_115kHz_200d_1em6_184, kCentred),
     TableStageOf<139>(1, 3, H230kHz_20100_38400Hz_200d_1em6_138, kCentred),
@@ -51,8 +59,8 @@ constexpr TStageDesc kLin48000[] = {
     TableStageOf<266>(1, 2, H96kHz_20000_24000kHz_200d_1em6_265, kCentred),
 };
 constexpr TStageDesc kMin88200[] = {
-    TableStageOf<75>(1, 1, Hmin5644MHz_20_352kHz_86d, kCausal),
-    TableStageOf<75>(1, 8, Hmin5644MHz_20_352kHz_86d, kCausal),
+    TableStageOf<41>(1, 1, Hmin2_8MHz_20_352kHz_87d, kCausal),
+    TableStageOf<41>(1, 4, Hmin2_8MHz_20_352kHz_87d, kCausal),
     TableStageOf<45>(1, 1, Hmin705kHz_20_88kHz_70d, kCausal),
     TableStageOf<45>(1, 4, Hmin705kHz_20_88kHz_70d, kCausal),
     TableStageOf<45>(1, 1, H176kHz_20_41kHz_83d_no_pre, kCausal),
@@ -61,7 +69,6 @@ constexpr TStageDesc kMin88200[] = {
     TableStageOf<241>(1, 1, H88kHz_20_22kHz_83d_no_pre, kCausal),
 };
 constexpr TStageDesc kLin88200[] = {
-    TableStageOf<93>(1, 2, H5644kHz_100_1411kHz_200d_1em7_46, kCentred),
     TableStageOf<96>(1, 4, H2822kHz_30000_352800Hz_200d_1em6_95, kCentred),
     TableStageOf<113>(1, 4, H705kHz_20100_88200kHz_200d_1em6_112, kCentred),
     TableStageOf<80>(1, 2, H176kHz_20010_44100Hz_200d_1em6_79, kCentred),
@@ -69,8 +76,8 @@ constexpr TStageDesc kLin88200[] = {
     TableStageOf<237>(1, 1, H88200_20000_22050_100dB_237_g4, kCentred),
 };
 constexpr TStageDesc kMin96000[] = {
-    TableStageOf<75>(1, 1, Hmin5644MHz_20_352kHz_86d, kCausal),
-    TableStageOf<75>(1, 8, Hmin5644MHz_20_352kHz_86d, kCausal),
+    TableStageOf<41>(1, 1, Hmin2_8MHz_20_352kHz_87d, kCausal),
+    TableStageOf<41>(1, 4, Hmin2_8MHz_20_352kHz_87d, kCausal),
     TableStageOf<105>(10, 1, Hmin7056kHz_20_504kHz_86d, kCausal),
     TableStageOf<105>(1, 7, Hmin7056kHz_20_504kHz_86d, kCausal),
     TableStageOf<105>(1, 1, Hmin1008kHz_20_72kHz_87d, kCausal),
@@ -81,7 +88,6 @@ constexpr TStageDesc kMin96000[] = {
     TableStageOf<135>(1, 1, Hmin96kHz_20_24kHz_86d, kCausal),
 };
 constexpr TStageDesc kLin96000[] = {
-    TableStageOf<93>(1, 2, H5644kHz_100_1411kHz_200d_1em7_46, kCentred),
     TableStageOf<151>(4, 7, H11289kHz_20_806kHz_200d_1em6_150, kCentred),
     TableStageOf<185>(1, 7, H1612kHz_20_115kHz_200d_1em6_184, kCentred),
     TableStageOf<139>(1, 3, H230kHz_20100_38400Hz_200d_1em6_138, kCentred),
@@ -90,8 +96,8 @@ constexpr TStageDesc kLin96000[] = {
     TableStageOf<231>(5, 4, H384kHz_20100_38400kHz_200d_1em6_230, kCentred),
 };
 constexpr TStageDesc kMin176400[] = {
-    TableStageOf<75>(1, 1, Hmin5644MHz_20_352kHz_86d, kCausal),
-    TableStageOf<75>(1, 8, Hmin5644MHz_20_352kHz_86d, kCausal),
+    TableStageOf<41>(1, 1, Hmin2_8MHz_20_352kHz_87d, kCausal),
+    TableStageOf<41>(1, 4, Hmin2_8MHz_20_352kHz_87d, kCausal),
     TableStageOf<45>(1, 1, Hmin705kHz_20_88kHz_70d, kCausal),
     TableStageOf<45>(1, 4, Hmin705kHz_20_88kHz_70d, kCausal),
     TableStageOf<45>(1, 1, H176kHz_20_41kHz_83d_no_pre, kCausal),
@@ -102,7 +108,6 @@ constexpr TStageDesc kMin176400[] = {
     TableStageOf<45>(1, 1, H176kHz_20_41kHz_83d_no_pre, kCausal),
 };
 constexpr TStageDesc kLin176400[] = {
-    TableStageOf<93>(1, 2, H5644kHz_100_1411kHz_200d_1em7_46, kCentred),
     TableStageOf<96>(1, 4, H2822kHz_30000_352800Hz_200d_1em6_95, kCentred),
     TableStageOf<113>(1, 4, H705kHz_20100_88200kHz_200d_1em6_112, kCentred),
     TableStageOf<80>(1, 2, H176kHz_20010_44100Hz_200d_1em6_79, kCentred),
@@ -111,8 +116,8 @@ constexpr TStageDesc kLin176400[] = {
     TableStageOf<80>(2, 1, H176kHz_20010_44100Hz_200d_1em6_79, kCentred),
 };
 constexpr TStageDesc kMin192000[] = {
-    TableStageOf<75>(1, 1, Hmin5644MHz_20_352kHz_86d, kCausal),
-    TableStageOf<75>(1, 8, Hmin5644MHz_20_352kHz_86d, kCausal),
+    TableStageOf<41>(1, 1, Hmin2_8MHz_20_352kHz_87d, kCausal),
+    TableStageOf<41>(1, 4, Hmin2_8MHz_20_352kHz_87d, kCausal),
     TableStageOf<105>(10, 1, Hmin7056kHz_20_504kHz_86d, kCausal),
     TableStageOf<105>(1, 7, Hmin7056kHz_20_504kHz_86d, kCausal),
     TableStageOf<105>(1, 1, Hmin1008kHz_20_72kHz_87d, kCausal),
@@ -125,7 +130,6 @@ constexpr TStageDesc kMin192000[] = {
     TableStageOf<77>(1, 1, Hmin192kHz_20_31kHz_86d, kCausal),
 };
 constexpr TStageDesc kLin192000[] = {
-    TableStageOf<93>(1, 2, H5644kHz_100_1411kHz_200d_1em7_46, kCentred),
     TableStageOf<151>(4, 7, H11289kHz_20_806kHz_200d_1em6_150, kCentred),
     TableStageOf<185>(1, 7, H1612kHz_20_115kHz_200d_1em6_184, kCentred),
     TableStageOf<139>(1, 3, H230kHz_20100_38400Hz_200d_1em6_138, kCentred),
@@ -134,8 +138,8 @@ constexpr TStageDesc kLin192000[] = {
     TableStageOf<231>(5, 2, H384kHz_20100_38400kHz_200d_1em6_230, kCentred),
 };
 constexpr TStageDesc kMin352800[] = {
-    TableStageOf<75>(1, 1, Hmin5644MHz_20_352kHz_86d, kCausal),
-    TableStageOf<75>(1, 8, Hmin5644MHz_20_352kHz_86d, kCausal),
+    TableStageOf<41>(1, 1, Hmin2_8MHz_20_352kHz_87d, kCausal),
+    TableStageOf<41>(1, 4, Hmin2_8MHz_20_352kHz_87d, kCausal),
     TableStageOf<45>(1, 1, Hmin705kHz_20_88kHz_70d, kCausal),
     TableStageOf<45>(1, 4, Hmin705kHz_20_88kHz_70d, kCausal),
     TableStageOf<45>(1, 1, H176kHz_20_41kHz_83d_no_pre, kCausal),
@@ -146,7 +150,6 @@ constexpr TStageDesc kMin352800[] = {
     TableStageOf<93>(1, 1, H352kHz_20_41kHz_83d_no_pre, kCausal),
 };
 constexpr TStageDesc kLin352800[] = {
-    TableStageOf<93>(1, 2, H5644kHz_100_1411kHz_200d_1em7_46, kCentred),
     TableStageOf<96>(1, 4, H2822kHz_30000_352800Hz_200d_1em6_95, kCentred),
     TableStageOf<113>(1, 4, H705kHz_20100_88200kHz_200d_1em6_112, kCentred),
     TableStageOf<80>(1, 2, H176kHz_20010_44100Hz_200d_1em6_79, kCentred),
@@ -156,8 +159,8 @@ constexpr TStageDesc kLin352800[] = {
     TableStageOf<56>(2, 1, H352kHz_20080_88200Hz_200d_1em6_55, kCentred),
 };
 constexpr TStageDesc kMin384000[] = {
-    TableStageOf<75>(1, 1, Hmin5644MHz_20_352kHz_86d, kCausal),
-    TableStageOf<75>(1, 8, Hmin5644MHz_20_352kHz_86d, kCausal),
+    TableStageOf<41>(1, 1, Hmin2_8MHz_20_352kHz_87d, kCausal),
+    TableStageOf<41>(1, 4, Hmin2_8MHz_20_352kHz_87d, kCausal),
     TableStageOf<105>(10, 1, Hmin7056kHz_20_504kHz_86d, kCausal),
     TableStageOf<105>(1, 7, Hmin7056kHz_20_504kHz_86d, kCausal),
     TableStageOf<105>(1, 1, Hmin1008kHz_20_72kHz_87d, kCausal),
@@ -170,7 +173,6 @@ constexpr TStageDesc kMin384000[] = {
     TableStageOf<515>(1, 1, H384kHz_20_24kHz_83d_no_pre, kCausal),
 };
 constexpr TStageDesc kLin384000[] = {
-    TableStageOf<93>(1, 2, H5644kHz_100_1411kHz_200d_1em7_46, kCentred),
     TableStageOf<151>(4, 7, H11289kHz_20_806kHz_200d_1em6_150, kCentred),
     TableStageOf<185>(1, 7, H1612kHz_20_115kHz_200d_1em6_184, kCentred),
     TableStageOf<139>(1, 3, H230kHz_20100_38400Hz_200d_1em6_138, kCentred),
@@ -179,8 +181,8 @@ constexpr TStageDesc kLin384000[] = {
     TableStageOf<231>(5, 1, H384kHz_20100_38400kHz_200d_1em6_230, kCentred),
 };
 constexpr TStageDesc kMin705600[] = {
-    TableStageOf<75>(1, 1, Hmin5644MHz_20_352kHz_86d, kCausal),
-    TableStageOf<75>(1, 8, Hmin5644MHz_20_352kHz_86d, kCausal),
+    TableStageOf<41>(1, 1, Hmin2_8MHz_20_352kHz_87d, kCausal),
+    TableStageOf<41>(1, 4, Hmin2_8MHz_20_352kHz_87d, kCausal),
     TableStageOf<45>(1, 1, Hmin705kHz_20_88kHz_70d, kCausal),
     TableStageOf<45>(1, 4, Hmin705kHz_20_88kHz_70d, kCausal),
     TableStageOf<45>(1, 1, H176kHz_20_41kHz_83d_no_pre, kCausal),
@@ -193,7 +195,6 @@ constexpr TStageDesc kMin705600[] = {
     TableStageOf<21>(1, 1, H705kHz_20000_176400kHz_83d_20_no_pre, kCausal),
 };
 constexpr TStageDesc kLin705600[] = {
-    TableStageOf<93>(1, 2, H5644kHz_100_1411kHz_200d_1em7_46, kCentred),
     TableStageOf<96>(1, 4, H2822kHz_30000_352800Hz_200d_1em6_95, kCentred),
     TableStageOf<113>(1, 4, H705kHz_20100_88200kHz_200d_1em6_112, kCentred),
     TableStageOf<80>(1, 2, H176kHz_20010_44100Hz_200d_1em6_79, kCentred),
@@ -203,8 +204,8 @@ constexpr TStageDesc kLin705600[] = {
     TableStageOf<113>(4, 1, H705kHz_20100_88200kHz_200d_1em6_112, kCentred),
 };
 constexpr TStageDesc kMin768000[] = {
-    TableStageOf<75>(1, 1, Hmin5644MHz_20_352kHz_86d, kCausal),
-    TableStageOf<75>(1, 8, Hmin5644MHz_20_352kHz_86d, kCausal),
+    TableStageOf<41>(1, 1, Hmin2_8MHz_20_352kHz_87d, kCausal),
+    TableStageOf<41>(1, 4, Hmin2_8MHz_20_352kHz_87d, kCausal),
     TableStageOf<105>(10, 1, Hmin7056kHz_20_504kHz_86d, kCausal),
     TableStageOf<105>(1, 7, Hmin7056kHz_20_504kHz_86d, kCausal),
     TableStageOf<105>(1, 1, Hmin1008kHz_20_72kHz_87d, kCausal),
@@ -219,7 +220,6 @@ constexpr TStageDesc kMin768000[] = {
     TableStageOf<21>(1, 1, H768kHz_20000_192000Hz_84d_20_no_pre, kCausal),
 };
 constexpr TStageDesc kLin768000[] = {
-    TableStageOf<93>(1, 2, H5644kHz_100_1411kHz_200d_1em7_46, kCentred),
     TableStageOf<151>(4, 7, H11289kHz_20_806kHz_200d_1em6_150, kCentred),
     TableStageOf<185>(1, 7, H1612kHz_20_115kHz_200d_1em6_184, kCentred),
     TableStageOf<139>(1, 3, H230kHz_20100_38400Hz_200d_1em6_138, kCentred),
@@ -229,8 +229,8 @@ constexpr TStageDesc kLin768000[] = {
     TableStageOf<49>(2, 1, H768kHz_20020_192000Hz_200d_1em7_48, kCentred),
 };
 constexpr TStageDesc kMin1411200[] = {
-    TableStageOf<75>(1, 1, Hmin5644MHz_20_352kHz_86d, kCausal),
-    TableStageOf<75>(1, 8, Hmin5644MHz_20_352kHz_86d, kCausal),
+    TableStageOf<41>(1, 1, Hmin2_8MHz_20_352kHz_87d, kCausal),
+    TableStageOf<41>(1, 4, Hmin2_8MHz_20_352kHz_87d, kCausal),
     TableStageOf<45>(1, 1, Hmin705kHz_20_88kHz_70d, kCausal),
     TableStageOf<45>(1, 4, Hmin705kHz_20_88kHz_70d, kCausal),
     TableStageOf<45>(1, 1, H176kHz_20_41kHz_83d_no_pre, kCausal),
@@ -245,7 +245,6 @@ constexpr TStageDesc kMin1411200[] = {
     TableStageOf<39>(1, 1, min1411kHz_20000_352800Hz_100dB_39, kCausal),
 };
 constexpr TStageDesc kLin1411200[] = {
-    TableStageOf<93>(1, 2, H5644kHz_100_1411kHz_200d_1em7_46, kCentred),
     TableStageOf<96>(1, 4, H2822kHz_30000_352800Hz_200d_1em6_95, kCentred),
     TableStageOf<113>(1, 4, H705kHz_20100_88200kHz_200d_1em6_112, kCentred),
     TableStageOf<80>(1, 2, H176kHz_20010_44100Hz_200d_1em6_79, kCentred),
@@ -256,8 +255,8 @@ constexpr TStageDesc kLin1411200[] = {
     TableStageOf<88>(4, 1, H1411kHz_20080_176400Hz_200d_87, kCentred),
 };
 constexpr TStageDesc kMin1536000[] = {
-    TableStageOf<75>(1, 1, Hmin5644MHz_20_352kHz_86d, kCausal),
-    TableStageOf<75>(1, 8, Hmin5644MHz_20_352kHz_86d, kCausal),
+    TableStageOf<41>(1, 1, Hmin2_8MHz_20_352kHz_87d, kCausal),
+    TableStageOf<41>(1, 4, Hmin2_8MHz_20_352kHz_87d, kCausal),
     TableStageOf<105>(10, 1, Hmin7056kHz_20_504kHz_86d, kCausal),
     TableStageOf<105>(1, 7, Hmin7056kHz_20_504kHz_86d, kCausal),
     TableStageOf<105>(1, 1, Hmin1008kHz_20_72kHz_87d, kCausal),
@@ -272,7 +271,6 @@ constexpr TStageDesc kMin1536000[] = {
     TableStageOf<68>(1, 1, min1536kHz_20000_192000Hz_90dB_68, kCausal),
 };
 constexpr TStageDesc kLin1536000[] = {
-    TableStageOf<93>(1, 2, H5644kHz_100_1411kHz_200d_1em7_46, kCentred),
     TableStageOf<151>(4, 7, H11289kHz_20_806kHz_200d_1em6_150, kCentred),
     TableStageOf<185>(1, 7, H1612kHz_20_115kHz_200d_1em6_184, kCentred),
     TableStageOf<139>(1, 3, H230kHz_20100_38400Hz_200d_1em6_138, kCentred),
@@ -283,8 +281,6 @@ constexpr TStageDesc kLin1536000[] = {
     TableStageOf<97>(1, 1, lin1536kHz_20000_192000Hz_100dB_97, kCentred),
 };
 constexpr TStageDesc kMin2822400[] = {
-    TableStageOf<37>(1, 1, Hmin5644kHz_45_705kHz_86d, kCausal),
-    TableStageOf<37>(1, 2, Hmin5644kHz_45_705kHz_86d, kCausal),
     TableStageOf<41>(1, 1, H2822kHz_20_352kHz_88d_no_pre, kCausal),
     TableStageOf<41>(1, 4, H2822kHz_20_352kHz_88d_no_pre, kCausal),
     TableStageOf<169>(1, 1, H705kHz_20_44kHz_89d_no_pre, kCausal),
@@ -297,7 +293,6 @@ constexpr TStageDesc kMin2822400[] = {
     TableStageOf<39>(1, 1, H2822kHz_20_352kHz_91d_no_pre_38, kCausal),
 };
 constexpr TStageDesc kLin2822400[] = {
-    TableStageOf<93>(1, 2, H5644kHz_100_1411kHz_200d_1em7_46, kCentred),
     TableStageOf<96>(1, 4, H2822kHz_30000_352800Hz_200d_1em6_95, kCentred),
     TableStageOf<113>(1, 4, H705kHz_20100_88200kHz_200d_1em6_112, kCentred),
     TableStageOf<80>(1, 2, H176kHz_20010_44100Hz_200d_1em6_79, kCentred),
@@ -308,8 +303,6 @@ constexpr TStageDesc kLin2822400[] = {
     TableStageOf<96>(4, 1, H2822kHz_30000_352800Hz_200d_1em6_95, kCentred),
 };
 constexpr TStageDesc kMin5644800[] = {
-    TableStageOf<37>(1, 1, Hmin5644kHz_45_705kHz_86d, kCausal),
-    TableStageOf<37>(1, 2, Hmin5644kHz_45_705kHz_86d, kCausal),
     TableStageOf<69>(1, 1, H2822kHz_20_176kHz_91d_no_pre, kCausal),
     TableStageOf<69>(1, 8, H2822kHz_20_176kHz_91d_no_pre, kCausal),
     TableStageOf<79>(1, 1, H352kHz_20_44kHz_92d_no_pre, kCausal),
@@ -322,7 +315,6 @@ constexpr TStageDesc kMin5644800[] = {
     TableStageOf<83>(1, 1, H5644kHz_20_352kHz_88d_no_pre, kCausal),
 };
 constexpr TStageDesc kLin5644800[] = {
-    TableStageOf<93>(1, 2, H5644kHz_100_1411kHz_200d_1em7_46, kCentred),
     TableStageOf<96>(1, 4, H2822kHz_30000_352800Hz_200d_1em6_95, kCentred),
     TableStageOf<113>(1, 4, H705kHz_20100_88200kHz_200d_1em6_112, kCentred),
     TableStageOf<80>(1, 2, H176kHz_20010_44100Hz_200d_1em6_79, kCentred),
@@ -333,8 +325,6 @@ constexpr TStageDesc kLin5644800[] = {
     TableStageOf<81>(8, 1, H5644800_20000_352000_200d_81_g4, kCentred),
 };
 constexpr TStageDesc kMin11289600[] = {
-    TableStageOf<37>(1, 1, Hmin5644kHz_45_705kHz_86d, kCausal),
-    TableStageOf<37>(1, 2, Hmin5644kHz_45_705kHz_86d, kCausal),
     TableStageOf<69>(1, 1, H2822kHz_20_176kHz_91d_no_pre, kCausal),
     TableStageOf<69>(1, 8, H2822kHz_20_176kHz_91d_no_pre, kCausal),
     TableStageOf<79>(1, 1, H352kHz_20_44kHz_92d_no_pre, kCausal),
@@ -349,7 +339,6 @@ constexpr TStageDesc kMin11289600[] = {
     TableStageOf<43>(1, 1, H11289kHz_20_1411kHz_89d_no_pre, kCausal),
 };
 constexpr TStageDesc kLin11289600[] = {
-    TableStageOf<93>(1, 2, H5644kHz_100_1411kHz_200d_1em7_46, kCentred),
     TableStageOf<96>(1, 4, H2822kHz_30000_352800Hz_200d_1em6_95, kCentred),
     TableStageOf<113>(1, 4, H705kHz_20100_88200kHz_200d_1em6_112, kCentred),
     TableStageOf<80>(1, 2, H176kHz_20010_44100Hz_200d_1em6_79, kCentred),
@@ -361,8 +350,6 @@ constexpr TStageDesc kLin11289600[] = {
     TableStageOf<89>(4, 1, H11289kHz_28_1411kHz_200d_1em6_88, kCentred),
 };
 constexpr TStageDesc kMin22579200[] = {
-    TableStageOf<37>(1, 1, Hmin5644kHz_45_705kHz_86d, kCausal),
-    TableStageOf<37>(1, 2, Hmin5644kHz_45_705kHz_86d, kCausal),
     TableStageOf<69>(1, 1, H2822kHz_20_176kHz_91d_no_pre, kCausal),
     TableStageOf<69>(1, 8, H2822kHz_20_176kHz_91d_no_pre, kCausal),
     TableStageOf<79>(1, 1, H352kHz_20_44kHz_92d_no_pre, kCausal),
@@ -377,7 +364,6 @@ constexpr TStageDesc kMin22579200[] = {
     TableStageOf<65>(1, 1, H22579kHz_20_1411kHz_89d_no_pre, kCausal),
 };
 constexpr TStageDesc kLin22579200[] = {
-    TableStageOf<93>(1, 2, H5644kHz_100_1411kHz_200d_1em7_46, kCentred),
     TableStageOf<96>(1, 4, H2822kHz_30000_352800Hz_200d_1em6_95, kCentred),
     TableStageOf<113>(1, 4, H705kHz_20100_88200kHz_200d_1em6_112, kCentred),
     TableStageOf<80>(1, 2, H176kHz_20010_44100Hz_200d_1em6_79, kCentred),
@@ -390,8 +376,6 @@ constexpr TStageDesc kLin22579200[] = {
     TableStageOf<66>(4, 1, H22579200_1728000_1728000_190dB_66_g4, kCentred),
 };
 constexpr TStageDesc kMin45158400[] = {
-    TableStageOf<37>(1, 1, Hmin5644kHz_45_705kHz_86d, kCausal),
-    TableStageOf<37>(1, 2, Hmin5644kHz_45_705kHz_86d, kCausal),
     TableStageOf<69>(1, 1, H2822kHz_20_176kHz_91d_no_pre, kCausal),
     TableStageOf<69>(1, 8, H2822kHz_20_176kHz_91d_no_pre, kCausal),
     TableStageOf<79>(1, 1, H352kHz_20_44kHz_92d_no_pre, kCausal),
@@ -409,7 +393,6 @@ constexpr TStageDesc kMin45158400[] = {
     TableStageOf<41>(1, 1, H451584kHz_384_11289kHz_77d_no_pre, kCausal),
 };
 constexpr TStageDesc kLin45158400[] = {
-    TableStageOf<93>(1, 2, H5644kHz_100_1411kHz_200d_1em7_46, kCentred),
     TableStageOf<96>(1, 4, H2822kHz_30000_352800Hz_200d_1em6_95, kCentred),
     TableStageOf<113>(1, 4, H705kHz_20100_88200kHz_200d_1em6_112, kCentred),
     TableStageOf<80>(1, 2, H176kHz_20010_44100Hz_200d_1em6_79, kCentred),
@@ -462,6 +445,6 @@ constexpr TChainDesc kChains[] = {
 
 } // namespace
 
-const TChainSet Plain5644Chains = {kChains, sizeof kChains / sizeof kChains[0]};
+const TChainSet Plain2822Chains = {kChains, sizeof kChains / sizeof kChains[0]};
 
 } // namespace OstrandChains
