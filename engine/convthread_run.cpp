@@ -16,7 +16,7 @@ void TConvThread::run()
 {
     if (!mCreated)
         return;
-    mCDTocRaw.clear();
+    mCDRawTOC.clear();
     TConvJob job;
     {
         QMutexLocker lock(&mParamsMutex);

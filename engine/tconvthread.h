@@ -8,6 +8,8 @@
 #include "engine/records/tdecompressor.h"
 #include "engine/records/tdomainalbumdata.h"
 #include "engine/records/tmeasurements.h"
+#include "platform/cd/tcdsessiondesc.h"
+#include "platform/cd/tcdtrackdesc.h"
 
 #include "tconverter1ch.h"
 #include "tsigmadeltamod.h"
@@ -311,7 +313,7 @@ private:
     QList<TCDSessionDesc> mCDSessions;
     QList<TCDTrackDesc> mCDTracks;
     bool mCDPreEmphasis = false;
-    QByteArray mCDTocRaw;
+    QByteArray mCDRawTOC;
     TSmartPointerArr<unsigned char> mCDReadBuffer;
     bool mInputCompressed = false;
     bool mCDDBOk = false;

@@ -14,10 +14,12 @@ build_packages=(
 )
 # Independent judges of what we write and compute; a virtual X display and
 # real fonts for the screenshot tests of the windows; curl judges the HTTP
-# responder of the network tests, openssl makes their certificates.
+# responder of the network tests, openssl makes their certificates; cd-info
+# reads the discs the CD tests write.
 test_packages=(
   ffmpeg sox flac python3-mutagen python3-numpy xvfb xauth fonts-dejavu-core
   curl openssl
+  libcdio-utils
 )
 fuzz_packages=(
   clang libclang-rt-14-dev

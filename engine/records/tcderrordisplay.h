@@ -22,16 +22,4 @@ private:
     QByteArray mErrorMap;
 };
 
-// Session and track entries of the disc being ripped; filled by CD ripping.
-struct TCDSessionDesc
-{
-    int Number = 0;
-};
-struct TCDTrackDesc
-{
-    int Number = 0;
-    qint64 StartSector = 0;
-    qint64 Sectors = 0;
-};
-
 Q_DECLARE_METATYPE(TCDErrorDisplay)
