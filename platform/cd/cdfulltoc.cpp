@@ -15,6 +15,26 @@ void AppendRawEntry(QByteArray& raw, quint8 adrControl, quint8 point, qint32 sec
     raw.append(reinterpret_cast<const char*>(entry), kRawEntryBytes);
 }
 
+// A session's first track, last track and lead-out come from the
+// descriptors of these points (with ADR 1).
+struct TSessionPointer
+{
+    quint8 Point;
+    const char* Miss;  // before the test
+    const char* Hit;
+    const char* Value;
+    const char* OtherSession;  // the tool's line for a session out of range
+    qint32 TCDSessionDesc::*Field;
+};
+const TSessionPointer kSessionPointers[] = {
+    {0xA0, "read TOC: ft0", "read TOC: ft1", "read TOC: first track ", "read TOC: other track session num ",
+     &TCDSessionDesc::FirstTrack},
+    {0xA1, "read TOC: lt0", "read TOC: lt1", "read TOC: last track ", "read TOC 2: other track session num ",
+     &TCDSessionDesc::LastTrack},
+    {0xA2, "read TOC: lo0", "read TOC: lo1", "read TOC: leadout ", "read TOC 3: other track session num ",
+     &TCDSessionDesc::LeadOut},
+};
+
 QString Num(qint64 value)
 {
     return QString::number(value);
@@ -80,40 +100,26 @@ bool ParseCDFullTOC(const QByteArray& reply, QList<TCDSessionDesc>& sessions, QL
             tracks.append(track);
             continue;
         }
-        line(QStringLiteral("read TOC: ft0"));
-        if (point == 0xA0 && adr == 1) {
-            line(QStringLiteral("read TOC: ft1"));
+        // The session pointers A0, A1 and A2 in turn, each test with its
+        // own lines; the first that matches ends the chain.
+        for (const TSessionPointer& pointer : kSessionPointers) {
+            line(QLatin1String(pointer.Miss));
+            if (point != pointer.Point || adr != 1)
+                continue;
+            line(QLatin1String(pointer.Hit));
+            const qint32 value = pointer.Point == 0xA2 ? sector : pmin;
             if (sessionKnown) {
-                sessions[session - 1].FirstTrack = pmin;
-                line(QStringLiteral("read TOC: first track ") + Num(pmin));
+                sessions[session - 1].*pointer.Field = value;
+                line(QLatin1String(pointer.Value) + Num(value));
+                if (pointer.Point == 0xA2) {
+                    leadOutSector = sector;
+                    leadOutAdrControl = adrControl;
+                    leadOutPoint = point;
+                }
             } else if (options.OtherSessionLines) {
-                line(QStringLiteral("read TOC: other track session num ") + Num(session));
+                line(QLatin1String(pointer.OtherSession) + Num(session));
             }
-            continue;
-        }
-        line(QStringLiteral("read TOC: lt0"));
-        if (point == 0xA1 && adr == 1) {
-            line(QStringLiteral("read TOC: lt1"));
-            if (sessionKnown) {
-                sessions[session - 1].LastTrack = pmin;
-                line(QStringLiteral("read TOC: last track ") + Num(pmin));
-            } else if (options.OtherSessionLines) {
-                line(QStringLiteral("read TOC 2: other track session num ") + Num(session));
-            }
-            continue;
-        }
-        line(QStringLiteral("read TOC: lo0"));
-        if (point == 0xA2 && adr == 1) {
-            line(QStringLiteral("read TOC: lo1"));
-            if (sessionKnown) {
-                sessions[session - 1].LeadOut = sector;
-                line(QStringLiteral("read TOC: leadout ") + Num(sector));
-                leadOutSector = sector;
-                leadOutAdrControl = adrControl;
-                leadOutPoint = point;
-            } else if (options.OtherSessionLines) {
-                line(QStringLiteral("read TOC 3: other track session num ") + Num(session));
-            }
+            break;
         }
         // Other points and ADR values (multi-session pointers, catalogue
         // numbers) describe nothing these records hold.

@@ -5,6 +5,7 @@
 #include "platform/cd/readcdtoc.h"
 
 #include "cddiscwriter.h"
+#include "toctestsupport.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -20,44 +21,13 @@
 
 namespace {
 
-struct TResult
-{
-    bool Ok = false;
-    QList<TCDSessionDesc> Sessions;
-    QList<TCDTrackDesc> Tracks;
-    QByteArray Raw;
-    QList<QString> Lines;
-};
-
-// What the parser makes of a reply, for comparison.
-TResult Parsed(const QByteArray& reply)
-{
-    TResult r;
-    r.Ok = ParseCDFullTOC(reply, r.Sessions, r.Tracks, r.Raw, r.Lines);
-    return r;
-}
+using toctest::Parse;
+using toctest::TParsed;
 
 QByteArray ReadFile(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QString Describe(const TResult& r)
-{
-    QStringList out;
-    for (const TCDSessionDesc& s : r.Sessions)
-        out << QStringLiteral("S%1:%2-%3@%4").arg(s.SessionNum).arg(s.FirstTrack).arg(s.LastTrack).arg(s.LeadOut);
-    for (const TCDTrackDesc& t : r.Tracks)
-        out << QStringLiteral("T%1/%2@%3 %4%5%6%7")
-                   .arg(t.SessionNum)
-                   .arg(t.TrackNum)
-                   .arg(t.FirstSector)
-                   .arg(t.Channels)
-                   .arg(int(t.PreEmphasis))
-                   .arg(int(t.CopyPermitted))
-                   .arg(int(t.DataTrack));
-    return out.join(QLatin1Char(' '));
 }
 
 cddisc::TDisc FlagDisc()
@@ -136,12 +106,12 @@ void TestCdReadToc::pathForm()
 {
     const cddisc::TDisc disc = cddisc::AudioDisc({0, 600, 1000}, 1500);
     QVERIFY(Insert(disc));
-    TResult r;
+    TParsed r;
     r.Ok = ReadCDTOC(nullptr, TrackPath(), r.Sessions, r.Tracks, r.Raw, r.Lines);
     QVERIFY(r.Ok);
-    const TResult expected = Parsed(cddisc::FullTocReply(disc));
-    QCOMPARE(Describe(r), Describe(expected));
-    QCOMPARE(Describe(r), QStringLiteral("S1:1-3@1500 T1/1@0 2000 T1/2@600 2000 T1/3@1000 2000"));
+    const TParsed expected = Parse(cddisc::FullTocReply(disc));
+    QCOMPARE(r.Records(), expected.Records());
+    QCOMPARE(r.Records(), QStringLiteral("1:1-3@1500 | 1/1@0 2000 1/2@600 2000 1/3@1000 2000"));
     QCOMPARE(r.Raw, expected.Raw);
     QCOMPARE(r.Lines.first(), QStringLiteral("Open device '") + cddisc::SimDeviceString(DriveFolder()) + "'");
     QCOMPARE(r.Lines.mid(1), expected.Lines);
@@ -154,14 +124,14 @@ void TestCdReadToc::openDrive()
     QString error;
     const auto drive = OpenCdDevice(cddisc::SimDeviceString(DriveFolder()), error);
     QVERIFY2(drive, qPrintable(error));
-    TResult r;
+    TParsed r;
     // Appends to what the lists hold.
     r.Tracks << TCDTrackDesc{9, 9, 9, 0, false, false, false};
     r.Raw = "earlier disc";
     r.Ok = ReadCDTOC(drive.get(), QStringLiteral("/ignored"), r.Sessions, r.Tracks, r.Raw, r.Lines);
     QVERIFY(r.Ok);
-    QCOMPARE(Describe(r), QStringLiteral("S1:1-2@1500 T9/9@9 0000 T1/1@0 2100 T1/2@750 2100"));
-    QCOMPARE(r.Raw, Parsed(cddisc::FullTocReply(disc)).Raw);
+    QCOMPARE(r.Records(), QStringLiteral("1:1-2@1500 | 9/9@9 0000 1/1@0 2100 1/2@750 2100"));
+    QCOMPARE(r.Raw, Parse(cddisc::FullTocReply(disc)).Raw);
     QCOMPARE(r.Lines.first(), QStringLiteral("Session: 1"));
 }
 
@@ -172,9 +142,9 @@ void TestCdReadToc::enhancedCd()
     QCOMPARE(QFileInfo(DriveFolder() + QStringLiteral("/audio.raw")).size(),
              qint64(1000 + cddisc::kNextSessionGap + 500) * cddisc::kSectorBytes);
     QVERIFY(!QFile::exists(DriveFolder() + QStringLiteral("/disc.cue")));
-    TResult r;
+    TParsed r;
     QVERIFY(ReadCDTOC(nullptr, TrackPath(), r.Sessions, r.Tracks, r.Raw, r.Lines));
-    QCOMPARE(Describe(r), QStringLiteral("S1:1-3@1000 T1/1@0 2000 T1/2@300 2000 T1/3@700 2000"));
+    QCOMPARE(r.Records(), QStringLiteral("1:1-3@1000 | 1/1@0 2000 1/2@300 2000 1/3@700 2000"));
     // Four tracks and the data session's lead-out stay in the raw image.
     QCOMPARE(r.Raw.size(), 4 + 5 * 8);
     QCOMPARE(r.Raw.left(4).toHex(' '), QByteArray("2a 00 01 04"));
@@ -234,13 +204,13 @@ void TestCdReadToc::failures()
         QVERIFY(cddisc::WriteBytes(VolumeFolder() + QStringLiteral("/.TOC.plist"),
                                    marker.replace("%sim%", sim.toUtf8())));
 
-    TResult r;
+    TParsed r;
     r.Sessions << TCDSessionDesc{5, 1, 2, 3};
     r.Tracks << TCDTrackDesc{};
     r.Raw = "earlier disc";
     QVERIFY(!ReadCDTOC(nullptr, TrackPath(), r.Sessions, r.Tracks, r.Raw, r.Lines));
     QCOMPARE(QStringList(r.Lines), lines.replaceInStrings(QStringLiteral("%sim%"), sim));
-    QCOMPARE(Describe(r), QStringLiteral("S5:1-2@3 T0/0@0 0000"));
+    QCOMPARE(r.Records(), QStringLiteral("5:1-2@3 | 0/0@0 0000"));
     QVERIFY(r.Raw.isEmpty());
 }
 
@@ -258,14 +228,14 @@ void TestCdReadToc::toolVariant()
         lines << line;
         nullStamps = nullStamps && when.isNull();
     });
-    TResult r;
+    TParsed r;
     r.Raw = "untouched";
     QVERIFY(ReadCDTOC(*drive, r.Sessions, r.Tracks, r.Raw, r.Lines, tool));
     QVERIFY(r.Lines.isEmpty());
     QVERIFY(nullStamps);
     QCOMPARE(r.Raw, QByteArray("untouched"));
-    const TResult worker = Parsed(cddisc::FullTocReply(disc));
-    QCOMPARE(Describe(r), Describe(worker));
+    const TParsed worker = Parse(cddisc::FullTocReply(disc));
+    QCOMPARE(r.Records(), worker.Records());
     QCOMPARE(lines, QStringList(worker.Lines).filter(QRegularExpression(QStringLiteral("^(?!Session: )"))));
 
     lines.clear();
@@ -324,7 +294,7 @@ void TestCdReadToc::cdInfoAgrees()
                                  columns.at(3) == QLatin1String("yes")});
     }
 
-    const TResult ours = Parsed(ReadFile(drive.filePath(QStringLiteral("toc.bin"))));
+    const TParsed ours = Parse(ReadFile(drive.filePath(QStringLiteral("toc.bin"))));
     QVERIFY(ours.Ok);
     QVERIFY2(tracks.size() == ours.Tracks.size(), qPrintable(out));
     QCOMPARE(leadOut, ours.Sessions.first().LeadOut);

@@ -3,59 +3,17 @@
 
 #include "platform/cd/cdfulltoc.h"
 
-#include "tocbytes.h"
+#include "toctestsupport.h"
 
 #include <QTest>
 
-using namespace tocbytes;
+using namespace toctest;
 
 namespace {
-
-// "session:first-last@lead-out", space-separated.
-QString Describe(const QList<TCDSessionDesc>& sessions)
-{
-    QStringList out;
-    for (const TCDSessionDesc& s : sessions)
-        out << QStringLiteral("%1:%2-%3@%4").arg(s.SessionNum).arg(s.FirstTrack).arg(s.LastTrack).arg(s.LeadOut);
-    return out.join(QLatin1Char(' '));
-}
-
-// "session/track@sector" and the digits channels, pre-emphasis, copy, data.
-QString Describe(const QList<TCDTrackDesc>& tracks)
-{
-    QStringList out;
-    for (const TCDTrackDesc& t : tracks)
-        out << QStringLiteral("%1/%2@%3 %4%5%6%7")
-                   .arg(t.SessionNum)
-                   .arg(t.TrackNum)
-                   .arg(t.FirstSector)
-                   .arg(t.Channels)
-                   .arg(int(t.PreEmphasis))
-                   .arg(int(t.CopyPermitted))
-                   .arg(int(t.DataTrack));
-    return out.join(QLatin1Char(' '));
-}
 
 QByteArray Hex(const char* spaced)
 {
     return QByteArray::fromHex(QByteArray(spaced).replace(' ', ""));
-}
-
-struct TParsed
-{
-    bool Ok = false;
-    QList<TCDSessionDesc> Sessions;
-    QList<TCDTrackDesc> Tracks;
-    QByteArray Raw;
-    QList<QString> Lines;
-};
-
-TParsed Parse(const QByteArray& reply)
-{
-    TParsed p;
-    p.Raw = "left over from an earlier disc";
-    p.Ok = ParseCDFullTOC(reply, p.Sessions, p.Tracks, p.Raw, p.Lines);
-    return p;
 }
 
 TParsed ParseAsTool(const QByteArray& reply, QList<QDateTime>* stamps = nullptr)

@@ -1,13 +1,16 @@
 #pragma once
 
-// Full-TOC replies written byte by byte for the parser tests, as a drive
-// sends them (big-endian length, then 11-byte descriptors).
+// Full-TOC replies written byte by byte, as a drive sends them (big-endian
+// length, then 11-byte descriptors), and the parser's records as text.
+
+#include "platform/cd/cdfulltoc.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QStringList>
 #include <QtEndian>
 
-namespace tocbytes {
+namespace toctest {
 
 // One descriptor: session, ADR/control byte, point, P-MSF.
 inline QByteArray Desc(int session, int adrControl, int point, int pmin, int psec, int pframe)
@@ -60,4 +63,51 @@ inline QByteArray EnhancedCd()
     return Reply(1, 2, d);
 }
 
-} // namespace tocbytes
+// "session:first-last@lead-out", space-separated.
+inline QString Describe(const QList<TCDSessionDesc>& sessions)
+{
+    QStringList out;
+    for (const TCDSessionDesc& s : sessions)
+        out << QStringLiteral("%1:%2-%3@%4").arg(s.SessionNum).arg(s.FirstTrack).arg(s.LastTrack).arg(s.LeadOut);
+    return out.join(QLatin1Char(' '));
+}
+
+// "session/track@sector" and the digits channels, pre-emphasis, copy, data.
+inline QString Describe(const QList<TCDTrackDesc>& tracks)
+{
+    QStringList out;
+    for (const TCDTrackDesc& t : tracks)
+        out << QStringLiteral("%1/%2@%3 %4%5%6%7")
+                   .arg(t.SessionNum)
+                   .arg(t.TrackNum)
+                   .arg(t.FirstSector)
+                   .arg(t.Channels)
+                   .arg(int(t.PreEmphasis))
+                   .arg(int(t.CopyPermitted))
+                   .arg(int(t.DataTrack));
+    return out.join(QLatin1Char(' '));
+}
+
+// What one read or parse gave.
+struct TParsed
+{
+    bool Ok = false;
+    QList<TCDSessionDesc> Sessions;
+    QList<TCDTrackDesc> Tracks;
+    QByteArray Raw;
+    QList<QString> Lines;
+
+    // Sessions, then tracks: "1:1-2@30000 | 1/1@0 2000 1/2@15000 2000".
+    QString Records() const { return Describe(Sessions) + QStringLiteral(" | ") + Describe(Tracks); }
+};
+
+// The worker's parse of a reply, over a raw image left from an earlier disc.
+inline TParsed Parse(const QByteArray& reply)
+{
+    TParsed p;
+    p.Raw = "left over from an earlier disc";
+    p.Ok = ParseCDFullTOC(reply, p.Sessions, p.Tracks, p.Raw, p.Lines);
+    return p;
+}
+
+} // namespace toctest
