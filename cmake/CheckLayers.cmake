@@ -6,19 +6,20 @@
 #   quoted include searches the including file's folder first);
 # - a layer includes only itself and the layers below it:
 #   records < dsp < containers < engine < app; platform sits below the
-#   engine and the application.
+#   engine and the application, its CD drives (platform/cd) on the records.
 # Bare names that remain are headers of the shared libraries; headers under
 # buildconfig/ are generated into the build tree.
 cmake_minimum_required(VERSION 3.25)
-set(layers platform engine/records engine/dsp containers engine app)
+set(layers platform platform/cd engine/records engine/dsp containers engine app)
 set(recursive app)
 set(generated buildconfig)
 set(allowed_platform platform)
+set(allowed_platform/cd engine/records platform/cd)
 set(allowed_engine/records engine/records)
 set(allowed_engine/dsp engine/records engine/dsp)
 set(allowed_containers engine/records engine/dsp containers)
-set(allowed_engine platform engine/records engine/dsp containers engine)
-set(allowed_app platform engine/records engine/dsp containers engine app buildconfig)
+set(allowed_engine platform platform/cd engine/records engine/dsp containers engine)
+set(allowed_app platform platform/cd engine/records engine/dsp containers engine app buildconfig)
 
 set(faults "")
 foreach(layer IN LISTS layers)

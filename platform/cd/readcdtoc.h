@@ -1,7 +1,7 @@
 #pragma once
 
+#include "engine/records/cdfulltoc.h"
 #include "platform/cd/cddevice.h"
-#include "platform/cd/cdfulltoc.h"
 
 #include <QByteArray>
 #include <QList>

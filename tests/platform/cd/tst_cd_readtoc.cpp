@@ -5,7 +5,7 @@
 #include "platform/cd/readcdtoc.h"
 
 #include "cddiscwriter.h"
-#include "toctestsupport.h"
+#include "cdtocbytes.h"
 
 #include <QCryptographicHash>
 #include <QDir>

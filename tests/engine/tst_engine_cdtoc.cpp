@@ -1,9 +1,9 @@
 // The full-TOC parser on replies written byte by byte: records, raw TOC
 // image, diagnostic lines, and the CD metadata tool's variant of them.
 
-#include "platform/cd/cdfulltoc.h"
+#include "engine/records/cdfulltoc.h"
 
-#include "toctestsupport.h"
+#include "cdtocbytes.h"
 
 #include <QTest>
 
@@ -60,7 +60,7 @@ const QStringList kTwoTrackDescriptorLines = {
 
 } // namespace
 
-class TestCdToc : public QObject
+class TestEngineCdToc : public QObject
 {
     Q_OBJECT
 
@@ -76,7 +76,7 @@ private slots:
     void tooShort();
 };
 
-void TestCdToc::records_data()
+void TestEngineCdToc::records_data()
 {
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<QString>("sessions");
@@ -125,7 +125,7 @@ void TestCdToc::records_data()
         << Hex("12 00 00 00  00 10 01 00 00 00 00 00  00 10 02 00 20 4E 00 00");
 }
 
-void TestCdToc::records()
+void TestEngineCdToc::records()
 {
     QFETCH(QByteArray, reply);
     QFETCH(QString, sessions);
@@ -145,7 +145,7 @@ void TestCdToc::records()
     QCOMPARE(tool.Raw, QByteArray("untouched"));
 }
 
-void TestCdToc::controlTable_data()
+void TestEngineCdToc::controlTable_data()
 {
     QTest::addColumn<int>("control");
     QTest::addColumn<int>("channels");
@@ -170,7 +170,7 @@ void TestCdToc::controlTable_data()
         QTest::addRow("control %d", r.Control) << r.Control << r.Channels << r.Pre << r.Copy << r.Data;
 }
 
-void TestCdToc::controlTable()
+void TestEngineCdToc::controlTable()
 {
     QFETCH(int, control);
     QFETCH(int, channels);
@@ -195,7 +195,7 @@ void TestCdToc::controlTable()
                                  .arg(int(dataTrack))));
 }
 
-void TestCdToc::enhancedCd()
+void TestEngineCdToc::enhancedCd()
 {
     const TParsed p = Parse(EnhancedCd());
     QVERIFY(p.Ok);
@@ -215,7 +215,7 @@ void TestCdToc::enhancedCd()
     QCOMPARE(p.Lines.filter(QStringLiteral("track correction FS=")).size(), 13);
 }
 
-void TestCdToc::twoTrackLines()
+void TestEngineCdToc::twoTrackLines()
 {
     const QStringList worker = QStringList{QStringLiteral("Session: 1"), QStringLiteral("read TOC: sessions 1")}
                                + kTwoTrackDescriptorLines;
@@ -229,7 +229,7 @@ void TestCdToc::twoTrackLines()
         QVERIFY(when.isNull());
 }
 
-void TestCdToc::otherSessionLines()
+void TestEngineCdToc::otherSessionLines()
 {
     const QByteArray reply =
         Reply(1, 1, {Desc(0, 0x10, 0xA0, 5, 0, 0), Desc(3, 0x10, 0xA1, 5, 0, 0), Desc(0, 0x10, 0xA2, 1, 0, 0)});
@@ -258,7 +258,7 @@ void TestCdToc::otherSessionLines()
     QCOMPARE(Describe(tool.Sessions), QStringLiteral("1:0-0@0"));
 }
 
-void TestCdToc::tooShort_data()
+void TestEngineCdToc::tooShort_data()
 {
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<QString>("line");
@@ -266,7 +266,7 @@ void TestCdToc::tooShort_data()
     QTest::newRow("3 bytes") << Hex("00 02 01") << "read TOC 3 bytes (4)";
 }
 
-void TestCdToc::tooShort()
+void TestEngineCdToc::tooShort()
 {
     QFETCH(QByteArray, reply);
     QFETCH(QString, line);
@@ -286,5 +286,5 @@ void TestCdToc::tooShort()
     QCOMPARE(QStringList(tool.Lines), QStringList{line});
 }
 
-QTEST_GUILESS_MAIN(TestCdToc)
-#include "tst_cd_toc.moc"
+QTEST_GUILESS_MAIN(TestEngineCdToc)
+#include "tst_engine_cdtoc.moc"

@@ -3,7 +3,7 @@
 // Full-TOC replies written byte by byte, as a drive sends them (big-endian
 // length, then 11-byte descriptors), and the parser's records as text.
 
-#include "platform/cd/cdfulltoc.h"
+#include "engine/records/cdfulltoc.h"
 
 #include <QByteArray>
 #include <QList>

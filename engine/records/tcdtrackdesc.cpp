@@ -1,4 +1,4 @@
-#include "platform/cd/tcdtrackdesc.h"
+#include "engine/records/tcdtrackdesc.h"
 
 void SetCDTrackFlags(TCDTrackDesc& track, int control)
 {

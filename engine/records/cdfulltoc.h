@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/cd/tcdsessiondesc.h"
-#include "platform/cd/tcdtrackdesc.h"
+#include "engine/records/tcdsessiondesc.h"
+#include "engine/records/tcdtrackdesc.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "platform/cd/cdfulltoc.h"
+#include "engine/records/cdfulltoc.h"
 
 #include <QtEndian>
 
