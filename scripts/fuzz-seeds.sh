@@ -5,7 +5,7 @@
 set -euo pipefail
 out=${1:?usage: scripts/fuzz-seeds.sh <folder>}
 python=/usr/bin/python3   # Debian's, with mutagen
-mkdir -p "$out"/{wav,aiff,dsf,id3,listinfo,cddb}
+mkdir -p "$out"/{wav,aiff,dsf,id3,listinfo,cddb,cdtoc}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 ff() { ffmpeg -v error -y -f lavfi -i "sine=frequency=997:sample_rate=${rate:-44100}:duration=0.02" "$@"; }
@@ -139,4 +139,28 @@ EXTT0=
 PLAYORDER=
 TXT
 printf 'DTITLE=Only a title\r\nTTITLE0=One\r\n' > "$out/cddb/crlf.cddb"
+# Full-TOC replies as a drive returns them (big-endian length, 11-byte
+# descriptors); no tool here writes one, so the stdlib lays them out.
+"$python" - "$out/cdtoc" <<'PY'
+import struct, sys
+out = sys.argv[1]
+def desc(s, ac, p, pm, ps, pf): return bytes([s, ac, 0, p, 0, 0, 0, 0, pm, ps, pf])
+def at(s, ac, p, sector):
+    f = sector + 150
+    return desc(s, ac, p, f // 4500, f // 75 % 60, f % 75)
+def reply(first, last, ds):
+    body = b''.join(ds)
+    return struct.pack('>HBB', 2 + len(body), first, last) + body
+def session(s, ac, tracks, leadout):
+    return [desc(s, ac, 0xA0, tracks[0][0], 0, 0), desc(s, ac, 0xA1, tracks[-1][0], 0, 0),
+            at(s, ac, 0xA2, leadout)] + [at(s, ac, n, start) for n, start in tracks]
+open(f'{out}/two_tracks.bin', 'wb').write(reply(1, 1, session(1, 0x10, [(1, 0), (2, 15000)], 30000)))
+open(f'{out}/fifteen_tracks.bin', 'wb').write(
+    reply(1, 1, session(1, 0x12, [(n, (n - 1) * 9000) for n in range(1, 16)], 135000)))
+enhanced = session(1, 0x10, [(n, (n - 1) * 15000) for n in range(1, 13)], 180000)
+enhanced += [desc(1, 0x50, 0xB0, 41, 54, 0), desc(1, 0x50, 0xC0, 97, 26, 66)]
+enhanced += session(2, 0x14, [(13, 191400)], 200000)
+open(f'{out}/enhanced_cd.bin', 'wb').write(reply(1, 2, enhanced))
+PY
+
 echo "seeds in $out: $(find "$out" -type f | wc -l) files"

@@ -6,13 +6,12 @@
 
 #include "cddiscwriter.h"
 #include "cdtocbytes.h"
+#include "judges.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -69,6 +68,7 @@ class TestCdReadToc : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void pathForm();
     void openDrive();
@@ -88,6 +88,11 @@ private:
 
     std::unique_ptr<QTemporaryDir> mDir;
 };
+
+void TestCdReadToc::initTestCase()
+{
+    JUDGES_REQUIRE(QStringLiteral("cd-info"));
+}
 
 void TestCdReadToc::init()
 {
@@ -262,17 +267,13 @@ void TestCdReadToc::cdInfoAgrees()
     // cd-info takes the image's name from the cue sheet's; a link gives it.
     QVERIFY(QFile::link(drive.filePath(QStringLiteral("audio.raw")), drive.filePath(QStringLiteral("disc.bin"))));
 
-    if (QStandardPaths::findExecutable(QStringLiteral("cd-info")).isEmpty())
-        QFAIL("cd-info (libcdio-utils) is not installed; scripts/install-deps.sh --test installs it");
-    QProcess info;
-    info.setWorkingDirectory(DriveFolder());
-    info.start(QStringLiteral("cd-info"),
-               {QStringLiteral("--no-header"), QStringLiteral("--no-device-info"), QStringLiteral("--no-analyze"),
-                QStringLiteral("--no-disc-mode"), QStringLiteral("--cue-file=disc.cue")});
-    QVERIFY(info.waitForFinished(60000));
-    const QString out = QString::fromUtf8(info.readAllStandardOutput());
-    const QString err = QString::fromUtf8(info.readAllStandardError());
-    QVERIFY2(info.exitStatus() == QProcess::NormalExit && info.exitCode() == 0, qPrintable(err));
+    const judges::TRun info = judges::Run(
+        QStringLiteral("cd-info"),
+        {QStringLiteral("--no-header"), QStringLiteral("--no-device-info"), QStringLiteral("--no-analyze"),
+         QStringLiteral("--no-disc-mode"), QStringLiteral("--cue-file=disc.cue")},
+        judges::TOptions().In(DriveFolder()).Within(60));
+    JUDGE_VERIFY(info);
+    const QString out = QString::fromUtf8(info.Out);
 
     // "  1: 00:02:00  000000 audio  false  no    2        yes"
     // "170: 06:42:00  030000 leadout (67 MB raw, 67 MB formatted)"
