@@ -1,0 +1,6 @@
+#include "app/metadata/qdraganddroplabel.h"
+
+QDragAndDropLabel::QDragAndDropLabel(QWidget* parent, Qt::WindowFlags flags)
+    : QLabel(parent, flags)
+{
+}
