@@ -560,7 +560,7 @@ void TstWindowFormTexts::secondRunKeepsIndexes()
 void TstWindowFormTexts::translationReplacesTexts()
 {
     QTranslator translator;
-    QVERIFY(translator.load(QStringLiteral(TARNWELL_FORM_TEST_QM)));
+    QVERIFY(translator.load(QStringLiteral(":/translations/form_test_de.qm")));
     QVERIFY(QCoreApplication::installTranslator(&translator));
     Ui_MainWindow& ui = mForm->ui;
     ui.retranslateUi(&mForm->window);
