@@ -20,14 +20,17 @@ if [[ -n "$(cd build-sanitize && ctest -N -L sanitize | grep -E '^ +Test +#')" ]
 fi
 
 # Threads under ThreadSanitizer, in one build tree: the conversion workers in
-# parallel (four at once, stop, pause) and the download worker's waiting
-# thread against the flags its owner sets. Debian's Qt is not instrumented:
-# tests/engine/tsan_qt.supp covers its frames.
+# parallel (four at once, stop, pause), the download worker's waiting
+# thread against the flags its owner sets, and the input and metadata
+# threads stopped by Destroy and by their destructors. Debian's Qt is not
+# instrumented: tests/engine/tsan_qt.supp covers its frames.
 # One run per line: the test's path in the build tree, then the test
 # functions to run (none: all of them).
 tsan_runs=(
   "tests/engine/tst_engine_worker_convert fourWorkers stopAndPause"
   "tests/app/tools/tst_app_tools_download"
+  "tests/app/input/tst_app_input_threads"
+  "tests/app/metadata/tst_app_metadata_standins scanStopsOnlyWhenTold destructorEndsAThreadWithoutRequest"
 )
 tsan_targets=()
 for run in "${tsan_runs[@]}"; do

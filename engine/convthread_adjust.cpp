@@ -1,5 +1,7 @@
 #include "engine/tconvthread.h"
 
+#include "engine/records/bitdepthcaptions.h"
+
 #include <QFileInfo>
 
 namespace {
@@ -27,9 +29,14 @@ void TConvThread::AutoAdjustSampleRateBitDepth(TParams& job, int inRate, int inB
     const TOutKind kind = OutKindOf(job.FileOut);
     bool has24 = false;
     bool has32 = false;
-    if (kind == TOutKind::External && !job.OutCodec.SampleBits.isEmpty()) {
-        has24 = job.OutCodec.SampleBits.contains(24);
-        has32 = job.OutCodec.SampleBits.contains(32);
+    if (kind == TOutKind::External) {
+        // The codec's captions as sample format codes: "24 bit" is 24,
+        // "32 bit float" is 32 ("32 bit" is the integer code 25).
+        for (const QString& caption : job.OutCodec.AllowedBitDepth) {
+            const TSampleBit code = SampleBitOfCaption(caption);
+            has24 = has24 || code == 24;
+            has32 = has32 || code == 32;
+        }
     }
 
     if (job.OutBit == 0) {
@@ -75,7 +82,7 @@ void TConvThread::AutoAdjustSampleRateBitDepth(TParams& job, int inRate, int inB
                                                                                                       : 2822400;
         break;
     case TOutKind::External: {
-        const QList<int>& allowed = job.OutCodec.SampleRates;
+        const QList<int>& allowed = job.OutCodec.AllowedSampleRates_Hz;
         rate = (inRate == 48000 && allowed.contains(48000)) ? 48000 : 44100;
         for (int candidate : {192000, 96000, 176400, 88200}) {
             if (inRate == candidate && allowed.contains(candidate)) {

@@ -250,6 +250,7 @@ bool TConvThread::MessageWithStopClbk(QString text, int code)
         QMutexLocker lock(&mParamsMutex);
         param = mParams.Param;
     }
+    emit onMessage(text, code, false);
     if (code == -2)
         emit sigProcess(param, 20, 100, EndFailed);
     else if (code == 40 || code == 41)

@@ -104,7 +104,12 @@ public:
         QString OutBitDepthCode;
         QList<QString> OutMetaWriterExeNames;
         QList<QString> OutMetaWriterParams;
+        // The output codec entry; its rates and bit-depth captions steer
+        // AutoAdjustSampleRateBitDepth. Empty for native outputs.
         TAdditionalExtensions OutCodec;
+        // One sample format code per caption of OutCodec.AllowedBitDepth, in
+        // order, when the rate follows the input; the window fills it.
+        QList<TSampleBit> AllowedBitCodes;
         bool BWFCreate = false;
         bool BWFRewrite = false;
         bool BWFEnabled = false;
@@ -259,6 +264,9 @@ signals:
     void sigCDRipresult(QString TrackFileName, quint64 ErrorBytesCnt, quint64 ErrorsProbablyRecovered,
                         quint64 FileLen_bytes, bool PreEmphasis, TCDErrorDisplay CDRipErrors);
     void sigLowDiskSpace(bool TempFolder, QString Message);
+    // A message for the user (Popup: also as a box); sent with every message
+    // of MessageWithStopClbk, without a box.
+    void onMessage(QString Message, int Status, bool Popup);
 
 public slots:
     void onLogMessageSlot(QString Message, QDateTime DateTime);

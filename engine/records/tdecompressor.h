@@ -2,11 +2,13 @@
 
 #include <QString>
 
-// Decompressor entry for compressed DSDIFF input, carried by the job record
-// for the external decoding step; the worker only copies it.
+// Decompressor of an input codec entry (compressed DSDIFF input): program and
+// parameter template, codec-table keys "DecompressorExeName" and
+// "DecompressorParams". The job record carries a copy for the external
+// decoding step; the worker only copies it.
 class TDecompressor
 {
 public:
-    QString ExeName;
-    QString Params;
+    QString DecompressorExeName;
+    QString DecompressorParams;
 };

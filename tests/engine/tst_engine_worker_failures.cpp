@@ -245,6 +245,12 @@ private slots:
         QVERIFY(Run(worker, job));
         QVERIFY(rec.LogHas(QStringLiteral("Error: Input and output files are the same (")));
         QCOMPARE(rec.EndCodes(), QList<int>{30});
+        // The user hears of it too, without a box.
+        const QList<TJobRecorder::TUserMessage> messages = rec.Messages();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(messages[0].Text.startsWith(QStringLiteral("Error: Input and output files are the same (")));
+        QCOMPARE(messages[0].Status, -2);
+        QVERIFY(!messages[0].Popup);
     }
 
     // A FLAC job writes a temporary WAV first; its final name is checked too.
@@ -296,6 +302,8 @@ private slots:
         QVERIFY(Run(worker, job));
         QVERIFY(rec.LogHas(QStringLiteral("Error: DSF output needs a DSD sample rate")));
         QCOMPARE(rec.EndCodes(), QList<int>{30});
+        QCOMPARE(rec.Messages().size(), 1);
+        QVERIFY(rec.Messages()[0].Text.startsWith(QStringLiteral("Error: DSF output needs a DSD sample rate")));
         QVERIFY(!QFileInfo::exists(out));
     }
 

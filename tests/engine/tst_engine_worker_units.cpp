@@ -82,36 +82,45 @@ private slots:
         QTest::addColumn<int>("inBits");
         QTest::addColumn<bool>("inFloat");
         QTest::addColumn<QList<int>>("codecRates");
-        QTest::addColumn<QList<int>>("codecBits");
+        QTest::addColumn<QStringList>("codecBits");  // the codec's bit-depth captions
         QTest::addColumn<int>("expBit");
         QTest::addColumn<int>("expFreq");
         const QList<int> none;
-        QTest::newRow("wav 96k/24") << "o.wav" << 0 << 0 << 96000 << 24 << false << none << none << 24 << 96000;
-        QTest::newRow("wav float32") << "o.wav" << 0 << 0 << 48000 << 32 << true << none << none << 32 << 48000;
-        QTest::newRow("aiff float32") << "o.aiff" << 0 << 0 << 48000 << 32 << true << none << none << 25 << 48000;
-        QTest::newRow("flac int32") << "o.FLAC" << 0 << 0 << 48000 << 32 << false << none << none << 25 << 48000;
-        QTest::newRow("wav 16") << "o.wav" << 0 << 0 << 44100 << 16 << false << none << none << 16 << 44100;
-        QTest::newRow("dsf in to wav") << "o.wav" << 0 << 0 << 2822400 << 1 << false << none << none << 24 << 44100;
-        QTest::newRow("dsd64 to dsf") << "o.dsf" << 0 << 0 << 2822400 << 1 << false << none << none << 1 << 2822400;
-        QTest::newRow("pcm to dff") << "o.dff" << 0 << 0 << 44100 << 24 << false << none << none << 1 << 2822400;
-        QTest::newRow("dsd128 to dsf") << "o.dsf" << 0 << 0 << 5644800 << 1 << false << none << none << 1 << 5644800;
-        QTest::newRow("705.6k wav") << "o.wav" << 0 << 0 << 705600 << 24 << false << none << none << 24 << 705600;
-        QTest::newRow("705.6k aif") << "o.aif" << 0 << 0 << 705600 << 24 << false << none << none << 24 << 705600;
-        QTest::newRow("705.6k flac") << "o.flac" << 0 << 0 << 705600 << 24 << false << none << none << 24 << 44100;
-        QTest::newRow("384k flac") << "o.flac" << 0 << 0 << 384000 << 24 << false << none << none << 24 << 384000;
-        QTest::newRow("rf64 external") << "o.rf64" << 0 << 0 << 96000 << 24 << false << none << none << 16 << 44100;
+        const QStringList noCaptions;
+        QTest::newRow("wav 96k/24") << "o.wav" << 0 << 0 << 96000 << 24 << false << none << noCaptions << 24 << 96000;
+        QTest::newRow("wav float32") << "o.wav" << 0 << 0 << 48000 << 32 << true << none << noCaptions << 32 << 48000;
+        QTest::newRow("aiff float32") << "o.aiff" << 0 << 0 << 48000 << 32 << true << none << noCaptions << 25 << 48000;
+        QTest::newRow("flac int32") << "o.FLAC" << 0 << 0 << 48000 << 32 << false << none << noCaptions << 25 << 48000;
+        QTest::newRow("wav 16") << "o.wav" << 0 << 0 << 44100 << 16 << false << none << noCaptions << 16 << 44100;
+        QTest::newRow("dsf in to wav") << "o.wav" << 0 << 0 << 2822400 << 1 << false << none << noCaptions << 24 << 44100;
+        QTest::newRow("dsd64 to dsf") << "o.dsf" << 0 << 0 << 2822400 << 1 << false << none << noCaptions << 1 << 2822400;
+        QTest::newRow("pcm to dff") << "o.dff" << 0 << 0 << 44100 << 24 << false << none << noCaptions << 1 << 2822400;
+        QTest::newRow("dsd128 to dsf") << "o.dsf" << 0 << 0 << 5644800 << 1 << false << none << noCaptions << 1 << 5644800;
+        QTest::newRow("705.6k wav") << "o.wav" << 0 << 0 << 705600 << 24 << false << none << noCaptions << 24 << 705600;
+        QTest::newRow("705.6k aif") << "o.aif" << 0 << 0 << 705600 << 24 << false << none << noCaptions << 24 << 705600;
+        QTest::newRow("705.6k flac") << "o.flac" << 0 << 0 << 705600 << 24 << false << none << noCaptions << 24 << 44100;
+        QTest::newRow("384k flac") << "o.flac" << 0 << 0 << 384000 << 24 << false << none << noCaptions << 24 << 384000;
+        QTest::newRow("rf64 external") << "o.rf64" << 0 << 0 << 96000 << 24 << false << none << noCaptions << 16 << 44100;
         const QList<int> rates{44100, 48000, 96000};
-        const QList<int> bits{16, 24};
+        const QStringList bits{QStringLiteral("16 bit"), QStringLiteral("24 bit")};
         QTest::newRow("ext 96k") << "o.m4a" << 0 << 0 << 96000 << 24 << false << rates << bits << 24 << 96000;
         QTest::newRow("ext 88.2k") << "o.m4a" << 0 << 0 << 88200 << 24 << false << rates << bits << 24 << 44100;
         QTest::newRow("ext 48k") << "o.m4a" << 0 << 0 << 48000 << 24 << false << rates << bits << 24 << 48000;
         QTest::newRow("ext float no 32") << "o.m4a" << 0 << 0 << 48000 << 32 << true << rates << bits << 24 << 48000;
-        QTest::newRow("ext float 32") << "o.m4a" << 0 << 0 << 48000 << 32 << true << rates << QList<int>{32} << 32
-                                      << 48000;
+        QTest::newRow("ext float 32") << "o.m4a" << 0 << 0 << 48000 << 32 << true << rates
+                                      << QStringList{QStringLiteral("32 bit float")} << 32 << 48000;
+        // "32 bit" is the integer code 25, not the float 32 the rule asks for.
+        QTest::newRow("ext int 32 caption") << "o.m4a" << 0 << 0 << 48000 << 32 << true << rates
+                                            << QStringList{QStringLiteral("16 bit"), QStringLiteral("32 bit")} << 16
+                                            << 48000;
+        // A float caption of 24 bits is no 24-bit choice.
+        QTest::newRow("ext 24 bit float caption") << "o.m4a" << 0 << 0 << 96000 << 24 << false << rates
+                                                  << QStringList{QStringLiteral("24 bit float")} << 16 << 96000;
+        QTest::newRow("ext dsd in") << "o.m4a" << 0 << 0 << 2822400 << 1 << false << rates << bits << 24 << 44100;
         QTest::newRow("ext 8 bit") << "o.m4a" << 0 << 0 << 8000 << 8 << false << rates << bits << 16 << 44100;
-        QTest::newRow("keeps 16, picks rate") << "o.wav" << 16 << 0 << 96000 << 24 << false << none << none << 16
+        QTest::newRow("keeps 16, picks rate") << "o.wav" << 16 << 0 << 96000 << 24 << false << none << noCaptions << 16
                                               << 96000;
-        QTest::newRow("keeps rate") << "o.wav" << 0 << 48000 << 96000 << 24 << false << none << none << 24
+        QTest::newRow("keeps rate") << "o.wav" << 0 << 48000 << 96000 << 24 << false << none << noCaptions << 24
                                     << 48000;
     }
     void autoAdjust()
@@ -123,7 +132,7 @@ private slots:
         QFETCH(int, inBits);
         QFETCH(bool, inFloat);
         QFETCH(QList<int>, codecRates);
-        QFETCH(QList<int>, codecBits);
+        QFETCH(QStringList, codecBits);
         QFETCH(int, expBit);
         QFETCH(int, expFreq);
         TConvThread worker;
@@ -131,8 +140,8 @@ private slots:
         job.FileOut = fileOut;
         job.OutBit = outBit;
         job.OutFreq = outFreq;
-        job.OutCodec.SampleRates = codecRates;
-        job.OutCodec.SampleBits = codecBits;
+        job.OutCodec.AllowedSampleRates_Hz = codecRates;
+        job.OutCodec.AllowedBitDepth = codecBits;
         worker.AutoAdjustSampleRateBitDepth(job, inRate, inBits, inFloat);
         QCOMPARE(job.OutBit, expBit);
         QCOMPARE(job.OutFreq, expFreq);

@@ -33,7 +33,16 @@ public:
         connect(worker, &TConvThread::sigProcess, this, &TJobRecorder::onProcess, Qt::DirectConnection);
         connect(worker, &TConvThread::sigMeasuredFile, this, &TJobRecorder::onMeasured, Qt::DirectConnection);
         connect(worker, &TConvThread::sigLowDiskSpace, this, &TJobRecorder::onLowDisk, Qt::DirectConnection);
+        connect(worker, &TConvThread::onMessage, this, &TJobRecorder::onUserMessage, Qt::DirectConnection);
     }
+
+    // A message of the worker's onMessage signal.
+    struct TUserMessage
+    {
+        QString Text;
+        int Status = 0;
+        bool Popup = false;
+    };
 
     QStringList Log() const
     {
@@ -67,9 +76,15 @@ public:
         QMutexLocker lock(&mMutex);
         return mLowDisk;
     }
+    QList<TUserMessage> Messages() const
+    {
+        QMutexLocker lock(&mMutex);
+        return mMessages;
+    }
     void Clear()
     {
         QMutexLocker lock(&mMutex);
+        mMessages.clear();
         mLog.clear();
         mEndCodes.clear();
         mProgressCount = 0;
@@ -101,6 +116,11 @@ public slots:
         QMutexLocker lock(&mMutex);
         mLowDisk.append(message);
     }
+    void onUserMessage(QString message, int status, bool popup)
+    {
+        QMutexLocker lock(&mMutex);
+        mMessages.append({message, status, popup});
+    }
 
 private:
     mutable QMutex mMutex;
@@ -109,6 +129,7 @@ private:
     int mProgressCount = 0;
     QList<TMeasurements> mMeasured;
     QStringList mLowDisk;
+    QList<TUserMessage> mMessages;
 };
 
 namespace workertest {

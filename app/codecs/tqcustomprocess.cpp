@@ -1,0 +1,6 @@
+#include "app/codecs/tqcustomprocess.h"
+
+TQCustomProcess::TQCustomProcess(QObject* parent)
+    : QProcess(parent)
+{
+}

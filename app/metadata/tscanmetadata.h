@@ -1,0 +1,57 @@
+// Stand-in until the metadata scan is built: the scanner's interface and life cycle, no scanning.
+#pragma once
+
+#include "app/input/tstoppablethread.h"
+#include "app/metadata/tmetatageditor.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <atomic>
+
+// The metadata scan: fills the tag models of the input list in a thread of
+// its own and reports with Scanned_sig. The window holds one for its whole
+// life. This stand-in's thread reads no file: it says so in the log and
+// waits until it is told to stop; IsScanned stays false.
+//
+// Threads: Create, Destroy, ClearCache and the destructor belong to the
+// thread that owns the object; run polls the stop flag.
+class TScanMetaData : public TStoppableThread
+{
+    Q_OBJECT
+
+public:
+    struct TParams
+    {
+        QList<TMetaTagEditor> MetaTagEditorList;  // one bound model per input row
+    };
+
+    explicit TScanMetaData(QObject* parent = nullptr);
+    // Stops a running scan, waits for its thread and disconnects the signals.
+    ~TScanMetaData() override;
+
+    // Takes a request; false while one is taken (Destroy first).
+    bool Create(TParams& params);
+    // Stops the scan and waits for it without time limit; always leaves the
+    // scanner idle and returns true.
+    bool Destroy();
+    // True when the last scan ran to its end.
+    bool IsScanned() const { return mScanned; }
+    // The scan's artwork cache lives in a folder of its own that the scan
+    // does not make yet: nothing to delete, and nothing is deleted in
+    // `folder`, which may be any folder.
+    void ClearCache(QString folder);
+
+signals:
+    void LogMessage_sig(QString Message, QDateTime DateTime);
+    void Scanned_sig();
+    void Scanned_progress_perc_sig(float Perc);
+
+protected:
+    void run() override;
+
+private:
+    TParams mParams;
+    std::atomic<bool> mScanned{false};
+};
