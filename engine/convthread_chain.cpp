@@ -182,8 +182,8 @@ bool TConvThread::SetUpChain(TConvJob& job)
     }
     job.StartRampLen = static_cast<qint64>(job.Out->GetSampleRate() * 0.0014);
     job.FadeInLen = p.OutFreq / 400;
-    job.FadeOutLen = (p.FilterBandType == 3 || p.FilterBandType == 4) ? static_cast<qint64>(p.OutFreq * 0.05)
-                                                                       : p.OutFreq / 400;
+    job.FadeOutLen = TConverter1Ch::IsFFTKind(p.FilterBandType) ? static_cast<qint64>(p.OutFreq * 0.05)
+                                                                 : p.OutFreq / 400;
     job.FadeOutHalf = static_cast<qint64>(job.FadeOutLen * 0.5);
     job.FadeOutStart = static_cast<qint64>(static_cast<double>(job.SamplesToProcess) * job.RateRatio) - job.FadeOutLen;
     job.RampPos.assign(static_cast<size_t>(std::max(0, job.OutChannels)), 0);

@@ -24,7 +24,7 @@ void TConvThread::RunBlockLoop(TConvJob& job)
 {
     const TParams& p = job.P;
     const QString& fileIn = p.FileIn;
-    const bool longFilter = p.FilterBandType == 3 || p.FilterBandType == 4;
+    const bool longFilter = TConverter1Ch::IsFFTKind(p.FilterBandType);
     const bool drainAllowed = longFilter && (!(p.Gapless || p.Merge) || p.LastFileForMerging);
     const quint64 dataLen = job.In->GetDataLen_smpls();
     const unsigned portion = static_cast<unsigned>(Portion);
@@ -182,14 +182,14 @@ void TConvThread::ProcessBlock(TConvJob& job, double** rows, quint64 count, bool
         }
     }
 
-    const bool fadeOutKind = !p.Merge && !p.Gapless && ((p.FilterBandType == 3 || p.FilterBandType == 4) || p.DCSmooth)
+    const bool fadeOutKind = !p.Merge && !p.Gapless && (TConverter1Ch::IsFFTKind(p.FilterBandType) || p.DCSmooth)
                              && !p.DCSmoothBegFirstTrackOnly && !p.DontDSPForEqualSR;
     const bool inBlock = job.FadeOutStart >= job.OutPos && job.FadeOutStart < job.OutPos + outCount;
     if (fadeOutKind && (inBlock || job.FadeOutStart < job.OutPos || job.LastBlock)) {
         const qint64 first = inBlock ? job.FadeOutStart - job.OutPos : 0;
         const double e = static_cast<double>(job.FadeOutHalf);
         const double d = e * 0.5;
-        const int k = (p.FilterBandType == 3 || p.FilterBandType == 4) ? 1 : 2;
+        const int k = TConverter1Ch::IsFFTKind(p.FilterBandType) ? 1 : 2;
         for (qint64 i = first; i < outCount; ++i) {
             const double pos = static_cast<double>(job.FadeOutPos);
             if (pos >= e) {

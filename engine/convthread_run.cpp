@@ -23,7 +23,7 @@ void TConvThread::run()
         mOverloadCnt = 0;
         job.P = mParams;
     }
-    if (job.P.DownMix || job.P.FilterBandType == 4)
+    if (job.P.DownMix || job.P.FilterBandType == TConverter1Ch::KindFPtrans)
         job.P.DontDSPForEqualSR = false;
     Log(QStringLiteral("Now convert '") + job.P.FileIn + QStringLiteral("'"));
     const QString originalSuffix = QFileInfo(job.P.FileInOriginal).suffix().toLower();
@@ -53,7 +53,7 @@ void TConvThread::run()
     ProcessDomainAlbum(job);
 
     Portion = static_cast<int>(job.In->GetBlockForRead_smpls());
-    if ((job.P.FilterBandType == 3 || job.P.FilterBandType == 4) && !job.InIsDSF)
+    if (TConverter1Ch::IsFFTKind(job.P.FilterBandType) && !job.InIsDSF)
         Portion = 131072;
     Log(QStringLiteral("Portion=") + QString::number(Portion) + QStringLiteral(" (") + job.P.FileIn
         + QStringLiteral(")"));

@@ -271,7 +271,8 @@ void TConvThread::NameOutput(TConvJob& job)
     }
 
     // T13
-    job.EffectiveOutRate = static_cast<int>(p.OutFreq * (p.FilterBandType == 4 ? 440.0 / 432.0 : 1.0));
+    const bool transposed = p.FilterBandType == TConverter1Ch::KindFPtrans;
+    job.EffectiveOutRate = static_cast<int>(p.OutFreq * (transposed ? 440.0 / 432.0 : 1.0));
     if (p.Merge)
         WriteMergedCueSheet(job);
 

@@ -119,7 +119,7 @@ public:
         bool LoudR128 = false;
         QString CachePath;
         bool MinPhaseFilter = false;
-        int FilterBandType = 0;
+        int FilterBandType = 0;           // a TConverter1Ch::TFilterKind
         bool InvertPolarity = false;
         bool EncodeId3iTunesCompatible = false;
         bool PickUpArtworkFile = false;

@@ -62,7 +62,7 @@ TResult Convert(const QString& in, const QString& out, const QString& cache, int
     job.CachePath = cache;
     job.OutFreq = outFreq;
     job.OutBit = outBit;
-    job.FilterBandType = 3;
+    job.FilterBandType = TConverter1Ch::KindFP;
     QElapsedTimer timer;
     timer.start();
     if (worker.Create(&job))

@@ -5,177 +5,11 @@
 // (100 Hz to 19.5 kHz) and alias rejection (image rejection where the rate
 // rises), side by side. Run by hand; nothing here is a test.
 
-#include "chainmeasure.h"
-#include "tconverter1ch.h"
+#include "resamplerbench.h"
 
-#include <soxr.h>
-
-#include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <functional>
-#include <vector>
 
-using namespace ChainMeasure;
-
-namespace {
-
-constexpr std::size_t kBlock = 8192;
-using TChannels = std::vector<std::vector<double>>;
-using TResampler = std::function<TChannels(const TChannels &)>;
-
-// White noise at -26 dBFS with three tones: content everywhere up to the
-// input Nyquist frequency, cheap to make.
-std::vector<double> DenseSignal(double rate, double frames, std::uint32_t seed)
-{
-    std::vector<double> x(static_cast<std::size_t>(frames));
-    std::uint32_t state = seed;
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        state = state * 1664525u + 1013904223u;
-        const double noise = (double(state) / 4294967296.0 - 0.5) * 0.1;
-        const double t = double(i) / rate;
-        x[i] = noise + 0.2 * std::sin(2 * M_PI * 440 * t) + 0.1 * std::sin(2 * M_PI * 5100 * t)
-               + 0.05 * std::sin(2 * M_PI * 17000 * t);
-    }
-    return x;
-}
-
-TChannels RunOstrand(int inRate, int outRate, bool minPhase, const TChannels &in)
-{
-    TChannels out(in.size());
-    const double ratio = double(outRate) / inRate;
-    for (std::size_t ch = 0; ch < in.size(); ++ch) {
-        TConverter1Ch::TParams p;
-        p.InSampleRate = inRate;
-        p.OutSampleRate = outRate;
-        p.InBitDepth = p.OutBitDepth = 64;
-        p.InFloatPoint = p.OutFloatPoint = 1;
-        p.FilterType = 0;
-        p.MinPhase = minPhase;
-        TConverter1Ch c;
-        if (!c.Create(p)) {
-            std::fprintf(stderr, "create failed: %s\n", qPrintable(c.ErrorText));
-            return {};
-        }
-        out[ch] = Run(c, in[ch], ratio, {kBlock}).Output;
-    }
-    return out;
-}
-
-TChannels RunSoxr(int inRate, int outRate, const TChannels &in)
-{
-    const unsigned channels = unsigned(in.size());
-    soxr_error_t error = nullptr;
-    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT64_S, SOXR_FLOAT64_S);
-    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_VHQ, 0);
-    soxr_t soxr = soxr_create(inRate, outRate, channels, &error, &io, &quality, nullptr);
-    if (error) {
-        std::fprintf(stderr, "soxr: %s\n", error);
-        return {};
-    }
-    const std::size_t frames = in[0].size();
-    const std::size_t expected = std::size_t(std::llround(double(frames) * outRate / inRate));
-    TChannels out(channels);
-    const std::size_t room = std::size_t(double(kBlock) * outRate / inRate) * 2 + 4096;
-    TChannels buf(channels, std::vector<double>(room));
-    std::vector<const double *> ins(channels);
-    std::vector<double *> outs(channels);
-    for (unsigned ch = 0; ch < channels; ++ch)
-        outs[ch] = buf[ch].data();
-    auto collect = [&](std::size_t done) {
-        for (unsigned ch = 0; ch < channels; ++ch)
-            out[ch].insert(out[ch].end(), buf[ch].begin(), buf[ch].begin() + done);
-    };
-    std::size_t pos = 0;
-    while (pos < frames) {
-        const std::size_t n = std::min(kBlock, frames - pos);
-        for (unsigned ch = 0; ch < channels; ++ch)
-            ins[ch] = in[ch].data() + pos;
-        std::size_t used = 0, done = 0;
-        soxr_process(soxr, ins.data(), n, &used, outs.data(), room, &done);
-        collect(done);
-        pos += used;
-    }
-    for (;;) {
-        std::size_t done = 0;
-        soxr_process(soxr, nullptr, 0, nullptr, outs.data(), room, &done);
-        if (done == 0)
-            break;
-        collect(done);
-    }
-    soxr_delete(soxr);
-    for (auto &ch : out)
-        if (ch.size() > expected)
-            ch.resize(expected);
-    return out;
-}
-
-struct TFigures
-{
-    double SecondsPerMinute = 0;
-    double RippleDb = 0;
-    double RejectionDb = 0;
-};
-
-TFigures Measure(int inRate, int outRate, const TResampler &resample)
-{
-    TFigures f;
-    const double inRateD = inRate;
-    // Speed: 10 s of a dense stereo signal.
-    const double speedSeconds = 10;
-    const TChannels speedIn = {DenseSignal(inRateD, speedSeconds * inRateD, 1),
-                               DenseSignal(inRateD, speedSeconds * inRateD, 2)};
-    const auto start = std::chrono::steady_clock::now();
-    const TChannels speedOut = resample(speedIn);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (speedOut.empty())
-        return f;
-    f.SecondsPerMinute = seconds * 60.0 / speedSeconds;
-
-    // Ripple: whole-cycle tones over 50 ms after 100 ms.
-    const double outRateD = outRate;
-    const std::uint64_t begin = std::uint64_t(0.1 * outRateD);
-    const std::uint64_t section = std::uint64_t(0.05 * outRateD);
-    const std::vector<double> hz = {100, 1000, 3000, 6000, 9000, 12000, 15000, 17000, 18500, 19500};
-    std::vector<TTone> tones;
-    for (double h : hz)
-        tones.push_back({h, 0.05});
-    const TChannels pass = resample({MakeSignal(inRateD, std::uint64_t(0.2 * inRateD), 0, tones)});
-    double lo = 1e9, hi = -1e9;
-    std::vector<double> cycles;
-    std::vector<TFit> fits;
-    for (double h : hz) {
-        cycles.push_back(h * 0.05);
-        fits.push_back(FitOnBin(pass[0].data() + begin, section, cycles.back()));
-        const double dB = ToDb(fits.back().Amplitude / 0.05);
-        lo = std::min(lo, dB);
-        hi = std::max(hi, dB);
-    }
-    f.RippleDb = hi - lo;
-
-    if (outRate < inRate) {
-        // Alias rejection: tones between the output and the input Nyquist
-        // frequency, spread over that band.
-        std::vector<TTone> stop;
-        const double from = outRateD / 2, to = inRateD / 2;
-        for (int k = 0; k < 6; ++k) {
-            const double h = std::round((from + (to - from) * (0.04 + 0.18 * k)) / 100) * 100;
-            stop.push_back({h, 0.1});
-        }
-        const TChannels alias = resample({MakeSignal(inRateD, std::uint64_t(0.2 * inRateD), 0, stop)});
-        long double energy = 0;
-        for (std::uint64_t i = 0; i < section; ++i)
-            energy += (long double)alias[0][begin + i] * alias[0][begin + i];
-        f.RejectionDb = -ToDb(double(std::sqrt(energy / section)) / (0.1 / std::sqrt(2.0)));
-    } else {
-        // Image rejection: what is left after removing the passband tones.
-        const double residual = ResidualRms(pass[0].data() + begin, section, 0, cycles, fits);
-        f.RejectionDb = -ToDb(residual / (0.05 / std::sqrt(2.0)));
-    }
-    return f;
-}
-
-} // namespace
+using namespace ResamplerBench;
 
 int main()
 {
@@ -186,9 +20,13 @@ int main()
     for (const auto &pair : pairs) {
         const int in = pair[0], out = pair[1];
         const char *kind = out < in ? "alias" : "image";
-        const TFigures lin = Measure(in, out, [=](const TChannels &x) { return RunOstrand(in, out, false, x); });
-        const TFigures min = Measure(in, out, [=](const TChannels &x) { return RunOstrand(in, out, true, x); });
-        const TFigures soxr = Measure(in, out, [=](const TChannels &x) { return RunSoxr(in, out, x); });
+        // 10 s timed.
+        const auto measure = [=](const TResampler &resample) {
+            return Measure(in, out, resample, 10, SpreadAliasHz(in, out));
+        };
+        const TFigures lin = measure([=](const TChannels &x) { return RunOstrand(in, out, 0, false, x); });
+        const TFigures min = measure([=](const TChannels &x) { return RunOstrand(in, out, 0, true, x); });
+        const TFigures soxr = measure([=](const TChannels &x) { return RunSoxr(in, out, x); });
         const struct {
             const char *Name;
             const TFigures &Figures;

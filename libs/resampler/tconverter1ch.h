@@ -25,6 +25,15 @@ class OSTRAND_EXPORT TConverter1Ch
 public:
     static constexpr int StageCount = 20;
 
+    // The filter kinds, the values of TParams::FilterType. FP and FPtrans run
+    // FFT block filters (blocks of up to 131072 samples, a look-ahead of tens
+    // of milliseconds); FPtrans also plays 440 Hz as 432 Hz.
+    enum TFilterKind : std::int32_t { KindPlain = 0, KindFs2 = 1, KindFs100 = 2, KindFP = 3, KindFPtrans = 4 };
+    static constexpr bool IsFFTKind(std::int32_t filterType)
+    {
+        return filterType == KindFP || filterType == KindFPtrans;
+    }
+
     struct TParams
     {
         std::int32_t InSampleRate = 0;         // Hz
@@ -38,7 +47,7 @@ public:
         std::int32_t DitheringInvolving = 0;   // dither depth 0..99
         bool BypassEqualRates = true;          // equal rates: scale (and dither) only
         bool MinPhase = false;                 // honoured by FilterType 0 only
-        std::int32_t FilterType = 0;           // 0 plain, 1 Fs2, 2 Fs100, 3 FP, 4 FPtrans
+        std::int32_t FilterType = KindPlain;   // a TFilterKind
         bool SpareFlag1 = true;                // carried along, unused
         bool SpareFlag2 = false;               // carried along, unused
         bool InvertPolarity = false;

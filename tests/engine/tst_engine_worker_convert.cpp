@@ -125,7 +125,7 @@ private slots:
         TConvThread::TParams job = Job(in, out, mCache);
         job.OutFreq = outFreq;
         job.OutBit = outBit;
-        job.FilterBandType = 3;
+        job.FilterBandType = TConverter1Ch::KindFP;
         job.Dither = dither ? 8.0 : -1.0;
         job.CuttedFile.Title = QStringLiteral("Tone \"A\"");
         job.CuttedFile.Album = QStringLiteral("Test Album");
@@ -199,7 +199,7 @@ private slots:
         const QString wholeOut = mDir.filePath(QStringLiteral("whole_out.wav"));
         TConvThread::TParams job = Job(whole, wholeOut, mCache);
         job.OutFreq = 44100;
-        job.FilterBandType = 3;
+        job.FilterBandType = TConverter1Ch::KindFP;
         QVERIFY(Run(worker, job));
         QCOMPARE(rec.EndCodes(), QList<int>{0});
 
@@ -213,7 +213,7 @@ private slots:
             outs.append(mDir.filePath(QStringLiteral("gapless%1.wav").arg(i)));
             TConvThread::TParams g = Job(pieces[i], outs.last(), mCache);
             g.OutFreq = 44100;
-            g.FilterBandType = 3;
+            g.FilterBandType = TConverter1Ch::KindFP;
             g.Gapless = true;
             g.LastFileForMerging = i == pieces.size() - 1;
             g.ConvertersList = converters;
@@ -258,7 +258,7 @@ private slots:
             rec.Clear();
             TConvThread::TParams m = Job(in, out, mCache);
             m.OutFreq = 44100;
-            m.FilterBandType = 3;
+            m.FilterBandType = TConverter1Ch::KindFP;
             m.Merge = true;
             m.FirstFileForMerging = i == 0;
             m.LastFileForMerging = i == seconds.size() - 1;
@@ -312,7 +312,7 @@ private slots:
         const QString out = mDir.filePath(QStringLiteral("measured.wav"));
         TConvThread::TParams job = Job(mIn88, out, mCache);
         job.OutFreq = 44100;
-        job.FilterBandType = 3;
+        job.FilterBandType = TConverter1Ch::KindFP;
         job.OnlyMeasure = true;
         job.LoudR128 = true;
         QVERIFY(Run(worker, job));
@@ -356,7 +356,7 @@ private slots:
                 Qt::DirectConnection);
         TConvThread::TParams job = Job(in, out, mCache);
         job.OutFreq = 44100;
-        job.FilterBandType = 3;
+        job.FilterBandType = TConverter1Ch::KindFP;
         QVERIFY(worker.Create(&job));
         if (!stop) {
             QTRY_VERIFY_WITH_TIMEOUT(acted.load(), 20000);
@@ -388,7 +388,7 @@ private slots:
             outs.append(mDir.filePath(QStringLiteral("parallel%1.%2").arg(i).arg(i % 2 ? "aiff" : "wav")));
             TConvThread::TParams job = Job(mIn88, outs.last(), mCache);
             job.OutFreq = i < 2 ? 44100 : 176400;
-            job.FilterBandType = 3;
+            job.FilterBandType = TConverter1Ch::KindFP;
             job.Dither = i == 3 ? 8.0 : -1.0;
             QVERIFY(workers.back()->Create(&job));
         }

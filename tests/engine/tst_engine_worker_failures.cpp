@@ -42,7 +42,7 @@ int RunJobAndReport(const QString& in, const QString& out, const QString& cache)
     TJobRecorder rec(&worker);
     TConvThread::TParams job = Job(in, out, cache);
     job.OutFreq = 44100;
-    job.FilterBandType = 3;
+    job.FilterBandType = TConverter1Ch::KindFP;
     job.CuttedFile.Title = QStringLiteral("A title long enough to need some bytes at the end of the file");
     if (!Run(worker, job))
         return 4;
@@ -241,7 +241,7 @@ private slots:
         TJobRecorder rec(&worker);
         TConvThread::TParams job = Job(mIn, mDir.filePath(outName), mCache);
         job.OutFreq = 44100;
-        job.FilterBandType = 3;
+        job.FilterBandType = TConverter1Ch::KindFP;
         QVERIFY(Run(worker, job));
         QVERIFY(rec.LogHas(QStringLiteral("Error: Input and output files are the same (")));
         QCOMPARE(rec.EndCodes(), QList<int>{30});
@@ -265,7 +265,7 @@ private slots:
         TJobRecorder rec(&worker);
         TConvThread::TParams job = Job(flac, flac, mCache);
         job.OutFreq = 44100;
-        job.FilterBandType = 3;
+        job.FilterBandType = TConverter1Ch::KindFP;
         QVERIFY(Run(worker, job));
         QVERIFY(rec.LogHas(QStringLiteral("Error: Input and output files are the same (")));
         QCOMPARE(rec.EndCodes(), QList<int>{30});
@@ -298,7 +298,7 @@ private slots:
         TJobRecorder rec(&worker);
         TConvThread::TParams job = Job(mIn, out, mCache);
         job.OutFreq = 88200;
-        job.FilterBandType = 3;
+        job.FilterBandType = TConverter1Ch::KindFP;
         QVERIFY(Run(worker, job));
         QVERIFY(rec.LogHas(QStringLiteral("Error: DSF output needs a DSD sample rate")));
         QCOMPARE(rec.EndCodes(), QList<int>{30});
@@ -316,7 +316,7 @@ private slots:
         TJobRecorder rec(&worker);
         TConvThread::TParams job = Job(mIn, out, mCache);
         job.OutFreq = 44100;
-        job.FilterBandType = 3;
+        job.FilterBandType = TConverter1Ch::KindFP;
         QVERIFY(Run(worker, job));
         QVERIFY(rec.LogHas(QStringLiteral("Error: FLAC encoding failed (") + out));
         QCOMPARE(rec.EndCodes(), QList<int>{30});
@@ -339,7 +339,7 @@ private slots:
         TJobRecorder rec(&worker);
         TConvThread::TParams job = Job(in, out, mCache);
         job.OutFreq = 44100;
-        job.FilterBandType = 3;
+        job.FilterBandType = TConverter1Ch::KindFP;
         QVERIFY(Run(worker, job));
         QCOMPARE(rec.EndCodes(), QList<int>{0});
         QCOMPARE(rec.Progressed(), 1);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tconverter1ch.h"
+
 #include <cstdint>
 
 // Constant descriptions of the stage chains. One member describes one input
@@ -122,8 +124,13 @@ struct TChainSet
     std::uint32_t Count;
 };
 
-// Filter kinds, the values of TConverter1Ch::TParams::FilterType.
-enum TFilterKind : std::int32_t { KindPlain = 0, KindFs2 = 1, KindFs100 = 2, KindFP = 3, KindFPtrans = 4 };
+// The filter kinds of TConverter1Ch, by their names in this namespace.
+using TFilterKind = TConverter1Ch::TFilterKind;
+constexpr TFilterKind KindPlain = TConverter1Ch::KindPlain;
+constexpr TFilterKind KindFs2 = TConverter1Ch::KindFs2;
+constexpr TFilterKind KindFs100 = TConverter1Ch::KindFs100;
+constexpr TFilterKind KindFP = TConverter1Ch::KindFP;
+constexpr TFilterKind KindFPtrans = TConverter1Ch::KindFPtrans;
 
 struct TMemberDesc
 {
