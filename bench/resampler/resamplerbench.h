@@ -54,14 +54,7 @@ inline TChannels RunOstrand(int inRate, int outRate, int filterType, bool minPha
     TChannels out(in.size());
     const double ratio = KindRatio(inRate, outRate, filterType);
     for (std::size_t ch = 0; ch < in.size(); ++ch) {
-        TConverter1Ch::TParams p;
-        p.InSampleRate = inRate;
-        p.OutSampleRate = outRate;
-        p.InBitDepth = p.OutBitDepth = 64;
-        p.InFloatPoint = p.OutFloatPoint = 1;
-        p.FilterType = filterType;
-        p.MinPhase = minPhase;
-        p.BypassEqualRates = false;
+        TConverter1Ch::TParams p = FloatParams(inRate, outRate, filterType, minPhase);
         TConverter1Ch c;
         if (!c.Create(p)) {
             std::fprintf(stderr, "create failed: %s\n", qPrintable(c.ErrorText));

@@ -48,6 +48,19 @@ private:
 
 } // namespace
 
+TConverter1Ch::TParams FloatParams(int inRate, int outRate, int filterType, bool minPhase)
+{
+    TConverter1Ch::TParams p;
+    p.InSampleRate = inRate;
+    p.OutSampleRate = outRate;
+    p.InBitDepth = p.OutBitDepth = 64;
+    p.InFloatPoint = p.OutFloatPoint = 1;
+    p.FilterType = filterType;
+    p.MinPhase = minPhase;
+    p.BypassEqualRates = false;
+    return p;
+}
+
 std::vector<double> MakeSignal(double rate, std::uint64_t count, double dc, const std::vector<TTone> &tones)
 {
     std::vector<double> x(count, dc);

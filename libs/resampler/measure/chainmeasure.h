@@ -1,9 +1,9 @@
 #pragma once
 
+#include "tconverter1ch.h"
+
 #include <cstdint>
 #include <vector>
-
-class TConverter1Ch;
 
 // Measures a converter chain from the outside: signals in, samples out.
 // Tones are placed so that each makes a whole number of cycles inside the
@@ -12,6 +12,11 @@ class TConverter1Ch;
 // fitted tones leaves exactly what the chain added (images, aliases, block
 // artefacts).
 namespace ChainMeasure {
+
+// A converter from 64-bit floating point to 64-bit floating point that
+// builds its chain at equal rates too (no bypass), so that every chain can
+// be measured.
+TConverter1Ch::TParams FloatParams(int inRate, int outRate, int filterType, bool minPhase = false);
 
 struct TTone
 {

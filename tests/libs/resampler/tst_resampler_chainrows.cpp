@@ -11,6 +11,7 @@
 // phase of its chain. Every row prints its gain and stages, the
 // way the chain tables write them, so a row can be checked by eye too.
 
+#include "chainmeasure.h"
 #include "coefficienttables.h"
 #include "tconverter1ch.h"
 #include "ttablename.h"
@@ -120,14 +121,7 @@ void TstResamplerChainRows::rows()
     QFETCH(int, outRate);
     QFETCH(bool, minPhase);
 
-    TConverter1Ch::TParams p;
-    p.InSampleRate = inRate;
-    p.OutSampleRate = outRate;
-    p.InBitDepth = p.OutBitDepth = 64;
-    p.InFloatPoint = p.OutFloatPoint = 1;
-    p.FilterType = filterType;
-    p.MinPhase = minPhase;
-    p.BypassEqualRates = false;
+    TConverter1Ch::TParams p = ChainMeasure::FloatParams(inRate, outRate, filterType, minPhase);
     TConverter1Ch c;
     QVERIFY2(c.Create(p), qPrintable(c.ErrorText));
 
@@ -215,13 +209,7 @@ void TstResamplerChainRows::rejectedRates()
     QFETCH(int, filterType);
     QFETCH(int, outRate);
     for (bool minPhase : {false, true}) {
-        TConverter1Ch::TParams p;
-        p.InSampleRate = inRate;
-        p.OutSampleRate = outRate;
-        p.InBitDepth = p.OutBitDepth = 64;
-        p.InFloatPoint = p.OutFloatPoint = 1;
-        p.FilterType = filterType;
-        p.MinPhase = minPhase;
+        TConverter1Ch::TParams p = ChainMeasure::FloatParams(inRate, outRate, filterType, minPhase);
         TConverter1Ch c;
         QVERIFY(!c.Create(p));
         QCOMPARE(c.ErrorText,

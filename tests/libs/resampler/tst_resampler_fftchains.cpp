@@ -154,17 +154,8 @@ double ChainGainDb(int kind, int inRate, int outRate)
 
 bool MakeConverter(TConverter1Ch &converter, int kind, int inRate, int outRate)
 {
-    TConverter1Ch::TParams p;
-    p.InSampleRate = inRate;
-    p.OutSampleRate = outRate;
-    p.InBitDepth = 64;
-    p.OutBitDepth = 64;
-    p.InFloatPoint = 1;
-    p.OutFloatPoint = 1;
-    p.FilterType = kind;
+    TConverter1Ch::TParams p = FloatParams(inRate, outRate, kind);
     p.DSDLevel_dB = kDSDLevelDb;
-    // The equal-rate chains are measured too, not skipped.
-    p.BypassEqualRates = false;
     return converter.Create(p);
 }
 

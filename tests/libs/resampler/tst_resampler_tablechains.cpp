@@ -39,15 +39,8 @@ constexpr int kFs100 = TConverter1Ch::KindFs100;
 // converter builds for these rates, kind and phase (NaN if it builds none).
 double NetGainDb(int inRate, int filterType, int outRate, bool minPhase, double dsdLevelDb)
 {
-    TConverter1Ch::TParams p;
-    p.InSampleRate = inRate;
+    TConverter1Ch::TParams p = FloatParams(inRate, outRate, filterType, minPhase);
     p.DSDLevel_dB = dsdLevelDb;
-    p.OutSampleRate = outRate;
-    p.InBitDepth = p.OutBitDepth = 64;
-    p.InFloatPoint = p.OutFloatPoint = 1;
-    p.FilterType = filterType;
-    p.MinPhase = minPhase;
-    p.BypassEqualRates = false;
     TConverter1Ch reference;
     if (!reference.Create(p))
         return std::nan("");
@@ -467,16 +460,8 @@ std::vector<double> StopToneHz(const TMember &m, int outRate)
 
 bool MakeConverter(TConverter1Ch &converter, const TMember &m, const TRow &row)
 {
-    TConverter1Ch::TParams p;
-    p.InSampleRate = int(m.InRate);
-    p.OutSampleRate = row.OutRate;
-    p.InBitDepth = p.OutBitDepth = 64;
-    p.InFloatPoint = p.OutFloatPoint = 1;
-    p.FilterType = m.Kind;
-    p.MinPhase = row.MinPhase;
+    TConverter1Ch::TParams p = FloatParams(int(m.InRate), row.OutRate, m.Kind, row.MinPhase);
     p.DSDLevel_dB = m.DSDLevelDb;
-    // The equal-rate chains are measured too.
-    p.BypassEqualRates = false;
     return converter.Create(p);
 }
 
