@@ -2,9 +2,15 @@
 
 #include <QColor>
 #include <QFile>
+#include <QLayout>
 #include <QList>
+#include <QMetaEnum>
+#include <QMetaMethod>
 #include <QObject>
+#include <QSet>
+#include <QSizePolicy>
 #include <QString>
+#include <QVariant>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -76,6 +82,76 @@ inline QList<TAnchor> Anchors(const QString& html)
         }
     }
     return anchors;
+}
+
+// A QSizePolicy::Policy by its enumerator name ("Expanding").
+inline QSizePolicy::Policy PolicyByName(const QString& name)
+{
+    const QMetaEnum e = QMetaEnum::fromType<QSizePolicy::Policy>();
+    return QSizePolicy::Policy(e.keyToValue(name.toLatin1().constData()));
+}
+
+// The item of `layout` that holds the widget or layout `object`.
+inline QLayoutItem* ItemOf(QLayout* layout, QObject* object)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget() == object || item->layout() == object)
+            return item;
+    }
+    return nullptr;
+}
+
+// One call of a by-name slot of a test host: the slot, and the object and
+// signal that made it.
+struct TSlotCall
+{
+    QString Slot;    // normalised slot signature, e.g. "on_PauseBt_clicked(bool)"
+    QString Sender;  // object name of the sender
+    QString Signal;  // normalised signal signature of the sender
+    bool operator==(const TSlotCall& other) const
+    {
+        return Slot == other.Slot && Sender == other.Sender && Signal == other.Signal;
+    }
+};
+
+// What a host's slot records: pass the host's sender() and
+// senderSignalIndex() (both protected, so the host calls this).
+inline TSlotCall RecordedCall(const char* slot, const QObject* sender, int signalIndex)
+{
+    TSlotCall call;
+    call.Slot = QString::fromLatin1(QMetaObject::normalizedSignature(slot));
+    if (sender) {
+        call.Sender = sender->objectName();
+        call.Signal = QString::fromLatin1(sender->metaObject()->method(signalIndex).methodSignature());
+    }
+    return call;
+}
+
+// Emits a signal of up to two parameters with default values of their types.
+inline bool EmitWithDefaults(QObject* object, const QMetaMethod& signal)
+{
+    if (signal.parameterCount() > 2)
+        return false;
+    QVariant values[2];
+    QGenericArgument args[2];
+    for (int i = 0; i < signal.parameterCount(); ++i) {
+        values[i] = QVariant(signal.parameterMetaType(i));
+        args[i] = QGenericArgument(signal.parameterMetaType(i).name(), values[i].constData());
+    }
+    return signal.invoke(object, Qt::DirectConnection, args[0], args[1]);
+}
+
+// The signatures of the slots named on_... that a class itself declares.
+inline QSet<QString> DeclaredByNameSlots(const QMetaObject* meta)
+{
+    QSet<QString> declared;
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        if (method.methodType() == QMetaMethod::Slot && method.name().startsWith("on_"))
+            declared.insert(QString::fromLatin1(method.methodSignature()));
+    }
+    return declared;
 }
 
 } // namespace FormTest

@@ -1,7 +1,5 @@
 #include "settingsdialogdouble.h"
 
-#include <QMetaMethod>
-
 TSettingsDialogDouble::TSettingsDialogDouble(QWidget* parent)
     : QDialog(parent)
 {
@@ -9,13 +7,7 @@ TSettingsDialogDouble::TSettingsDialogDouble(QWidget* parent)
 
 void TSettingsDialogDouble::Record(const char* slot)
 {
-    TCall call;
-    call.Slot = QString::fromLatin1(QMetaObject::normalizedSignature(slot));
-    if (QObject* from = sender()) {
-        call.Sender = from->objectName();
-        call.Signal = QString::fromLatin1(from->metaObject()->method(senderSignalIndex()).methodSignature());
-    }
-    mCalls.append(call);
+    mCalls.append(FormTest::RecordedCall(slot, sender(), senderSignalIndex()));
 }
 
 // Each slot records its own signature, written out by the macro from the

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/app/formtestcommon.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -14,16 +16,7 @@ class TSettingsDialogDouble : public QDialog
     Q_OBJECT
 
 public:
-    struct TCall
-    {
-        QString Slot;    // normalised slot signature, e.g. "on_DCSmoothChk_clicked(bool)"
-        QString Sender;  // object name of the sender
-        QString Signal;  // normalised signal signature of the sender
-        bool operator==(const TCall& other) const
-        {
-            return Slot == other.Slot && Sender == other.Sender && Signal == other.Signal;
-        }
-    };
+    using TCall = FormTest::TSlotCall;
 
     explicit TSettingsDialogDouble(QWidget* parent = nullptr);
 

@@ -66,18 +66,6 @@ const TPair kPairs[] = {
 #undef TW_CHECK
 #undef TW_COMBO
 
-// Emits a signal with default values of its parameter types.
-bool Emit(QObject* object, const QMetaMethod& signal)
-{
-    QList<QVariant> values;
-    QGenericArgument args[1];
-    for (int i = 0; i < signal.parameterCount() && i < 1; ++i) {
-        values.append(QVariant(signal.parameterMetaType(i)));
-        args[i] = QGenericArgument(signal.parameterMetaType(i).name(), values.last().constData());
-    }
-    return signal.parameterCount() <= 1 && signal.invoke(object, Qt::DirectConnection, args[0]);
-}
-
 QStringList gMessages;
 
 void Collect(QtMsgType, const QMessageLogContext&, const QString& message)
@@ -162,7 +150,7 @@ void TstSettingsFormConnections::pairs()
     QVERIFY(sender);
     const int index = sender->metaObject()->indexOfSignal(signal.constData());
     QVERIFY2(index >= 0, "no such signal");
-    QVERIFY(Emit(sender, sender->metaObject()->method(index)));
+    QVERIFY(FormTest::EmitWithDefaults(sender, sender->metaObject()->method(index)));
     const TCall expected{slot, object, QString::fromLatin1(signal)};
     QCOMPARE(mForm->dialog.mCalls, QList<TCall>{expected});
 }
@@ -173,13 +161,7 @@ void TstSettingsFormConnections::everyNamedSlotIsAPair()
     QSet<QString> designed;
     for (const TPair& p : kPairs)
         designed.insert(QString::fromLatin1(p.slot));
-    QSet<QString> declared;
-    const QMetaObject* meta = mForm->dialog.metaObject();
-    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
-        const QMetaMethod method = meta->method(i);
-        if (method.methodType() == QMetaMethod::Slot && method.name().startsWith("on_"))
-            declared.insert(QString::fromLatin1(method.methodSignature()));
-    }
+    const QSet<QString> declared = FormTest::DeclaredByNameSlots(mForm->dialog.metaObject());
     QCOMPARE(declared, designed);
     QCOMPARE(designed.size(), 34);
 }

@@ -27,6 +27,8 @@
 using namespace SettingsTree;
 using FormTest::Find;
 using FormTest::FindAs;
+using FormTest::ItemOf;
+using FormTest::PolicyByName;
 using SettingsFormTest::TForm;
 
 namespace {
@@ -63,22 +65,6 @@ bool IsFormObject(QObject* object)
 QString MemberKey(const TMember& m)
 {
     return QString::fromLatin1(*m.name ? m.name : "(spacer)");
-}
-
-QSizePolicy::Policy PolicyByName(const char* name)
-{
-    const QMetaEnum e = QMetaEnum::fromType<QSizePolicy::Policy>();
-    return QSizePolicy::Policy(e.keyToValue(name));
-}
-
-QLayoutItem* ItemOf(QLayout* layout, QObject* object)
-{
-    for (int i = 0; i < layout->count(); ++i) {
-        QLayoutItem* item = layout->itemAt(i);
-        if (item->widget() == object || item->layout() == object)
-            return item;
-    }
-    return nullptr;
 }
 
 // The tab page a widget lies on, or "" outside the pages.
@@ -284,8 +270,8 @@ void TstSettingsFormStructure::spacers()
     QSpacerItem* spacer = item->spacerItem();
     QVERIFY2(spacer, "no spacer at this place");
     QCOMPARE(spacer->sizeHint(), size);
-    QCOMPARE(spacer->sizePolicy().horizontalPolicy(), PolicyByName(horizontal.toLatin1().constData()));
-    QCOMPARE(spacer->sizePolicy().verticalPolicy(), PolicyByName(vertical.toLatin1().constData()));
+    QCOMPARE(spacer->sizePolicy().horizontalPolicy(), PolicyByName(horizontal));
+    QCOMPARE(spacer->sizePolicy().verticalPolicy(), PolicyByName(vertical));
 }
 
 void TstSettingsFormStructure::counts_data()
@@ -558,8 +544,8 @@ void TstSettingsFormStructure::sizePolicies()
     QFETCH(QString, vertical);
     auto* widget = FindAs<QWidget>(&mForm->dialog, object);
     QVERIFY(widget);
-    QCOMPARE(widget->sizePolicy().horizontalPolicy(), PolicyByName(horizontal.toLatin1().constData()));
-    QCOMPARE(widget->sizePolicy().verticalPolicy(), PolicyByName(vertical.toLatin1().constData()));
+    QCOMPARE(widget->sizePolicy().horizontalPolicy(), PolicyByName(horizontal));
+    QCOMPARE(widget->sizePolicy().verticalPolicy(), PolicyByName(vertical));
 }
 
 void TstSettingsFormStructure::spinBoxes_data()

@@ -1,7 +1,5 @@
 #include "formhostwindow.h"
 
-#include <QMetaMethod>
-
 TFormHostWindow::TFormHostWindow(QWidget* parent)
     : QMainWindow(parent)
 {
@@ -9,13 +7,7 @@ TFormHostWindow::TFormHostWindow(QWidget* parent)
 
 void TFormHostWindow::Record(const char* slot)
 {
-    TCall call;
-    call.Slot = QString::fromLatin1(QMetaObject::normalizedSignature(slot));
-    if (QObject* from = sender()) {
-        call.Sender = from->objectName();
-        call.Signal = QString::fromLatin1(from->metaObject()->method(senderSignalIndex()).methodSignature());
-    }
-    mCalls.append(call);
+    mCalls.append(FormTest::RecordedCall(slot, sender(), senderSignalIndex()));
 }
 
 void TFormHostWindow::on_SettingsBt_clicked()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/app/formtestcommon.h"
+
 #include <QList>
 #include <QMainWindow>
 #include <QString>
@@ -13,16 +15,7 @@ class TFormHostWindow : public QMainWindow
     Q_OBJECT
 
 public:
-    struct TCall
-    {
-        QString Slot;    // normalised slot signature, e.g. "on_PauseBt_clicked(bool)"
-        QString Sender;  // object name of the sender
-        QString Signal;  // normalised signal signature of the sender
-        bool operator==(const TCall& other) const
-        {
-            return Slot == other.Slot && Sender == other.Sender && Signal == other.Signal;
-        }
-    };
+    using TCall = FormTest::TSlotCall;
 
     explicit TFormHostWindow(QWidget* parent = nullptr);
 

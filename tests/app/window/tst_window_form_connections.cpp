@@ -89,18 +89,6 @@ const TPair kPairs[] = {
     {"ToolsBt", "clicked(bool)", "on_ToolsBt_clicked()"},
 };
 
-// Emits a signal with default values of its parameter types.
-bool Emit(QObject* object, const QMetaMethod& signal)
-{
-    QList<QVariant> values;
-    QGenericArgument args[2];
-    for (int i = 0; i < signal.parameterCount() && i < 2; ++i) {
-        values.append(QVariant(signal.parameterMetaType(i)));
-        args[i] = QGenericArgument(signal.parameterMetaType(i).name(), values.last().constData());
-    }
-    return signal.parameterCount() <= 2 && signal.invoke(object, Qt::DirectConnection, args[0], args[1]);
-}
-
 } // namespace
 
 class TstWindowFormConnections : public QObject
@@ -165,7 +153,7 @@ void TstWindowFormConnections::pairs()
     QVERIFY(sender);
     const int index = sender->metaObject()->indexOfSignal(signal.constData());
     QVERIFY2(index >= 0, "no such signal");
-    QVERIFY(Emit(sender, sender->metaObject()->method(index)));
+    QVERIFY(FormTest::EmitWithDefaults(sender, sender->metaObject()->method(index)));
     const TFormHostWindow::TCall expected{slot, object, QString::fromLatin1(signal)};
     QCOMPARE(mWindow->mCalls, QList<TFormHostWindow::TCall>{expected});
 }
@@ -176,13 +164,7 @@ void TstWindowFormConnections::everyNamedSlotIsAPair()
     QSet<QString> designed;
     for (const TPair& p : kPairs)
         designed.insert(QString::fromLatin1(p.slot));
-    QSet<QString> declared;
-    const QMetaObject* meta = mWindow->metaObject();
-    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
-        const QMetaMethod method = meta->method(i);
-        if (method.methodType() == QMetaMethod::Slot && method.name().startsWith("on_"))
-            declared.insert(QString::fromLatin1(method.methodSignature()));
-    }
+    const QSet<QString> declared = FormTest::DeclaredByNameSlots(mWindow->metaObject());
     QCOMPARE(declared, designed);
     QCOMPARE(designed.size(), 61);
 }

@@ -30,6 +30,8 @@
 using namespace FormTree;
 using FormTest::Find;
 using FormTest::FindAs;
+using FormTest::ItemOf;
+using FormTest::PolicyByName;
 using FormTest::TForm;
 
 namespace {
@@ -40,23 +42,6 @@ QString MemberKey(int i)
 {
     const TMember& m = kMembers[i];
     return QString::fromLatin1(*m.name ? m.name : "(spacer)");
-}
-
-QSizePolicy::Policy PolicyByName(const QString& name)
-{
-    const QMetaEnum e = QMetaEnum::fromType<QSizePolicy::Policy>();
-    return QSizePolicy::Policy(e.keyToValue(name.toLatin1().constData()));
-}
-
-// The box layout of a form item: its layout item and index there.
-QLayoutItem* ItemOf(QLayout* layout, QObject* object)
-{
-    for (int i = 0; i < layout->count(); ++i) {
-        QLayoutItem* item = layout->itemAt(i);
-        if (item->widget() == object || item->layout() == object)
-            return item;
-    }
-    return nullptr;
 }
 
 } // namespace
