@@ -850,8 +850,14 @@ void TstSettingsFormStructure::initialState()
         QVERIFY2(!check->isChecked(), qPrintable(check->objectName()));
         QVERIFY(!check->isTristate());
     }
-    for (QPushButton* button : d.findChildren<QPushButton*>())
+    for (QPushButton* button : d.findChildren<QPushButton*>()) {
+        if (!IsFormObject(button))
+            continue;  // the button box's own buttons
         QVERIFY2(!button->isCheckable() && !button->isFlat(), qPrintable(button->objectName()));
+        QVERIFY2(button->icon().isNull(), qPrintable(button->objectName()));
+    }
+    for (QLabel* label : d.findChildren<QLabel*>())
+        QVERIFY2(!label->buddy(), qPrintable(label->objectName()));
     for (QLineEdit* edit : d.findChildren<QLineEdit*>()) {
         if (!IsFormObject(edit))
             continue;
