@@ -6,14 +6,15 @@
 #   quoted include searches the including file's folder first);
 # - a layer includes only itself and the layers below it:
 #   records < dsp < containers < engine < app; platform sits below the
-#   engine and the application, its CD drives (platform/cd) on the records.
+#   engine and the application, its CD drives (platform/cd) on the records
+#   and below the rest of platform (the CD-track test asks them).
 # Bare names that remain are headers of the shared libraries; headers under
 # buildconfig/ are generated into the build tree.
 cmake_minimum_required(VERSION 3.25)
 set(layers platform platform/cd engine/records engine/dsp containers engine app)
 set(recursive app)
 set(generated buildconfig)
-set(allowed_platform platform)
+set(allowed_platform platform platform/cd)
 set(allowed_platform/cd engine/records platform/cd)
 set(allowed_engine/records engine/records)
 set(allowed_engine/dsp engine/records engine/dsp)

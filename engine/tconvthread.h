@@ -46,8 +46,8 @@ struct TConvJob;
 //   convthread_metadata.cpp  tag collection helpers (metadata subsystem)
 // The last two hold the members other subsystems own; they are replaced
 // there without touching the worker. The audio-CD members below stay empty
-// until CD ripping arrives: Linux mounts no audio CD as files, so
-// IsFileFromCD (platform/iscdfile.h) is false for every input.
+// until the ripper arrives; IsFileFromCD (platform/iscdfile.h) already knows
+// the tracks of the program's CD volume folders (platform/cd/cdvolumes.h).
 //
 // Threads: the window's thread calls the job-control operations; run and
 // what it calls run in the worker thread. Lock order: mCopyFromCDMutex, then

@@ -1,7 +1,10 @@
 #include "platform/iscdfile.h"
 
+#include "platform/cd/cdvolumes.h"
+
+#include <QFileInfo>
+
 bool IsFileFromCD(const QString& path)
 {
-    Q_UNUSED(path);
-    return false;
+    return !path.isEmpty() && IsFileFromCD2(QFileInfo(path).absolutePath());
 }

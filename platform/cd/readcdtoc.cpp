@@ -65,7 +65,7 @@ bool ReadCDTOC(CdDevice* device, const QString& path, QList<TCDSessionDesc>& ses
     }
     messages.append(QStringLiteral("Open device '") + deviceString + QStringLiteral("'"));
     QString error;
-    const std::unique_ptr<CdDevice> opened = OpenCdDevice(deviceString, error);
+    const std::unique_ptr<CdDevice> opened = OpenCdDevice(deviceString, error, tocHash);
     if (!opened) {
         messages.append(QStringLiteral("Impossibly open device '") + deviceString + QStringLiteral("': ") + error);
         return false;

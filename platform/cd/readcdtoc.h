@@ -27,8 +27,9 @@ bool ReadCDTocMarker(const QString& path, QString& deviceString, QByteArray& toc
 // and appends one diagnostic line per step to `messages`. On false the lists
 // are as the caller gave them and `rawTOC` is empty.
 //
-// A marker whose "toc=" line does not match the reply fails: the drive then
-// holds another disc than the one the volume folder was made for.
+// A marker whose "toc=" line does not match the drive's disc fails at the
+// open ("Disc changed in '<device>'"): the drive then holds another disc
+// than the one the volume folder was made for.
 bool ReadCDTOC(CdDevice* device, const QString& path, QList<TCDSessionDesc>& sessions,
                QList<TCDTrackDesc>& tracks, QByteArray& rawTOC, QList<QString>& messages);
 

@@ -143,12 +143,22 @@ bool SimCdDevice::Fires(Rule& rule, qint64 first, qint64 end)
     return ++rule.Seen == rule.Ordinal;
 }
 
+bool SimCdDevice::Ejected() const
+{
+    return QFileInfo::exists(Path("ejected"));
+}
+
+bool SimCdDevice::HoldsAudioDisc()
+{
+    return !Ejected() && QFileInfo::exists(Path("toc.bin"));
+}
+
 bool SimCdDevice::ReadFullToc(QByteArray& reply)
 {
     Log(QStringLiteral("toc"));
     reply.clear();
     QFile toc(Path("toc.bin"));
-    if (mEjected || !toc.exists())
+    if (Ejected() || !toc.exists())
         return Fail(ENOMEDIUM);
     if (!toc.open(QIODevice::ReadOnly))
         return Fail(EIO);
@@ -164,7 +174,7 @@ int SimCdDevice::ReadCd(qint32 lba, int count, int areas, unsigned char* buffer)
     if (sectorBytes == 0 || count <= 0 || count > INT_MAX / sectorBytes || buffer == nullptr)
         return FailRead(EINVAL);
     QFile audio(Path("audio.raw"));
-    if (mEjected || !audio.exists())
+    if (Ejected() || !audio.exists())
         return FailRead(ENOMEDIUM);
     const qint64 sectors = audio.size() / kUserDataBytes;
     const qint64 end = qint64(lba) + count;
@@ -232,7 +242,10 @@ bool SimCdDevice::Eject()
     }
     if (busy)
         return Fail(EBUSY);
-    mEjected = true;
+    QFile tray(Path("ejected"));
+    if (!tray.open(QIODevice::WriteOnly))
+        return Fail(EIO);
+    tray.close();
     Log(QStringLiteral("ejected"));
     return true;
 }

@@ -33,9 +33,12 @@
 //                 speed <kBps>                 every accepted SetSpeed
 //                 toc                          every ReadFullToc
 //                 ejected                      a successful Eject
+//   ejected     written by a successful Eject: the tray is open and the drive
+//               empty (reads fail with ENOMEDIUM) for every device object of
+//               the folder until the file is removed (the disc put back)
 //
-// The speed starts at 0xFFFF (fastest). After a successful Eject the drive
-// has no medium: further reads fail with ENOMEDIUM.
+// The speed starts at 0xFFFF (fastest). The drive holds an audio disc when
+// toc.bin is there and the drive is not ejected.
 class SimCdDevice : public CdDevice
 {
 public:
@@ -45,6 +48,7 @@ public:
     // does not parse.
     static std::unique_ptr<SimCdDevice> Open(const QString& folder, QString& error);
 
+    bool HoldsAudioDisc() override;
     bool ReadFullToc(QByteArray& reply) override;
     int ReadCd(qint32 lba, int count, int areas, unsigned char* buffer) override;
     bool SetSpeed(int kBps) override;
@@ -72,10 +76,10 @@ private:
     bool Fail(int errorCode);
     int FailRead(int errorCode);
     QString Path(const char* name) const;
+    bool Ejected() const;
 
     QString mFolder;
     QList<Rule> mRules;
     int mSpeed = 0xFFFF;
-    bool mEjected = false;
     QString mError;
 };

@@ -164,7 +164,6 @@ void TestCdReadToc::failures_data()
     QTest::addColumn<QByteArray>("toc");     // toc.bin; the disc's own when empty, none for "-"
     QTest::addColumn<QStringList>("lines");
 
-    const QString wrongMedium = QStringLiteral("read TOC failed: ") + qt_error_string(EMEDIUMTYPE);
     QTest::newRow("no marker") << QByteArray() << QByteArray() << QStringList{QStringLiteral("Wrong BSD path ''")};
     QTest::newRow("marker names no drive") << QByteArray("toc=00\n") << QByteArray()
                                            << QStringList{QStringLiteral("Wrong BSD path ''")};
@@ -173,7 +172,7 @@ void TestCdReadToc::failures_data()
     QTest::newRow("drive not there")
         << QByteArray("device=/dev/sr9\n") << QByteArray()
         << QStringList{QStringLiteral("Open device '/dev/sr9'"),
-                       QStringLiteral("Impossibly open device '/dev/sr9': ") + qt_error_string(ENODEV)};
+                       QStringLiteral("Impossibly open device '/dev/sr9': ") + qt_error_string(ENOENT)};
     QTest::newRow("simulated drive missing")
         << QByteArray("device=sim:/nonexistent/drive\n") << QByteArray()
         << QStringList{QStringLiteral("Open device 'sim:/nonexistent/drive'"),
@@ -184,7 +183,9 @@ void TestCdReadToc::failures_data()
     QTest::newRow("another disc in the drive")
         << QByteArray("device=%sim%\ntoc=")
                + QCryptographicHash::hash("another disc", QCryptographicHash::Sha256).toHex() + "\n"
-        << QByteArray() << QStringList{QStringLiteral("Open device '%sim%'"), wrongMedium};
+        << QByteArray()
+        << QStringList{QStringLiteral("Open device '%sim%'"),
+                       QStringLiteral("Impossibly open device '%sim%': Disc changed in '%sim%'")};
     QTest::newRow("reply of 3 bytes")
         << QByteArray("device=%sim%\ntoc=") + QCryptographicHash::hash(QByteArray("\0\2\1", 3), QCryptographicHash::Sha256).toHex()
         << QByteArray("\0\2\1", 3)

@@ -324,7 +324,8 @@ void TestCdSimDrive::openFailures_data()
     const QString enoent = qt_error_string(ENOENT);
     QTest::newRow("relative folder") << "sim:disc" << "" << enoent;
     QTest::newRow("missing folder") << "sim:/nonexistent/disc" << "" << enoent;
-    QTest::newRow("no simulated drive") << "/dev/sr0" << "" << qt_error_string(ENODEV);
+    QTest::newRow("unknown kind of drive") << "cd:0" << "" << qt_error_string(ENODEV);
+    QTest::newRow("no such drive node") << "/dev/tarnwell-no-drive" << "" << enoent;
     QTest::newRow("unknown kind") << "" << "\n10 1 scratch\n" << "faults.txt line 2: unknown kind \"scratch\"";
     QTest::newRow("ordinal 0") << "" << "10 0 eio\n" << "faults.txt line 1: which read: an ordinal from 1 or \"any\"";
     QTest::newRow("range upside down") << "" << "10-9 1 eio\n"
