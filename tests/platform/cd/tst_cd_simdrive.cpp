@@ -241,6 +241,14 @@ void TestCdSimDrive::ejectBusy()
     QCOMPARE(second->ErrorString(), qt_error_string(ENOMEDIUM));
     QByteArray reply;
     QVERIFY(!second->ReadFullToc(reply));
+    // The tray stays open for every device of the folder until the disc is put back.
+    const auto third = OpenCdDevice(cddisc::SimDeviceString(mDir->path()), error);
+    QVERIFY(third);
+    QVERIFY(!third->HoldsAudioDisc());
+    QVERIFY(!third->ReadFullToc(reply));
+    QVERIFY(QFile::remove(mDir->filePath(QStringLiteral("ejected"))));
+    QVERIFY(third->HoldsAudioDisc());
+    QCOMPARE(Read(*third, 0, 1, kAudio).Result, CdDevice::kUserDataBytes);
 }
 
 void TestCdSimDrive::logListsEveryRead()
