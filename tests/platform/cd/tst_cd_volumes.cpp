@@ -78,6 +78,16 @@ private:
     // A simulated drive folder under the test folder holding `toc` as its reply.
     QString Drive(const QString& name, const QByteArray& toc);
     void UseDrives(const QStringList& names);
+    // One disc's volume "Audio CD" and its neighbours: in the root a folder
+    // without marker ("Plain"), one whose marker names no drive ("Odd") and
+    // a link to a copy of the volume outside ("Outside"); in the test folder
+    // that copy ("copy") and a link to the volume ("link").
+    bool VolumeAmongNeighbours();
+    // %root% the volumes root, %tmp% the test folder.
+    QString Resolve(QString path) const
+    {
+        return path.replace(QStringLiteral("%root%"), Root()).replace(QStringLiteral("%tmp%"), mDir->path());
+    }
     QString Root() const { return QFileInfo(CDVolumesRoot()).canonicalFilePath(); }
     QString Sim(const QString& name) const { return QStringLiteral("sim:") + mDir->filePath(name); }
 
@@ -125,6 +135,20 @@ void TestCdVolumes::UseDrives(const QStringList& names)
     for (const QString& n : names)
         folders << mDir->filePath(n);
     qputenv("TARNWELL_SIM_CD", QFile::encodeName(folders.join(QLatin1Char(':'))));
+}
+
+bool TestCdVolumes::VolumeAmongNeighbours()
+{
+    if (Drive(QStringLiteral("drive"), toctest::TwoTrackDisc()).isEmpty())
+        return false;
+    UseDrives({QStringLiteral("drive")});
+    if (ScanCDDevices().size() != 1)
+        return false;
+    const QString volume = Root() + "/Audio CD";
+    return QDir().mkdir(Root() + "/Plain") && QDir().mkdir(Root() + "/Odd")
+           && cddisc::WriteBytes(Root() + "/Odd/.TOC.plist", "toc=00\n") && QDir().mkdir(mDir->filePath("copy"))
+           && QFile::copy(volume + "/.TOC.plist", mDir->filePath("copy/.TOC.plist"))
+           && QFile::link(volume, mDir->filePath("link")) && QFile::link(mDir->filePath("copy"), Root() + "/Outside");
 }
 
 void TestCdVolumes::volumesOfSimulatedDiscs()
@@ -262,20 +286,8 @@ void TestCdVolumes::isFileFromCD()
 {
     QFETCH(QString, path);
     QFETCH(bool, onCD);
-    QVERIFY(!Drive(QStringLiteral("drive"), toctest::TwoTrackDisc()).isEmpty());
-    UseDrives({QStringLiteral("drive")});
-    QCOMPARE(ScanCDDevices().size(), 1);
-    const QString volume = Root() + "/Audio CD";
-    // A folder in the root without a marker, a copy of the volume outside
-    // it, a link to the volume and one from the root to the copy.
-    QVERIFY(QDir().mkdir(Root() + "/Plain"));
-    QVERIFY(QDir().mkdir(mDir->filePath("copy")));
-    QVERIFY(QFile::copy(volume + "/.TOC.plist", mDir->filePath("copy/.TOC.plist")));
-    QVERIFY(QFile::link(volume, mDir->filePath("link")));
-    QVERIFY(QFile::link(mDir->filePath("copy"), Root() + "/Outside"));
-
-    path.replace(QStringLiteral("%root%"), Root()).replace(QStringLiteral("%tmp%"), mDir->path());
-    QCOMPARE(IsFileFromCD(path), onCD);
+    QVERIFY(VolumeAmongNeighbours());
+    QCOMPARE(IsFileFromCD(Resolve(path)), onCD);
 }
 
 void TestCdVolumes::isFileFromCD2_data()
@@ -296,14 +308,8 @@ void TestCdVolumes::isFileFromCD2()
 {
     QFETCH(QString, path);
     QFETCH(bool, volume);
-    QVERIFY(!Drive(QStringLiteral("drive"), toctest::TwoTrackDisc()).isEmpty());
-    UseDrives({QStringLiteral("drive")});
-    QCOMPARE(ScanCDDevices().size(), 1);
-    QVERIFY(QDir().mkdir(Root() + "/Plain"));
-    QVERIFY(QDir().mkdir(mDir->filePath("copy")));
-    QVERIFY(QFile::copy(Root() + "/Audio CD/.TOC.plist", mDir->filePath("copy/.TOC.plist")));
-    path.replace(QStringLiteral("%root%"), Root()).replace(QStringLiteral("%tmp%"), mDir->path());
-    QCOMPARE(IsFileFromCD2(path), volume);
+    QVERIFY(VolumeAmongNeighbours());
+    QCOMPARE(IsFileFromCD2(Resolve(path)), volume);
 }
 
 void TestCdVolumes::baseDisk_data()
@@ -326,17 +332,9 @@ void TestCdVolumes::baseDisk()
     QFETCH(QString, path);
     QFETCH(QString, device);
     QFETCH(QStringList, errors);
-    QVERIFY(!Drive(QStringLiteral("drive"), toctest::TwoTrackDisc()).isEmpty());
-    UseDrives({QStringLiteral("drive")});
-    QCOMPARE(ScanCDDevices().size(), 1);
-    QVERIFY(QDir().mkdir(Root() + "/Odd"));
-    QVERIFY(cddisc::WriteBytes(Root() + "/Odd/.TOC.plist", "toc=00\n"));
-    QVERIFY(QDir().mkdir(mDir->filePath("copy")));
-    QVERIFY(QFile::copy(Root() + "/Audio CD/.TOC.plist", mDir->filePath("copy/.TOC.plist")));
-
-    path.replace(QStringLiteral("%root%"), Root()).replace(QStringLiteral("%tmp%"), mDir->path());
+    QVERIFY(VolumeAmongNeighbours());
     QList<QString> got{"earlier"};
-    QCOMPARE(GetBaseDisk(path, got), device.replace(QStringLiteral("%sim%"), Sim("drive")));
+    QCOMPARE(GetBaseDisk(Resolve(path), got), device.replace(QStringLiteral("%sim%"), Sim("drive")));
     QCOMPARE(QStringList(got), QStringList{"earlier"} + errors);
 }
 
