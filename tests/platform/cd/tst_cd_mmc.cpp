@@ -14,6 +14,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+
+#include <unistd.h>
+
 namespace {
 
 QByteArray Hex(const mmc::TCdb& cdb, int bytes)
@@ -61,6 +65,8 @@ private slots:
     void driveDiscovery();
     void mountPoints_data();
     void mountPoints();
+    void refusedCommandsTakeTheIoctlRoad();
+    void refusedOpenNamesTheGroup();
 };
 
 void TestCdMmc::commandBlocks_data()
@@ -281,6 +287,57 @@ void TestCdMmc::mountPoints()
         "39 22 11:10 / /mnt/ten\\040again ro master:3 propagate_from:2 - udf /dev/sr10 ro\n"
         "broken line\n";
     QCOMPARE(MountPointsOf(mountinfo, device, majorMinor), points);
+}
+
+// A file that is no drive refuses SG_IO as a driver without it does
+// (ENOTTY): every command then goes the ioctl road, which the file refuses
+// too, and the failure carries the system's text. A C2 read on that road
+// says once that the drive gives no flags.
+void TestCdMmc::refusedCommandsTakeTheIoctlRoad()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString node = dir.filePath(QStringLiteral("sr0"));
+    QVERIFY(cddisc::WriteBytes(node, QByteArray(4096, '\0')));
+    QString error;
+    const auto drive = LinuxCdDevice::Open(node, error);
+    QVERIFY2(drive, qPrintable(error));
+    QStringList log;
+    drive->SetLog([&](const QString& line) { log << line; });
+    const QString notty = qt_error_string(ENOTTY);
+
+    QVERIFY(!drive->HoldsAudioDisc());
+    QByteArray reply("old");
+    QVERIFY(!drive->ReadFullToc(reply));
+    QVERIFY(reply.isEmpty());
+    QCOMPARE(drive->ErrorString(), notty);
+    std::vector<unsigned char> buffer(2 * CdDevice::SectorBytes(0x12));
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(drive->ReadCd(0, 2, 0x12, buffer.data()), -1);
+        QCOMPARE(drive->ErrorString(), notty);
+    }
+    QCOMPARE(drive->ReadCd(0, 1, 0x10, buffer.data()), -1);
+    QCOMPARE(log, QStringList{"drive gives no C2 error flags"});
+    QVERIFY(!drive->SetSpeed(176));
+    QCOMPARE(drive->ErrorString(), notty);
+    QVERIFY(!drive->Eject());
+    QCOMPARE(drive->ErrorString(), notty);
+    QCOMPARE(drive->ReadCd(0, 0, 0x12, buffer.data()), -1);
+    QCOMPARE(drive->ErrorString(), qt_error_string(EINVAL));
+}
+
+void TestCdMmc::refusedOpenNamesTheGroup()
+{
+    if (::geteuid() == 0)
+        QSKIP("root opens every node");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString node = dir.filePath(QStringLiteral("sr0"));
+    QVERIFY(cddisc::WriteBytes(node, QByteArray(16, '\0')));
+    QVERIFY(QFile::setPermissions(node, QFileDevice::Permissions()));
+    QString error;
+    QVERIFY(!LinuxCdDevice::Open(node, error));
+    QCOMPARE(error, qt_error_string(EACCES) + " (reading a CD drive needs membership of the group \"cdrom\")");
 }
 
 QTEST_GUILESS_MAIN(TestCdMmc)
