@@ -7,11 +7,13 @@
 # - a layer includes only itself and the layers below it:
 #   records < dsp < containers < engine < app; platform sits below the
 #   engine and the application, its CD drives (platform/cd) on the records
-#   and below the rest of platform (the CD-track test asks them).
+#   and below the rest of platform (the CD-track test asks them); the CD
+#   metadata tool (lunetta) sits on the CD drives, the records and the
+#   download worker of app/tools, and on nothing else of app.
 # Bare names that remain are headers of the shared libraries; headers under
 # buildconfig/ are generated into the build tree.
 cmake_minimum_required(VERSION 3.25)
-set(layers platform platform/cd engine/records engine/dsp containers engine app)
+set(layers platform platform/cd engine/records engine/dsp containers engine app lunetta)
 set(recursive app)
 set(generated buildconfig)
 set(allowed_platform platform platform/cd)
@@ -21,6 +23,7 @@ set(allowed_engine/dsp engine/records engine/dsp)
 set(allowed_containers engine/records engine/dsp containers)
 set(allowed_engine platform platform/cd engine/records engine/dsp containers engine)
 set(allowed_app platform platform/cd engine/records engine/dsp containers engine app buildconfig)
+set(allowed_lunetta platform platform/cd engine/records app/tools buildconfig lunetta)
 
 set(faults "")
 foreach(layer IN LISTS layers)
@@ -38,8 +41,9 @@ foreach(layer IN LISTS layers)
       if(included MATCHES "/")
         string(REGEX REPLACE "/.*$" "" top ${included})
         get_filename_component(folder ${included} DIRECTORY)
-        # The layers below app are single folders; app counts as one layer.
-        if(top IN_LIST recursive OR top IN_LIST generated)
+        # The layers below app are single folders; app counts as one layer,
+        # unless the including layer may use only one folder of it.
+        if((top IN_LIST recursive AND NOT folder IN_LIST allowed_${layer}) OR top IN_LIST generated)
           set(folder ${top})
         endif()
         if(NOT folder IN_LIST allowed_${layer})

@@ -14,6 +14,18 @@ if(NOT tarnwell_guide_host_ok)
   message(FATAL_ERROR "TARNWELL_GUIDE_HOST must be a host name with an optional :port, not \"${TARNWELL_GUIDE_HOST}\"")
 endif()
 
+# The CD metadata tool's built-in CDDB server ("http://host" or
+# "https://host", optionally with ":port"): used when the tool is started
+# without a server argument. The project names no public server, so the
+# default is empty and the tool then asks for one.
+set(TARNWELL_CDDB_SERVER "" CACHE STRING
+    "Built-in CDDB server of the CD metadata tool (http[s]://host[:port]); empty: none")
+include(${CMAKE_CURRENT_LIST_DIR}/TarnwellCddbServer.cmake)
+tarnwell_check_cddb_server("${TARNWELL_CDDB_SERVER}" tarnwell_cddb_server_ok)
+if(NOT tarnwell_cddb_server_ok)
+  message(FATAL_ERROR "TARNWELL_CDDB_SERVER must be http[s]://host[:port], not \"${TARNWELL_CDDB_SERVER}\"")
+endif()
+
 configure_file(${CMAKE_CURRENT_LIST_DIR}/tarnwellbuildconfig.h.in
                ${PROJECT_BINARY_DIR}/generated/buildconfig/tarnwellbuildconfig.h @ONLY)
 add_library(TarnwellBuildConfig INTERFACE)

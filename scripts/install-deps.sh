@@ -15,11 +15,14 @@ build_packages=(
 # Independent judges of what we write and compute; a virtual X display and
 # real fonts for the screenshot tests of the windows; curl judges the HTTP
 # responder of the network tests, openssl makes their certificates; cd-info
-# reads the discs the CD tests write.
+# reads the discs the CD tests write; libdiscid computes the CDDB disc ids
+# of the offsets the CD metadata tool sends, readelf lists what the tool
+# links, and cd-discid reads a real disc for the by-hand check of the tool.
 test_packages=(
   ffmpeg sox flac python3-mutagen python3-numpy xvfb xauth fonts-dejavu-core
   curl openssl
   libcdio-utils
+  python3-libdiscid binutils cd-discid
 )
 fuzz_packages=(
   clang libclang-rt-14-dev
