@@ -4,6 +4,7 @@
 # optional ":port" and nothing else. The value lands in a C++ string literal
 # and is the prefix of every request, so no path, query, user part, quote,
 # backslash or space passes.
+include_guard(GLOBAL)
 include(${CMAKE_CURRENT_LIST_DIR}/TarnwellGuideHost.cmake)
 function(tarnwell_check_cddb_server value result)
   set(ok FALSE)

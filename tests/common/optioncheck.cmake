@@ -1,0 +1,25 @@
+# tarnwell_judge_option_values(<check function> <accepted list> <rejected list>)
+# For the cmake -P tests of the build options: every value of the variable
+# <accepted list> must pass <check function>, every value of <rejected list>
+# must fail it; the script stops with each value judged wrongly. The lists
+# are passed by name, so values with quotes and backslashes arrive intact.
+function(tarnwell_judge_option_values check accepted_list_name_ rejected_list_name_)
+  set(failures 0)
+  foreach(value IN LISTS ${accepted_list_name_})
+    cmake_language(CALL ${check} "${value}" ok)
+    if(NOT ok)
+      message(SEND_ERROR "rejected: ${value}")
+      math(EXPR failures "${failures} + 1")
+    endif()
+  endforeach()
+  foreach(value IN LISTS ${rejected_list_name_})
+    cmake_language(CALL ${check} "${value}" ok)
+    if(ok)
+      message(SEND_ERROR "accepted: ${value}")
+      math(EXPR failures "${failures} + 1")
+    endif()
+  endforeach()
+  if(failures)
+    message(FATAL_ERROR "${failures} value(s) judged wrongly by ${check}")
+  endif()
+endfunction()
