@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QIcon>
 #include <QImage>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QRegularExpression>
@@ -62,6 +63,21 @@ inline void AddGuideRows()
     for (const FormTree::TGuide& g : FormTree::kGuides)
         QTest::newRow(g.label) << QString::fromLatin1(g.label) << QString::fromLatin1(g.caption)
                                << QString::fromLatin1(g.path);
+}
+
+// The form's button shortcuts as this system reads them (Meta of the
+// design becomes Ctrl), for any window that carries the form.
+inline void AddShortcutRows()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::newRow("DestDirBt") << QStringLiteral("DestDirBt") << QKeySequence(Qt::CTRL | Qt::Key_D);
+    QTest::newRow("AddSourFileBt") << QStringLiteral("AddSourFileBt")
+                                   << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O);
+    QTest::newRow("DelSourFileBt") << QStringLiteral("DelSourFileBt") << QKeySequence(Qt::Key_Delete);
+    QTest::newRow("ClearSourFileBt") << QStringLiteral("ClearSourFileBt") << QKeySequence(Qt::CTRL | Qt::Key_Delete);
+    QTest::newRow("AddSourFileDirBt") << QStringLiteral("AddSourFileDirBt")
+                                      << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F);
 }
 
 } // namespace FormTest

@@ -98,15 +98,7 @@ void TstWindowFormBindings::AfterTranslation()
 
 void TstWindowFormBindings::shortcuts_data()
 {
-    QTest::addColumn<QString>("button");
-    QTest::addColumn<QKeySequence>("keys");
-    QTest::newRow("DestDirBt") << QStringLiteral("DestDirBt") << QKeySequence(Qt::CTRL | Qt::Key_D);
-    QTest::newRow("AddSourFileBt") << QStringLiteral("AddSourFileBt")
-                                   << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O);
-    QTest::newRow("DelSourFileBt") << QStringLiteral("DelSourFileBt") << QKeySequence(Qt::Key_Delete);
-    QTest::newRow("ClearSourFileBt") << QStringLiteral("ClearSourFileBt") << QKeySequence(Qt::CTRL | Qt::Key_Delete);
-    QTest::newRow("AddSourFileDirBt") << QStringLiteral("AddSourFileDirBt")
-                                      << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F);
+    FormTest::AddShortcutRows();
 }
 
 void TstWindowFormBindings::shortcuts()

@@ -1,0 +1,609 @@
+#pragma once
+
+// The program's one top-level window and the owner of every long-lived
+// object: the option record, the form, the workers and their pool, the
+// timers, menus and status labels.
+//
+// One class, many files: its code lives in mainwindow_<area>.cpp files in
+// the folders of the features they serve, and the sections below list the
+// members and operations in the same areas.
+//   window/mainwindow.cpp            construction, teardown, event overrides, statics
+//   window/mainwindow_widgets.cpp    tab, splitter and preset slots
+//   window/mainwindow_fonts.cpp      the two fonts and their fitting
+//   window/mainwindow_helpers.cpp    tab search, shortcut tool tips, combo widths
+//   window/mainwindow_folders.cpp    system folders and the log files
+//   window/mainwindow_log.cpp        the log view and its buffer
+//   window/mainwindow_show.cpp       first show and teardown of the workers
+//   window/mainwindow_messages.cpp   message boxes for workers, help and About
+//   window/mainwindow_status.cpp     the status-bar switches
+//   window/mainwindow_player.cpp     external player and editor of an input
+//   settings/mainwindow_settings.cpp reading and writing the settings store
+//   input/mainwindow_input.cpp       the input list, folder scans, drag and drop
+//   control/mainwindow_control.cpp   a conversion run and the output choices
+//   codecs/mainwindow_codecs.cpp     the codec tables and codec downloads
+//   metadata/mainwindow_metadata.cpp the metadata editor and scanner
+//   cd/mainwindow_cd.cpp             CD ripping results and the CD database
+//   tools/mainwindow_tools.cpp       updates, news and the tools dialog
+//
+// Members are declared in construction order; their initial values are the
+// window's start state. The folder scanner, the pre-check worker, the
+// metadata scanner, the tag models and the process object are held by
+// value; they join the declaration with their classes, each at its place
+// noted below.
+
+#include "app/settings/tsettings.h"
+#include "containers/twavwork.h"
+#include "engine/records/tadditionalextensions.h"
+#include "engine/records/tcderrordisplay.h"
+#include "engine/records/tcuttedfiles.h"
+#include "engine/records/tdomainalbumdata.h"
+#include "engine/records/tmeasurements.h"
+#include "tconverter1ch.h"
+#include "tsigmadeltamod.h"
+
+#include <QByteArray>
+#include <QFont>
+#include <QList>
+#include <QMainWindow>
+#include <QMutex>
+#include <QPixmap>
+#include <QPoint>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QTranslator>
+
+class ConvertInputGroup;
+class QAbstractButton;
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QDragEnterEvent;
+class QDropEvent;
+class QImage;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QSettings;
+class QTabWidget;
+class TConvThread;
+class TDownloadFile;
+class TLabelClicked;
+class TUpdater;
+class Ui_MainWindow;
+
+// One conversion worker's run record. FileIn empty: the slot is free.
+struct TThreadSlot
+{
+    TConvThread* Thread = nullptr;    // element of MainWindow::mConvThreads
+    QString FileIn;                   // the file the worker converts
+    QString FileInOriginal;           // the input as the user listed it
+    QProgressBar* ProgressBar = nullptr;
+    qint32 Finished = 0;              // set to 0 when the slot's file ends
+};
+
+// One finished output file and its count of clipped samples.
+struct TClippingListEl
+{
+    QString FileName;
+    qint64 ClippedSamples = 0;
+};
+
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // A queued folder scan of the input list.
+    struct TDirForScan
+    {
+        QString Dir;
+        bool Scanned = false;
+    };
+    // A ripped CD track with read errors.
+    struct TDamagedCDTrack
+    {
+        QString TrackFileName;
+        quint64 ErrorBytesCnt = 0;
+        quint64 ErrorsProbablyRecovered = 0;
+        quint64 FileLen_bytes = 0;
+    };
+
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Cached cache folder, cached data folder (empty: choose again) and the
+    // translated "as input " of the output choices.
+    static QString mCachPathStatic;
+    static QString mDataLocationPathStatic;
+    static QString mOutAsInputText;
+
+    // ---- window/mainwindow_helpers.cpp
+    static int SearchTabByName(QTabWidget* Tabs, QString Title);
+    void AppendShortcutToToolTip(QAbstractButton* Button);
+    void AppendShortcutsToButtons();
+    void AdjustComboBoxItemWidth(QComboBox* Combo);
+    void ManageTabs();
+
+    // ---- window/mainwindow_widgets.cpp
+    static bool RemoveTabByTitle(QTabWidget* Tabs, QString Title);
+
+    // ---- window/mainwindow_fonts.cpp
+    QFont GetButtonsFont();
+    QFont GetTableFont();
+    bool SetButtonsFont(QFont Font);
+    bool SetTableFont(QFont Font);
+    void SetFontButtonsChild(const QList<QObject*>& Children, QFont Font);
+    float GetFitTextToButtonCoeff(QPushButton* Button);
+    void FixCssFocusIssue();
+
+    // ---- window/mainwindow_folders.cpp
+    static QString GetSysPathStatic(QStandardPaths::StandardLocation Location);
+    static QString GetLogFileName();
+    // The log file under a given data folder; the temporary folder stands in
+    // for an empty one (and says so in the log).
+    static QString GetLogFileNameIn(QString DataFolder);
+    static QString GetDataLocationPath();
+    static QString GetCachPathStatic();
+
+    // ---- window/mainwindow_show.cpp
+    void ShowWin();
+    void Destroy();
+
+    // ---- window/mainwindow_messages.cpp
+    void DisplayMessage(QString Message, int Icon, bool PopUp);
+    void setEnableControls(bool Enable);
+
+    // ---- window/mainwindow_status.cpp
+    void ShowSettingsInStatus();
+
+    // ---- settings/mainwindow_settings.cpp
+    void ReadSettings(TSettings& Settings, QString Path);
+    void WriteSettings(QString Path);
+
+    // ---- input/mainwindow_input.cpp
+    void SetInputFileTableHeaders();
+
+    // ---- control/mainwindow_control.cpp
+    void MergeOutputCmbAssignItems();
+    void AssingLevelControlLists();
+    void LevelTableSetHeaders();
+    void ClearCacheDir();
+    void DeleteObsoleteFiles();
+    void OutFormatCmbcurrentIndexChanged(int index);
+    void OutBitAssignMenu();
+    void FreqDiskrMenu();
+    bool DecodeBitDepth(int& bits, bool& isFloat, QString caption);
+    void DisplayDither();
+    void DrawProgressMac(float Progress);
+
+    // ---- codecs/mainwindow_codecs.cpp
+    QString GetExtOutIniFileNameObsolete();
+    QString GetExtOutIniFileName();
+    QString GetExtOutIniTemplateFileName();
+    QString GetExtInIniFileName();
+    QString GetExtInIniTemplateFileName();
+    void LoadAddOutExtentions(bool Reload, QString InPath, QString OutPath);
+    void CheckCodecsForDownloading();
+    void StartDownloadCodec(QString DisplayName, QString ExePath, QString DownloadURL, QString UnavailableMessage);
+    bool AdditionalExtentionsOutSave(QList<TAdditionalExtensions>& List, QString Path);
+    bool AdditionalExtentionsInSave(QList<TAdditionalExtensions>& List, QString Path);
+    bool ResetAdditionalExtentionsIn();
+    bool ResetAdditionalExtentionsOut();
+    QString EncodeBitDepth(int bits, bool isFloat);
+    int GetIndexOfNativeExtensionIn(QString Path);
+    int GetIndexOfAdditionalExtensionIn(QList<TAdditionalExtensions>& Table, QString Path);
+    bool IsGroupFileIn(QList<TAdditionalExtensions>& Table, QString Path);
+    void ResetCodecs(QString Text);
+
+    // ---- metadata/mainwindow_metadata.cpp
+    void adjustMtEdAlbumArt();
+    qint64 GetRAMSizeForMeataArtworkCache_bytes(int percent);
+    void CreateMetaTagEditorList();
+    void SetInFileTableRowByMetadata(int row);
+    void MetadataToInterface(int row);
+
+    // ---- cd/mainwindow_cd.cpp
+    void SetMenuCDEject();
+
+    // ---- tools/mainwindow_tools.cpp
+    void StartUpdate();
+
+signals:
+    void StartDownloadInstaller(bool Start);
+    void sigStartBt_clicked();
+    void sigNotifyAboutProcessingComplete();
+
+public slots:
+    // ---- window/mainwindow_widgets.cpp
+    void on_FileAndInfoTab_currentChanged(int index);
+    void on_MainSplitter_splitterMoved(int pos, int index);
+    void on_PresetFav0_Bt_toggled(bool checked);
+    void on_PresetFav1_Bt_toggled(bool checked);
+    void on_PresetFav2_Bt_toggled(bool checked);
+    void on_PresetFav3_Bt_toggled(bool checked);
+
+    // ---- window/mainwindow_folders.cpp
+    void on_SaveLogBt_clicked();
+    void on_ClearLogBt_clicked();
+
+    // ---- window/mainwindow_log.cpp
+    void onLogMessage(QString Message, QDateTime DateTime);
+    void onLogMessageNative(QString Message, QDateTime DateTime);
+    void onLogToScreen();
+
+    // ---- window/mainwindow_messages.cpp
+    void onMessage(QString Message, int Icon, bool PopUp);
+    void on_AboutBt_clicked();
+    void on_HelpButton_clicked();
+    void on_AboutProxy();
+    void on_Tutorials();
+    void on_Troubleshooting();
+    void on_FAQ();
+    void on_TechSupport();
+
+    // ---- window/mainwindow_player.cpp
+    void slotCustomMenuRequested(QPoint Pos);
+
+    // ---- settings/mainwindow_settings.cpp
+    void on_SettingsBt_clicked();
+    void on_SettingsProxy();
+    void on_ResetSettings();
+
+    // ---- input/mainwindow_input.cpp
+    void onFileOpened(QString FileName);
+    void on_OpenSourFileBt_clicked();
+    void on_AddSourFileBt_clicked();
+    void on_DelSourFileBt_clicked();
+    void on_ClearSourFileBt_clicked();
+    void on_OpenSourFileDirBt_clicked();
+    void on_AddSourFileDirBt_clicked();
+    void on_AndSubDirBt_clicked(bool checked);
+    void on_InFilesList_cellClicked(int row, int column);
+    void Processing(quint64 Found);
+    void Processed(QString Dir, QStringList Files, QStringList Dirs, bool Stopped);
+
+    // ---- control/mainwindow_control.cpp
+    void on_StartBt_clicked();
+    void on_PauseBt_clicked(bool checked);
+    void on_DitherBt_clicked(bool checked);
+    void on_DestDirBt_clicked();
+    void on_SaveStructDirBt_clicked(bool checked);
+    void on_SaveNameDirBt_clicked(bool checked);
+    void on_ProgressDescCloseBt_clicked();
+    void on_GaplessAlbChk_clicked();
+    void on_DestDirEd_textChanged(const QString& text);
+    void on_OutFormatCmb_currentIndexChanged(int index);
+    void on_OutBitCmb_currentIndexChanged(int index);
+    void on_MergeOutputCmb_currentIndexChanged(int index);
+    void on_LevAdjMethodCmb_currentIndexChanged(int index);
+    void on_LevAdjDomainCmb_currentIndexChanged(int index);
+    void on_ProcessPriorCmb_currentIndexChanged(int index);
+    void on_VolumeSlider_valueChanged(int value);
+    void on_VolumeEd_valueChanged(double value);
+    void on_VolumeSlider5_valueChanged(int Value);
+    void on_VolumeEd5_valueChanged(double value);
+    void on_ResetVolumeBt_pressed();
+    void on_ResetVolumeBt5_pressed();
+    void on_NormNoOverloadChk_stateChanged(int state);
+    void on_CorrPeakNoOverloadChk_stateChanged(int state);
+    void on_LevelsTable_itemSelectionChanged();
+    void on_DitherMenu();
+    void on_AndSubDirMenu();
+    void RotaryDnOutFileFormat();
+    void RotaryUpOutFileFormat();
+    void RotaryDnBitPerSample();
+    void RotaryUpBitPerSample();
+    void RotaryDnFreqDiskr();
+    void RotaryUpFreqDiskr();
+    void ExternalEvent(void* Param, int Code, long Progress, int AddCode);
+    void onLowDiskSpace(bool TempFolder, QString Message);
+    void onProgressClbk(qint64 Processed_bytes, qint64 Total_bytes, QString Comm);
+    void onMeasuredFile(TMeasurements FileMeasurements);
+    void onCheckBeforeConvertProcessing(int Percent);
+    void onFilesPreProcessed(QStringList Files, bool HasCD, bool HasDSD, bool HasISO, bool HasOther,
+                             qint64 TempSpace, qint64 OutSpace, qint64 TotalSize);
+    void onNotifyAboutProcessingComplete();
+    void onDeleteObsoleteFiles();
+
+    // ---- codecs/mainwindow_codecs.cpp
+    void on_ResetCodecs();
+    void on_FileFormatMenu();
+    void onDownloadFinished(bool Success, QString FileName);
+    void onDownloadUpdProgress(qint64 Received, qint64 Total);
+    void onDownloadErrorAppear(QString Error);
+
+    // ---- metadata/mainwindow_metadata.cpp
+    void onScanned();
+    void Scanned_progress_perc_sig(float Percent);
+    void MetadataPictureUpdated(QImage& Image, QString FileName);
+    void AlbumArtPicUpdated(QImage& Image, QString FileName);
+    void onCopyMtEdCommTabl();
+    void onShowContextMenu(const QPoint& Pos);
+    void on_MtEdSaveBt_pressed();
+    void on_MtEdCancelBt_pressed();
+    void on_MtEdPicOpenBt_pressed();
+    void on_AlbumArtPicOpenBt_pressed();
+    void on_SearchSongInfoBt_clicked();
+    void on_RightTab_currentChanged(int index);
+    void on_MtEdFileNameSourceCmb_currentIndexChanged(int index);
+    void on_MtEdTrackSourceCmb_currentIndexChanged(int index);
+    void on_MtEdArtworkSourceCmb_currentIndexChanged(int index);
+    void on_MtEdPicTypeCmb_currentIndexChanged(int index);
+    void on_MtEdFileNameCmb_currentTextChanged(const QString& text);
+    void on_MtEdTrackCmb_currentTextChanged(const QString& text);
+    void on_MtEdArtistCmb_currentTextChanged(const QString& text);
+    void on_MtEdTrackNumEd_textChanged(const QString& text);
+    void on_InFilesList_itemSelectionChanged();
+
+    // ---- cd/mainwindow_cd.cpp
+    void on_EjectCD();
+    void onCDRipresult(QString TrackFileName, quint64 ErrorBytesCnt, quint64 ErrorsProbablyRecovered,
+                       quint64 FileLen_bytes, bool PreEmphasis, TCDErrorDisplay ErrorDisplay);
+    void onSelectDBMetadataEntry(qint32* Entry, QList<TDomainAlbumData>& Albums);
+    void on_RippingErrorsBt_clicked();
+    void on_ErrorTable_cellDoubleClicked(int row, int column);
+
+    // ---- tools/mainwindow_tools.cpp
+    void onStartUpdate();
+    void onResultInfoRequest(QString Info);
+    void onResultVersionRequest(QString Version, QString MajorVersion, QString Url, QString Text);
+    void onResultDownloadInstaller(QString FileName, QString Error);
+    void onDownloadUpdProgress(qint64 Received, qint64 Total, bool Installer);
+    void on_ToolsBt_clicked();
+
+protected:
+    // ---- window/mainwindow_log.cpp
+    // One window log line saying that a command of the window is not
+    // available in this build yet.
+    void LogNotAvailable(const QString& Feature);
+
+    // ---- window/mainwindow.cpp
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    // ---- window/mainwindow_fonts.cpp
+    void resizeEvent(QResizeEvent* event) override;
+    // ---- input/mainwindow_input.cpp
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+public:
+    // Data members, in construction order.
+    bool mConstructed = false;
+    QString mHzText;
+    QString mMHzText;
+    QPixmap mAlbumArtPixmap;
+    float mIconProgressTop = 0.9f;   // fraction of the icon's height where the progress band begins
+    QString mParametersTabName;
+    QString mLevelsTabName;
+    QString mInfoTabName;
+    bool mExtInModified = false;
+    bool mExtOutModified = false;
+    QList<TAdditionalExtensions> mAddExtensionsOut;
+    QList<TAdditionalExtensions> mAddExtensionsIn;
+    TDownloadFile* mDownloadFile = nullptr;   // parent: window
+    QString mDownloadProgressText;
+    // run bookkeeping
+    qint32 mNextFileIndex = 0;
+    qint32 mFilesDone = 0;
+    QString mMergedInFile;
+    QString mMergedOutFile;
+    QString mMergedFirstInFile;
+    QString mCurrentInputDir;
+    QString mNextInputDir;
+    qint64 mTotalMergedSamples = 0;
+    qint64 mMergedTrackNum = 0;
+    QString mGroupDirName;
+    QLabel* mpLabel = nullptr;                // parent: the status bar
+    QList<TMeasurements> mMeasurements;
+    QList<TMeasurements> mMeasurementGroups;
+    QStringList mLevelTableHeaders;
+    double mLevelValue_dB = -1000.0;          // -1000: no value
+    bool mLevelsMeasured = false;
+    bool mLevelsApplied = false;
+    // the status-bar switches, parent: the status bar
+    TLabelClicked* mpISOStereoMchLabel = nullptr;
+    TLabelClicked* mpBitPerfectLabel = nullptr;
+    TLabelClicked* mpFilterModeLabel = nullptr;
+    TLabelClicked* mpMinPhaseFilterLabel = nullptr;
+    TLabelClicked* mpTGMLabel = nullptr;
+    TLabelClicked* mpMergeLabel = nullptr;
+    TLabelClicked* mpLNormLabel = nullptr;
+    TLabelClicked* mpLNormLevelLabel = nullptr;
+    TLabelClicked* mpLNormOptionLabel = nullptr;
+    TLabelClicked* mpDownmixOptionLabel = nullptr;
+    TLabelClicked* mpCDRipOptionLabel = nullptr;
+    // status switch state
+    // (a switch's flag is set once its clicked signal is connected; the
+    // level switch's flag also covers the level and option labels)
+    bool mStatusSwitchConnectedISO = false;
+    bool mStatusSwitchConnectedBitPerfect = false;
+    bool mStatusSwitchConnectedFilterMode = false;
+    bool mStatusSwitchConnectedMinPhase = false;
+    bool mStatusSwitchConnectedTGM = false;
+    qint32 mGaplessMode = 0;
+    bool mStatusSwitchConnectedMerge = false;
+    bool mStatusSwitchConnectedLNorm = false;
+    qint32 mISOMode = 0;                      // 1..4: stereo, multichannel, stereo only, multichannel only
+    qint32 mMergeMode = 0;
+    qint32 mLevelNormMode = 0;
+    qint32 mDownmixMode = 0;
+    bool mStatusSwitchConnectedDownmix = false;
+    bool mStatusSwitchConnectedCDRip = false;
+    qint32 mThreadCount = 0;
+    qint32 mMaxCPUCoresUsed = -1;             // -1: not read yet
+    qint32 mIdealThreadCount = 0;
+    ConvertInputGroup* mConvertInputGroup = nullptr;
+    QList<TConverter1Ch> mGaplessResamplers;
+    TSigmaDeltaMod mGaplessSDMod;
+    TWavWork::TBextChunkForFileRead mBextTemplate;
+    QString mBWFProcessCode;
+    bool mBWFEnabled = false;
+    bool mBWFCreate = false;
+    bool mBWFRewrite = false;
+    QByteArray mWinGeometry;
+    QByteArray mCDDatabaseWinGeometry;
+    TConvThread* mConvThreads = nullptr;      // array of mThreadCount workers
+    TThreadSlot* mThreadSlots = nullptr;      // array of mThreadCount run records
+    QSettings* mSettingsStore = nullptr;
+    QTimer mLogTimer;
+    bool mPreCheckRunning = false;
+    // mScanMetaData (TScanMetaData) joins here.
+    QString mTargetPeakText;
+    QString mTargetAverageText;
+    QString mMsgCancelledByUser;
+    QString mDropPictureText;
+    QString mRateText44100;
+    QString mRateText48000;
+    QString mRateText88200;
+    QString mRateText96000;
+    QString mRateText176400;
+    QString mRateText192000;
+    QString mRateText352800;
+    QString mRateText384000;
+    QString mRateText705600;
+    QString mRateText768000;
+    QString mRateText1411200;
+    QString mRateText1536000;
+    QString mRateTextD64;
+    QString mRateTextD128;
+    QString mRateTextD256;
+    QString mRateTextD512;
+    QString mRateTextD1024;
+    TSettings mSettings;
+    bool mFirstShowPending = true;
+    QList<TDomainAlbumData> mAlbumList;
+    QString mSkinName;
+    QString mDefaultSkinFile;
+    bool mNoStoredGeometry = false;
+    // mMetaTagEditors and mMetaTagEditorsSaved (lists of TMetaTagEditor) join here.
+    qint32 mMetaEditRow = -1;                 // -1: no row in the editor
+    QString mMetaPicturePath;
+    QStringList mGenres;                      // by ID3v1 number
+    QString mFileNameCustomText;
+    QString mFileNameTrkText;
+    QString mFileNameAllTrkText;
+    QString mTrackCustomText;
+    QString mTrackAsFileText;
+    QString mTrackAllFileText;
+    QString mCommonCustomText;
+    QString mForAllText;
+    // metadata editor state
+    qint32 mMetaArtistSource = 0;
+    qint32 mMetaArtworkSource = 0;
+    bool mMetaArtworkChanged = false;
+    bool mSettingsLocked = false;
+    bool mAnalysisPass = false;
+    bool mSuppressMessages = false;
+    QStringList mObsoleteFiles;
+    QStringList mObsoleteDirs;
+    QTimer mObsoleteFilesTimer;
+    QAction* mActFormatDown = nullptr;
+    QAction* mActFormatUp = nullptr;
+    QAction* mActBitDepthDown = nullptr;
+    QAction* mActBitDepthUp = nullptr;
+    QAction* mActRateDown = nullptr;
+    QAction* mActRateUp = nullptr;
+    QMenu* mMenuOptions = nullptr;
+    QMenu* mMenuFile = nullptr;
+    QMenu* mMenuConvert = nullptr;
+    QMenu* mMenuFormat = nullptr;
+    QActionGroup* mFormatActionGroup = nullptr;
+    QMenu* mMenuBitDepth = nullptr;
+    QActionGroup* mBitDepthActionGroup = nullptr;
+    QMenu* mMenuRate = nullptr;
+    QActionGroup* mRateActionGroup = nullptr;
+    QAction* mActDither = nullptr;
+    QAction* mActSubDir = nullptr;
+    QList<TDirForScan> mDirScanQueue;
+    bool mDirScanActive = false;
+    bool mDirScanStopped = false;
+    // mDirFileScaner (TDirFileScaner) joins here.
+    bool mGainPass = false;
+    // mCheckBeforeConvert (TCheckBeforeConvert) joins here.
+    bool mFontFitDone = true;                 // no font fitting pending
+    bool mFitDefaultFonts = false;            // the fonts are defaults, to be fitted at the first resize
+    QFont mButtonsFont;
+    QFont mTableFont;
+    bool mCodecsResetDone = false;
+    bool mMissingCodecShown = false;
+    Ui_MainWindow* ui = nullptr;
+    QStringList mRunInputs;
+    QStringList mRunAdditionalFiles;
+    QList<TCuttedFiles> mRunCuttedFiles;
+    bool mConvertRunning = false;
+    bool mPaused = false;
+    bool mStoppedForDiskSpace = false;
+    // codec download state
+    QString mCodecDownloadName;
+    bool mCodecDownloadRunning = false;
+    QString mCodecExePath;
+    QString mCodecDownloadURL;
+    QString mCodecUnavailableMess;
+    QString mCodecDownloadFile;
+    bool mNeedMetaWriterDownload = false;
+    bool mMetaWriterDownloadStarted = false;
+    bool mCodecUnpacking = false;
+    QString mMetaWriterExePath;
+    QString mMetaWriterDownloadURL;
+    // mProcess (TQCustomProcess) joins here.
+    QStringList mCodecsToDownload;
+    // input lists
+    QStringList mCodecDownloadNames;
+    QStringList mCodecDownloadPrograms;
+    QStringList mCodecDownloadURLs;
+    QStringList mCodecDownloadMessages;
+    bool mHoldCodecDownloads = true;          // no codec download starts until the first show
+    bool mCodecDownloadAsked = false;
+    bool mCodecDownloadDone = false;
+    QString mLastLogMessage;
+    QStringList mLogResumeList;
+    QMutex mLogMutex;                         // guards mLogBuffer
+    QStringList mLogBuffer;
+    bool mFirstShowDone = false;
+    QList<TDamagedCDTrack> mDamagedCDTracks;
+    qint64 mTotalFatalErrors = 0;
+    qint64 mTotalRecoveredErrors = 0;
+    bool mAnyPreEmphasis = false;
+    TUpdater* mUpdater = nullptr;             // parent: window
+    bool mUpdateCheckRunning = false;
+    bool mUserUpdateCheck = false;
+    QString mLowDiskSpaceText;
+    QString mStartMessage;
+    // combo state: the previous choices of the output and metadata controls
+    qint32 mPrevOutFormatIndex = 0;
+    qint32 mPrevBitDepthIndex = 0;
+    qint32 mPrevRateIndex = 0;
+    qint32 mPrevOutFormatCount = 0;
+    qint32 mPrevBitDepthCount = 0;
+    qint32 mPrevRateCount = 0;
+    qint32 mPrevMergeIndex = 0;
+    qint32 mPrevGapless = 0;
+    qint32 mPrevFileNameSource = 0;
+    qint32 mPrevTrackSource = 0;
+    qint32 mPrevAlbumSource = 0;
+    qint32 mPrevAlbumArtistSource = 0;
+    qint32 mPrevArtworkSource = 0;
+    qint32 mPrevArtistSource = 0;
+    qint32 mPrevGenreSource = 0;
+    qint32 mPrevComposerSource = 0;
+    qint32 mPauseState = 0;
+    bool mBatchHasCD = false;
+    bool mHandleTabChange = true;             // false: FileAndInfoTab page changes are ignored
+    QTranslator mTranslator;
+    QTranslator mQtTranslator;
+    QAction* mActCopy = nullptr;              // parent: window
+    QList<TCDErrorDisplay> mCDErrors;
+    QString mOutputVolumeText;
+    QStringList mNewsLines;
+    QStringList mShownInfoItems;              // news items shown as new, to be marked read
+    bool mInstallerDownloading = false;
+    qint64 mVersion = 0;
+    qint64 mLatestVersion = 0;
+    qint64 mMajorVersion = 0;
+    qint64 mLatestMajorVersion = 0;
+    QList<TClippingListEl> mClippingList;
+};

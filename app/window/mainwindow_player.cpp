@@ -1,0 +1,6 @@
+#include "app/window/mainwindow.h"
+
+void MainWindow::slotCustomMenuRequested(QPoint Pos)
+{
+    Q_UNUSED(Pos);
+}

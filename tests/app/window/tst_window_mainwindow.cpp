@@ -1,0 +1,440 @@
+// The main window object: its start state, the form fixes of its
+// construction, the small helpers and widgets it is built from.
+
+#include "app/window/mainwindow.h"
+#include "app/window/tlabelclicked.h"
+#include "containers/tlogfilemltthread.h"
+#include "formtesthelpers.h"
+#include "guitest.h"
+#include "judges.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace {
+
+using TMember = std::function<QVariant(const MainWindow&)>;
+
+#define MEMBER(name) {QStringLiteral(#name), [](const MainWindow& w) { return QVariant::fromValue(w.name); }}
+
+const std::map<QString, TMember>& Members()
+{
+    static const std::map<QString, TMember> members = {
+        MEMBER(mConstructed),       MEMBER(mIconProgressTop),   MEMBER(mExtInModified),
+        MEMBER(mExtOutModified),    MEMBER(mLevelValue_dB),     MEMBER(mThreadCount),
+        MEMBER(mMaxCPUCoresUsed),   MEMBER(mFirstShowPending),  MEMBER(mNoStoredGeometry),
+        MEMBER(mMetaEditRow),       MEMBER(mSettingsLocked),    MEMBER(mSuppressMessages),
+        MEMBER(mFontFitDone),       MEMBER(mFitDefaultFonts),   MEMBER(mConvertRunning),
+        MEMBER(mPaused),            MEMBER(mStoppedForDiskSpace), MEMBER(mHoldCodecDownloads),
+        MEMBER(mHandleTabChange),   MEMBER(mUpdateCheckRunning), MEMBER(mUserUpdateCheck),
+        MEMBER(mBWFEnabled),        MEMBER(mBWFCreate),         MEMBER(mBWFRewrite),
+        MEMBER(mHzText),            MEMBER(mMHzText),           MEMBER(mDefaultSkinFile),
+        MEMBER(mParametersTabName), MEMBER(mLevelsTabName),     MEMBER(mInfoTabName),
+        MEMBER(mTargetPeakText),    MEMBER(mTargetAverageText), MEMBER(mMsgCancelledByUser),
+        MEMBER(mDropPictureText),   MEMBER(mOutputVolumeText),  MEMBER(mRateText44100),
+        MEMBER(mRateText48000),     MEMBER(mRateText88200),     MEMBER(mRateText96000),
+        MEMBER(mRateText176400),    MEMBER(mRateText192000),    MEMBER(mRateText352800),
+        MEMBER(mRateText384000),    MEMBER(mRateText705600),    MEMBER(mRateText768000),
+        MEMBER(mRateText1411200),   MEMBER(mRateText1536000),   MEMBER(mRateTextD64),
+        MEMBER(mRateTextD128),      MEMBER(mRateTextD256),      MEMBER(mRateTextD512),
+        MEMBER(mRateTextD1024),     MEMBER(mFileNameCustomText), MEMBER(mFileNameTrkText),
+        MEMBER(mFileNameAllTrkText), MEMBER(mTrackCustomText),  MEMBER(mTrackAsFileText),
+        MEMBER(mTrackAllFileText),  MEMBER(mCommonCustomText),  MEMBER(mForAllText),
+    };
+    return members;
+}
+
+#undef MEMBER
+
+// A button with a tool tip and, optionally, its own key or an action's.
+struct TTipCase
+{
+    QKeySequence own;
+    QKeySequence action;
+    bool withAction;
+};
+
+} // namespace
+
+class TstWindowMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void members_data();
+    void members();
+    void rateTextsEndInHz();
+    void genres();
+    void statics();
+    void shortcuts_data();
+    void shortcuts();
+
+    void searchTabByName_data();
+    void searchTabByName();
+    void removeTabByTitle();
+    void appendShortcutToToolTip_data();
+    void appendShortcutToToolTip();
+    void adjustComboBoxItemWidth();
+    void manageTabs_data();
+    void manageTabs();
+    void infoTabMarksNewsRead();
+
+    void labelClicked_data();
+    void labelClicked();
+
+private:
+    std::unique_ptr<MainWindow> mWindow;
+};
+
+void TstWindowMainWindow::initTestCase()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("brisken"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tarnwell"));
+    TLogFileMltThread::TProp prop;
+    prop.FileName = MainWindow::GetLogFileName();
+    prop.MaxSize = 1048576;
+    QVERIFY(gGeneralLog.Create(&prop));
+}
+
+void TstWindowMainWindow::init()
+{
+    mWindow = std::make_unique<MainWindow>();
+}
+
+void TstWindowMainWindow::cleanup()
+{
+    mWindow.reset();
+}
+
+void TstWindowMainWindow::members_data()
+{
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<QVariant>("expected");
+    auto row = [](const char* member, const QVariant& expected) {
+        QTest::newRow(member) << QString::fromLatin1(member) << expected;
+    };
+    row("mConstructed", false); // set only by a construction that ran to its end
+    row("mIconProgressTop", 0.9f);
+    row("mExtInModified", false);
+    row("mExtOutModified", false);
+    row("mLevelValue_dB", -1000.0);
+    row("mThreadCount", 0);
+    row("mMaxCPUCoresUsed", -1);
+    row("mFirstShowPending", true);
+    row("mNoStoredGeometry", false);
+    row("mMetaEditRow", -1);
+    row("mSettingsLocked", false);
+    row("mSuppressMessages", false);
+    row("mFontFitDone", true);
+    row("mFitDefaultFonts", false);
+    row("mConvertRunning", false);
+    row("mPaused", false);
+    row("mStoppedForDiskSpace", false);
+    row("mHoldCodecDownloads", true);
+    row("mHandleTabChange", true);
+    row("mUpdateCheckRunning", false);
+    row("mUserUpdateCheck", false);
+    row("mBWFEnabled", false);
+    row("mBWFCreate", false);
+    row("mBWFRewrite", false);
+    row("mHzText", QStringLiteral(" Hz               "));
+    row("mMHzText", QStringLiteral("MHz"));
+    row("mDefaultSkinFile", QStringLiteral(":/new/prefix1/styles/style al.qss"));
+    row("mParametersTabName", QStringLiteral("Parameters"));
+    row("mLevelsTabName", QStringLiteral("Levels"));
+    row("mInfoTabName", QStringLiteral("Your Info"));
+    row("mTargetPeakText", QStringLiteral("Target peak level, dB"));
+    row("mTargetAverageText", QStringLiteral("Target average level, dB"));
+    row("mMsgCancelledByUser", QStringLiteral("Cancelled by user"));
+    row("mDropPictureText", QStringLiteral("Drop picture here"));
+    row("mOutputVolumeText", QStringLiteral("Output file volume, dB"));
+    row("mRateText44100", QStringLiteral("44100 Hz               "));
+    row("mRateText48000", QStringLiteral("48000 Hz               "));
+    row("mRateText88200", QStringLiteral("88200 Hz               "));
+    row("mRateText96000", QStringLiteral("96000 Hz               "));
+    row("mRateText176400", QStringLiteral("176400 Hz               "));
+    row("mRateText192000", QStringLiteral("192000 Hz               "));
+    row("mRateText352800", QStringLiteral("352800 Hz               "));
+    row("mRateText384000", QStringLiteral("384000 Hz               "));
+    row("mRateText705600", QStringLiteral("705600 Hz               "));
+    row("mRateText768000", QStringLiteral("768000 Hz               "));
+    row("mRateText1411200", QStringLiteral("1411200 Hz               "));
+    row("mRateText1536000", QStringLiteral("1536000 Hz               "));
+    row("mRateTextD64", QStringLiteral("D64 (2.8 MHz)    "));
+    row("mRateTextD128", QStringLiteral("D128 (5.6 MHz)    "));
+    row("mRateTextD256", QStringLiteral("D256 (11.3 MHz)    "));
+    row("mRateTextD512", QStringLiteral("D512 (22.6 MHz)    "));
+    row("mRateTextD1024", QStringLiteral("D1024 (45.2 MHz)    "));
+    row("mFileNameCustomText", QStringLiteral("Custom"));
+    row("mFileNameTrkText", QStringLiteral("Trk#-name"));
+    row("mFileNameAllTrkText", QStringLiteral("All trk#-name"));
+    row("mTrackCustomText", QStringLiteral("Custom"));
+    row("mTrackAsFileText", QStringLiteral("As file name"));
+    row("mTrackAllFileText", QStringLiteral("All file name"));
+    row("mCommonCustomText", QStringLiteral("Custom"));
+    row("mForAllText", QStringLiteral("For all"));
+}
+
+void TstWindowMainWindow::members()
+{
+    QFETCH(QString, member);
+    QFETCH(QVariant, expected);
+    const auto found = Members().find(member);
+    QVERIFY2(found != Members().end(), qPrintable(member));
+    const QVariant actual = found->second(*mWindow);
+    QCOMPARE(actual.metaType(), expected.metaType());
+    QCOMPARE(actual, expected);
+}
+
+void TstWindowMainWindow::rateTextsEndInHz()
+{
+    // The rate item texts are the rate followed by the unit text, whatever
+    // the unit text is.
+    QVERIFY(mWindow->mRateText44100.endsWith(mWindow->mHzText));
+    QVERIFY(mWindow->mRateTextD512.contains(mWindow->mMHzText));
+    QVERIFY(mWindow->mGaplessResamplers.isEmpty());
+    QVERIFY(mWindow->mAddExtensionsIn.isEmpty());
+    QVERIFY(mWindow->mAddExtensionsOut.isEmpty());
+    QVERIFY(mWindow->mAlbumArtPixmap.isNull());
+    QCOMPARE(mWindow->mConvertInputGroup, nullptr);
+    QCOMPARE(mWindow->mConvThreads, nullptr);
+    QCOMPARE(mWindow->mThreadSlots, nullptr);
+    QCOMPARE(mWindow->mSettingsStore, nullptr);
+    QVERIFY(mWindow->ui);
+}
+
+void TstWindowMainWindow::genres()
+{
+    const QStringList& genres = mWindow->mGenres;
+    QCOMPARE(genres.size(), 80);
+    QCOMPARE(genres.at(0), QStringLiteral("Blues"));
+    QCOMPARE(genres.at(79), QStringLiteral("Hard Rock"));
+    QCOMPARE(genres.indexOf(QStringLiteral("AlternRock")), 40);
+
+    // mutagen's table of the same numbers; it spells three names the newer
+    // way, where ours keep the ID3v1 table's spelling.
+    const judges::TRun judged = judges::RunPython(
+        QStringLiteral("from mutagen._constants import GENRES\nprint('\\n'.join(GENRES[:80]))\n"), QStringList());
+    QVERIFY2(judged.Ok(), qPrintable(judged.Failure()));
+    const QStringList theirs = QString::fromUtf8(judged.Out).trimmed().split(QLatin1Char('\n'));
+    QCOMPARE(theirs.size(), 80);
+    const std::map<int, QString> ownSpelling = {
+        {40, QStringLiteral("AlternRock")}, {59, QStringLiteral("Gangsta")}, {67, QStringLiteral("Psychadelic")}};
+    for (int i = 0; i < 80; ++i) {
+        const auto own = ownSpelling.find(i);
+        QCOMPARE(genres.at(i), own != ownSpelling.end() ? own->second : theirs.at(i));
+    }
+}
+
+void TstWindowMainWindow::statics()
+{
+    // The cached data folder is the one the log was opened under.
+    QVERIFY(!MainWindow::mDataLocationPathStatic.isEmpty());
+    QVERIFY(MainWindow::GetLogFileName().startsWith(MainWindow::mDataLocationPathStatic + QStringLiteral("/Logs/")));
+}
+
+void TstWindowMainWindow::shortcuts_data()
+{
+    FormTest::AddShortcutRows();
+}
+
+void TstWindowMainWindow::shortcuts()
+{
+    QFETCH(QString, button);
+    QFETCH(QKeySequence, keys);
+    auto* b = FormTest::FindAs<QAbstractButton>(mWindow.get(), button);
+    QVERIFY(b);
+    QCOMPARE(b->shortcut(), keys);
+}
+
+void TstWindowMainWindow::searchTabByName_data()
+{
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("index");
+    const QStringList titles{QStringLiteral("Log"), QStringLiteral("Levels"), QStringLiteral("Levels")};
+    QTest::newRow("first") << titles << QStringLiteral("Log") << 0;
+    QTest::newRow("equal titles: the lower index") << titles << QStringLiteral("Levels") << 1;
+    QTest::newRow("case differs") << titles << QStringLiteral("levels") << -1;
+    QTest::newRow("prefix only") << titles << QStringLiteral("Lev") << -1;
+    QTest::newRow("no tabs") << QStringList() << QStringLiteral("Log") << -1;
+    QTest::newRow("empty title, no tabs") << QStringList() << QString() << -1;
+}
+
+void TstWindowMainWindow::searchTabByName()
+{
+    QFETCH(QStringList, titles);
+    QFETCH(QString, title);
+    QFETCH(int, index);
+    QTabWidget tabs;
+    for (const QString& t : titles)
+        tabs.addTab(new QWidget, t);
+    QCOMPARE(MainWindow::SearchTabByName(&tabs, title), index);
+}
+
+void TstWindowMainWindow::removeTabByTitle()
+{
+    QTabWidget tabs;
+    tabs.addTab(new QWidget, QStringLiteral("A"));
+    tabs.addTab(new QWidget, QStringLiteral("B"));
+    QVERIFY(MainWindow::RemoveTabByTitle(&tabs, QStringLiteral("B")));
+    QCOMPARE(tabs.count(), 2); // disabled, not removed
+    QVERIFY(!tabs.isTabEnabled(1));
+    QVERIFY(tabs.isTabEnabled(0));
+    QVERIFY(!MainWindow::RemoveTabByTitle(&tabs, QStringLiteral("C")));
+}
+
+void TstWindowMainWindow::appendShortcutToToolTip_data()
+{
+    QTest::addColumn<QKeySequence>("own");
+    QTest::addColumn<bool>("withAction");
+    QTest::addColumn<QKeySequence>("actionKeys");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("own key") << QKeySequence(Qt::CTRL | Qt::Key_D) << false << QKeySequence() << "Tip [Ctrl+D]";
+    QTest::newRow("Meta shown as Ctrl") << QKeySequence(Qt::META | Qt::Key_K) << false << QKeySequence()
+                                        << "Tip [Ctrl+K]";
+    QTest::newRow("plain key") << QKeySequence(Qt::Key_Delete) << false << QKeySequence() << "Tip [Del]";
+    QTest::newRow("first action's key") << QKeySequence() << true << QKeySequence(Qt::CTRL | Qt::Key_R)
+                                        << "Tip [Ctrl+R]";
+    QTest::newRow("own key before the action's") << QKeySequence(Qt::Key_F2) << true
+                                                 << QKeySequence(Qt::CTRL | Qt::Key_R) << "Tip [F2]";
+    QTest::newRow("none keeps the tip") << QKeySequence() << false << QKeySequence() << "Tip";
+    QTest::newRow("action without key keeps the tip") << QKeySequence() << true << QKeySequence() << "Tip";
+}
+
+void TstWindowMainWindow::appendShortcutToToolTip()
+{
+    QFETCH(QKeySequence, own);
+    QFETCH(bool, withAction);
+    QFETCH(QKeySequence, actionKeys);
+    QFETCH(QString, tip);
+    QPushButton button;
+    button.setToolTip(QStringLiteral("Tip"));
+    button.setShortcut(own);
+    if (withAction) {
+        auto* action = new QAction(&button);
+        action->setShortcut(actionKeys);
+        button.addAction(action);
+    }
+    mWindow->AppendShortcutToToolTip(&button);
+    QCOMPARE(button.toolTip(), tip);
+}
+
+void TstWindowMainWindow::adjustComboBoxItemWidth()
+{
+    QComboBox combo;
+    combo.setMinimumWidth(7);
+    mWindow->AdjustComboBoxItemWidth(&combo);
+    QCOMPARE(combo.minimumWidth(), 7); // empty: unchanged
+
+    combo.addItems({QStringLiteral("a"), QStringLiteral("a much longer item"), QStringLiteral("mid item")});
+    mWindow->AdjustComboBoxItemWidth(&combo);
+    const QFontMetrics metrics(combo.font());
+    const int longest = metrics.horizontalAdvance(QStringLiteral("a much longer item0000"));
+    QVERIFY(combo.minimumWidth() > metrics.horizontalAdvance(QStringLiteral("mid item0000")));
+    QVERIFY(qAbs(combo.minimumWidth() - longest) <= 1);
+}
+
+void TstWindowMainWindow::manageTabs_data()
+{
+    QTest::addColumn<int>("at");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("at 0 kept") << 0 << true;
+    QTest::newRow("at 1 removed") << 1 << false;
+    QTest::newRow("last removed") << -1 << false;
+}
+
+void TstWindowMainWindow::manageTabs()
+{
+    QFETCH(int, at);
+    QFETCH(bool, kept);
+    QTabWidget* tabs = mWindow->ui->RightTab;
+    // Start from a tab widget without the form's statistics page.
+    mWindow->ManageTabs();
+    QCOMPARE(MainWindow::SearchTabByName(tabs, QStringLiteral("Statistics")), -1);
+    const int pages = tabs->count();
+    QVERIFY(pages >= 2);
+    const int index = at < 0 ? pages : at;
+    tabs->insertTab(index, new QWidget, QStringLiteral("Statistics"));
+    mWindow->ManageTabs();
+    QCOMPARE(tabs->count(), kept ? pages + 1 : pages);
+    QCOMPARE(MainWindow::SearchTabByName(tabs, QStringLiteral("Statistics")), kept ? 0 : -1);
+}
+
+void TstWindowMainWindow::infoTabMarksNewsRead()
+{
+    QTabWidget* tabs = mWindow->ui->FileAndInfoTab;
+    const int info = MainWindow::SearchTabByName(tabs, mWindow->mInfoTabName);
+    QVERIFY(info > 0);
+    mWindow->mSettings.ReadDataList = QStringList{QStringLiteral("n1")};
+    mWindow->mShownInfoItems = QStringList{QStringLiteral("n1"), QStringLiteral("n2")};
+
+    // Page changes the window makes itself leave the list alone.
+    mWindow->mHandleTabChange = false;
+    mWindow->on_FileAndInfoTab_currentChanged(info);
+    QCOMPARE(mWindow->mSettings.ReadDataList, QStringList{QStringLiteral("n1")});
+
+    mWindow->mHandleTabChange = true;
+    mWindow->on_FileAndInfoTab_currentChanged(0);
+    QCOMPARE(mWindow->mSettings.ReadDataList.size(), 1);
+    mWindow->on_FileAndInfoTab_currentChanged(info);
+    mWindow->on_FileAndInfoTab_currentChanged(info);
+    // Appended each time, duplicates included.
+    QCOMPARE(mWindow->mSettings.ReadDataList,
+             (QStringList{QStringLiteral("n1"), QStringLiteral("n1"), QStringLiteral("n2"), QStringLiteral("n1"),
+                          QStringLiteral("n2")}));
+    QVERIFY(tabs->tabIcon(info).isNull());
+}
+
+void TstWindowMainWindow::labelClicked_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("emits");
+    QTest::newRow("left") << int(Qt::LeftButton) << true;
+    QTest::newRow("right") << int(Qt::RightButton) << false;
+    QTest::newRow("middle") << int(Qt::MiddleButton) << false;
+}
+
+void TstWindowMainWindow::labelClicked()
+{
+    QFETCH(int, button);
+    QFETCH(bool, emits);
+    QWidget host;
+    host.move(40, 30);
+    auto* label = new TLabelClicked(&host, Qt::WindowFlags());
+    label->move(15, 20);
+    label->resize(60, 20);
+    int parameter = 0;
+    label->SetParameter(&parameter);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+
+    QSignalSpy spy(label, &TLabelClicked::clicked);
+    const QPointF local(10.5, -3.5);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, label->mapToGlobal(local), Qt::MouseButton(button),
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(label, &release);
+    QCOMPARE(spy.count(), emits ? 1 : 0);
+    if (!emits)
+        return;
+    // Rounded half away from zero: (11, -4), not qRound's (11, -3).
+    QCOMPARE(spy.first().at(0).toPoint(), label->mapToGlobal(QPoint(11, -4)));
+    QCOMPARE(spy.first().at(1).value<void*>(), static_cast<void*>(&parameter));
+}
+
+TARNWELL_GUI_TEST_MAIN(TstWindowMainWindow)
+#include "tst_window_mainwindow.moc"
