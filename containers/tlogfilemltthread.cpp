@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <cstdarg>
 #include <cstdio>
@@ -111,10 +110,4 @@ QString TLogFileMltThread::EscapeText(const QString& plainText)
         }
     }
     return out;
-}
-
-QString TLogFileMltThread::DefaultLogFilePath()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Logs")
-        + QStringLiteral("/LogFile.html");
 }

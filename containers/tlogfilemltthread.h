@@ -40,8 +40,6 @@ public:
     void WriteTextDate(QString plainText);
 
     static QString EscapeText(const QString& plainText);
-    // "<AppData>/Logs/LogFile.html" of QStandardPaths::AppDataLocation.
-    static QString DefaultLogFilePath();
 
 private:
     bool mCreated = false;
@@ -51,5 +49,6 @@ private:
     QMutex mMutex;
 };
 
-// The process-wide log; main calls Create with DefaultLogFilePath().
+// The process-wide log; the program's start creates it on the main window's
+// log file name (MainWindow::GetLogFileName) before anything else logs.
 extern TLogFileMltThread gGeneralLog;

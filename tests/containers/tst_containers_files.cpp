@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -195,12 +194,9 @@ private slots:
         QVERIFY(paragraphs(readAll(prop.FileName)).last().contains(QStringLiteral("message 39")));
     }
 
-    // The process-wide log goes where it is told; the default lies under the
-    // application data folder.
+    // The process-wide log goes where it is told.
     void globalLog()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        QVERIFY(TLogFileMltThread::DefaultLogFilePath().endsWith(QStringLiteral("/Logs/LogFile.html")));
         QTemporaryDir dir;
         TLogFileMltThread::TProp prop{dir.filePath(QStringLiteral("Logs/LogFile.html")), 1024 * 1024};
         QVERIFY(gGeneralLog.Create(&prop));

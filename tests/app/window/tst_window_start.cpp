@@ -1,0 +1,259 @@
+// Start-up through the program's entry function, in a child process on the
+// offscreen platform with a private home: the log it writes, where it
+// writes it, its size limit, the exit code and the files handed over by the
+// desktop.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct TStart
+{
+    int exitCode = -1;
+    bool crashed = false;
+    QString stderrText;
+    QString logFolder;
+    QStringList lines; // paragraphs of the log, in order
+};
+
+const QRegularExpression kDated(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d\\.\\d{3} &gt; (.*)$"));
+
+QStringList Paragraphs(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList paragraphs;
+    const QRegularExpression paragraph(QStringLiteral("<p>(.*)</p>"));
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch match = paragraph.match(line);
+        if (match.hasMatch())
+            paragraphs.append(match.captured(1));
+    }
+    return paragraphs;
+}
+
+} // namespace
+
+class TstWindowStart : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void startAndClose();
+    void exitCode_data();
+    void exitCode();
+    void commandLineFiles();
+    void fileOpenEvent();
+    void logLimit_data();
+    void logLimit();
+
+private:
+    TStart Run(const QString& mode, const QStringList& arguments = {}, const QStringList& environment = {});
+    // The texts of the log lines, dates checked and cut off.
+    QStringList Texts(const TStart& start);
+
+    std::unique_ptr<QTemporaryDir> mHome;
+};
+
+void TstWindowStart::init()
+{
+    mHome = std::make_unique<QTemporaryDir>();
+    QVERIFY(mHome->isValid());
+}
+
+TStart TstWindowStart::Run(const QString& mode, const QStringList& arguments, const QStringList& environment)
+{
+    const QString home = mHome->path();
+    QDir().mkpath(home + QStringLiteral("/run"));
+    QFile::setPermissions(home + QStringLiteral("/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                 | QFileDevice::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + home + QStringLiteral("/no-bus"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The plain event dispatcher: an exception passes through it as through
+    // any C++ code.
+    env.insert(QStringLiteral("QT_NO_GLIB"), QStringLiteral("1"));
+    env.insert(QStringLiteral("TARNWELL_PROBE"), mode);
+    for (const QString& nameValue : environment)
+        env.insert(nameValue.section(QLatin1Char('='), 0, 0), nameValue.section(QLatin1Char('='), 1));
+
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(home);
+    process.start(QStringLiteral(TARNWELL_START_PROBE), arguments);
+    TStart start;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        start.crashed = true;
+    }
+    start.crashed = start.crashed || process.exitStatus() != QProcess::NormalExit;
+    start.exitCode = process.exitCode();
+    start.stderrText = QString::fromLocal8Bit(process.readAllStandardError());
+    start.logFolder = home + QStringLiteral("/data/brisken/Tarnwell/Logs");
+    start.lines = Paragraphs(start.logFolder + QStringLiteral("/LogFile.html"));
+    return start;
+}
+
+QStringList TstWindowStart::Texts(const TStart& start)
+{
+    QStringList texts;
+    for (const QString& line : start.lines) {
+        const QRegularExpressionMatch match = kDated.match(line);
+        if (!match.hasMatch()) {
+            QTest::qFail(qPrintable(QStringLiteral("undated log line: ") + line), __FILE__, __LINE__);
+            return {};
+        }
+        texts.append(match.captured(1));
+    }
+    return texts;
+}
+
+void TstWindowStart::startAndClose()
+{
+    const TStart start = Run(QStringLiteral("close"));
+    QVERIFY(!start.crashed);
+    QCOMPARE(start.exitCode, 0);
+    QVERIFY2(!start.stderrText.contains(QStringLiteral("PROBE-QT-MESSAGE")), qPrintable(start.stderrText));
+    // The folder "Logs" under the XDG data folder, made on the first start.
+    QVERIFY(QFileInfo(start.logFolder).isDir());
+    const QStringList texts = Texts(start);
+    const QString probeFolder = QFileInfo(QStringLiteral(TARNWELL_START_PROBE)).absolutePath();
+    const QStringList expected{
+        QStringLiteral("Application launched"),
+        QStringLiteral("Application path: ") + QStringLiteral(TARNWELL_START_PROBE),
+        QStringLiteral("Library paths"),
+        probeFolder + QStringLiteral("/../PlugIns"),
+        QStringLiteral("Main Window"),
+        QStringLiteral("Before main window show"),
+        QStringLiteral("Before app executing"),
+        QStringLiteral("End application"),
+    };
+    // In this order; the window's own lines may come between.
+    int at = 0;
+    for (const QString& line : expected) {
+        const int found = texts.indexOf(line, at);
+        QVERIFY2(found >= 0, qPrintable(QStringLiteral("missing or out of order: ") + line + QStringLiteral("\nlog:\n")
+                                        + texts.join(QLatin1Char('\n'))));
+        at = found + 1;
+    }
+    QCOMPARE(texts.first(), expected.first());
+    QCOMPARE(texts.last(), expected.last());
+    // The first five follow one another.
+    QCOMPARE(texts.mid(0, 5), expected.mid(0, 5));
+}
+
+void TstWindowStart::exitCode_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("toolkitMessage");
+    QTest::newRow("loop's result 0") << QStringLiteral("exit:0") << 0 << QString();
+    QTest::newRow("loop's result 7") << QStringLiteral("exit:7") << 7 << QString();
+    // The toolkit's event loop says what it lets through.
+    QTest::newRow("exception in the loop") << QStringLiteral("throw") << 0
+                                           << QStringLiteral("Qt has caught an exception thrown from an event handler.");
+}
+
+void TstWindowStart::exitCode()
+{
+    QFETCH(QString, mode);
+    QFETCH(int, code);
+    QFETCH(QString, toolkitMessage);
+    const TStart start = Run(mode);
+    QVERIFY2(!start.crashed, qPrintable(start.stderrText));
+    QCOMPARE(start.exitCode, code);
+    QString messages = start.stderrText;
+    if (!toolkitMessage.isEmpty()) {
+        QVERIFY(messages.contains(QStringLiteral("PROBE-QT-MESSAGE: ") + toolkitMessage));
+        messages.remove(QStringLiteral("PROBE-QT-MESSAGE: ") + toolkitMessage);
+    }
+    QVERIFY2(!messages.contains(QStringLiteral("PROBE-QT-MESSAGE")), qPrintable(start.stderrText));
+    const QStringList texts = Texts(start);
+    QVERIFY(texts.contains(QStringLiteral("Before app executing")));
+    QCOMPARE(texts.last(), QStringLiteral("End application"));
+}
+
+void TstWindowStart::commandLineFiles()
+{
+    const QString home = mHome->path();
+    QDir().mkpath(home + QStringLiteral("/music"));
+    const QString relative = QStringLiteral("music/a b.flac");
+    const QString absolute = home + QStringLiteral("/music/c.dsf");
+    const QString url = QStringLiteral("file://") + home + QStringLiteral("/music/d%20e.wav");
+    const TStart start = Run(QStringLiteral("close"), {relative, QStringLiteral("--some-option"), absolute, url});
+    QCOMPARE(start.exitCode, 0);
+    const QStringList texts = Texts(start);
+    const QStringList paths{home + QStringLiteral("/music/a b.flac"), absolute, home + QStringLiteral("/music/d e.wav")};
+    for (const QString& path : paths)
+        QCOMPARE(texts.count(QStringLiteral("Open file: '") + path + QStringLiteral("'")), 1);
+    QCOMPARE(texts.filter(QStringLiteral("Open file: ")).size(), paths.size());
+    // After the loop started: the window was there to receive them.
+    QVERIFY(texts.indexOf(QStringLiteral("Open file: '") + paths.first() + QStringLiteral("'"))
+            > texts.indexOf(QStringLiteral("Before app executing")));
+}
+
+void TstWindowStart::fileOpenEvent()
+{
+    const QString path = mHome->path() + QStringLiteral("/dropped/x.wav");
+    const TStart start = Run(QStringLiteral("fileopen"), {}, {QStringLiteral("TARNWELL_PROBE_FILE=") + path});
+    QCOMPARE(start.exitCode, 0);
+    QCOMPARE(Texts(start).count(QStringLiteral("Open file: '") + path + QStringLiteral("'")), 1);
+}
+
+void TstWindowStart::logLimit_data()
+{
+    QTest::addColumn<qint64>("previous");
+    QTest::addColumn<bool>("rotated");
+    // Above the log's own default of 512 KiB, below 1 MiB: kept.
+    QTest::newRow("600000 bytes kept") << qint64(600000) << false;
+    // The start-up lines of one run keep it below 1 MiB.
+    QTest::newRow("1000000 bytes kept") << qint64(1000000) << false;
+    QTest::newRow("1 MiB moved aside") << qint64(1048576) << true;
+}
+
+void TstWindowStart::logLimit()
+{
+    QFETCH(qint64, previous);
+    QFETCH(bool, rotated);
+    const QString folder = mHome->path() + QStringLiteral("/data/brisken/Tarnwell/Logs");
+    QVERIFY(QDir().mkpath(folder));
+    {
+        QFile old(folder + QStringLiteral("/LogFile.html"));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        const QByteArray paragraph("<p>old</p>\n");
+        QByteArray content;
+        while (content.size() < previous)
+            content += paragraph;
+        content.truncate(previous);
+        QCOMPARE(old.write(content), previous);
+    }
+    const TStart start = Run(QStringLiteral("close"));
+    QCOMPARE(start.exitCode, 0);
+    const QFileInfo backup(folder + QStringLiteral("/~LogFile.html"));
+    QCOMPARE(backup.exists(), rotated);
+    const QFileInfo current(folder + QStringLiteral("/LogFile.html"));
+    if (rotated) {
+        QCOMPARE(backup.size(), previous);
+        QVERIFY(current.size() < 100000);
+        QCOMPARE(start.lines.first().section(QStringLiteral(" &gt; "), 1), QStringLiteral("Application launched"));
+    } else {
+        QVERIFY(current.size() > previous);
+    }
+}
+
+QTEST_GUILESS_MAIN(TstWindowStart)
+#include "tst_window_start.moc"
