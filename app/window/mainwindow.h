@@ -141,6 +141,9 @@ public:
 
     // ---- window/mainwindow_folders.cpp
     static QString GetSysPathStatic(QStandardPaths::StandardLocation Location);
+    // GetSysPathStatic's choice among the platform's candidates, in the
+    // platform's order.
+    static QString ChooseSysPath(QStandardPaths::StandardLocation Location, const QStringList& candidates);
     static QString GetLogFileName();
     // The log file under a given data folder; the temporary folder stands in
     // for an empty one (and says so in the log).

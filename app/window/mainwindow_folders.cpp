@@ -54,8 +54,12 @@ bool SameFile(const QString& a, const QString& b)
 
 QString MainWindow::GetSysPathStatic(QStandardPaths::StandardLocation Location)
 {
+    return ChooseSysPath(Location, QStandardPaths::standardLocations(Location));
+}
+
+QString MainWindow::ChooseSysPath(QStandardPaths::StandardLocation Location, const QStringList& candidates)
+{
     Log(QStringLiteral("Detect path locations beg [") + LocationName(Location) + QStringLiteral("]"));
-    const QStringList candidates = QStandardPaths::standardLocations(Location);
     if (candidates.isEmpty()) {
         Log(QStringLiteral("Detect path locations end (empty)"));
         return QString();

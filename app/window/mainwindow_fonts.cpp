@@ -166,7 +166,8 @@ void MainWindow::resizeEvent(QResizeEvent* event)
                                   + QString::number(newPixels));
         QFont sized(mButtonsFont);
         sized.setPixelSize(newPixels);
-        mButtonsFont.setPointSize(QFontInfo(sized).pointSize());
+        // Fractional points: a whole point size would miss most pixel sizes.
+        mButtonsFont.setPointSizeF(QFontInfo(sized).pointSizeF());
         SetButtonsFont(mButtonsFont);
     }
     SetTableFont(mTableFont);

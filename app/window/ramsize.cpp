@@ -5,9 +5,13 @@
 
 qint64 GetRAMSize()
 {
-    const qint64 bytes = PhysicalMemoryBytes();
-    if (bytes > 0)
-        return bytes;
+    return RAMSizeFrom(PhysicalMemoryBytes());
+}
+
+qint64 RAMSizeFrom(qint64 queried)
+{
+    if (queried > 0)
+        return queried;
     gGeneralLog.WriteMessDate(QStringLiteral("Error: the installed memory is unknown, taken as ")
                               + QString::number(kFallbackRAMSize) + QStringLiteral(" bytes"));
     return kFallbackRAMSize;
