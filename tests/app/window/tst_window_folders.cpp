@@ -6,6 +6,7 @@
 #include "containers/tlogfilemltthread.h"
 #include "guitest.h"
 #include "tmodalanswerer.h"
+#include "windowtestlog.h"
 
 #include <QDir>
 #include <QFile>
@@ -110,15 +111,10 @@ private:
 
 void TstWindowFolders::initTestCase()
 {
-    QCoreApplication::setOrganizationName(QStringLiteral("brisken"));
-    QCoreApplication::setApplicationName(QStringLiteral("Tarnwell"));
     QApplication::setQuitOnLastWindowClosed(false);
-    mLogFile = MainWindow::GetLogFileName();
+    mLogFile = OpenWindowTestLog();
+    QVERIFY(!mLogFile.isEmpty());
     mLogFolder = QFileInfo(mLogFile).absolutePath();
-    TLogFileMltThread::TProp prop;
-    prop.FileName = mLogFile;
-    prop.MaxSize = 1048576;
-    QVERIFY(gGeneralLog.Create(&prop));
 }
 
 void TstWindowFolders::init()

@@ -6,8 +6,8 @@
 #include "app/window/mainwindow.h"
 #include "app/window/qmessageboxcustom.h"
 #include "app/window/tlabelclicked.h"
-#include "containers/tlogfilemltthread.h"
 #include "guitest.h"
+#include "windowtestlog.h"
 #include "ui_mainwindow.h"
 
 #include <QCheckBox>
@@ -117,12 +117,7 @@ private:
 
 void TstWindowFonts::initTestCase()
 {
-    QCoreApplication::setOrganizationName(QStringLiteral("brisken"));
-    QCoreApplication::setApplicationName(QStringLiteral("Tarnwell"));
-    TLogFileMltThread::TProp prop;
-    prop.FileName = MainWindow::GetLogFileName();
-    prop.MaxSize = 1048576;
-    QVERIFY(gGeneralLog.Create(&prop));
+    QVERIFY(!OpenWindowTestLog().isEmpty());
 }
 
 void TstWindowFonts::init()

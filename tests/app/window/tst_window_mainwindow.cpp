@@ -3,9 +3,9 @@
 
 #include "app/window/mainwindow.h"
 #include "app/window/tlabelclicked.h"
-#include "containers/tlogfilemltthread.h"
 #include "formtesthelpers.h"
 #include "guitest.h"
+#include "windowtestlog.h"
 #include "judges.h"
 
 #include <QAction>
@@ -102,12 +102,7 @@ private:
 
 void TstWindowMainWindow::initTestCase()
 {
-    QCoreApplication::setOrganizationName(QStringLiteral("brisken"));
-    QCoreApplication::setApplicationName(QStringLiteral("Tarnwell"));
-    TLogFileMltThread::TProp prop;
-    prop.FileName = MainWindow::GetLogFileName();
-    prop.MaxSize = 1048576;
-    QVERIFY(gGeneralLog.Create(&prop));
+    QVERIFY(!OpenWindowTestLog().isEmpty());
 }
 
 void TstWindowMainWindow::init()
