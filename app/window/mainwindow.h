@@ -26,11 +26,13 @@
 //   tools/mainwindow_tools.cpp       updates, news and the tools dialog
 //
 // Members are declared in construction order; their initial values are the
-// window's start state. The folder scanner, the pre-check worker, the
-// metadata scanner, the tag models and the process object are held by
-// value; they join the declaration with their classes, each at its place
-// noted below.
+// window's start state.
 
+#include "app/codecs/tqcustomprocess.h"
+#include "app/input/tcheckbeforeconvert.h"
+#include "app/input/tdirfilescaner.h"
+#include "app/metadata/tmetatageditor.h"
+#include "app/metadata/tscanmetadata.h"
 #include "app/settings/tsettings.h"
 #include "containers/twavwork.h"
 #include "engine/records/tadditionalextensions.h"
@@ -454,7 +456,7 @@ public:
     QSettings* mSettingsStore = nullptr;
     QTimer mLogTimer;
     bool mPreCheckRunning = false;
-    // mScanMetaData (TScanMetaData) joins here.
+    TScanMetaData mScanMetaData;              // no parent
     QString mTargetPeakText;
     QString mTargetAverageText;
     QString mMsgCancelledByUser;
@@ -482,7 +484,8 @@ public:
     QString mSkinName;
     QString mDefaultSkinFile;
     bool mNoStoredGeometry = false;
-    // mMetaTagEditors and mMetaTagEditorsSaved (lists of TMetaTagEditor) join here.
+    QList<TMetaTagEditor> mMetaTagEditors;    // one per input row
+    QList<TMetaTagEditor> mMetaTagEditorsSaved;
     qint32 mMetaEditRow = -1;                 // -1: no row in the editor
     QString mMetaPicturePath;
     QStringList mGenres;                      // by ID3v1 number
@@ -524,9 +527,9 @@ public:
     QList<TDirForScan> mDirScanQueue;
     bool mDirScanActive = false;
     bool mDirScanStopped = false;
-    // mDirFileScaner (TDirFileScaner) joins here.
+    TDirFileScaner mDirFileScaner;            // no parent
     bool mGainPass = false;
-    // mCheckBeforeConvert (TCheckBeforeConvert) joins here.
+    TCheckBeforeConvert mCheckBeforeConvert;  // no parent
     bool mFontFitDone = true;                 // no font fitting pending
     bool mFitDefaultFonts = false;            // the fonts are defaults, to be fitted at the first resize
     QFont mButtonsFont;
@@ -552,7 +555,7 @@ public:
     bool mCodecUnpacking = false;
     QString mMetaWriterExePath;
     QString mMetaWriterDownloadURL;
-    // mProcess (TQCustomProcess) joins here.
+    TQCustomProcess mProcess;                 // no parent
     QStringList mCodecsToDownload;
     // input lists
     QStringList mCodecDownloadNames;

@@ -1,6 +1,7 @@
 #include "app/window/tarnwellmain.h"
 
 #include "app/window/mainwindow.h"
+#include "app/tools/networkaccess.h"
 #include "app/window/qcustomapplication.h"
 #include "containers/tlogfilemltthread.h"
 #include "platform/desktopopen.h"
@@ -20,6 +21,9 @@ int TarnwellMain(int& argc, char** argv)
     // High-DPI scaling is always on in Qt 6; the attribute that switched it
     // on is deprecated and does nothing.
     QCustomApplication app(argc, argv);
+    // The download worker and the updater share one network manager, which
+    // must end before the application object does.
+    TNetworkAccessScope network;
     // The names select the per-user data folder, which holds the logs; the
     // settings store takes the same folder name.
     QCoreApplication::setOrganizationName(QStringLiteral("brisken"));
