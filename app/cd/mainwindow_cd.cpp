@@ -1,7 +1,18 @@
 #include "app/window/mainwindow.h"
 
+#include <QAction>
+#include <QMenu>
+
+// The CD side of the window. Ripping, its error display and the CD database
+// choice come with CD ripping; the worker that asks for a database entry is
+// answered at once with none.
+
 void MainWindow::SetMenuCDEject()
 {
+    if (!mMenuFile)
+        return;
+    QAction* eject = mMenuFile->addAction(tr("Eject CD..."));
+    connect(eject, &QAction::triggered, this, &MainWindow::on_EjectCD);
 }
 
 void MainWindow::on_EjectCD()
@@ -9,7 +20,8 @@ void MainWindow::on_EjectCD()
     LogNotAvailable(QStringLiteral("Eject CD"));
 }
 
-void MainWindow::onCDRipresult(QString TrackFileName, quint64 ErrorBytesCnt, quint64 ErrorsProbablyRecovered, quint64 FileLen_bytes, bool PreEmphasis, TCDErrorDisplay ErrorDisplay)
+void MainWindow::onCDRipresult(QString TrackFileName, quint64 ErrorBytesCnt, quint64 ErrorsProbablyRecovered,
+                               quint64 FileLen_bytes, bool PreEmphasis, TCDErrorDisplay ErrorDisplay)
 {
     Q_UNUSED(TrackFileName);
     Q_UNUSED(ErrorBytesCnt);
@@ -22,13 +34,14 @@ void MainWindow::onCDRipresult(QString TrackFileName, quint64 ErrorBytesCnt, qui
 void MainWindow::onSelectDBMetadataEntry(qint32* Entry, QList<TDomainAlbumData>& Albums)
 {
     Q_UNUSED(Albums);
-    // The asking worker waits for an answer: none chosen.
+    // The asking worker waits for the answer: none chosen.
     if (Entry)
         *Entry = -1;
 }
 
 void MainWindow::on_RippingErrorsBt_clicked()
 {
+    LogNotAvailable(QStringLiteral("Ripping errors"));
 }
 
 void MainWindow::on_ErrorTable_cellDoubleClicked(int row, int column)

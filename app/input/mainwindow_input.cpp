@@ -1,15 +1,28 @@
 #include "app/window/mainwindow.h"
 
+#include "ui_mainwindow.h"
+
+#include <QAction>
+#include <QDateTime>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 
+// The input list. The window's side is in place; adding and removing files,
+// folder scans and drag and drop come with the input list itself.
+
 void MainWindow::SetInputFileTableHeaders()
 {
+    const QStringList titles{tr("File name"),        tr("Track name"), tr("Album"),
+                             tr("Performer"),        tr("Alb. Perf."), tr("Sample rate,\nkHz"),
+                             tr("Bit\ndepth"),       tr("Channels"),   tr("Length,\nh:m:s")};
+    ui->InFilesList->setColumnCount(titles.size());
+    ui->InFilesList->setHorizontalHeaderLabels(titles);
 }
 
 void MainWindow::onFileOpened(QString FileName)
 {
     onLogMessage(QStringLiteral("Open file: '") + FileName + QStringLiteral("'"), QDateTime::currentDateTime());
+    LogNotAvailable(QStringLiteral("Adding opened files"));
 }
 
 void MainWindow::on_OpenSourFileBt_clicked()
@@ -24,10 +37,12 @@ void MainWindow::on_AddSourFileBt_clicked()
 
 void MainWindow::on_DelSourFileBt_clicked()
 {
+    LogNotAvailable(QStringLiteral("Delete files"));
 }
 
 void MainWindow::on_ClearSourFileBt_clicked()
 {
+    LogNotAvailable(QStringLiteral("Clear file list"));
 }
 
 void MainWindow::on_OpenSourFileDirBt_clicked()
@@ -42,7 +57,10 @@ void MainWindow::on_AddSourFileDirBt_clicked()
 
 void MainWindow::on_AndSubDirBt_clicked(bool checked)
 {
-    Q_UNUSED(checked);
+    mSettings.IncludeSubDirectories = checked;
+    ui->AndSubDirBt->setChecked(checked);
+    if (mActSubDir)
+        mActSubDir->setChecked(checked);
 }
 
 void MainWindow::on_InFilesList_cellClicked(int row, int column)
@@ -51,17 +69,17 @@ void MainWindow::on_InFilesList_cellClicked(int row, int column)
     Q_UNUSED(column);
 }
 
-void MainWindow::Processing(quint64 Found)
+void MainWindow::Processing(quint64 FoundFilesCnt)
 {
-    Q_UNUSED(Found);
+    Q_UNUSED(FoundFilesCnt);
 }
 
-void MainWindow::Processed(QString Dir, QStringList Files, QStringList Dirs, bool Stopped)
+void MainWindow::Processed(QString SearchDir, QStringList FoundFiles, QStringList FoundExts, bool CDTracksHere)
 {
-    Q_UNUSED(Dir);
-    Q_UNUSED(Files);
-    Q_UNUSED(Dirs);
-    Q_UNUSED(Stopped);
+    Q_UNUSED(SearchDir);
+    Q_UNUSED(FoundFiles);
+    Q_UNUSED(FoundExts);
+    Q_UNUSED(CDTracksHere);
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)

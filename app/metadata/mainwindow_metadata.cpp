@@ -1,17 +1,56 @@
 #include "app/window/mainwindow.h"
 
+#include "app/metadata/artworkcachebudget.h"
+#include "app/window/ramsize.h"
+#include "ui_mainwindow.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMenu>
+#include <QPixmap>
+
+// The metadata side of the window: the album picture, the picture labels'
+// sizes and the comment table's copy work; reading, editing and saving tags
+// come with the metadata editor.
+
 void MainWindow::adjustMtEdAlbumArt()
 {
+    const int previewSide = height() / 5;
+    ui->MtEdPictureLb->setFixedSize(previewSide, previewSide);
+    if (QWidget* page = ui->AlbumArtLb->parentWidget()) {
+        const int side = qMin(static_cast<int>(page->width() * 0.9), static_cast<int>(page->height() * 0.4));
+        ui->AlbumArtLb->setFixedSize(side, side);
+    }
 }
 
 qint64 MainWindow::GetRAMSizeForMeataArtworkCache_bytes(int percent)
 {
-    Q_UNUSED(percent);
-    return 0;
+    return ArtworkCacheBudget_bytes(percent, GetRAMSize());
 }
 
 void MainWindow::CreateMetaTagEditorList()
 {
+    mMetaEditRow = -1;
+    mMetaTagEditors.clear();
+    for (int row = 0; row < ui->InFilesList->rowCount(); ++row) {
+        TMetaTagEditor model;
+        TMetaTagEditor::TParams params;
+        const QTableWidgetItem* item = ui->InFilesList->item(row, 0);
+        params.FileName = item ? item->text() : QString();
+        params.ForceNo64bitMarkers = mSettings.ForceNo64bitMarkers;
+        params.ID3PreDataChunk = mSettings.ID3PreDataChunk;
+        model.Create(params);
+        mMetaTagEditors << model;
+    }
+    mMetaTagEditorsSaved = mMetaTagEditors;
+    mScanMetaData.Destroy();
+    TScanMetaData::TParams scan;
+    scan.MetaTagEditorList = mMetaTagEditors;
+    if (mScanMetaData.Create(scan))
+        mScanMetaData.start();
 }
 
 void MainWindow::SetInFileTableRowByMetadata(int row)
@@ -35,39 +74,69 @@ void MainWindow::Scanned_progress_perc_sig(float Percent)
 
 void MainWindow::MetadataPictureUpdated(QImage& Image, QString FileName)
 {
-    Q_UNUSED(Image);
     Q_UNUSED(FileName);
+    onLogMessage(QStringLiteral("Update picture event ") + QString::number(Image.width()) + QStringLiteral(" x ")
+                     + QString::number(Image.height()),
+                 QDateTime::currentDateTime());
+    if (ui->InFilesList->rowCount() == 0)
+        return;
+    LogNotAvailable(QStringLiteral("Pictures of the metadata editor"));
 }
 
 void MainWindow::AlbumArtPicUpdated(QImage& Image, QString FileName)
 {
-    Q_UNUSED(Image);
     Q_UNUSED(FileName);
+    onLogMessage(QStringLiteral("Update album artwork pic event ") + QString::number(Image.width())
+                     + QStringLiteral(" x ") + QString::number(Image.height()),
+                 QDateTime::currentDateTime());
+    const QPixmap picture = QPixmap::fromImage(Image);
+    onLogMessage(QStringLiteral("Update album artwork pic event 2 ") + QString::number(picture.width())
+                     + QStringLiteral(" x ") + QString::number(picture.height()),
+                 QDateTime::currentDateTime());
+    if (picture.isNull())
+        return;
+    onLogMessage(QStringLiteral("Update album artwork pic event 3"), QDateTime::currentDateTime());
+    mAlbumArtPixmap = picture.scaled(mSettings.MtDataArtworkMaxWidth, mSettings.MtDataArtworkMaxHeight,
+                                     Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 void MainWindow::onCopyMtEdCommTabl()
 {
+    const int row = ui->MtEdCommTable->currentRow();
+    if (row < 0 || row >= ui->MtEdCommTable->rowCount())
+        return;
+    const QTableWidgetItem* item = ui->MtEdCommTable->item(row, 1);
+    QGuiApplication::clipboard()->setText(QStringLiteral("album catalog ") + (item ? item->text() : QString()),
+                                          QClipboard::Clipboard);
 }
 
 void MainWindow::onShowContextMenu(const QPoint& Pos)
 {
-    Q_UNUSED(Pos);
+    if (!mActCopy)
+        return;
+    QMenu menu(this);
+    menu.addAction(mActCopy);
+    menu.exec(ui->MtEdCommTable->mapToGlobal(Pos));
 }
 
 void MainWindow::on_MtEdSaveBt_pressed()
 {
+    LogNotAvailable(QStringLiteral("Save tags"));
 }
 
 void MainWindow::on_MtEdCancelBt_pressed()
 {
+    LogNotAvailable(QStringLiteral("Cancel tag changes"));
 }
 
 void MainWindow::on_MtEdPicOpenBt_pressed()
 {
+    LogNotAvailable(QStringLiteral("Load picture"));
 }
 
 void MainWindow::on_AlbumArtPicOpenBt_pressed()
 {
+    LogNotAvailable(QStringLiteral("Load album picture"));
 }
 
 void MainWindow::on_SearchSongInfoBt_clicked()
@@ -78,6 +147,7 @@ void MainWindow::on_SearchSongInfoBt_clicked()
 void MainWindow::on_RightTab_currentChanged(int index)
 {
     Q_UNUSED(index);
+    adjustMtEdAlbumArt();
 }
 
 void MainWindow::on_MtEdFileNameSourceCmb_currentIndexChanged(int index)

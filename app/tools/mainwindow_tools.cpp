@@ -1,12 +1,36 @@
 #include "app/window/mainwindow.h"
 
+#include "app/tools/tupdater.h"
+#include "app/tools/updatecheckplan.h"
+#include "ui_mainwindow.h"
+
+#include <QTabWidget>
+
+// Updates, news and the tools dialog. The checks themselves, the news page
+// and the tools dialog come with them; the updater says so in the log.
+
 void MainWindow::StartUpdate()
 {
+    const TUpdateCheckPlan plan = PlanUpdateCheck(mSettings.CheckUpdPeriod, mSettings.CheckInfo, mUserUpdateCheck);
+    if (!plan.Run)
+        return;
+    if (mUpdater) {
+        mUpdater->Destroy();
+        TUpdater::TParams params;
+        params.CachePath = CacheFolder();
+        params.CheckVersion = plan.CheckVersion;
+        params.CheckNews = plan.CheckNews;
+        mUpdater->Create(params);
+    } else {
+        LogNotAvailable(QStringLiteral("Update and news checks"));
+    }
+    ui->FileAndInfoTab->setCurrentIndex(1);
 }
 
 void MainWindow::onStartUpdate()
 {
-    LogNotAvailable(QStringLiteral("Check updates"));
+    mUserUpdateCheck = true;
+    StartUpdate();
 }
 
 void MainWindow::onResultInfoRequest(QString Info)
@@ -14,28 +38,35 @@ void MainWindow::onResultInfoRequest(QString Info)
     Q_UNUSED(Info);
 }
 
-void MainWindow::onResultVersionRequest(QString Version, QString MajorVersion, QString Url, QString Text)
+void MainWindow::onResultVersionRequest(QString CurrentVer, QString LatestVerInYourFamily, QString LatestVer,
+                                        QString VerDesc)
 {
-    Q_UNUSED(Version);
-    Q_UNUSED(MajorVersion);
-    Q_UNUSED(Url);
-    Q_UNUSED(Text);
+    Q_UNUSED(CurrentVer);
+    Q_UNUSED(LatestVerInYourFamily);
+    Q_UNUSED(LatestVer);
+    Q_UNUSED(VerDesc);
 }
 
-void MainWindow::onResultDownloadInstaller(QString FileName, QString Error)
+void MainWindow::onResultDownloadInstaller(QString InstallerFile, QString Error)
 {
-    Q_UNUSED(FileName);
+    Q_UNUSED(InstallerFile);
     Q_UNUSED(Error);
 }
 
-void MainWindow::onDownloadUpdProgress(qint64 Received, qint64 Total, bool Installer)
+void MainWindow::onDownloadUpdProgress(qint64 Recieved, qint64 Total, bool InstallerDownloading)
 {
-    Q_UNUSED(Received);
+    Q_UNUSED(Recieved);
     Q_UNUSED(Total);
-    Q_UNUSED(Installer);
+    Q_UNUSED(InstallerDownloading);
 }
 
 void MainWindow::on_ToolsBt_clicked()
 {
     LogNotAvailable(QStringLiteral("Tools"));
+    // The tools dialog edits DownMix and DownMixMode; the mode shown in the
+    // status bar follows them.
+    mDownmixMode = !mSettings.DownMix ? -1 : (mSettings.DownMixMode == 1 || mSettings.DownMixMode == 2)
+                                                 ? mSettings.DownMixMode
+                                                 : 0;
+    ShowSettingsInStatus();
 }

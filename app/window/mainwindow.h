@@ -48,6 +48,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QMutex>
+#include <QPair>
 #include <QPixmap>
 #include <QPoint>
 #include <QStandardPaths>
@@ -183,6 +184,16 @@ public:
     bool DecodeBitDepth(int& bits, bool& isFloat, QString caption);
     void DisplayDither();
     void DrawProgressMac(float Progress);
+    // The translated "as input " item of the rate and bit-depth choices.
+    const QString& AsInputText();
+    // The captions of the 17 rates, PCM then DSD, with their rates in Hz.
+    QList<QPair<int, QString>> SampleRateCaptions() const;
+    // A rate's caption (empty for other rates); a caption's rate (0 for
+    // other texts, "as input " included).
+    QString SampleRateIntToStr(int rate) const;
+    int SampleRateStrToInt(const QString& caption) const;
+    // The cache folder: CacheDir, else the system's.
+    QString CacheFolder();
 
     // ---- codecs/mainwindow_codecs.cpp
     QString GetExtOutIniFileNameObsolete();
@@ -201,7 +212,7 @@ public:
     int GetIndexOfNativeExtensionIn(QString Path);
     int GetIndexOfAdditionalExtensionIn(QList<TAdditionalExtensions>& Table, QString Path);
     bool IsGroupFileIn(QList<TAdditionalExtensions>& Table, QString Path);
-    void ResetCodecs(QString Text);
+    bool ResetCodecs(QString Text);
 
     // ---- metadata/mainwindow_metadata.cpp
     void adjustMtEdAlbumArt();
@@ -267,8 +278,8 @@ public slots:
     void on_AddSourFileDirBt_clicked();
     void on_AndSubDirBt_clicked(bool checked);
     void on_InFilesList_cellClicked(int row, int column);
-    void Processing(quint64 Found);
-    void Processed(QString Dir, QStringList Files, QStringList Dirs, bool Stopped);
+    void Processing(quint64 FoundFilesCnt);
+    void Processed(QString SearchDir, QStringList FoundFiles, QStringList FoundExts, bool CDTracksHere);
 
     // ---- control/mainwindow_control.cpp
     void on_StartBt_clicked();
@@ -308,8 +319,9 @@ public slots:
     void onProgressClbk(qint64 Processed_bytes, qint64 Total_bytes, QString Comm);
     void onMeasuredFile(TMeasurements FileMeasurements);
     void onCheckBeforeConvertProcessing(int Percent);
-    void onFilesPreProcessed(QStringList Files, bool HasCD, bool HasDSD, bool HasISO, bool HasOther,
-                             qint64 TempSpace, qint64 OutSpace, qint64 TotalSize);
+    void onFilesPreProcessed(QStringList NormalizedInFileList, bool NotCD_ISO_DSD, bool HasCD, bool HasDsfDff,
+                             bool HasISO, qint64 ISOTempSize_bytes, qint64 FileTempSize_bytes,
+                             qint64 MaxFilePathLength);
     void onNotifyAboutProcessingComplete();
     void onDeleteObsoleteFiles();
 
@@ -354,9 +366,10 @@ public slots:
     // ---- tools/mainwindow_tools.cpp
     void onStartUpdate();
     void onResultInfoRequest(QString Info);
-    void onResultVersionRequest(QString Version, QString MajorVersion, QString Url, QString Text);
-    void onResultDownloadInstaller(QString FileName, QString Error);
-    void onDownloadUpdProgress(qint64 Received, qint64 Total, bool Installer);
+    void onResultVersionRequest(QString CurrentVer, QString LatestVerInYourFamily, QString LatestVer,
+                                QString VerDesc);
+    void onResultDownloadInstaller(QString InstallerFile, QString Error);
+    void onDownloadUpdProgress(qint64 Recieved, qint64 Total, bool InstallerDownloading);
     void on_ToolsBt_clicked();
 
 protected:

@@ -1,0 +1,288 @@
+// The codec tables as the window holds them: the table paths and the
+// templates in the resources, the output-format list with its exclusive
+// menu, the resets that delete only the user's table file and make the
+// next save write nothing, the input-class rules, the download that waits
+// for the first show and the reset command's questions.
+
+#include "app/window/mainwindow.h"
+#include "containers/tlogfilemltthread.h"
+#include "guitest.h"
+#include "tmodalanswerer.h"
+#include "ui_mainwindow.h"
+#include "windowtestlog.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QSettings>
+
+#include <memory>
+
+namespace {
+
+TAdditionalExtensions Encoder(const QString& group, const QString& ext, const QString& shown)
+{
+    TAdditionalExtensions e;
+    e.GroupName = group;
+    e.NameExtension = ext;
+    e.NameExtensionDisplayed = shown;
+    e.ExeName = QStringLiteral("/usr/bin/true");
+    e.AllowedSampleRates_Hz = {44100, 96000};
+    e.AllowedBitDepth = {QStringLiteral("16 bit"), QStringLiteral("24 bit")};
+    return e;
+}
+
+QString Make(const QString& path, const QByteArray& content = "[user]\nkey=1\n")
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(content);
+    return path;
+}
+
+} // namespace
+
+class TstAppCodecsWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        mLogFile = OpenWindowTestLog();
+        QVERIFY(!mLogFile.isEmpty());
+    }
+    void init() { mWindow = std::make_unique<MainWindow>(); }
+    void cleanup()
+    {
+        mWindow.reset();
+        for (const QString& name : QDir(MainWindow::GetDataLocationPath()).entryList({"*.ini"}, QDir::Files))
+            QFile::remove(MainWindow::GetDataLocationPath() + QLatin1Char('/') + name);
+    }
+
+    // The tables lie in the data folder; the templates, read through Qt's
+    // INI reader, hold no codec entry.
+    void tablePaths()
+    {
+        MainWindow& w = *mWindow;
+        const QString data = MainWindow::GetDataLocationPath();
+        QVERIFY(!data.isEmpty());
+        QCOMPARE(w.GetExtInIniFileName(), data + QStringLiteral("/extensions_in.ini"));
+        QCOMPARE(w.GetExtOutIniFileName(), data + QStringLiteral("/extensions_out.ini"));
+        QCOMPARE(w.GetExtOutIniFileNameObsolete(), data + QStringLiteral("/extentions_out.ini"));
+        for (const QString& templ : {w.GetExtInIniTemplateFileName(), w.GetExtOutIniTemplateFileName()}) {
+            QFile file(templ);
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(templ));
+            QSettings ini(templ, QSettings::IniFormat);
+            QCOMPARE(ini.status(), QSettings::NoError);
+            QVERIFY(ini.childGroups().isEmpty());
+            QVERIFY(ini.allKeys().isEmpty());
+        }
+    }
+
+    void outputFormatList()
+    {
+        MainWindow& w = *mWindow;
+        w.mMenuFormat = new QMenu(&w);
+        w.mAddExtensionsOut = {TAdditionalExtensions(), Encoder("Group 1", "m4a", "M4A (AAC)"),
+                               Encoder("Group 2", "mp3", "MP3")};
+        w.LoadAddOutExtentions(false, QString(), QString());
+        auto* format = w.findChild<QComboBox*>(QStringLiteral("OutFormatCmb"));
+        QStringList items;
+        for (int i = 0; i < format->count(); ++i)
+            items << format->itemText(i);
+        QCOMPARE(items, (QStringList{"WAV", "FLAC", "AIFF", "AIF", "RF64", "DSF", "M4A (AAC)", "MP3"}));
+        QCOMPARE(w.mAddExtensionsOut.size(), 8);
+        for (int i = 0; i < 6; ++i)
+            QVERIFY(w.mAddExtensionsOut[i].GroupName.isEmpty());
+        QCOMPARE(w.mAddExtensionsOut[6].NameExtension, QStringLiteral("m4a"));
+        QVERIFY(w.mFormatActionGroup);
+        QVERIFY(w.mFormatActionGroup->isExclusive());
+        QCOMPARE(w.mFormatActionGroup->actions().size(), 8);
+        QCOMPARE(w.mMenuFormat->actions().size(), 8);
+        // An external format offers its codec's rates and depths.
+        w.mMenuFormat->actions().at(6)->trigger();
+        QCOMPARE(format->currentIndex(), 6);
+        QVERIFY(w.mFormatActionGroup->actions().at(6)->isChecked());
+        auto* rate = w.findChild<QComboBox*>(QStringLiteral("FreqDiskrCmb"));
+        auto* bit = w.findChild<QComboBox*>(QStringLiteral("OutBitCmb"));
+        QCOMPARE(rate->count(), 3);
+        QCOMPARE(rate->itemText(0), w.mRateText44100);
+        QCOMPARE(rate->itemText(1), w.mRateText96000);
+        QCOMPARE(bit->itemText(1), QStringLiteral("24 bit"));
+        // Loading again keeps one group, rebuilt.
+        QActionGroup* first = w.mFormatActionGroup;
+        w.LoadAddOutExtentions(true, QString(), QString());
+        QVERIFY(w.mFormatActionGroup != first);
+        QCOMPARE(w.mMenuFormat->actions().size(), 8);
+        QCOMPARE(w.mAddExtensionsOut.size(), 8);
+    }
+
+    // A reset deletes the user's table file and nothing else; the save that
+    // follows writes nothing and keeps the old table; the next one adopts.
+    void resetThenSave_data()
+    {
+        QTest::addColumn<bool>("output");
+        QTest::newRow("input table") << false;
+        QTest::newRow("output table") << true;
+    }
+    void resetThenSave()
+    {
+        QFETCH(bool, output);
+        MainWindow& w = *mWindow;
+        const QString data = MainWindow::GetDataLocationPath();
+        const QString in = Make(w.GetExtInIniFileName());
+        const QString out = Make(w.GetExtOutIniFileName());
+        const QString other = Make(data + QStringLiteral("/search_engines.ini"));
+        const QString obsolete = Make(w.GetExtOutIniFileNameObsolete());
+        QVERIFY(output ? w.ResetAdditionalExtentionsOut() : w.ResetAdditionalExtentionsIn());
+        QCOMPARE(QFileInfo::exists(in), output);
+        QCOMPARE(QFileInfo::exists(out), !output);
+        QVERIFY(QFileInfo::exists(other));
+        QVERIFY(QFileInfo::exists(obsolete));
+
+        QList<TAdditionalExtensions> edited{Encoder("Group 1", "ape", "APE")};
+        QList<TAdditionalExtensions>& table = output ? w.mAddExtensionsOut : w.mAddExtensionsIn;
+        const qsizetype before = table.size();
+        auto save = [&] {
+            return output ? w.AdditionalExtentionsOutSave(edited, QString())
+                          : w.AdditionalExtentionsInSave(edited, QString());
+        };
+        QVERIFY(save());
+        QCOMPARE(table.size(), before);
+        QCOMPARE(QFileInfo::exists(output ? out : in), false);
+        // One shot: the next save adopts the list (the file is written with
+        // the codec tables themselves).
+        QVERIFY(!save());
+        QCOMPARE(table.size(), 1);
+        QCOMPARE(table[0].NameExtension, QStringLiteral("ape"));
+        // Nothing to delete: the result says so.
+        QVERIFY(!(output ? w.ResetAdditionalExtentionsOut() : w.ResetAdditionalExtentionsIn()));
+    }
+
+    void outputResetSelectsFirstBitDepth()
+    {
+        MainWindow& w = *mWindow;
+        w.LoadAddOutExtentions(false, QString(), QString());
+        auto* bit = w.findChild<QComboBox*>(QStringLiteral("OutBitCmb"));
+        bit->setCurrentIndex(2);
+        QCOMPARE(w.mSettings.BitDepthIndex, 2);
+        w.ResetAdditionalExtentionsOut();
+        QCOMPARE(w.mSettings.BitDepthIndex, 0);
+        QVERIFY(w.mBitDepthActionGroup->actions().at(0)->isChecked());
+    }
+
+    void inputClasses_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("native");
+        QTest::addColumn<int>("external");
+        QTest::addColumn<bool>("group");
+        QTest::newRow("WAV") << "/m/a.WAV" << 0 << -1 << false;
+        QTest::newRow("Rf64") << "/m/a.Rf64" << 0 << -1 << false;
+        QTest::newRow("flac") << "/m/a.flac" << 1 << -1 << false;
+        QTest::newRow("aif") << "/m/a.aif" << 2 << -1 << false;
+        QTest::newRow("aiff") << "/m/a.aiff" << 2 << -1 << false;
+        QTest::newRow("dsf") << "/m/a.dsf" << 3 << -1 << false;
+        QTest::newRow("dff") << "/m/a.dff" << -1 << 1 << false;
+        QTest::newRow("APE") << "/m/a.APE" << -1 << 0 << false;
+        QTest::newRow("iso group") << "/m/a.iso" << -1 << 2 << true;
+        QTest::newRow("unknown") << "/m/a.ogg" << -1 << -1 << false;
+    }
+    void inputClasses()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, native);
+        QFETCH(int, external);
+        QFETCH(bool, group);
+        MainWindow& w = *mWindow;
+        QList<TAdditionalExtensions> table{Encoder("1", "ape", "APE"), Encoder("2", "dff", "DFF"),
+                                           Encoder("3", "iso", "ISO"), Encoder("4", "wav", "WAV decoder")};
+        table[2].Params = QStringLiteral("-i %inputfile% -o %outgroupdir%");
+        QCOMPARE(w.GetIndexOfNativeExtensionIn(path), native);
+        QCOMPARE(w.GetIndexOfAdditionalExtensionIn(table, path), external);
+        QCOMPARE(w.IsGroupFileIn(table, path), group);
+    }
+
+    // No download starts before the first show, nor while one runs; after
+    // it, the stand-in says that downloads are not there yet.
+    void codecDownloadWaits()
+    {
+        MainWindow& w = *mWindow;
+        const qint64 before = QFileInfo(mLogFile).size();
+        QVERIFY(w.mHoldCodecDownloads);
+        w.StartDownloadCodec(QStringLiteral("APE"), QStringLiteral("mac"), QStringLiteral("https://x.invalid/a.zip"),
+                             QString());
+        QCOMPARE(QFileInfo(mLogFile).size(), before);
+        w.mHoldCodecDownloads = false;
+        w.mCodecDownloadRunning = true;
+        w.StartDownloadCodec(QStringLiteral("APE"), QStringLiteral("mac"), QStringLiteral("https://x.invalid/a.zip"),
+                             QString());
+        QCOMPARE(QFileInfo(mLogFile).size(), before);
+        w.mCodecDownloadRunning = false;
+        w.StartDownloadCodec(QStringLiteral("APE"), QStringLiteral("mac"), QStringLiteral("https://x.invalid/a.zip"),
+                             QString());
+        QFile log(mLogFile);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(log.readAll()).contains(QStringLiteral("Codec download (APE): not available")));
+    }
+
+    void resetCommand_data()
+    {
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::newRow("No") << QMessageBox::No;
+        QTest::newRow("Yes") << QMessageBox::Yes;
+    }
+    void resetCommand()
+    {
+        QFETCH(QMessageBox::StandardButton, answer);
+        MainWindow& w = *mWindow;
+        w.show();
+        const QString in = Make(w.GetExtInIniFileName());
+        const QString out = Make(w.GetExtOutIniFileName());
+        TModalAnswerer answerer;
+        answerer.AnswerMessageBox(answer, QStringLiteral("DO YOU WANT RESET ALL CODECS?"));
+        w.on_ResetCodecs();
+        QVERIFY(answerer.Done());
+        const bool yes = answer == QMessageBox::Yes;
+        QCOMPARE(QFileInfo::exists(in), !yes);
+        QCOMPARE(QFileInfo::exists(out), !yes);
+        QCOMPARE(w.isVisible(), !yes);
+        QFile log(mLogFile);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("Wx3312697h")), yes);
+    }
+
+    void resetOnRequest()
+    {
+        MainWindow& w = *mWindow;
+        w.show();
+        const QString in = Make(w.GetExtInIniFileName());
+        {
+            TModalAnswerer answerer;
+            answerer.AnswerMessageBox(QMessageBox::No, QStringLiteral("It is recommended to reset the codecs"));
+            QVERIFY(!w.ResetCodecs(QString()));
+            QVERIFY(answerer.Done());
+            QVERIFY(QFileInfo::exists(in));
+        }
+        TModalAnswerer answerer;
+        answerer.AnswerMessageBox(QMessageBox::Yes, QStringLiteral("Reset input and output codecs?"));
+        answerer.AnswerMessageBox(QMessageBox::Ok, QStringLiteral("Restart the software now"));
+        QVERIFY(w.ResetCodecs(QString()));
+        QVERIFY(answerer.Done());
+        QVERIFY(!QFileInfo::exists(in));
+        QVERIFY(w.mCodecsResetDone);
+        QVERIFY(!w.isVisible());
+        // Done once: no second question.
+        QVERIFY(w.ResetCodecs(QStringLiteral("again?")));
+    }
+
+private:
+    QString mLogFile;
+    std::unique_ptr<MainWindow> mWindow;
+};
+
+TARNWELL_GUI_TEST_MAIN(TstAppCodecsWindow)
+#include "tst_app_codecs_window.moc"
