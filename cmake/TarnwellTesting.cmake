@@ -10,8 +10,10 @@ if(NOT TARNWELL_PYTHON)
 endif()
 
 # What every test runs with: offscreen GUI, the judges' Python, the sources.
+# The leak check of the sanitizer build skips what OpenSSL keeps until exit.
 set(TARNWELL_TEST_ENVIRONMENT
-  "QT_QPA_PLATFORM=offscreen;TARNWELL_PYTHON=${TARNWELL_PYTHON};TARNWELL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  "QT_QPA_PLATFORM=offscreen;TARNWELL_PYTHON=${TARNWELL_PYTHON};TARNWELL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+  "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/common/lsan.supp:print_suppressions=0")
 
 # tarnwell_add_qtest(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>]
 #                    [TIMEOUT <s>] [SANITIZE] [ROWS])

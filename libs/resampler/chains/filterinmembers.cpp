@@ -12,21 +12,35 @@ constexpr std::int32_t kAllOutRates[] = {44100,   48000,   88200,   96000,    17
 constexpr std::uint32_t kAllOutRateCount = sizeof kAllOutRates / sizeof kAllOutRates[0];
 constexpr std::int32_t k22kOutRates[] = {44100, 48000, 88200, 96000, 176400, 192000};
 
-// The planned chains of a kind and input rate, or null (the transcribed
-// members name their sets themselves).
+// A member's entry, and whether its chains are the planned ones. The checks
+// below compare kinds and rates, never addresses: a sanitizer build cannot
+// evaluate the address of a set defined in another file at compile time.
+struct TMemberEntry
+{
+    TMemberDesc Desc;
+    bool Planned;
+};
+
+// The planned chains of a kind and input rate; a member that names no set
+// and has none planned stops the compilation here.
 constexpr const TChainSet *PlannedChains(TFilterKind kind, std::int32_t inRate)
 {
     for (const TPlannedSet &planned : kPlannedSets) {
         if (planned.Kind == kind && planned.InRate == inRate)
             return planned.Chains;
     }
-    return nullptr;
+    throw "a member without chains";
 }
 
-constexpr TMemberDesc Member(const char *name, std::int32_t inRate, TFilterKind kind, bool bypass = false,
-                             const TChainSet *chains = nullptr)
+constexpr TMemberEntry Member(const char *name, std::int32_t inRate, TFilterKind kind, bool bypass = false)
 {
-    return {name, inRate, kind, kAllOutRates, kAllOutRateCount, bypass, chains ? chains : PlannedChains(kind, inRate)};
+    return {{name, inRate, kind, kAllOutRates, kAllOutRateCount, bypass, PlannedChains(kind, inRate)}, true};
+}
+
+constexpr TMemberEntry Member(const char *name, std::int32_t inRate, TFilterKind kind, bool bypass,
+                              const TChainSet *chains)
+{
+    return {{name, inRate, kind, kAllOutRates, kAllOutRateCount, bypass, chains}, false};
 }
 
 // Fs2 and Fs100 bypass at equal rates below the DSD rates.
@@ -37,9 +51,10 @@ constexpr TMemberDesc Member(const char *name, std::int32_t inRate, TFilterKind 
     Member("FP_FilterIn" token, rate, KindFP),                                    \
     Member("FPtrans_FilterIn" token, rate, KindFPtrans)
 
-constexpr TMemberDesc kMembers[] = {
-    {"FilterIn22kHz", 22050, KindPlain, k22kOutRates, sizeof k22kOutRates / sizeof k22kOutRates[0], false,
-     &Plain22Chains},
+constexpr TMemberEntry kMembers[] = {
+    {{"FilterIn22kHz", 22050, KindPlain, k22kOutRates, sizeof k22kOutRates / sizeof k22kOutRates[0], false,
+      &Plain22Chains},
+     false},
     Member("FilterIn44kHz", 44100, KindPlain, true),
     Member("FP_FilterIn44kHz", 44100, KindFP, true),
     Member("FPtrans_FilterIn44kHz", 44100, KindFPtrans),
@@ -77,23 +92,15 @@ constexpr TMemberDesc kMembers[] = {
 static_assert(sizeof kMembers / sizeof kMembers[0] == 83, "the family has 83 members");
 
 // The planners' table and the members stay in step: every member has its
-// chains, and every planned set serves a member.
-constexpr bool EveryMemberHasChains()
-{
-    for (const TMemberDesc &member : kMembers) {
-        if (!member.ChainSet)
-            return false;
-    }
-    return true;
-}
-static_assert(EveryMemberHasChains(), "a member without chains");
-
+// chains (PlannedChains refuses to compile otherwise), and every planned set
+// serves a member that takes the planned route.
 constexpr bool EveryPlannedSetServesAMember()
 {
     for (const TPlannedSet &planned : kPlannedSets) {
         bool served = false;
-        for (const TMemberDesc &member : kMembers)
-            served = served || member.ChainSet == planned.Chains;
+        for (const TMemberEntry &member : kMembers)
+            served = served
+                     || (member.Planned && member.Desc.Kind == planned.Kind && member.Desc.InRate == planned.InRate);
         if (!served)
             return false;
     }
@@ -103,9 +110,9 @@ static_assert(EveryPlannedSetServesAMember(), "a planned set that no member take
 
 const TMemberDesc *Find(std::int32_t inRate, TFilterKind kind)
 {
-    for (const TMemberDesc &member : kMembers) {
-        if (member.InRate == inRate && member.Kind == kind)
-            return &member;
+    for (const TMemberEntry &member : kMembers) {
+        if (member.Desc.InRate == inRate && member.Desc.Kind == kind)
+            return &member.Desc;
     }
     return nullptr;
 }
