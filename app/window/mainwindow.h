@@ -164,6 +164,9 @@ public:
 
     // ---- window/mainwindow_status.cpp
     void ShowSettingsInStatus();
+    // The eleven clickable status labels after mpLabel, made once by the
+    // constructor in their place among its steps.
+    void CreateStatusLabels();
 
     // ---- settings/mainwindow_settings.cpp
     void ReadSettings(TSettings& Settings, QString Path);
@@ -497,6 +500,10 @@ public:
     QString mSkinName;
     QString mDefaultSkinFile;
     bool mNoStoredGeometry = false;
+    // The stored level method and domain, read before their combos are
+    // filled; applied once the combos hold their items (-1: none stored).
+    qint32 mStoredLevAdjMethod = -1;
+    qint32 mStoredLevAdjDomain = -1;
     QList<TMetaTagEditor> mMetaTagEditors;    // one per input row
     QList<TMetaTagEditor> mMetaTagEditorsSaved;
     qint32 mMetaEditRow = -1;                 // -1: no row in the editor

@@ -6,3 +6,7 @@
 void MainWindow::ShowSettingsInStatus()
 {
 }
+
+void MainWindow::CreateStatusLabels()
+{
+}
