@@ -1,14 +1,38 @@
 #include "app/window/mainwindow.h"
 
+#include "app/codecs/necessarycodecs.h"
+#include "app/control/outputpaths.h"
+#include "app/input/cueaudiopairing.h"
+#include "app/input/inputlistrules.h"
+#include "app/window/qmessageboxcustom.h"
+#include "containers/tlogfilemltthread.h"
 #include "ui_mainwindow.h"
 
 #include <QAction>
 #include <QDateTime>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHash>
+#include <QPixmap>
 
-// The input list. The window's side is in place; adding and removing files,
-// folder scans and drag and drop come with the input list itself.
+#include <algorithm>
+
+// The input list: the table of the next batch's inputs, the tag models kept
+// in step with its rows, the accepted extensions, adding, sorting, removing
+// and clearing rows. Column 0 of a row holds the input's full path, which is
+// the row's identity everywhere. Folder scans and drag and drop come with
+// the folder scanner.
+
+namespace {
+
+void WriteTrace(const QString& line)
+{
+    gGeneralLog.WriteMessDate(line);
+}
+
+} // namespace
 
 void MainWindow::SetInputFileTableHeaders()
 {
@@ -19,30 +43,264 @@ void MainWindow::SetInputFileTableHeaders()
     ui->InFilesList->setHorizontalHeaderLabels(titles);
 }
 
+void MainWindow::SetNativeInExtensions(QStringList& List)
+{
+    List = NativeInExtensions();
+}
+
+void MainWindow::SetAddInExtensions(QStringList& Exts, QStringList& Names)
+{
+    Exts.clear();
+    Names.clear();
+    WriteTrace(QStringLiteral("Set AExts In beg"));
+    WriteTrace(QStringLiteral("Set AExts In Cnt=") + QString::number(mAddExtensionsIn.size()));
+    for (qsizetype i = 0; i < mAddExtensionsIn.size(); ++i) {
+        const TAdditionalExtensions& entry = mAddExtensionsIn[i];
+        const QString prefix = QStringLiteral("Set AExts In (") + QString::number(i) + QStringLiteral(") ");
+        WriteTrace(prefix + QLatin1Char('\'') + entry.NameExtension.toLower() + QLatin1Char('\''));
+        WriteTrace(prefix + QStringLiteral("disp '") + entry.NameExtensionDisplayed + QLatin1Char('\''));
+        // As stored: an upper-case extension is shown so and never accepted.
+        Exts.append(entry.NameExtension);
+        Names.append(entry.NameExtensionDisplayed);
+        WriteTrace(prefix + QStringLiteral("done"));
+    }
+    WriteTrace(QStringLiteral("Set AExts In End"));
+}
+
+void MainWindow::FillInExtsList(QStringList& List)
+{
+    SetNativeInExtensions(List);
+    QStringList exts;
+    QStringList names;
+    SetAddInExtensions(exts, names);
+    List.append(exts);
+}
+
+bool MainWindow::AllowedExtention(QString Path)
+{
+    QStringList accepted;
+    FillInExtsList(accepted);
+    return ExtensionAccepted(Path, accepted);
+}
+
+QStringList MainWindow::CreateFileFilterForOpenDialog()
+{
+    QStringList natives;
+    QStringList exts;
+    QStringList names;
+    WriteTrace(QStringLiteral("Set NExts"));
+    SetNativeInExtensions(natives);
+    WriteTrace(QStringLiteral("Set AExts"));
+    SetAddInExtensions(exts, names);
+    WriteTrace(QStringLiteral("Fill NExts"));
+    WriteTrace(QStringLiteral("NExts cnt=") + QString::number(natives.size()));
+    WriteTrace(QStringLiteral("Fill AExts"));
+    WriteTrace(QStringLiteral("AExts cnt=") + QString::number(exts.size()));
+    const QStringList filters = OpenDialogFilters(tr("All supported files ("), natives, exts, names);
+    WriteTrace(QStringLiteral("AExt NExt filled"));
+    WriteTrace(QStringLiteral("AExt NExt end"));
+    return filters;
+}
+
+QStringList MainWindow::InFilesListPaths() const
+{
+    QStringList paths;
+    const int rows = ui->InFilesList->rowCount();
+    paths.reserve(rows);
+    for (int row = 0; row < rows; ++row) {
+        const QTableWidgetItem* item = ui->InFilesList->item(row, 0);
+        paths.append(item ? item->text() : QString());
+    }
+    return paths;
+}
+
+void MainWindow::InFilesListInsertRows(QStringList Paths)
+{
+    const int first = ui->InFilesList->rowCount();
+    ui->InFilesList->setRowCount(first + int(Paths.size()));
+    for (qsizetype i = 0; i < Paths.size(); ++i) {
+        auto* item = new QTableWidgetItem(Paths[i]);
+        item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        ui->InFilesList->setItem(first + int(i), 0, item);
+    }
+
+    // Each path takes the first unused model bound to exactly that path, or
+    // a new one; models nobody takes are dropped.
+    QHash<QString, QList<qsizetype>> modelsByPath;
+    for (qsizetype m = mMetaTagEditors.size() - 1; m >= 0; --m)
+        modelsByPath[mMetaTagEditors[m].GetFilePathName()].append(m);
+    QList<TMetaTagEditor> models;
+    models.reserve(Paths.size());
+    for (const QString& path : Paths) {
+        auto found = modelsByPath.find(path);
+        if (found != modelsByPath.end() && !found->isEmpty()) {
+            models.append(mMetaTagEditors[found->takeLast()]);
+            continue;
+        }
+        TMetaTagEditor model;
+        TMetaTagEditor::TParams params;
+        params.FileName = path;
+        params.ForceNo64bitMarkers = mSettings.ForceNo64bitMarkers;
+        params.ID3PreDataChunk = mSettings.ID3PreDataChunk;
+        model.Create(params);
+        models.append(model);
+    }
+    mMetaTagEditors = models;
+    mMetaTagEditorsSaved = models;
+    for (int k = 0; k < int(models.size()); ++k)
+        SetInFileTableRowByMetadata(k);
+}
+
+void MainWindow::SortFileList()
+{
+    QStringList paths = WithoutDuplicates(InFilesListPaths());
+    RemoveInputFilesInt(paths);
+    SortByCodeUnits(paths);
+    InFilesListClear();
+    InFilesListInsertRows(paths);
+}
+
+void MainWindow::InFilesListClear()
+{
+    ui->InFilesList->setRowCount(0);
+    mMetaTagEditors.clear();
+    mMetaTagEditorsSaved.clear();
+    MetadataToInterface(-1);
+}
+
+void MainWindow::RemoveInputFilesInt(QStringList& Paths)
+{
+    RemoveInputFiles(Paths, ui->DestDirEd->text(), ui->SaveStructDirBt->isChecked(), ui->SaveNameDirBt->isChecked(),
+                     ui->OutFormatCmb->currentText());
+}
+
+void MainWindow::RemoveInputFiles(QStringList& Paths, QString OutDir, bool SaveStructDir, bool SaveNameDir,
+                                  QString OutFormat)
+{
+    RemoveOutputsOfInputs(Paths, OutDir, SaveStructDir, SaveNameDir, OutFormat);
+}
+
+void MainWindow::ActivateInFilesList()
+{
+    const int current = ui->InFilesList->currentRow();
+    if (mMetaEditRow >= 0 && mMetaEditRow == current)
+        return;
+    if (ui->InFilesList->rowCount() == 0)
+        return;
+    if (current < 0)
+        ui->InFilesList->setCurrentCell(0, 0);
+    else
+        on_InFilesList_itemSelectionChanged();
+}
+
+void MainWindow::InFilesListSetRow(int row)
+{
+    if (row >= 0 && row < ui->InFilesList->rowCount())
+        ui->InFilesList->selectRow(row);
+}
+
 void MainWindow::onFileOpened(QString FileName)
 {
     onLogMessage(QStringLiteral("Open file: '") + FileName + QStringLiteral("'"), QDateTime::currentDateTime());
-    LogNotAvailable(QStringLiteral("Adding opened files"));
+    // A batch under way ends first, also when the file is refused.
+    StopConvert();
+    QStringList accepted;
+    FillInExtsList(accepted);
+    const QString suffix = QFileInfo(FileName).suffix().toLower();
+    QStringList paths;
+    for (const QString& ext : accepted)
+        if (ext.toLower() == suffix) {
+            paths.append(FileName);
+            break;
+        }
+    InFilesListInsertRows(paths);
+    SortFileList();
 }
 
 void MainWindow::on_OpenSourFileBt_clicked()
 {
-    LogNotAvailable(QStringLiteral("Open files"));
+    onLogMessage(QStringLiteral("OSF BC"), QDateTime::currentDateTime());
+    InFilesListClear();
+    on_AddSourFileBt_clicked();
 }
 
 void MainWindow::on_AddSourFileBt_clicked()
 {
-    LogNotAvailable(QStringLiteral("Add files"));
+    WriteTrace(QStringLiteral("ASF 1"));
+    mMetaEditRow = -1;
+    QFileDialog dialog(this, QString(), QString(), QString());
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (!mSettings.LastDir.isEmpty() && !mSettingsLocked)
+        dialog.setDirectory(mSettings.LastDir);
+    dialog.setNameFilters(CreateFileFilterForOpenDialog());
+    dialog.setDefaultSuffix(QStringLiteral("wav"));
+    WriteTrace(QStringLiteral("ASF 2"));
+    if (dialog.exec() == QDialog::Accepted) {
+        WriteTrace(QStringLiteral("ASF 2.1"));
+        QList<QString> files = dialog.selectedFiles();
+        QList<QString> audioExts{QStringLiteral("wav"), QStringLiteral("flac"), QStringLiteral("aiff"),
+                                 QStringLiteral("aif"), QStringLiteral("dsf"),  QStringLiteral("rf64")};
+        for (const TAdditionalExtensions& entry : mAddExtensionsIn)
+            audioExts.append(entry.NameExtension.toLower());
+        QList<QString> cueAudioExts;
+        FixSimulltaneousCUEandAudio(files, audioExts, cueAudioExts, mSettings.PreferFilesToCUE);
+
+        QStringList paths = WithoutDuplicates(files + InFilesListPaths());
+        RemoveInputFilesInt(paths);
+        SortByCodeUnits(paths);
+
+        WriteTrace(QStringLiteral("Check necessary downloading codecs 2 - beg"));
+        QStringList checked = paths;
+        for (const QString& ext : cueAudioExts)
+            checked.append(QStringLiteral("*.") + ext);
+        if (NecessaryDownloadingCodecsIn(mCodecDownloadNames, mCodecDownloadPrograms, mCodecDownloadURLs,
+                                         mCodecDownloadMessages, checked)) {
+            WriteTrace(QStringLiteral("Need start downloading codec 2 ") + mCodecDownloadNames.value(0)
+                       + QStringLiteral(" | ") + mCodecDownloadPrograms.value(0));
+            StartDownloadCodec(mCodecDownloadNames.value(0), mCodecDownloadPrograms.value(0),
+                               mCodecDownloadURLs.value(0), mCodecDownloadMessages.value(0));
+            for (QStringList* queue :
+                 {&mCodecDownloadNames, &mCodecDownloadPrograms, &mCodecDownloadURLs, &mCodecDownloadMessages})
+                if (!queue->isEmpty())
+                    queue->removeFirst();
+        }
+        WriteTrace(QStringLiteral("Check necessary downloading codecs 2 - end"));
+
+        InFilesListClear();
+        InFilesListInsertRows(paths);
+        mSettings.LastDir = dialog.directory().path();
+        WriteTrace(QStringLiteral("ASF 2.2"));
+    }
+    ui->AlbumArtPicOpenBt->setFocus(Qt::OtherFocusReason);
+    ui->MtEdFileNameCmb->setFocus(Qt::OtherFocusReason);
+    WriteTrace(QStringLiteral("ASF 3"));
+    ui->FileAndInfoTab->setCurrentIndex(0);
+    WriteTrace(QStringLiteral("ASF 4"));
+    CreateMetaTagEditorList();
+    WriteTrace(QStringLiteral("ASF 5"));
 }
 
 void MainWindow::on_DelSourFileBt_clicked()
 {
-    LogNotAvailable(QStringLiteral("Delete files"));
+    mMetaEditRow = -1;
+    QList<int> rows;
+    for (const QModelIndex& index : ui->InFilesList->selectionModel()->selectedRows())
+        rows.append(index.row());
+    // From the highest down, so the numbers still to remove stay valid.
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    for (int row : rows)
+        ui->InFilesList->model()->removeRow(row);
+    CreateMetaTagEditorList();
 }
 
 void MainWindow::on_ClearSourFileBt_clicked()
 {
-    LogNotAvailable(QStringLiteral("Clear file list"));
+    QMessageBoxCustom ask(QMessageBox::NoIcon, tr("Warning"), tr("Do you want to clear file list?"),
+                          QMessageBox::Ok | QMessageBox::Cancel, nullptr);
+    if (ask.exec() == QMessageBox::Cancel)
+        return;
+    InFilesListClear();
 }
 
 void MainWindow::on_OpenSourFileDirBt_clicked()
@@ -59,14 +317,19 @@ void MainWindow::on_AndSubDirBt_clicked(bool checked)
 {
     mSettings.IncludeSubDirectories = checked;
     ui->AndSubDirBt->setChecked(checked);
+    ui->AddSubDir_Lb->setPixmap(QPixmap(checked ? QStringLiteral(":/new/prefix1/Led On.png")
+                                                : QStringLiteral(":/new/prefix1/Led Off.png")));
     if (mActSubDir)
         mActSubDir->setChecked(checked);
 }
 
 void MainWindow::on_InFilesList_cellClicked(int row, int column)
 {
-    Q_UNUSED(row);
     Q_UNUSED(column);
+    if (row < 0 || row >= mMetaTagEditors.size() || row >= ui->InFilesList->rowCount() || mConvertRunning)
+        return;
+    // The area and track picker opens for disc images, whose description
+    // the tag scan reads; until the scan reads them no row has one.
 }
 
 void MainWindow::Processing(quint64 FoundFilesCnt)

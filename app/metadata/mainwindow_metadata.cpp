@@ -31,9 +31,15 @@ qint64 MainWindow::GetRAMSizeForMeataArtworkCache_bytes(int percent)
     return ArtworkCacheBudget_bytes(percent, GetRAMSize());
 }
 
+void MainWindow::ClearEditArtCache()
+{
+    // Stand-in until the metadata editor keeps an artwork cache: none to clear.
+}
+
 void MainWindow::CreateMetaTagEditorList()
 {
     mMetaEditRow = -1;
+    ClearEditArtCache();
     mMetaTagEditors.clear();
     for (int row = 0; row < ui->InFilesList->rowCount(); ++row) {
         TMetaTagEditor model;
@@ -55,7 +61,11 @@ void MainWindow::CreateMetaTagEditorList()
 
 void MainWindow::SetInFileTableRowByMetadata(int row)
 {
-    Q_UNUSED(row);
+    // Stand-in until tags are read: the tag columns of the row are empty.
+    if (row < 0 || row >= mMetaTagEditors.size() || row >= ui->InFilesList->rowCount())
+        return;
+    for (int column = 1; column <= 8 && column < ui->InFilesList->columnCount(); ++column)
+        ui->InFilesList->setItem(row, column, new QTableWidgetItem());
 }
 
 void MainWindow::MetadataToInterface(int row)

@@ -19,7 +19,9 @@
 //   window/mainwindow_player.cpp     external player and editor of an input
 //   settings/mainwindow_settings.cpp reading and writing the settings store
 //   input/mainwindow_input.cpp       the input list, folder scans, drag and drop
-//   control/mainwindow_control.cpp   a conversion run and the output choices
+//   control/mainwindow_control.cpp   a conversion run
+//   control/mainwindow_outputchoices.cpp  output format, rate, bit depth, dither, gapless, merge
+//   control/mainwindow_outputpaths.cpp    output folders and files
 //   codecs/mainwindow_codecs.cpp     the codec tables and codec downloads
 //   metadata/mainwindow_metadata.cpp the metadata editor and scanner
 //   cd/mainwindow_cd.cpp             CD ripping results and the CD database
@@ -174,19 +176,44 @@ public:
 
     // ---- input/mainwindow_input.cpp
     void SetInputFileTableHeaders();
+    void SetNativeInExtensions(QStringList& List);
+    void SetAddInExtensions(QStringList& Exts, QStringList& Names);
+    void FillInExtsList(QStringList& List);
+    bool AllowedExtention(QString Path);
+    QStringList CreateFileFilterForOpenDialog();
+    // The column-0 paths of all rows, in row order.
+    QStringList InFilesListPaths() const;
+    void InFilesListInsertRows(QStringList Paths);
+    void SortFileList();
+    void InFilesListClear();
+    void RemoveInputFilesInt(QStringList& Paths);
+    // Drops inputs that are outputs of other inputs; any thread.
+    static void RemoveInputFiles(QStringList& Paths, QString OutDir, bool SaveStructDir, bool SaveNameDir,
+                                 QString OutFormat);
+    void ActivateInFilesList();
+    void InFilesListSetRow(int row);
 
     // ---- control/mainwindow_control.cpp
-    void MergeOutputCmbAssignItems();
     void AssingLevelControlLists();
     void LevelTableSetHeaders();
     void ClearCacheDir();
     void DeleteObsoleteFiles();
-    void OutFormatCmbcurrentIndexChanged(int index);
+    void DrawProgressMac(float Progress);
+    void StopConvert();
+    // The cache folder: CacheDir, else the system's.
+    QString CacheFolder();
+
+    // ---- control/mainwindow_outputchoices.cpp
+    void MergeOutputCmbAssignItems();
+    // True when the format at `index` can be used now (no download started).
+    bool OutFormatCmbcurrentIndexChanged(int index);
+    bool OutFormatCmbcurrentIndexChangedAdd(int index);
+    void FillFLACRangeSRateCmb();
+    void FillFullRangeSRateCmb();
     void OutBitAssignMenu();
     void FreqDiskrMenu();
-    bool DecodeBitDepth(int& bits, bool& isFloat, QString caption);
+    static bool DecodeBitDepth(int& bits, bool& isFloat, QString caption);
     void DisplayDither();
-    void DrawProgressMac(float Progress);
     // The translated "as input " item of the rate and bit-depth choices.
     const QString& AsInputText();
     // The captions of the 17 rates, PCM then DSD, with their rates in Hz.
@@ -195,8 +222,13 @@ public:
     // other texts, "as input " included).
     QString SampleRateIntToStr(int rate) const;
     int SampleRateStrToInt(const QString& caption) const;
-    // The cache folder: CacheDir, else the system's.
-    QString CacheFolder();
+
+    // ---- control/mainwindow_outputpaths.cpp
+    static QString GetOutFilePath(QString In, QString OutDir, bool SaveStruct, bool SaveName, QString& Out);
+    static QString GetOutFileName(QString In, QString OutDir, bool SaveStruct, bool SaveName, QString Ext,
+                                  QString& Out);
+    QString GetOutFilePathInt(QString In, QString& Out);
+    QString GetOutFileNameInt(QString In, QString& Out);
 
     // ---- codecs/mainwindow_codecs.cpp
     QString GetExtOutIniFileNameObsolete();
@@ -221,6 +253,7 @@ public:
     void adjustMtEdAlbumArt();
     qint64 GetRAMSizeForMeataArtworkCache_bytes(int percent);
     void CreateMetaTagEditorList();
+    void ClearEditArtCache();
     void SetInFileTableRowByMetadata(int row);
     void MetadataToInterface(int row);
 
@@ -287,16 +320,7 @@ public slots:
     // ---- control/mainwindow_control.cpp
     void on_StartBt_clicked();
     void on_PauseBt_clicked(bool checked);
-    void on_DitherBt_clicked(bool checked);
-    void on_DestDirBt_clicked();
-    void on_SaveStructDirBt_clicked(bool checked);
-    void on_SaveNameDirBt_clicked(bool checked);
     void on_ProgressDescCloseBt_clicked();
-    void on_GaplessAlbChk_clicked();
-    void on_DestDirEd_textChanged(const QString& text);
-    void on_OutFormatCmb_currentIndexChanged(int index);
-    void on_OutBitCmb_currentIndexChanged(int index);
-    void on_MergeOutputCmb_currentIndexChanged(int index);
     void on_LevAdjMethodCmb_currentIndexChanged(int index);
     void on_LevAdjDomainCmb_currentIndexChanged(int index);
     void on_ProcessPriorCmb_currentIndexChanged(int index);
@@ -309,14 +333,6 @@ public slots:
     void on_NormNoOverloadChk_stateChanged(int state);
     void on_CorrPeakNoOverloadChk_stateChanged(int state);
     void on_LevelsTable_itemSelectionChanged();
-    void on_DitherMenu();
-    void on_AndSubDirMenu();
-    void RotaryDnOutFileFormat();
-    void RotaryUpOutFileFormat();
-    void RotaryDnBitPerSample();
-    void RotaryUpBitPerSample();
-    void RotaryDnFreqDiskr();
-    void RotaryUpFreqDiskr();
     void ExternalEvent(void* Param, int Code, long Progress, int AddCode);
     void onLowDiskSpace(bool TempFolder, QString Message);
     void onProgressClbk(qint64 Processed_bytes, qint64 Total_bytes, QString Comm);
@@ -327,6 +343,30 @@ public slots:
                              qint64 MaxFilePathLength);
     void onNotifyAboutProcessingComplete();
     void onDeleteObsoleteFiles();
+
+    // ---- control/mainwindow_outputchoices.cpp
+    void on_DitherBt_clicked(bool checked);
+    void on_GaplessAlbChk_clicked();
+    void on_OutFormatCmb_currentIndexChanged(int index);
+    void on_OutBitCmb_currentIndexChanged(int index);
+    void on_FreqDiskrCmb_currentIndexChanged(int index);
+    void on_OutBitMenu(QAction* Action);
+    void on_FreqDiskrMenu(QAction* Action);
+    void on_MergeOutputCmb_currentIndexChanged(int index);
+    void on_DitherMenu();
+    void on_AndSubDirMenu();
+    void RotaryDnOutFileFormat();
+    void RotaryUpOutFileFormat();
+    void RotaryDnBitPerSample();
+    void RotaryUpBitPerSample();
+    void RotaryDnFreqDiskr();
+    void RotaryUpFreqDiskr();
+
+    // ---- control/mainwindow_outputpaths.cpp
+    void on_DestDirBt_clicked();
+    void on_SaveStructDirBt_clicked(bool checked);
+    void on_SaveNameDirBt_clicked(bool checked);
+    void on_DestDirEd_textChanged(const QString& text);
 
     // ---- codecs/mainwindow_codecs.cpp
     void on_ResetCodecs();

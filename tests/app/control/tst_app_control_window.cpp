@@ -1,11 +1,13 @@
 // The window's run controls as far as they are built: the combo fillers,
-// the output choices with their menus, the bit-depth captions through the
-// window, the level value pair, the obsolete-file queues with their retry
-// timer, and a cache clean-up that deletes nothing of anybody's.
+// the output choices with their menus, function keys and external encoder
+// entries, the bit-depth and rate captions through the window, the output
+// folder controls, the level value pair, the obsolete-file queues with
+// their retry timer, and a cache clean-up that deletes nothing of anybody's.
 
 #include "app/window/mainwindow.h"
 #include "containers/tlogfilemltthread.h"
 #include "guitest.h"
+#include "tmodalanswerer.h"
 #include "ui_mainwindow.h"
 #include "windowtestlog.h"
 
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -36,6 +39,25 @@ QStringList Items(const QComboBox* combo)
     for (int i = 0; i < combo->count(); ++i)
         items << combo->itemText(i);
     return items;
+}
+
+QStringList ActionTexts(const QMenu* menu)
+{
+    QStringList texts;
+    for (const QAction* action : menu->actions())
+        texts << action->text();
+    return texts;
+}
+
+TAdditionalExtensions Encoder(const QString& name)
+{
+    TAdditionalExtensions entry;
+    entry.GroupName = name;
+    entry.NameExtension = name.toLower();
+    entry.NameExtensionDisplayed = name;
+    entry.AllowedSampleRates_Hz = {44100, 96000, 2822400};
+    entry.AllowedBitDepth = {"16 bit", "24 bit"};
+    return entry;
 }
 
 QList<int> Codes(const QComboBox* combo)
@@ -115,6 +137,11 @@ private slots:
         QTest::newRow("24") << "24 bit" << true << 24 << false;
         QTest::newRow("as input") << "as input " << true << 0 << false;
         QTest::newRow("no match") << "loud" << false << -1 << false;
+        QTest::newRow("20 bit") << "20 bit" << true << 0 << false;
+        QTest::newRow("24 bit float") << "24 bit float" << true << 0 << true;
+        QTest::newRow("64 bit") << "64 bit" << true << 64 << false;
+        QTest::newRow("1 bit") << "1 bit" << true << 1 << false;
+        QTest::newRow("empty") << "" << false << -1 << false;
     }
     void bitDepthCaptions()
     {
@@ -124,9 +151,10 @@ private slots:
         QFETCH(bool, isFloat);
         int gotBits = 99;
         bool gotFloat = !isFloat;
-        QCOMPARE(mWindow->DecodeBitDepth(gotBits, gotFloat, caption), result);
+        QCOMPARE(MainWindow::DecodeBitDepth(gotBits, gotFloat, caption), result);
         QCOMPARE(gotBits, bits);
-        if (result && bits > 0)
+        QCOMPARE(gotFloat, isFloat);
+        if (result && bits > 1)
             QCOMPARE(mWindow->EncodeBitDepth(gotBits, gotFloat), caption);
     }
 
@@ -140,14 +168,18 @@ private slots:
         QTest::addColumn<int>("rateCount");
         QTest::addColumn<QStringList>("bits");
         QTest::addColumn<int>("expectedBitPos");
+        QTest::addColumn<QString>("expectedBitText");
         const QString in = QStringLiteral("as input ");
         const QStringList full{"16 bit", "24 bit", "32 bit", "32 bit float", "64 bit", "64 bit float", in};
-        QTest::newRow("dsf") << "WAV" << 0 << "DSF" << 6 << QStringList{"1 bit", in} << 0;
+        QTest::newRow("dsf") << "WAV" << 0 << "DSF" << 6 << QStringList{"1 bit", in} << 0 << "1 bit";
         QTest::newRow("wav 64 bit to flac") << "WAV" << 4 << "FLAC" << 9
-                                            << QStringList{"16 bit", "24 bit", "32 bit", in} << 0;
-        QTest::newRow("flac 32 bit to aiff") << "FLAC" << 2 << "AIFF" << 13 << full << 2;
-        QTest::newRow("flac as input to wav") << "FLAC" << 3 << "WAV" << 13 << full << 3;
-        QTest::newRow("rf64") << "DSF" << 0 << "RF64" << 13 << full << 0;
+                                            << QStringList{"16 bit", "24 bit", "32 bit", in} << 0 << "16 bit";
+        QTest::newRow("flac 32 bit to aiff") << "FLAC" << 2 << "AIFF" << 13 << full << 2 << "32 bit";
+        QTest::newRow("flac as input to wav") << "FLAC" << 3 << "WAV" << 13 << full << 3 << "32 bit float";
+        QTest::newRow("rf64") << "DSF" << 0 << "RF64" << 13 << full << 0 << "16 bit";
+        QTest::newRow("wav as input to dsf") << "WAV" << 6 << "DSF" << 6 << QStringList{"1 bit", in} << 0
+                                             << "1 bit";
+        QTest::newRow("aif 64 bit float to rf64") << "AIF" << 5 << "RF64" << 13 << full << 5 << "64 bit float";
     }
     void outputChoices()
     {
@@ -157,6 +189,7 @@ private slots:
         QFETCH(int, rateCount);
         QFETCH(QStringList, bits);
         QFETCH(int, expectedBitPos);
+        QFETCH(QString, expectedBitText);
         MainWindow& w = *mWindow;
         w.mMenuBitDepth = new QMenu(&w);
         w.mMenuRate = new QMenu(&w);
@@ -172,7 +205,9 @@ private slots:
         QCOMPARE(rate->itemText(rateCount - 1), QStringLiteral("as input "));
         QCOMPARE(Items(bit), bits);
         QCOMPARE(bit->currentIndex(), expectedBitPos);
+        QCOMPARE(bit->currentText(), expectedBitText);
         QCOMPARE(w.mSettings.BitDepthIndex, expectedBitPos);
+        QCOMPARE(w.mSettings.SamplingRateIndex, rate->currentIndex());
         // The menus mirror the combos, one exclusive group each, the current
         // item checked.
         QCOMPARE(w.mMenuBitDepth->actions().size(), bit->count());
@@ -213,6 +248,248 @@ private slots:
         QCOMPARE(bit->currentIndex(), bit->count() - 1);
         w.RotaryUpBitPerSample();
         QCOMPARE(bit->currentIndex(), 0);
+        w.RotaryUpBitPerSample();
+        QCOMPARE(bit->currentIndex(), 1);
+        auto* rate = w.findChild<QComboBox*>(QStringLiteral("FreqDiskrCmb"));
+        rate->setCurrentIndex(rate->count() - 1);
+        w.RotaryUpFreqDiskr();
+        QCOMPARE(rate->currentIndex(), 0);
+        QCOMPARE(w.mSettings.SamplingRateIndex, 0);
+        w.RotaryDnFreqDiskr();
+        QCOMPARE(rate->currentIndex(), rate->count() - 1);
+        QCOMPARE(w.mSettings.SamplingRateIndex, rate->count() - 1);
+        // With no current item, down goes to the last and up to the first.
+        format->setCurrentIndex(-1);
+        w.RotaryDnOutFileFormat();
+        QCOMPARE(format->currentIndex(), format->count() - 1);
+        format->setCurrentIndex(-1);
+        w.RotaryUpOutFileFormat();
+        QCOMPARE(format->currentIndex(), 0);
+    }
+
+    // The captions of the 17 rates, exactly, in combo order.
+    void rateCaptionTexts()
+    {
+        MainWindow& w = *mWindow;
+        const QString hz = QStringLiteral(" Hz               ");
+        QStringList expected;
+        for (int rate : {44100, 48000, 88200, 96000, 176400, 192000, 352800, 384000, 705600, 768000, 1411200,
+                         1536000})
+            expected << QString::number(rate) + hz;
+        expected << "D64 (2.8 MHz)    " << "D128 (5.6 MHz)    " << "D256 (11.3 MHz)    "
+                 << "D512 (22.6 MHz)    " << "D1024 (45.2 MHz)    ";
+        QStringList captions;
+        for (const auto& [rate, caption] : w.SampleRateCaptions()) {
+            captions << caption;
+            QCOMPARE(w.SampleRateStrToInt(caption), rate);
+            QCOMPARE(w.SampleRateIntToStr(rate), caption);
+        }
+        QCOMPARE(captions, expected);
+        w.LoadAddOutExtentions(false, QString(), QString());
+        auto* format = w.findChild<QComboBox*>(QStringLiteral("OutFormatCmb"));
+        auto* rate = w.findChild<QComboBox*>(QStringLiteral("FreqDiskrCmb"));
+        format->setCurrentIndex(format->findText(QStringLiteral("DSF")));
+        QCOMPARE(Items(rate), expected.mid(12) + QStringList{"as input "});
+        format->setCurrentIndex(format->findText(QStringLiteral("FLAC")));
+        QCOMPARE(Items(rate), expected.mid(0, 8) + QStringList{"as input "});
+        format->setCurrentIndex(format->findText(QStringLiteral("AIF")));
+        QCOMPARE(Items(rate), expected.mid(0, 12) + QStringList{"as input "});
+    }
+
+    // Formats whose lists keep the remembered positions still run both
+    // handlers: the new menus' checks follow the combos.
+    void unchangedPositionsRunBothHandlers()
+    {
+        MainWindow& w = *mWindow;
+        w.mMenuBitDepth = new QMenu(&w);
+        w.mMenuRate = new QMenu(&w);
+        w.LoadAddOutExtentions(false, QString(), QString());
+        auto* format = w.findChild<QComboBox*>(QStringLiteral("OutFormatCmb"));
+        auto* bit = w.findChild<QComboBox*>(QStringLiteral("OutBitCmb"));
+        auto* rate = w.findChild<QComboBox*>(QStringLiteral("FreqDiskrCmb"));
+        format->setCurrentIndex(format->findText(QStringLiteral("WAV")));
+        bit->setCurrentIndex(0);
+        rate->setCurrentIndex(0);
+        const QPointer<QActionGroup> first = w.mBitDepthActionGroup;
+        for (const char* next : {"AIFF", "RF64", "AIF"}) {
+            QActionGroup* oldBits = w.mBitDepthActionGroup;
+            QActionGroup* oldRates = w.mRateActionGroup;
+            format->setCurrentIndex(format->findText(QString::fromLatin1(next)));
+            QVERIFY(w.mBitDepthActionGroup != oldBits);
+            QVERIFY(w.mRateActionGroup != oldRates);
+            QVERIFY(w.mBitDepthActionGroup->checkedAction());
+            QCOMPARE(w.mBitDepthActionGroup->checkedAction(), w.mBitDepthActionGroup->actions().at(0));
+            QVERIFY(w.mRateActionGroup->checkedAction());
+            QCOMPARE(w.mRateActionGroup->checkedAction(), w.mRateActionGroup->actions().at(0));
+            QCOMPARE(w.mSettings.BitDepthIndex, 0);
+            QCOMPARE(w.mSettings.SamplingRateIndex, 0);
+        }
+        // Stale groups are released once control returns to the loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(first.isNull());
+    }
+
+    // Menu actions select the first item with exactly their text.
+    void menuSelectsByExactText()
+    {
+        MainWindow& w = *mWindow;
+        w.mMenuFormat = new QMenu(&w);
+        w.mMenuBitDepth = new QMenu(&w);
+        w.mMenuRate = new QMenu(&w);
+        w.mAddExtensionsOut << Encoder(QStringLiteral("Opus")) << Encoder(QStringLiteral("Opus"));
+        w.LoadAddOutExtentions(false, QString(), QString());
+        auto* format = w.findChild<QComboBox*>(QStringLiteral("OutFormatCmb"));
+        auto* bit = w.findChild<QComboBox*>(QStringLiteral("OutBitCmb"));
+        QCOMPARE(Items(format), (QStringList{"WAV", "FLAC", "AIFF", "AIF", "RF64", "DSF", "Opus", "Opus"}));
+        QCOMPARE(ActionTexts(w.mMenuFormat), Items(format));
+        w.mMenuFormat->actions().at(7)->trigger();
+        QCOMPARE(format->currentIndex(), 6);
+        QVERIFY(w.mFormatActionGroup->actions().at(6)->isChecked());
+        QCOMPARE(ActionTexts(w.mMenuBitDepth), (QStringList{"16 bit", "24 bit", "as input "}));
+        w.mMenuBitDepth->actions().at(1)->trigger();
+        QCOMPARE(bit->currentText(), QStringLiteral("24 bit"));
+        QCOMPARE(w.mSettings.BitDepthIndex, 1);
+        // An action whose text is in no item changes nothing.
+        QAction stray(QStringLiteral("24 BIT"));
+        w.on_OutBitMenu(&stray);
+        QCOMPARE(bit->currentIndex(), 1);
+        w.on_FreqDiskrMenu(nullptr);
+    }
+
+    void externalEncoder_data()
+    {
+        QTest::addColumn<bool>("programThere");
+        QTest::addColumn<QString>("downloadUrl");
+        QTest::addColumn<bool>("writerThere");
+        QTest::addColumn<QString>("writerUrl");
+        QTest::addColumn<bool>("usable");
+        QTest::addColumn<bool>("needWriter");
+        QTest::addColumn<bool>("writerStarted");
+        const QString url = QStringLiteral("http://127.0.0.1:9/codec.zip");
+        QTest::newRow("program there") << true << url << true << url << true << false << false;
+        QTest::newRow("program missing, no address") << false << "" << true << url << true << false << false;
+        QTest::newRow("program missing, downloadable") << false << url << true << url << false << false << false;
+        QTest::newRow("writer missing, downloadable") << true << url << false << url << false << true << true;
+        QTest::newRow("both missing: program first") << false << url << false << url << false << true << false;
+        QTest::newRow("writer missing, no address") << true << url << false << "" << true << false << false;
+    }
+    // An external encoder's entry fills the choices whatever happens; a
+    // download offer makes the format unusable for now, stored as 0.
+    void externalEncoder()
+    {
+        QFETCH(bool, programThere);
+        QFETCH(QString, downloadUrl);
+        QFETCH(bool, writerThere);
+        QFETCH(QString, writerUrl);
+        QFETCH(bool, usable);
+        QFETCH(bool, needWriter);
+        QFETCH(bool, writerStarted);
+        MainWindow& w = *mWindow;
+        QTemporaryDir folder;
+        const QString program = Make(folder.filePath(QStringLiteral("enc")));
+        TAdditionalExtensions entry = Encoder(QStringLiteral("Opus"));
+        entry.ExeName = programThere ? program : folder.filePath(QStringLiteral("missing"));
+        entry.DownloadURL = downloadUrl;
+        entry.MetaWriterExeName = writerThere ? program : folder.filePath(QStringLiteral("writer"));
+        entry.MetaWriterDownloadURL = writerUrl;
+        w.mAddExtensionsOut << entry;
+        w.LoadAddOutExtentions(false, QString(), QString());
+        auto* format = w.findChild<QComboBox*>(QStringLiteral("OutFormatCmb"));
+        auto* bit = w.findChild<QComboBox*>(QStringLiteral("OutBitCmb"));
+        auto* rate = w.findChild<QComboBox*>(QStringLiteral("FreqDiskrCmb"));
+        format->setCurrentIndex(2);
+        QCOMPARE(w.mSettings.OutFormatIndex, 2);
+        format->setCurrentIndex(6);
+        QCOMPARE(w.OutFormatCmbcurrentIndexChanged(6), usable);
+        QCOMPARE(w.mSettings.OutFormatIndex, usable ? 6 : 0);
+        QCOMPARE(w.mNeedMetaWriterDownload, needWriter);
+        QCOMPARE(w.mMetaWriterDownloadStarted, writerStarted);
+        if (needWriter) {
+            QCOMPARE(w.mMetaWriterExePath, entry.MetaWriterExeName);
+            QCOMPARE(w.mMetaWriterDownloadURL, writerUrl);
+        }
+        QCOMPARE(Items(bit), (QStringList{"16 bit", "24 bit", "as input "}));
+        QCOMPARE(Items(rate), (QStringList{w.mRateText44100, w.mRateText96000, w.mRateTextD64, "as input "}));
+    }
+
+    void gaplessAndMerge()
+    {
+        MainWindow& w = *mWindow;
+        w.MergeOutputCmbAssignItems();
+        auto* merge = w.findChild<QComboBox*>(QStringLiteral("MergeOutputCmb"));
+        auto* gapless = w.findChild<QCheckBox*>(QStringLiteral("GaplessAlbChk"));
+        merge->setCurrentIndex(1);
+        QCOMPARE(w.mMergeMode, 1);
+        merge->setCurrentIndex(0);
+        QCOMPARE(w.mMergeMode, 0);
+        gapless->setChecked(true);
+        w.on_GaplessAlbChk_clicked();
+        QCOMPARE(w.mGaplessMode, 1);
+        gapless->setChecked(false);
+        w.on_GaplessAlbChk_clicked();
+        QCOMPARE(w.mGaplessMode, 0);
+    }
+
+    // The output-folder controls: options only for an absolute folder, at
+    // most one option on, the settings following.
+    void outputFolderControls()
+    {
+        MainWindow& w = *mWindow;
+        auto* edit = w.findChild<QLineEdit*>(QStringLiteral("DestDirEd"));
+        auto* structBt = w.findChild<QPushButton*>(QStringLiteral("SaveStructDirBt"));
+        auto* nameBt = w.findChild<QPushButton*>(QStringLiteral("SaveNameDirBt"));
+        edit->setText(QStringLiteral("Converted"));
+        QVERIFY(!structBt->isEnabled());
+        QVERIFY(!nameBt->isEnabled());
+        edit->setText(QStringLiteral("/Out"));
+        QVERIFY(structBt->isEnabled());
+        QVERIFY(nameBt->isEnabled());
+        QTest::mouseClick(structBt, Qt::LeftButton);
+        QVERIFY(structBt->isChecked());
+        QVERIFY(w.mSettings.TargetSaveStructDir);
+        QTest::mouseClick(nameBt, Qt::LeftButton);
+        QVERIFY(nameBt->isChecked());
+        QVERIFY(!structBt->isChecked());
+        QVERIFY(w.mSettings.TargetSaveNameDir);
+        QVERIFY(!w.mSettings.TargetSaveStructDir);
+        QString out;
+        QCOMPARE(w.GetOutFilePathInt(QStringLiteral("/m/Album/01.flac"), out), QStringLiteral("/Out/Album"));
+        w.LoadAddOutExtentions(false, QString(), QString());
+        w.findChild<QComboBox*>(QStringLiteral("OutFormatCmb"))->setCurrentIndex(1);
+        QCOMPARE(w.GetOutFileNameInt(QStringLiteral("/m/Album/01.wav"), out), QStringLiteral("/Out/Album/01.FLAC"));
+        QFile log(mLogFile);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(log.readAll())
+                    .contains(TLogFileMltThread::EscapeText(
+                        QStringLiteral("Input file '/m/Album/01.flac'; Dest path '/Out'; Save struct=0; Save name=1"))));
+    }
+
+    void outputFolderDialog_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("accepted") << true;
+        QTest::newRow("cancelled") << false;
+    }
+    void outputFolderDialog()
+    {
+        QFETCH(bool, accept);
+        MainWindow& w = *mWindow;
+        QTemporaryDir folder;
+        const QString chosen = folder.filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(chosen));
+        w.mSettings.LastDir = folder.path();
+        auto* edit = w.findChild<QLineEdit*>(QStringLiteral("DestDirEd"));
+        edit->setText(QStringLiteral("Converted"));
+        TModalAnswerer answerer;
+        if (accept)
+            answerer.AnswerFileDialog({chosen});
+        else
+            answerer.CancelFileDialog();
+        w.on_DestDirBt_clicked();
+        QVERIFY(answerer.Done());
+        QCOMPARE(answerer.Seen().first().text, folder.path());
+        QCOMPARE(edit->text(), accept ? chosen : QStringLiteral("Converted"));
+        QCOMPARE(w.mSettings.LastDir, accept ? chosen : folder.path());
     }
 
     // Every value from -40.0 to 40.0 dB in steps of 0.1: the slider shows
