@@ -60,6 +60,27 @@ TAdditionalExtensions Encoder(const QString& name)
     return entry;
 }
 
+// The three output combos after the format table is loaded; with menus,
+// the bit-depth and rate menus exist first, as the window's construction
+// makes them.
+struct TChoices
+{
+    QComboBox* format = nullptr;
+    QComboBox* bit = nullptr;
+    QComboBox* rate = nullptr;
+};
+
+TChoices LoadChoices(MainWindow& w, bool menus)
+{
+    if (menus) {
+        w.mMenuBitDepth = new QMenu(&w);
+        w.mMenuRate = new QMenu(&w);
+    }
+    w.LoadAddOutExtentions(false, QString(), QString());
+    return {w.findChild<QComboBox*>(QStringLiteral("OutFormatCmb")), w.findChild<QComboBox*>(QStringLiteral("OutBitCmb")),
+            w.findChild<QComboBox*>(QStringLiteral("FreqDiskrCmb"))};
+}
+
 QList<int> Codes(const QComboBox* combo)
 {
     QList<int> codes;
@@ -191,12 +212,7 @@ private slots:
         QFETCH(int, expectedBitPos);
         QFETCH(QString, expectedBitText);
         MainWindow& w = *mWindow;
-        w.mMenuBitDepth = new QMenu(&w);
-        w.mMenuRate = new QMenu(&w);
-        w.LoadAddOutExtentions(false, QString(), QString());
-        auto* format = w.findChild<QComboBox*>(QStringLiteral("OutFormatCmb"));
-        auto* bit = w.findChild<QComboBox*>(QStringLiteral("OutBitCmb"));
-        auto* rate = w.findChild<QComboBox*>(QStringLiteral("FreqDiskrCmb"));
+        const auto [format, bit, rate] = LoadChoices(w, true);
         format->setCurrentIndex(format->findText(from));
         bit->setCurrentIndex(bitPos);
         format->setCurrentIndex(format->findText(to));
@@ -301,12 +317,7 @@ private slots:
     void unchangedPositionsRunBothHandlers()
     {
         MainWindow& w = *mWindow;
-        w.mMenuBitDepth = new QMenu(&w);
-        w.mMenuRate = new QMenu(&w);
-        w.LoadAddOutExtentions(false, QString(), QString());
-        auto* format = w.findChild<QComboBox*>(QStringLiteral("OutFormatCmb"));
-        auto* bit = w.findChild<QComboBox*>(QStringLiteral("OutBitCmb"));
-        auto* rate = w.findChild<QComboBox*>(QStringLiteral("FreqDiskrCmb"));
+        const auto [format, bit, rate] = LoadChoices(w, true);
         format->setCurrentIndex(format->findText(QStringLiteral("WAV")));
         bit->setCurrentIndex(0);
         rate->setCurrentIndex(0);
@@ -393,10 +404,7 @@ private slots:
         entry.MetaWriterExeName = writerThere ? program : folder.filePath(QStringLiteral("writer"));
         entry.MetaWriterDownloadURL = writerUrl;
         w.mAddExtensionsOut << entry;
-        w.LoadAddOutExtentions(false, QString(), QString());
-        auto* format = w.findChild<QComboBox*>(QStringLiteral("OutFormatCmb"));
-        auto* bit = w.findChild<QComboBox*>(QStringLiteral("OutBitCmb"));
-        auto* rate = w.findChild<QComboBox*>(QStringLiteral("FreqDiskrCmb"));
+        const auto [format, bit, rate] = LoadChoices(w, false);
         format->setCurrentIndex(2);
         QCOMPARE(w.mSettings.OutFormatIndex, 2);
         format->setCurrentIndex(6);

@@ -7,6 +7,7 @@
 
 #include "app/window/mainwindow.h"
 #include "app/window/qcustomapplication.h"
+#include "customappmain.h"
 #include "containers/tlogfilemltthread.h"
 #include "guitest.h"
 #include "platform/desktopopen.h"
@@ -341,20 +342,6 @@ private:
     std::unique_ptr<MainWindow> mWindow;
 };
 
-// The harness's main with the program's application object, so that
-// command-line paths take their real road.
-int main(int argc, char** argv)
-{
-    TGuiTestEnvironment environment;
-    QCustomApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    int result = 0;
-    {
-        TstAppInputWindow test;
-        QTEST_SET_MAIN_SOURCE_PATH
-        result = RunGuiTest(&test, argc, argv);
-    }
-    return FinishGuiTest(result);
-}
+TARNWELL_CUSTOM_APP_TEST_MAIN(TstAppInputWindow)
 
 #include "tst_app_input_window.moc"

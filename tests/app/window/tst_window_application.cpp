@@ -4,6 +4,7 @@
 
 #include "app/window/mainwindow.h"
 #include "app/window/qcustomapplication.h"
+#include "customappmain.h"
 #include "guitest.h"
 #include "windowtestlog.h"
 
@@ -87,19 +88,6 @@ void TstWindowApplication::connectsToTheWindow()
     QCOMPARE(QString::fromUtf8(file.readAll()).count(QStringLiteral("Open file: '/music/z.wav'")), 1);
 }
 
-// The harness's main with the program's application object.
-int main(int argc, char** argv)
-{
-    TGuiTestEnvironment environment;
-    QCustomApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    int result = 0;
-    {
-        TstWindowApplication test;
-        QTEST_SET_MAIN_SOURCE_PATH
-        result = RunGuiTest(&test, argc, argv);
-    }
-    return FinishGuiTest(result);
-}
+TARNWELL_CUSTOM_APP_TEST_MAIN(TstWindowApplication)
 
 #include "tst_window_application.moc"
