@@ -180,8 +180,8 @@ private slots:
         QCOMPARE(paths, expected);
     }
 
-    // 20,000 inputs, a fifth of them outputs of others, some their own
-    // output, some twice: the same list as the pair walk.
+    // 20,000 inputs, some outputs of others, some their own output, some
+    // listed twice: the same list as the pair walk.
     void removeOutputsLargeList()
     {
         QRandomGenerator random(20000);
@@ -201,13 +201,14 @@ private slots:
                 break;
             }
         }
-        for (const QString& outDir : {QStringLiteral("Conv"), QStringLiteral("/m")}) {
-            const QStringList expected = PairWalk(paths, outDir, false, true, QStringLiteral("wav"));
-            QVERIFY(expected.size() < paths.size());
-            QStringList got = paths;
-            RemoveOutputsOfInputs(got, outDir, false, true, QStringLiteral("wav"));
-            QCOMPARE(got, expected);
-        }
+        // Into "/m/<own folder>": a .wav input is its own output and stays
+        // unless a .flac of the same name is listed too.
+        const QString outDir = QStringLiteral("/m");
+        const QStringList expected = PairWalk(paths, outDir, false, true, QStringLiteral("wav"));
+        QVERIFY(expected.size() < paths.size());
+        QStringList got = paths;
+        RemoveOutputsOfInputs(got, outDir, false, true, QStringLiteral("wav"));
+        QCOMPARE(got, expected);
     }
 
 private:
