@@ -92,6 +92,7 @@ MainWindow::MainWindow(QWidget* parent)
     ApplyNativeShortcuts(this);
     ApplyGuideLinks(this);
     gGeneralLog.WriteMessDate(QStringLiteral("UI initialized"));
+    CreateStatusLabels();
 }
 
 MainWindow::~MainWindow()

@@ -16,6 +16,7 @@
 //   window/mainwindow_show.cpp       first show and teardown of the workers
 //   window/mainwindow_messages.cpp   message boxes for workers, help and About
 //   window/mainwindow_status.cpp     the status-bar switches
+//   window/mainwindow_skin.cpp       the skin, the link colour, the brand image
 //   window/mainwindow_player.cpp     external player and editor of an input
 //   settings/mainwindow_settings.cpp reading and writing the settings store
 //   input/mainwindow_input.cpp       the input list, folder scans, drag and drop
@@ -58,6 +59,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QTranslator>
+#include <QUrl>
 
 class ConvertInputGroup;
 class QAbstractButton;
@@ -87,6 +89,18 @@ struct TThreadSlot
     QString FileInOriginal;           // the input as the user listed it
     QProgressBar* ProgressBar = nullptr;
     qint32 Finished = 0;              // set to 0 when the slot's file ends
+};
+
+// What one item of a status-bar switch's menu writes: an on/off item
+// writes BoolValue through BoolTarget, a multiple-choice item IntValue
+// through IntTarget (the other target is null). The item's action holds the
+// record's address as a void* in its data.
+struct TSetCheckBoxData
+{
+    bool* BoolTarget = nullptr;
+    qint32* IntTarget = nullptr;
+    bool BoolValue = false;
+    qint32 IntValue = 0;
 };
 
 // One finished output file and its count of clipped samples.
@@ -169,6 +183,15 @@ public:
     // The eleven clickable status labels after mpLabel, made once by the
     // constructor in their place among its steps.
     void CreateStatusLabels();
+    // The ISO and downmix modes derived from the settings (ISO 1..4,
+    // downmix -1 off or 0..2); each sets its mirror and returns it.
+    qint32 SetISOMode();
+    qint32 SetDownmixMode();
+    // No menu while a batch runs, nor for a switch without its variable.
+    bool StatusMenuAllowed(void* VariableToSet) const;
+
+    // ---- window/mainwindow_skin.cpp
+    void SetSkin();
 
     // ---- settings/mainwindow_settings.cpp
     void ReadSettings(TSettings& Settings, QString Path);
@@ -285,6 +308,22 @@ public slots:
     void onLogMessage(QString Message, QDateTime DateTime);
     void onLogMessageNative(QString Message, QDateTime DateTime);
     void onLogToScreen();
+    // Opens http and https links of the view in the system's browser.
+    void onLogAnchorClicked(const QUrl& Link);
+
+    // ---- window/mainwindow_status.cpp
+    void onClickISOSettingsMenu(QPoint Point, void* VariableToSet);
+    void onClickDontMakeDSPSettingsMenu(QPoint Point, void* VariableToSet);
+    void onClickFilterModeSettingsMenu(QPoint Point, void* VariableToSet);
+    void onClickMinPhaseSettingsMenu(QPoint Point, void* VariableToSet);
+    void onClickTGMSettingsMenu(QPoint Point, void* VariableToSet);
+    void onClickMergeSettingsMenu(QPoint Point, void* VariableToSet);
+    void onClickLNormSettingsMenu(QPoint Point, void* VariableToSet);
+    void onClickDownmixModeSettingsMenu(QPoint Point, void* VariableToSet);
+    void onClickCDRipSettingsMenu(QPoint Point, void* VariableToSet);
+    void onClickLevelStatusLb(QPoint Point, void* VariableToSet);
+    void onSetCheckBox(bool Checked);
+    void onMultipleSetCheckBox(bool Checked);
 
     // ---- window/mainwindow_messages.cpp
     void onMessage(QString Message, int Icon, bool PopUp);
@@ -420,6 +459,11 @@ protected:
     // One window log line saying that a command of the window is not
     // available in this build yet.
     void LogNotAvailable(const QString& Feature);
+    // The view follows no link itself; anchor clicks reach
+    // onLogAnchorClicked. Made once, before the first lines are shown.
+    void ConnectLogViewLinks();
+    // Inserts paragraphs at the view's cursor, each on a line of its own.
+    void InsertLogViewHtml(const QString& Html);
 
     // ---- window/mainwindow.cpp
     bool event(QEvent* event) override;
@@ -485,7 +529,7 @@ public:
     bool mStatusSwitchConnectedFilterMode = false;
     bool mStatusSwitchConnectedMinPhase = false;
     bool mStatusSwitchConnectedTGM = false;
-    qint32 mGaplessMode = 0;
+    bool mGaplessMode = false;
     bool mStatusSwitchConnectedMerge = false;
     bool mStatusSwitchConnectedLNorm = false;
     qint32 mISOMode = 0;                      // 1..4: stereo, multichannel, stereo only, multichannel only

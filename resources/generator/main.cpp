@@ -1,13 +1,14 @@
 // Draws the program's pictures (button icons, LEDs, window and application
-// icons) with QPainter. Run by the build: picturegen <folder> <file>...
-// writes each named picture into the folder. Every picture pairs a dark
-// outline with a light or saturated fill, so its shape reads on light and
-// on dark backgrounds alike.
+// icons, the skin's window ground and wordmark) with QPainter. Run by the
+// build: picturegen <folder> <file>... writes each named picture into the
+// folder. Every icon pairs a dark outline with a light or saturated fill,
+// so its shape reads on light and on dark backgrounds alike.
 
 #include <QByteArray>
 #include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -342,6 +343,110 @@ QByteArray IcoFile(const QList<QImage>& images)
     return out;
 }
 
+// The window's ground: a dark blue-grey tile with faint diagonal hatching,
+// seamless at 256 x 256 (every period divides the size), so the style
+// sheet can repeat it under any window size. Light text (200,200,200) on it
+// keeps a contrast above 6:1 everywhere.
+QImage WindowGround()
+{
+    const int size = 256;
+    QImage image(size, size, QImage::Format_RGB32);
+    for (int y = 0; y < size; ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size; ++x) {
+            int lift = 0;
+            if ((x + y) % 8 == 0)
+                lift += 5;
+            // A slow ripple of period 64 in both directions, at most 3 steps.
+            lift += int(std::lround(1.5 + 1.5 * std::sin((x + 2 * y) * 2.0 * M_PI / 64.0)));
+            row[x] = qRgb(40 + lift, 44 + lift, 52 + lift);
+        }
+    }
+    return image;
+}
+
+// The wordmark "Tarnwell" in light strokes on a transparent ground,
+// 300 x 52: a small wave emblem, then the name in a geometric hand drawn
+// as paths, so no font of the build machine is needed.
+QImage Wordmark()
+{
+    QImage image = Canvas(300, 52);
+    QPainter p(&image);
+    Begin(p);
+    const QColor ink(236, 239, 244);
+    p.setBrush(Qt::NoBrush);
+
+    // Emblem: a ring with one period of a wave across it.
+    p.setPen(Pen(ink, 3.0));
+    const QPointF centre(44, 26);
+    p.drawEllipse(centre, 17.0, 17.0);
+    QPainterPath wave;
+    for (int i = 0; i <= 40; ++i) {
+        const qreal t = i / 40.0;
+        const QPointF point(centre.x() - 11 + 22 * t, centre.y() - 6.5 * std::sin(t * 2.0 * M_PI));
+        if (i == 0)
+            wave.moveTo(point);
+        else
+            wave.lineTo(point);
+    }
+    p.drawPath(wave);
+
+    // Letters on a baseline at 42, x-height from 20, cap height and
+    // ascender from 10.
+    p.setPen(Pen(ink, 4.6));
+    qreal x = 74;
+    const qreal base = 42;
+    const qreal top = 20;
+    QPainterPath letters;
+    // T
+    letters.moveTo(x, 10);
+    letters.lineTo(x + 24, 10);
+    letters.moveTo(x + 12, 10);
+    letters.lineTo(x + 12, base);
+    x += 29;
+    // a
+    letters.addEllipse(QPointF(x + 10, 31), 10.0, 10.5);
+    letters.moveTo(x + 20.5, top);
+    letters.lineTo(x + 20.5, base);
+    x += 29;
+    // r
+    letters.moveTo(x + 2, top);
+    letters.lineTo(x + 2, base);
+    letters.moveTo(x + 2, 30);
+    letters.cubicTo(x + 2, 23, x + 7, 20, x + 15, 20.5);
+    x += 21;
+    // n
+    letters.moveTo(x + 2, top);
+    letters.lineTo(x + 2, base);
+    letters.moveTo(x + 2, 29);
+    letters.cubicTo(x + 2, 22.5, x + 6, 20, x + 11, 20);
+    letters.cubicTo(x + 17, 20, x + 20, 23, x + 20, 29);
+    letters.lineTo(x + 20, base);
+    x += 28;
+    // w
+    letters.moveTo(x, top);
+    letters.lineTo(x + 7, base);
+    letters.lineTo(x + 14, 25);
+    letters.lineTo(x + 21, base);
+    letters.lineTo(x + 28, top);
+    x += 34;
+    // e
+    letters.moveTo(x + 1, 31);
+    letters.lineTo(x + 21, 31);
+    letters.arcMoveTo(QRectF(x + 0.5, 20.5, 21, 21), 0);
+    letters.arcTo(QRectF(x + 0.5, 20.5, 21, 21), 0, 315);
+    x += 29;
+    // l l
+    for (int i = 0; i < 2; ++i) {
+        letters.moveTo(x + 2, 9);
+        letters.lineTo(x + 2, base);
+        x += 11;
+    }
+    p.drawPath(letters);
+    p.end();
+    return image;
+}
+
 bool WritePng(const QImage& image, const QString& path)
 {
     return image.save(path, "PNG");
@@ -383,6 +488,8 @@ int main(int argc, char** argv)
         {"Led Off.png", png([] { return Led(false); })},
         {"TarnwellIcon.png", png([] { return Emblem(256); })},
         {"Halvard.ico", TWriter(WriteIco)},
+        {"BaseAl.png", png(WindowGround)},
+        {"Styles/logos/drel-text-logo-wt-300x52.png", png(Wordmark)},
     };
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     if (!folder.exists() && !QDir().mkpath(folder.path())) {
@@ -395,7 +502,9 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "no drawing for %s\n", argv[i]);
             return 1;
         }
-        if (!found->second(folder.filePath(QString::fromLocal8Bit(argv[i])))) {
+        // Some pictures live in sub-folders of the resource tree.
+        const QString path = folder.filePath(QString::fromLocal8Bit(argv[i]));
+        if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !found->second(path)) {
             std::fprintf(stderr, "cannot write %s\n", argv[i]);
             return 1;
         }

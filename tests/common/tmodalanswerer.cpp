@@ -168,9 +168,13 @@ TModalAnswerer::TSeen TModalAnswerer::Describe(QWidget* window) const
         seen.text = dialog->directory().absolutePath();
     } else if (auto* menu = qobject_cast<QMenu*>(window)) {
         QStringList items;
-        for (QAction* action : menu->actions())
-            if (!action->isSeparator() && action->isVisible())
-                items.append(WithoutMnemonic(action->text()));
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator() || !action->isVisible())
+                continue;
+            items.append(WithoutMnemonic(action->text()));
+            if (action->isChecked())
+                seen.checked.append(items.last());
+        }
         seen.text = items.join(QLatin1Char('\n'));
     }
     return seen;

@@ -48,6 +48,7 @@ public:
         QString title;     // window title (empty for menus)
         QString text;      // message box: text, then the informative text on its own line;
                            // file dialog: directory; menu: item texts, one a line
+        QStringList checked; // menu: the texts of its checked items, in order
     };
 
     explicit TModalAnswerer(TOnFailure onFailure = TOnFailure::FailTest, QObject* parent = nullptr);
