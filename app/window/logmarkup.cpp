@@ -1,5 +1,6 @@
 #include "app/window/logmarkup.h"
 
+#include <QList>
 #include <QRegularExpression>
 
 namespace {
@@ -71,8 +72,9 @@ QString LogLineMarkup(const QString& plainText)
     const QString escaped = Escaped(plainText);
     QString out;
     out.reserve(escaped.size());
-    bool boldOpen = false;
-    bool linkOpen = false;
+    // The elements open at this point, innermost last: each at most once,
+    // closed only in order, so the markup stays well nested.
+    QList<TTag> open;
     qsizetype pos = 0;
     while (pos < escaped.size()) {
         const qsizetype lt = escaped.indexOf(kLt, pos);
@@ -103,27 +105,27 @@ QString LogLineMarkup(const QString& plainText)
         QString markup;
         switch (tag) {
         case TTag::BoldOpen:
-            if (!boldOpen) {
+            if (!open.contains(TTag::BoldOpen)) {
                 markup = QStringLiteral("<b>");
-                boldOpen = true;
-            }
-            break;
-        case TTag::BoldClose:
-            if (boldOpen) {
-                markup = QStringLiteral("</b>");
-                boldOpen = false;
+                open.append(tag);
             }
             break;
         case TTag::LinkOpen:
-            if (!linkOpen) {
+            if (!open.contains(TTag::LinkOpen)) {
                 markup = QStringLiteral("<a href=\"") + href + QStringLiteral("\">");
-                linkOpen = true;
+                open.append(tag);
+            }
+            break;
+        case TTag::BoldClose:
+            if (!open.isEmpty() && open.last() == TTag::BoldOpen) {
+                markup = QStringLiteral("</b>");
+                open.removeLast();
             }
             break;
         case TTag::LinkClose:
-            if (linkOpen) {
+            if (!open.isEmpty() && open.last() == TTag::LinkOpen) {
                 markup = QStringLiteral("</a>");
-                linkOpen = false;
+                open.removeLast();
             }
             break;
         case TTag::None:
@@ -132,12 +134,8 @@ QString LogLineMarkup(const QString& plainText)
         out += markup.isEmpty() ? QLatin1String("&lt;") + inner + QLatin1String("&gt;") : markup;
         pos = gt + kGt.size();
     }
-    // Closed in the reverse order of a well-formed line; a line that
-    // interleaves them gets at least every element closed.
-    if (linkOpen)
-        out += QLatin1String("</a>");
-    if (boldOpen)
-        out += QLatin1String("</b>");
+    while (!open.isEmpty())
+        out += open.takeLast() == TTag::BoldOpen ? QLatin1String("</b>") : QLatin1String("</a>");
     return out;
 }
 

@@ -8,10 +8,11 @@
 // markers "%%%lt%%%" and "%%%gt%%%" that senders write for the brackets of
 // their own markup turned back. Of that markup only what senders use
 // survives: bold (<b>, </b>) and a link to an http or https address
-// (<a href="...">, </a>), balanced. Any other marked-up tag, a stray marker
-// or a closing tag without its opening shows as text, so a file name, a
-// tag or a program's output cannot put markup of its own into the view.
-// Unclosed bold or link tags are closed at the end of the line.
+// (<a href="...">, </a>), well nested. Any other marked-up tag, a stray
+// marker, a second opening of an open element or a closing tag that does
+// not close the innermost open one shows as text, so a file name, a tag or
+// a program's output cannot put markup of its own into the view. Elements
+// left open are closed at the end of the line.
 QString LogLineMarkup(const QString& plainText);
 
 // The log view's colouring of a marked-up line (case-insensitive words):

@@ -5,6 +5,7 @@
 #include "app/window/mainwindow.h"
 #include "app/window/skinpalette.h"
 #include "guitest.h"
+#include "textwidgetchecks.h"
 #include "ui_mainwindow.h"
 #include "windowtestlog.h"
 
@@ -52,6 +53,7 @@ private slots:
 
     void defaultSkinPalette();
     void defaultSkinApplies();
+    void skinPictures();
     void linkColourReachesLabelsAndBoxes();
     void brandImage_data();
     void brandImage();
@@ -162,6 +164,62 @@ void TstWindowSkin::defaultSkinApplies()
     for (QTableWidget* table :
          {window.ui->InFilesList, window.ui->MtEdCommTable, window.ui->LevelsTable, window.ui->ErrorTable})
         QCOMPARE(table->styleSheet(), kSelection);
+}
+
+void TstWindowSkin::skinPictures()
+{
+    // The window ground: opaque, dark enough everywhere for the skin's text
+    // colour, rgb(200,200,200), to keep 4.5:1.
+    const QImage ground = QImage(QStringLiteral(":/new/prefix1/BaseAl.png")).convertToFormat(QImage::Format_ARGB32);
+    QVERIFY(!ground.isNull());
+    const QColor text(200, 200, 200);
+    double worst = 21.0;
+    for (int y = 0; y < ground.height(); ++y) {
+        for (int x = 0; x < ground.width(); ++x) {
+            QCOMPARE(qAlpha(ground.pixel(x, y)), 255);
+            worst = qMin(worst, ContrastRatio(ground.pixelColor(x, y), text));
+        }
+    }
+    QVERIFY2(worst >= 4.5, qPrintable(QString::number(worst)));
+    // Seamless when repeated: the first and last rows and columns differ
+    // no more than neighbours inside do.
+    auto step = [&ground](int x0, int y0, int x1, int y1) {
+        const QColor a = ground.pixelColor(x0, y0);
+        const QColor b = ground.pixelColor(x1, y1);
+        return qMax(qAbs(a.red() - b.red()), qMax(qAbs(a.green() - b.green()), qAbs(a.blue() - b.blue())));
+    };
+    int inner = 0;
+    int seam = 0;
+    for (int y = 0; y < ground.height(); ++y) {
+        for (int x = 0; x + 1 < ground.width(); ++x)
+            inner = qMax(inner, qMax(step(x, y, x + 1, y), step(y, x, y, x + 1)));
+        seam = qMax(seam, qMax(step(ground.width() - 1, y, 0, y), step(y, ground.height() - 1, y, 0)));
+    }
+    QVERIFY2(seam <= inner, qPrintable(QStringLiteral("%1 > %2").arg(seam).arg(inner)));
+
+    // The wordmark: 300 x 52, a clear ground, light ink that stands out on
+    // the window ground.
+    const QImage mark = QImage(QStringLiteral(":/new/prefix1/Styles/logos/drel-text-logo-wt-300x52.png"))
+                            .convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(mark.size(), QSize(300, 52));
+    int clear = 0;
+    int ink = 0;
+    int standing = 0;
+    const QColor dark = ground.pixelColor(0, 0);
+    for (int y = 0; y < mark.height(); ++y) {
+        for (int x = 0; x < mark.width(); ++x) {
+            const QRgb pixel = mark.pixel(x, y);
+            if (qAlpha(pixel) == 0) {
+                ++clear;
+            } else if (qAlpha(pixel) == 255) {
+                ++ink;
+                standing += ContrastRatio(QColor::fromRgb(pixel), dark) >= 4.5 ? 1 : 0;
+            }
+        }
+    }
+    QVERIFY2(clear > mark.width() * mark.height() * 3 / 4, qPrintable(QString::number(clear)));
+    QVERIFY2(ink > 500, qPrintable(QString::number(ink)));
+    QCOMPARE(standing, ink);
 }
 
 void TstWindowSkin::linkColourReachesLabelsAndBoxes()
