@@ -1,5 +1,7 @@
 #include "app/window/logmarkup.h"
 
+#include "containers/tlogfilemltthread.h"
+
 #include <QList>
 #include <QRegularExpression>
 
@@ -28,7 +30,8 @@ TTag ReadTag(const QString& inner, QString* href)
         return TTag::BoldClose;
     if (tag.compare(QLatin1String("/a"), Qt::CaseInsensitive) == 0)
         return TTag::LinkClose;
-    static const QRegularExpression link(QStringLiteral(R"(^a\s+href\s*=\s*(["'])([^"'\s]*)\1$)"),
+    // The quotes around the address come escaped: &quot; or '.
+    static const QRegularExpression link(QStringLiteral(R"(^a\s+href\s*=\s*(&quot;|')((?:(?!&quot;)[^'\s])*)\1$)"),
                                          QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = link.match(tag);
     if (!match.hasMatch())
@@ -41,16 +44,6 @@ TTag ReadTag(const QString& inner, QString* href)
         return TTag::None;
     *href = address;
     return TTag::LinkOpen;
-}
-
-QString Escaped(const QString& plainText)
-{
-    QString out = plainText;
-    out.replace(QLatin1Char('&'), QLatin1String("&amp;"));
-    out.replace(QLatin1Char('<'), QLatin1String("&lt;"));
-    out.replace(QLatin1Char('>'), QLatin1String("&gt;"));
-    out.replace(QLatin1Char('\n'), QLatin1String("<br />"));
-    return out;
 }
 
 QString Span(const QString& colour, const QString& text)
@@ -69,7 +62,9 @@ bool LogLinkOpens(const QUrl& url)
 
 QString LogLineMarkup(const QString& plainText)
 {
-    const QString escaped = Escaped(plainText);
+    // The log file's own escaping of plain text: '&' first, then the
+    // brackets and quotes, line feeds as <br />.
+    const QString escaped = TLogFileMltThread::EscapeText(plainText);
     QString out;
     out.reserve(escaped.size());
     // The elements open at this point, innermost last: each at most once,

@@ -4,9 +4,10 @@
 #include <QUrl>
 
 // A plain log line made into the markup of one paragraph of the log view
-// and file: "&", "<" and ">" escaped, line feeds as <br />, then the
-// markers "%%%lt%%%" and "%%%gt%%%" that senders write for the brackets of
-// their own markup turned back. Of that markup only what senders use
+// and file: escaped as the log file escapes plain text ("&" first, then
+// "<", ">" and '"'; line feeds as <br />), then the markers "%%%lt%%%" and
+// "%%%gt%%%" that senders write for the brackets of their own markup
+// turned back. Of that markup only what senders use
 // survives: bold (<b>, </b>) and a link to an http or https address
 // (<a href="...">, </a>), well nested. Any other marked-up tag, a stray
 // marker, a second opening of an open element or a closing tag that does

@@ -189,6 +189,9 @@ public:
     qint32 SetDownmixMode();
     // No menu while a batch runs, nor for a switch without its variable.
     bool StatusMenuAllowed(void* VariableToSet) const;
+    // Makes the item with this data current (none when absent), once per
+    // refresh: not from the refresh that the combo's own change starts.
+    void SyncStatusCombo(QComboBox* Combo, qint32 Value);
 
     // ---- window/mainwindow_skin.cpp
     void SetSkin();
@@ -538,6 +541,7 @@ public:
     qint32 mDownmixMode = 0;
     bool mStatusSwitchConnectedDownmix = false;
     bool mStatusSwitchConnectedCDRip = false;
+    bool mStatusComboSync = false;            // a refresh is writing a mirrored combo
     qint32 mThreadCount = 0;
     qint32 mMaxCPUCoresUsed = -1;             // -1: not read yet
     qint32 mIdealThreadCount = 0;

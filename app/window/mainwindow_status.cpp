@@ -248,7 +248,7 @@ void MainWindow::ShowSettingsInStatus()
                     Qt::AutoConnection);
             mStatusSwitchConnectedMerge = true;
         } else {
-            ui->MergeOutputCmb->setCurrentIndex(ui->MergeOutputCmb->findData(mMergeMode));
+            SyncStatusCombo(ui->MergeOutputCmb, mMergeMode);
         }
         if (ui->MergeOutputCmb->currentData().toInt() == 1)
             setText(label, tr("[1 FILE+CUE]"),
@@ -271,7 +271,7 @@ void MainWindow::ShowSettingsInStatus()
                     SLOT(onClickLevelStatusLb(QPoint,void*)), Qt::AutoConnection);
             mStatusSwitchConnectedLNorm = true;
         } else {
-            ui->LevAdjMethodCmb->setCurrentIndex(ui->LevAdjMethodCmb->findData(mLevelNormMode));
+            SyncStatusCombo(ui->LevAdjMethodCmb, mLevelNormMode);
         }
         const int method = ui->LevAdjMethodCmb->currentData().toInt();
         const double level = ui->VolumeSlider5->value() / 10.0;
@@ -358,6 +358,19 @@ void MainWindow::ShowSettingsInStatus()
         label->show();
         setText(label, QStringLiteral("[") + mode + QStringLiteral("]"), mode);
     }
+}
+
+void MainWindow::SyncStatusCombo(QComboBox* Combo, qint32 Value)
+{
+    // The combo's change slot copies the item back and refreshes again;
+    // that inner refresh leaves the combos alone, or a combo emptied by
+    // clear() (its slot then reading 0 from no item) would bounce the
+    // choice back and forth without end.
+    if (mStatusComboSync)
+        return;
+    mStatusComboSync = true;
+    Combo->setCurrentIndex(Combo->findData(Value));
+    mStatusComboSync = false;
 }
 
 bool MainWindow::StatusMenuAllowed(void* VariableToSet) const

@@ -26,7 +26,7 @@ void TstWindowLogMarkup::markup_data()
 {
     QTest::addColumn<QString>("plain");
     QTest::addColumn<QString>("markup");
-    QTest::newRow("signs") << "a<b>&c" << "a&lt;b&gt;&amp;c";
+    QTest::newRow("signs") << "a<b>&c \"q\"" << "a&lt;b&gt;&amp;c &quot;q&quot;";
     QTest::newRow("an escaped name stays as written") << "file &lt;1&gt;.wav" << "file &amp;lt;1&amp;gt;.wav";
     QTest::newRow("line feeds") << "one\ntwo\n" << "one<br />two<br />";
     QTest::newRow("bold") << "%%%lt%%%b%%%gt%%%x%%%lt%%%/b%%%gt%%%" << "<b>x</b>";
@@ -45,14 +45,14 @@ void TstWindowLogMarkup::markup_data()
         << "<b><a href=\"https://h.example/\">x&lt;/b&gt;y</a>z</b>";
     QTest::newRow("bold twice") << "%%%lt%%%b%%%gt%%%%%%lt%%%b%%%gt%%%x" << "<b>&lt;b&gt;x</b>";
     QTest::newRow("nested link") << "%%%lt%%%a href=\"https://a.example/\"%%%gt%%%%%%lt%%%a href=\"https://b.example/\"%%%gt%%%"
-                                 << "<a href=\"https://a.example/\">&lt;a href=\"https://b.example/\"&gt;</a>";
+                                 << "<a href=\"https://a.example/\">&lt;a href=&quot;https://b.example/&quot;&gt;</a>";
     QTest::newRow("attribute breaking out") << "%%%lt%%%a href=\"https://h.example/\" onclick=\"x()\"%%%gt%%%"
-                                            << "&lt;a href=\"https://h.example/\" onclick=\"x()\"&gt;";
+                                            << "&lt;a href=&quot;https://h.example/&quot; onclick=&quot;x()&quot;&gt;";
     QTest::newRow("quote inside the address")
-        << "%%%lt%%%a href=\"https://h.example/\"x\"%%%gt%%%" << "&lt;a href=\"https://h.example/\"x\"&gt;";
-    QTest::newRow("no host") << "%%%lt%%%a href=\"https:///x\"%%%gt%%%" << "&lt;a href=\"https:///x\"&gt;";
+        << "%%%lt%%%a href=\"https://h.example/\"x\"%%%gt%%%" << "&lt;a href=&quot;https://h.example/&quot;x&quot;&gt;";
+    QTest::newRow("no host") << "%%%lt%%%a href=\"https:///x\"%%%gt%%%" << "&lt;a href=&quot;https:///x&quot;&gt;";
     QTest::newRow("data address") << "%%%lt%%%a href=\"data:text/html,x\"%%%gt%%%"
-                                  << "&lt;a href=\"data:text/html,x\"&gt;";
+                                  << "&lt;a href=&quot;data:text/html,x&quot;&gt;";
     QTest::newRow("style element") << "%%%lt%%%style%%%gt%%%p{}%%%lt%%%/style%%%gt%%%"
                                    << "&lt;style&gt;p{}&lt;/style&gt;";
     QTest::newRow("markers split by a line feed") << "%%%lt%%%b\n%%%gt%%%" << "&lt;b<br />&gt;";
@@ -121,7 +121,7 @@ void TstWindowLogMarkup::onlyAllowedMarkupComesOut()
                              "img src=x", "x", "https://", "javascript:"};
     const QRegularExpression tag(QStringLiteral("<(/?)([^>]*)>"));
     const QRegularExpression link(QStringLiteral("^a href=\"https?://[^\"<>\\s]+\"$"));
-    const QRegularExpression entity(QStringLiteral("&(?!amp;|lt;|gt;)"));
+    const QRegularExpression entity(QStringLiteral("&(?!amp;|lt;|gt;|quot;)"));
     QRandomGenerator random(20261214);
     for (int line = 0; line < 20000; ++line) {
         QString plain;
