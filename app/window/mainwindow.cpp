@@ -7,6 +7,7 @@
 #include "ui_mainwindow.h"
 
 #include <QEvent>
+#include <QMutexLocker>
 
 #include <iterator>
 
@@ -97,6 +98,13 @@ MainWindow::MainWindow(QWidget* parent)
 
 MainWindow::~MainWindow()
 {
+    {
+        QMutexLocker lock(&mLogMutex);
+        // With DebugLog every line is in the file already.
+        if (!mLogBuffer.isEmpty() && !mSettings.DebugLog)
+            gGeneralLog.WriteMess(mLogBuffer.join(QString()));
+        mLogBuffer.clear();
+    }
     delete ui;
     ui = nullptr;
 }

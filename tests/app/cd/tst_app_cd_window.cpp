@@ -76,6 +76,7 @@ private slots:
         QCOMPARE(w.mMenuFile->actions().size(), 1);
         QCOMPARE(w.mMenuFile->actions().first()->text(), QStringLiteral("Eject CD..."));
         w.mMenuFile->actions().first()->trigger();
+        w.onLogToScreen();   // the log view's periodic flush writes the file
         QFile log(mLogFile);
         QVERIFY(log.open(QIODevice::ReadOnly));
         QVERIFY(QString::fromUtf8(log.readAll()).contains(QStringLiteral("Eject CD: not available")));

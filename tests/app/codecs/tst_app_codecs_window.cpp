@@ -211,19 +211,23 @@ private slots:
     void codecDownloadWaits()
     {
         MainWindow& w = *mWindow;
+        w.onLogToScreen();
         const qint64 before = QFileInfo(mLogFile).size();
         QVERIFY(w.mHoldCodecDownloads);
         w.StartDownloadCodec(QStringLiteral("APE"), QStringLiteral("mac"), QStringLiteral("https://x.invalid/a.zip"),
                              QString());
+        w.onLogToScreen();   // the log view's periodic flush writes the file
         QCOMPARE(QFileInfo(mLogFile).size(), before);
         w.mHoldCodecDownloads = false;
         w.mCodecDownloadRunning = true;
         w.StartDownloadCodec(QStringLiteral("APE"), QStringLiteral("mac"), QStringLiteral("https://x.invalid/a.zip"),
                              QString());
+        w.onLogToScreen();
         QCOMPARE(QFileInfo(mLogFile).size(), before);
         w.mCodecDownloadRunning = false;
         w.StartDownloadCodec(QStringLiteral("APE"), QStringLiteral("mac"), QStringLiteral("https://x.invalid/a.zip"),
                              QString());
+        w.onLogToScreen();
         QFile log(mLogFile);
         QVERIFY(log.open(QIODevice::ReadOnly));
         QVERIFY(QString::fromUtf8(log.readAll()).contains(QStringLiteral("Codec download (APE): not available")));
@@ -250,6 +254,7 @@ private slots:
         QCOMPARE(QFileInfo::exists(in), !yes);
         QCOMPARE(QFileInfo::exists(out), !yes);
         QCOMPARE(w.isVisible(), !yes);
+        w.onLogToScreen();   // the log view's periodic flush writes the file
         QFile log(mLogFile);
         QVERIFY(log.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("Wx3312697h")), yes);

@@ -465,6 +465,7 @@ private slots:
         w.LoadAddOutExtentions(false, QString(), QString());
         w.findChild<QComboBox*>(QStringLiteral("OutFormatCmb"))->setCurrentIndex(1);
         QCOMPARE(w.GetOutFileNameInt(QStringLiteral("/m/Album/01.wav"), out), QStringLiteral("/Out/Album/01.FLAC"));
+        w.onLogToScreen();   // the log view's periodic flush writes the file
         QFile log(mLogFile);
         QVERIFY(log.open(QIODevice::ReadOnly));
         QVERIFY(QString::fromUtf8(log.readAll())

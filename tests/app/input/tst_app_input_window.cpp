@@ -220,6 +220,7 @@ private slots:
         QCOMPARE(Rows(w), expected);
         w.onFileOpened(Path(name));
         QCOMPARE(Rows(w), expected);
+        w.onLogToScreen();   // the log view's periodic flush writes the file
         QVERIFY(LogText(mLogFile).contains(TLogFileMltThread::EscapeText("Open file: '" + Path(name) + "'")));
     }
 

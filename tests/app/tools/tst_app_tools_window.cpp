@@ -76,6 +76,7 @@ private slots:
         MainWindow w;
         w.mSettings.CheckUpdPeriod = 1;
         w.StartUpdate();
+        w.onLogToScreen();   // the log view's periodic flush writes the file
         QFile file(mLogFile);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(QString::fromUtf8(file.readAll()).contains(QStringLiteral("Update and news checks: not available")));

@@ -83,6 +83,7 @@ void TstWindowApplication::connectsToTheWindow()
     const qint64 before = file.size();
     file.close();
     emit App()->FileOpened(QStringLiteral("/music/z.wav"));
+    window.onLogToScreen();   // the log view's periodic flush writes the file
     QVERIFY(file.open(QIODevice::ReadOnly));
     file.seek(before);
     QCOMPARE(QString::fromUtf8(file.readAll()).count(QStringLiteral("Open file: '/music/z.wav'")), 1);

@@ -20,7 +20,9 @@ namespace {
 QStringList Paragraphs(const QByteArray& html)
 {
     QStringList texts;
-    const QRegularExpression paragraph(QStringLiteral("<p>\\d\\d/\\d\\d/\\d{4} [0-9:.]+ &gt; (.*)</p>"));
+    // The file's own stamp, or the window's inside the paragraph of a flush.
+    const QRegularExpression paragraph(
+        QStringLiteral("<p>(?:<p>)?(?:\\d\\d/\\d\\d/\\d{4}|\\d\\d\\.\\d\\d\\.\\d\\d) [0-9:.]+ &gt; (.*)</p>"));
     for (const QString& line : QString::fromUtf8(html).split(QLatin1Char('\n'))) {
         const QRegularExpressionMatch match = paragraph.match(line);
         if (match.hasMatch())
@@ -393,6 +395,7 @@ void TstWindowFolders::clearLog()
     answerer.AnswerMessageBox(restart ? QMessageBox::Ok : QMessageBox::Cancel,
                               QStringLiteral("Please restart the software"));
     mWindow->on_ClearLogBt_clicked();
+    mWindow->onLogToScreen();   // the log view's periodic flush writes the file
     QVERIFY(answerer.Done());
     QCOMPARE(answerer.Seen().first().title, QStringLiteral("WARNING"));
 

@@ -82,6 +82,7 @@ private slots:
     void levelLabelOpensLevelsTab();
     void derivations_data();
     void derivations();
+    void refillingMirroredCombos();
 
 private:
     std::unique_ptr<MainWindow> mWindow;
@@ -570,6 +571,28 @@ void TstWindowStatus::derivations()
     QCOMPARE(window.mISOMode, isoMode);
     QCOMPARE(window.SetDownmixMode(), downmix);
     QCOMPARE(window.mDownmixMode, downmix);
+}
+
+void TstWindowStatus::refillingMirroredCombos()
+{
+    // Filling the combos again empties them first; the switches follow the
+    // refilled combos and the refresh does not chase their emptying.
+    MainWindow& window = *mWindow;
+    window.ui->MergeOutputCmb->setCurrentIndex(1);
+    window.ui->LevAdjMethodCmb->setCurrentIndex(window.ui->LevAdjMethodCmb->findData(2));
+    QCOMPARE(window.mpMergeLabel->text(), QStringLiteral("[1 FILE+CUE]"));
+    QCOMPARE(window.mpLNormLabel->text(), QStringLiteral("[Peak Level"));
+    window.MergeOutputCmbAssignItems();
+    window.AssingLevelControlLists();
+    QCOMPARE(window.ui->MergeOutputCmb->count(), 2);
+    QCOMPARE(window.ui->LevAdjMethodCmb->count(), 4);
+    // A refilled combo starts at its first item.
+    QCOMPARE(window.ui->MergeOutputCmb->currentIndex(), 0);
+    QCOMPARE(window.ui->LevAdjMethodCmb->currentIndex(), 0);
+    QCOMPARE(window.mMergeMode, 0);
+    QCOMPARE(window.mLevelNormMode, 0);
+    QCOMPARE(window.mpMergeLabel->text(), QStringLiteral("[Separate out]"));
+    QCOMPARE(window.mpLNormLabel->text(), QStringLiteral("[Manual Level]"));
 }
 
 TARNWELL_GUI_TEST_MAIN(TstWindowStatus)
