@@ -21,7 +21,9 @@ struct TStart
     QStringList lines; // paragraphs of the log, in order
 };
 
-const QRegularExpression kDated(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d\\.\\d{3} &gt; (.*)$"));
+// The file's own stamp, or the window's inside the paragraph of a flush.
+const QRegularExpression kDated(QStringLiteral(
+    "^(?:<p>)?(?:\\d\\d/\\d\\d/\\d{4}|\\d\\d\\.\\d\\d\\.\\d\\d) \\d\\d:\\d\\d:\\d\\d\\.\\d{3} &gt; (.*)$"));
 
 QStringList Paragraphs(const QString& path)
 {
