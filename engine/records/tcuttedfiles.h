@@ -31,3 +31,14 @@ public:
 };
 
 Q_DECLARE_METATYPE(TCuttedFiles)
+
+using TCutedFilesList = QList<TCuttedFiles>;
+
+// Registers the record and its list under the names queued connections
+// carry them by ("TCuttedFiles", "TCutedFilesList"); any thread, any number
+// of times.
+inline void RegisterCuttedFilesMetaTypes()
+{
+    qRegisterMetaType<TCuttedFiles>("TCuttedFiles");
+    qRegisterMetaType<TCutedFilesList>("TCutedFilesList");
+}

@@ -1,0 +1,102 @@
+"""Independent judge of the track files a cue sheet was split into.
+
+judge_cue_pieces.py wav PIECE...
+    Pieces of a 32-bit stereo WAV whose first channel holds each sample's
+    own index (plus an offset) and whose second channel its negation. One
+    line per piece, read with the wave module: "FIRST LAST COUNT OK", where
+    OK is 1 when the second channel is the negated first and the first
+    counts up by one from sample to sample ("- - 0 1" for an empty piece).
+
+judge_cue_pieces.py dsf SOURCE PIECE...
+    One line per piece with its samples per channel, read from the DSF
+    header; then "equal" when the pieces' 1-bit data, joined channel by
+    channel, is the source's bit for bit, else "differ AT".
+
+judge_cue_pieces.py tags PIECE
+    The ID3 frames mutagen reads, as JSON: id -> list of texts; COMM frames
+    as "desc=text", APIC as "mime:bytes".
+"""
+import json
+import struct
+import sys
+import wave
+
+import numpy as np
+
+
+def wav_pieces(paths):
+    for path in paths:
+        with wave.open(path, "rb") as w:
+            assert w.getnchannels() == 2 and w.getsampwidth() == 4, path
+            data = np.frombuffer(w.readframes(w.getnframes()), dtype="<i4").reshape(-1, 2).astype(np.int64)
+        if len(data) == 0:
+            print("- - 0 1")
+            continue
+        ok = bool(np.all(data[:, 1] == -data[:, 0])) and bool(np.all(np.diff(data[:, 0]) == 1))
+        print(data[0, 0], data[-1, 0], len(data), int(ok))
+
+
+def dsf_bits(path):
+    with open(path, "rb") as f:
+        raw = f.read()
+    assert raw[0:4] == b"DSD " and raw[28:32] == b"fmt ", path
+    fmt_size = struct.unpack_from("<Q", raw, 32)[0]
+    channels, rate, bits, samples, block = struct.unpack_from("<IIIQI", raw, 28 + 24)
+    assert bits == 1, path
+    data = 28 + fmt_size
+    assert raw[data:data + 4] == b"data", path
+    size = struct.unpack_from("<Q", raw, data + 4)[0] - 12
+    body = np.frombuffer(raw, dtype=np.uint8, count=size, offset=data + 12)
+    groups = body.reshape(-1, channels, block)
+    out = []
+    for c in range(channels):
+        # DSF stores the first sample of a byte in its least significant bit.
+        b = np.unpackbits(groups[:, c, :].reshape(-1), bitorder="little")[:samples]
+        out.append(b)
+    return out, samples, block * 8
+
+
+def dsf_pieces(source, paths):
+    src, _, _ = dsf_bits(source)
+    joined = [[] for _ in src]
+    for path in paths:
+        bits, samples, _ = dsf_bits(path)
+        print(samples)
+        for c, b in enumerate(bits):
+            joined[c].append(b)
+    for c, s in enumerate(src):
+        j = np.concatenate(joined[c]) if joined[c] else np.zeros(0, dtype=np.uint8)
+        if len(j) != len(s) or not np.array_equal(j, s):
+            n = min(len(j), len(s))
+            where = int(np.argmax(j[:n] != s[:n])) if n and not np.array_equal(j[:n], s[:n]) else n
+            print("differ", c, where, len(j), len(s))
+            return
+    print("equal")
+
+
+def tags(path):
+    import mutagen.wave
+    f = mutagen.wave.WAVE(path)
+    out = {}
+    for frame in (f.tags.values() if f.tags else []):
+        key = frame.FrameID
+        if key == "COMM":
+            value = "%s=%s" % (frame.desc, "".join(frame.text))
+        elif key == "APIC":
+            value = "%s:%d" % (frame.mime, len(frame.data))
+        else:
+            value = "".join(str(t) for t in frame.text)
+        out.setdefault(key, []).append(value)
+    print(json.dumps(out, ensure_ascii=False, sort_keys=True))
+
+
+if __name__ == "__main__":
+    mode = sys.argv[1]
+    if mode == "wav":
+        wav_pieces(sys.argv[2:])
+    elif mode == "dsf":
+        dsf_pieces(sys.argv[2], sys.argv[3:])
+    elif mode == "tags":
+        tags(sys.argv[2])
+    else:
+        sys.exit("unknown mode " + mode)
