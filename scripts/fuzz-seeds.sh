@@ -5,7 +5,7 @@
 set -euo pipefail
 out=${1:?usage: scripts/fuzz-seeds.sh <folder>}
 python=/usr/bin/python3   # Debian's, with mutagen
-mkdir -p "$out"/{wav,aiff,dsf,id3,listinfo,cddb,cdtoc}
+mkdir -p "$out"/{wav,aiff,dsf,id3,listinfo,cddb,cdtoc,cue}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 ff() { ffmpeg -v error -y -f lavfi -i "sine=frequency=997:sample_rate=${rate:-44100}:duration=0.02" "$@"; }
@@ -162,5 +162,10 @@ enhanced += [desc(1, 0x50, 0xB0, 41, 54, 0), desc(1, 0x50, 0xC0, 97, 26, 66)]
 enhanced += session(2, 0x14, [(13, 191400)], 200000)
 open(f'{out}/enhanced_cd.bin', 'wb').write(reply(1, 2, enhanced))
 PY
+
+# Cue sheets: album lines, FILE groups, pre-gaps, a data track, lower case,
+# a byte-order mark and CRLF line ends.
+printf 'REM GENRE "Classic Rock"\nREM DATE 1999\nPERFORMER "The Band"\nTITLE "Best Of"\nCATALOG 0123456789012\nFILE "a.wav" WAVE\n  TRACK 01 AUDIO\n    TITLE "One"\n    PERFORMER "X"\n    ISRC USABC9900001\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    FLAGS DCP\n    INDEX 00 03:10:00\n    INDEX 01 03:12:00\nFILE "b.flac" WAVE\n  TRACK 03 MODE1/2352\n    INDEX 01 00:00:00\n  TRACK 04 AUDIO\n    INDEX 01 01:00:74\n' >"$out/cue/album.cue"
+printf '\xef\xbb\xbffile a.wav wave\r\ntrack 1 audio\r\ntitle "x:y/z?"\r\nindex 01 3:2:1\r\ntrack 100 audio\r\nindex 01 ::\r\n' >"$out/cue/bom_crlf.cue"
 
 echo "seeds in $out: $(find "$out" -type f | wc -l) files"

@@ -26,6 +26,8 @@ namespace {
 const QStringList kNativeMasks = {QStringLiteral("*.wav"), QStringLiteral("*.flac"), QStringLiteral("*.aiff"),
                                   QStringLiteral("*.aif"), QStringLiteral("*.dsf"), QStringLiteral("*.dff")};
 
+const unsigned kPcmBlocksPerRead = 32;
+
 // Start of a position in seconds in the single precision of ToSamples.
 float CueSeconds(const TCueTime& t)
 {
@@ -212,7 +214,11 @@ QString TCueToMultipleFiles::SearchConvertInBaseFile()
     for (const TAdditionalExtensions& entry : mParams.AdditionalExtentionsIn)
         masks.append(QStringLiteral("*.") + entry.NameExtension.toLower());
     QList<QString> candidates;
-    FindFileMaskWithNestedDirs(candidates, QFileInfo(mBaseFileName).path(), masks, 0);
+    // A sheet without a usable FILE line has no base file name: its folder
+    // is the sheet's, never the process's working folder.
+    const QString folder =
+        mBaseFileName.isEmpty() ? QFileInfo(mParams.CueFileName).path() : QFileInfo(mBaseFileName).path();
+    FindFileMaskWithNestedDirs(candidates, folder, masks, 0);
     if (candidates.isEmpty())
         return QString();
     const float lastStart = GetLastSongBegin_sec();
@@ -341,6 +347,11 @@ QList<QString> TCueToMultipleFiles::CutFileToFiles()
             rate = reader->GetSampleRate();
             mCuttedFiles[last].End = DurationAsCueTime(reader->GetDataLen_smpls(), rate);
             block = reader->GetBlockForRead_smpls();
+            // PCM is read many native blocks at a time (a 304-frame read costs
+            // more in calls than in copying); DSD pieces are aligned to one
+            // native block, so DSD reads stay one block long.
+            if (!dsd)
+                block *= kPcmBlocksPerRead;
             channels = reader->GetChannels();
             carry.Channels = channels;
             if (block == 0 || channels == 0 || readBuffer.Create(channels, block) == nullptr

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
@@ -189,10 +190,12 @@ private slots:
     void initTestCase();
     void sampleAccurate_data();
     void sampleAccurate();
+    void aiffInput();
     void dsfBitExact();
     void tags();
     void baseFiles_data();
     void baseFiles();
+    void unquotedFileLineSearchesTheSheetsFolder();
     void fileGroupsReturnToFirst();
     void startPastTheEnd();
     void stopDuringThirdPiece();
@@ -203,7 +206,7 @@ private slots:
 
 void TstAppCueSplit::initTestCase()
 {
-    JUDGES_REQUIRE(judges::Python(), "ffmpeg", "ffprobe", "flac", "metaflac");
+    JUDGES_REQUIRE(judges::Python(), "ffmpeg", "ffprobe", "flac", "sox");
 }
 
 void TstAppCueSplit::sampleAccurate_data()
@@ -274,6 +277,22 @@ void TstAppCueSplit::sampleAccurate()
     for (int k = 0; k < lengths.size(); ++k)
         QCOMPARE(QFileInfo(dir.filePath(QString(QLatin1Char('a' + k)) + QStringLiteral(".wav"))).size(),
                  44 + lengths.at(k) * 8);
+}
+
+// An AIFF input is read as AIFF and cut into WAV pieces.
+void TstAppCueSplit::aiffInput()
+{
+    QTemporaryDir dir;
+    const int rate = 48000;
+    const QString wav = dir.filePath(QStringLiteral("src.wav"));
+    QVERIFY(WriteIndexWav(wav, rate, rate * 3));
+    JUDGE_VERIFY(judges::Run(QStringLiteral("sox"), {wav, dir.filePath(QStringLiteral("album.aiff"))}));
+    const QString cue = dir.filePath(QStringLiteral("album.cue"));
+    QVERIFY(WriteText(cue, QStringLiteral("FILE \"album.aiff\" AIFF\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"
+                                          "TRACK 02 AUDIO\nINDEX 00 00:01:00\nINDEX 01 00:01:30\n")));
+    const TSplit s = Split(Request(cue, dir.filePath(QStringLiteral("out")), dir.filePath(QStringLiteral("tmp"))));
+    QCOMPARE(s.Pieces.size(), 2);
+    QCOMPARE(WavRanges(s.Pieces), (QStringList{Range(0, rate - 1), Range(rate + rate * 30 / 75, rate * 3 - 1)}));
 }
 
 void TstAppCueSplit::dsfBitExact()
@@ -383,6 +402,8 @@ void TstAppCueSplit::baseFiles()
     QCOMPARE(s.Pieces.size(), 2);
     QCOMPARE(WavRanges(s.Pieces), (QStringList{Range(0, rate * 2 - 1), Range(rate * 2, frames - 1)}));
     if (candidate == QLatin1String("flac")) {
+        // The decode's progress reaches the log as "name[NN%]".
+        QVERIFY(!s.Log.filter(QRegularExpression(QStringLiteral("^in\\d+\\.wav\\[\\d+%\\]$"))).isEmpty());
         // The decoded copy is gone; nothing is left in the temporary folder.
         QCOMPARE(QDir(temp).entryList(QDir::Files), QStringList());
         QVERIFY(QFileInfo::exists(source));
@@ -392,6 +413,23 @@ void TstAppCueSplit::baseFiles()
         QCOMPARE(QFileInfo(wav).size(), 44 + frames * 8);
         QCOMPARE(s.Records.first().BaseFileName, wav);
     }
+}
+
+// FILE without quotes names no base file; the candidates are those beside
+// the sheet, wherever the process runs.
+void TstAppCueSplit::unquotedFileLineSearchesTheSheetsFolder()
+{
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    QVERIFY(WriteIndexWav(dir.filePath(QStringLiteral("beside.wav")), 44100, 44100 * 2, 7));
+    QVERIFY(WriteIndexWav(elsewhere.filePath(QStringLiteral("elsewhere.wav")), 44100, 44100 * 2, 100000000));
+    const QString cue = dir.filePath(QStringLiteral("album.cue"));
+    QVERIFY(WriteText(cue, QStringLiteral("FILE beside.wav WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n")));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(elsewhere.path()));
+    const TSplit s = Split(Request(cue, dir.filePath(QStringLiteral("out")), dir.filePath(QStringLiteral("tmp"))));
+    QDir::setCurrent(before);
+    QCOMPARE(WavRanges(s.Pieces), QStringList{Range(7, 7 + 88199)});
 }
 
 void TstAppCueSplit::fileGroupsReturnToFirst()
