@@ -301,78 +301,68 @@ bool TCueToMultipleFiles::DecodeIndexFile(QList<TCuttedFiles>& list, QString cue
 
 bool TCueToMultipleFiles::DecodeBaseFileName(QList<QString>& lines)
 {
-    if (lines.isEmpty())
+    QString name;
+    if (!TakeQuotedAlbumLine(lines, QStringLiteral("FILE"), name))
         return false;
-    const QRegularExpressionMatch m = QuotedValuePattern().match(lines.first());
-    if (!m.hasMatch() || m.captured(1).toUpper() != QLatin1String("FILE"))
-        return false;
-    QString name = m.captured(3);
-    name.remove(QLatin1Char('"'));
     mBaseFileName = mCueFolder + QLatin1Char('/') + name;
     mBaseFiles.append(mBaseFileName);
-    lines.removeFirst();
     return true;
 }
 
 bool TCueToMultipleFiles::DecodeAlbumYear(QList<QString>& lines)
 {
-    if (lines.isEmpty())
-        return false;
-    const QRegularExpressionMatch m = ThreeTokenPattern().match(lines.first());
-    if (!m.hasMatch() || m.captured(1).toUpper() != QLatin1String("REM")
-        || m.captured(3).toUpper() != QLatin1String("DATE"))
-        return false;
-    mYear = m.captured(5);
-    lines.removeFirst();
-    return true;
+    return TakeRemAlbumLine(lines, QStringLiteral("DATE"), mYear, false);
 }
 
 bool TCueToMultipleFiles::DecodeAlbumPerformer(QList<QString>& lines)
 {
-    if (lines.isEmpty())
-        return false;
-    const QRegularExpressionMatch m = QuotedValuePattern().match(lines.first());
-    if (!m.hasMatch() || m.captured(1).toUpper() != QLatin1String("PERFORMER"))
-        return false;
-    mAlbumPerformer = m.captured(3).remove(QLatin1Char('"'));
-    lines.removeFirst();
-    return true;
+    return TakeQuotedAlbumLine(lines, QStringLiteral("PERFORMER"), mAlbumPerformer);
 }
 
 bool TCueToMultipleFiles::DecodeGenre(QList<QString>& lines)
 {
-    if (lines.isEmpty())
-        return false;
-    const QRegularExpressionMatch m = ThreeTokenPattern().match(lines.first());
-    if (!m.hasMatch() || m.captured(1).toUpper() != QLatin1String("REM")
-        || m.captured(3).toUpper() != QLatin1String("GENRE"))
-        return false;
-    mGenre = m.captured(5).trimmed().remove(QLatin1Char('"'));
-    lines.removeFirst();
-    return true;
+    return TakeRemAlbumLine(lines, QStringLiteral("GENRE"), mGenre, true);
 }
 
 bool TCueToMultipleFiles::DecodeAlbumTitle(QList<QString>& lines)
 {
-    if (lines.isEmpty())
-        return false;
-    const QRegularExpressionMatch m = QuotedValuePattern().match(lines.first());
-    if (!m.hasMatch() || m.captured(1).toUpper() != QLatin1String("TITLE"))
-        return false;
-    mAlbumTitle = m.captured(3).remove(QLatin1Char('"'));
-    lines.removeFirst();
-    return true;
+    return TakeQuotedAlbumLine(lines, QStringLiteral("TITLE"), mAlbumTitle);
 }
 
 bool TCueToMultipleFiles::DecodeCatalog(QList<QString>& lines)
 {
+    static const QRegularExpression re(QStringLiteral("(\\S*)(\\s)(.*)"));
     if (lines.isEmpty())
         return false;
-    static const QRegularExpression re(QStringLiteral("(\\S*)(\\s)(.*)"));
     const QRegularExpressionMatch m = re.match(lines.first());
     if (!m.hasMatch() || m.captured(1).toUpper() != QLatin1String("CATALOG"))
         return false;
     mCatalog = m.captured(3).remove(QLatin1Char('"'));
+    lines.removeFirst();
+    return true;
+}
+
+bool TCueToMultipleFiles::TakeQuotedAlbumLine(QList<QString>& lines, const QString& keyword, QString& value)
+{
+    if (lines.isEmpty())
+        return false;
+    const QRegularExpressionMatch m = QuotedValuePattern().match(lines.first());
+    if (!m.hasMatch() || m.captured(1).toUpper() != keyword)
+        return false;
+    value = m.captured(3).remove(QLatin1Char('"'));
+    lines.removeFirst();
+    return true;
+}
+
+bool TCueToMultipleFiles::TakeRemAlbumLine(QList<QString>& lines, const QString& keyword, QString& value,
+                                           bool cleaned)
+{
+    if (lines.isEmpty())
+        return false;
+    const QRegularExpressionMatch m = ThreeTokenPattern().match(lines.first());
+    if (!m.hasMatch() || m.captured(1).toUpper() != QLatin1String("REM") || m.captured(3).toUpper() != keyword)
+        return false;
+    value = cleaned ? m.captured(5).trimmed().remove(QLatin1Char('"')) : m.captured(5);
     lines.removeFirst();
     return true;
 }

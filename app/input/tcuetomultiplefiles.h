@@ -115,6 +115,11 @@ public slots:
 
 private:
     void Log(const QString& message);
+    // An album line "KEYWORD "value"" (quotes removed from the value) or
+    // "REM KEYWORD value" (one token; `cleaned`: trimmed, quotes removed);
+    // consumed and true when the first line is one.
+    static bool TakeQuotedAlbumLine(QList<QString>& lines, const QString& keyword, QString& value);
+    static bool TakeRemAlbumLine(QList<QString>& lines, const QString& keyword, QString& value, bool cleaned);
     // Prepares the current mBaseFileName; remembers a copy it made.
     QString PrepareBaseFile();
 
