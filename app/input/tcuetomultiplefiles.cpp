@@ -3,6 +3,7 @@
 #include "app/input/tcuetomultiplefiles.h"
 
 #include "app/codecs/tconvertfile.h"
+#include "app/input/cueaudiopairing.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,16 +36,6 @@ int DecimalOrZero(const QString& text)
     bool ok = false;
     const int value = text.toInt(&ok, 10);
     return ok ? value : 0;
-}
-
-// The characters a file name cannot hold on some system, each replaced by
-// "-"; nothing else changes.
-QString CleanForFileName(QString text)
-{
-    for (const QChar c : {QLatin1Char('>'), QLatin1Char('<'), QLatin1Char('"'), QLatin1Char('|'), QLatin1Char(':'),
-                          QLatin1Char('*'), QLatin1Char('?'), QLatin1Char('/'), QLatin1Char('\\')})
-        text.replace(c, QLatin1Char('-'));
-    return text;
 }
 
 // Text after a keyword of `skip` characters, trimmed, one leading and one
@@ -218,7 +209,7 @@ QString TCueToMultipleFiles::PieceFileName(const QString& outPath, int trackNum,
 {
     const QString prefix = QString::asprintf("%02d-", trackNum);
     const QString extension = QStringLiteral(".wav");
-    QString cleaned = CleanForFileName(title);
+    QString cleaned = ReplaceForbiddenSymbols(title);
     const qsizetype budget = MaxFileNameLen - prefix.toUtf8().size() - extension.toUtf8().size();
     if (cleaned.toUtf8().size() > budget) {
         // Whole code points only: a surrogate pair is kept or dropped whole.
