@@ -124,10 +124,14 @@ bool TWavWork::ConvertQStringToBWFStr(unsigned char* dst, unsigned long width, Q
     }
     const QByteArray bytes = text.toUtf8();
     const unsigned long length = static_cast<unsigned long>(bytes.size());
-    const unsigned long n = qMin(length, width);
+    unsigned long n = qMin(length, width);
+    // A text longer than the field ends at the last whole character that
+    // fits: never in the middle of a character's UTF-8 bytes.
+    while (n > 0 && n < length && (static_cast<unsigned char>(bytes.at(static_cast<int>(n))) & 0xC0u) == 0x80u)
+        --n;
     std::memcpy(dst, bytes.constData(), n);
-    if (length < width)
-        dst[n] = 0;
+    if (n < width)
+        std::memset(dst + n, 0, width - n);
     return true;
 }
 

@@ -17,7 +17,7 @@ TSettings::TSettings()
           QStringLiteral("dev=%vscsiid% -info-only speed=1 set-overlap=20 sectors-per-request=40 "
                          "buffers-in-ring=120 -L 1 cddb=1 -cddbp-server=")
           + QLatin1String(kCddbServerHost) + QStringLiteral(" -cddbp-port=8880 verbose-level=all"))
-    , UnarchiverPath(QStringLiteral("../Resources/7z.app/Contents/MacOS/7z"))
+    , UnarchiverPath(QStringLiteral("/usr/bin/7z"))
     , ObsoleteUnarchiverPath1(QStringLiteral("../Resources/Third Parties/keka7z"))
     , ObsoleteUnarchiverPath2(QStringLiteral("../Resources/keka7z.app/Contents/MacOS/keka7z"))
     , UnarchiverParams(QStringLiteral("e -r -y -o%codecinstalldir% %inputfile%"))

@@ -36,6 +36,7 @@
 #include "app/input/tdirfilescaner.h"
 #include "app/metadata/tmetatageditor.h"
 #include "app/metadata/tscanmetadata.h"
+#include "app/settings/settingsstore.h"
 #include "app/settings/tsettings.h"
 #include "containers/twavwork.h"
 #include "engine/records/tadditionalextensions.h"
@@ -197,8 +198,16 @@ public:
     void SetSkin();
 
     // ---- settings/mainwindow_settings.cpp
-    void ReadSettings(TSettings& Settings, QString Path);
-    void WriteSettings(QString Path);
+    // The store object for a path (empty: the native store) into
+    // mSettingsStore; false when none could be made.
+    bool CreateSettings(QString Path);
+    bool ReadSettings(TSettings& Settings, QString Path);
+    // False when the store could not be made or saved; true when written or
+    // while the settings are locked.
+    bool WriteSettings(QString Path);
+    void LoadLanguage();
+    // What the store keeps of the window, from its members and widgets.
+    TStoreWindowState StoreStateFromWindow();
 
     // ---- input/mainwindow_input.cpp
     void SetInputFileTableHeaders();

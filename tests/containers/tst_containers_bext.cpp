@@ -204,6 +204,49 @@ private slots:
         QVERIFY(!w.ModifyBextChunk(&other, nullptr, QStringLiteral("T=1"), nullptr));
     }
 
+    // A text wider than its field keeps the whole characters that fit, so
+    // it reads back without a replacement character; the rest of the field
+    // is zero.
+    void textCutAtCharacter_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("expected");
+        const QString e = QStringLiteral("\u00e9");         // 2 bytes
+        const QString euro = QStringLiteral("\u20ac");      // 3 bytes
+        const QString clef = QStringLiteral("\U0001D11E");  // 4 bytes
+        QTest::newRow("ascii at width") << QString(32, QLatin1Char('a')) << 32 << QString(32, QLatin1Char('a'));
+        QTest::newRow("two-byte fits exactly") << QString(16, e[0]) << 32 << QString(16, e[0]);
+        QTest::newRow("two-byte cut at 31")
+            << QString(31, QLatin1Char('a')) + e << 32 << QString(31, QLatin1Char('a'));
+        QTest::newRow("three-byte cut after one byte")
+            << QString(31, QLatin1Char('a')) + euro << 32 << QString(31, QLatin1Char('a'));
+        QTest::newRow("three-byte cut after two bytes")
+            << QString(30, QLatin1Char('a')) + euro << 32 << QString(30, QLatin1Char('a'));
+        QTest::newRow("four-byte cut") << QString(29, QLatin1Char('a')) + clef << 32 << QString(29, QLatin1Char('a'));
+        QTest::newRow("four-byte fits") << QString(28, QLatin1Char('a')) + clef << 32
+                                        << QString(28, QLatin1Char('a')) + clef;
+        QTest::newRow("euros beyond 256") << euro.repeated(100) << 256 << euro.repeated(85);
+        QTest::newRow("only a wide character") << clef << 3 << QString();
+    }
+
+    void textCutAtCharacter()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        QFETCH(QString, expected);
+        unsigned char field[260];
+        std::memset(field, 0x55, sizeof field);
+        QVERIFY(TWavWork::ConvertQStringToBWFStr(field, static_cast<unsigned long>(width), text));
+        const QString back = TWavWork::ConvertBWFStrToQString(field, static_cast<unsigned long>(width));
+        QCOMPARE(back, expected);
+        QVERIFY(!back.contains(QChar(0xFFFD)));
+        const int used = expected.toUtf8().size();
+        for (int i = used; i < width; ++i)
+            QCOMPARE(int(field[i]), 0);
+        QCOMPARE(int(field[width]), 0x55);   // nothing written past the field
+    }
+
     void fieldConversions()
     {
         unsigned char field[256];
