@@ -169,18 +169,23 @@ inline QByteArray ConfText(const TConf& conf)
     return text;
 }
 
-// Every field into a file and back, typed, for the process boundary.
-inline bool DumpFields(const QString& path, const TSettings& s, const TStoreWindowState& w)
+// Values into a file and back, typed, for the process boundary.
+inline bool SaveDump(const QString& path, const QVariantMap& values)
 {
-    QVariantMap values;
-    for (const auto& field : Fields())
-        values.insert(field.first, field.second.Get(s, w));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     QDataStream out(&file);
     out << values;
     return out.status() == QDataStream::Ok;
+}
+
+inline bool DumpFields(const QString& path, const TSettings& s, const TStoreWindowState& w)
+{
+    QVariantMap values;
+    for (const auto& field : Fields())
+        values.insert(field.first, field.second.Get(s, w));
+    return SaveDump(path, values);
 }
 
 inline QVariantMap LoadDump(const QString& path)
