@@ -165,28 +165,18 @@ public:
         return value != 0;
     }
 
-    // Non-zero is true; a number other than 0 and 1 is out of range.
+    // Non-zero is true.
     bool NonZero(const char* key, bool missing, TRaise raise)
     {
         int value = 0;
-        if (!ToInt(Value(key), value)) {
-            Raise(raise != RaiseNever);
-            return missing;
-        }
-        Raise(raise == RaiseAlways && value != 0 && value != 1);
-        return value != 0;
+        return FlagNumber(key, raise, value) ? value != 0 : missing;
     }
 
-    // True only for 1; other numbers than 0 and 1 are out of range.
+    // True only for 1.
     bool OnlyOne(const char* key, bool missing, TRaise raise)
     {
         int value = 0;
-        if (!ToInt(Value(key), value)) {
-            Raise(raise != RaiseNever);
-            return missing;
-        }
-        Raise(raise == RaiseAlways && value != 0 && value != 1);
-        return value == 1;
+        return FlagNumber(key, raise, value) ? value == 1 : missing;
     }
 
     bool Bool(const char* key, bool missing, TRaise raise)
@@ -215,6 +205,18 @@ public:
     void StartRewrite(bool value) { mRewrite = value; }
 
 private:
+    // The number of a flag stored as an integer; numbers other than 0 and
+    // 1 are out of range. False when missing.
+    bool FlagNumber(const char* key, TRaise raise, int& value)
+    {
+        if (!ToInt(Value(key), value)) {
+            Raise(raise != RaiseNever);
+            return false;
+        }
+        Raise(raise == RaiseAlways && value != 0 && value != 1);
+        return true;
+    }
+
     QSettings& mStore;
     bool mRewrite = false;
 };
