@@ -43,6 +43,13 @@ public slots:
     void onDownloadErrorAppear(QString Error);
 
 private:
+    // Takes the next entry line and starts its read; false when none is
+    // left (tgeneralcontrol_replies.cpp).
+    bool RequestByDatabaseEntry();
+    // The query with the disc id the server gave.
+    void RequestMatches();
+    // No entry left: success, unless an entry read was not written.
+    void Finish();
     // "+" track count, "+" every track offset, "+" disc length in seconds.
     QString DiscData() const;
     // The four fields of the client identity joined by "+".
@@ -76,4 +83,6 @@ private:
     bool mBusyHeld = false;
     bool mConstructing = true;
     int mExitCode = -1;
+    // Entry reads whose file the worker did not write.
+    int mUnwritten = 0;
 };

@@ -5,7 +5,7 @@
 set -euo pipefail
 out=${1:?usage: scripts/fuzz-seeds.sh <folder>}
 python=/usr/bin/python3   # Debian's, with mutagen
-mkdir -p "$out"/{wav,aiff,dsf,id3,listinfo,cddb,cdtoc,cue}
+mkdir -p "$out"/{wav,aiff,dsf,id3,listinfo,cddb,cdtoc,cue,cddbreply}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 ff() { ffmpeg -v error -y -f lavfi -i "sine=frequency=997:sample_rate=${rate:-44100}:duration=0.02" "$@"; }
@@ -167,5 +167,15 @@ PY
 # a byte-order mark and CRLF line ends.
 printf 'REM GENRE "Classic Rock"\nREM DATE 1999\nPERFORMER "The Band"\nTITLE "Best Of"\nCATALOG 0123456789012\nFILE "a.wav" WAVE\n  TRACK 01 AUDIO\n    TITLE "One"\n    PERFORMER "X"\n    ISRC USABC9900001\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    FLAGS DCP\n    INDEX 00 03:10:00\n    INDEX 01 03:12:00\nFILE "b.flac" WAVE\n  TRACK 03 MODE1/2352\n    INDEX 01 00:00:00\n  TRACK 04 AUDIO\n    INDEX 01 01:00:74\n' >"$out/cue/album.cue"
 printf '\xef\xbb\xbffile a.wav wave\r\ntrack 1 audio\r\ntitle "x:y/z?"\r\nindex 01 3:2:1\r\ntrack 100 audio\r\nindex 01 ::\r\n' >"$out/cue/bom_crlf.cue"
+
+# CDDB server replies as the CD metadata tool judges them: a stage byte
+# (stage + 1), the lengths of the disc id and the category, both, the reply.
+reply() { printf "\\x$1\\x08\\x0406019002rock%b" "$3" > "$out/cddbreply/$2"; }
+reply 01 discid '200 Disc ID is 06019002\r\n'
+reply 02 single '200 rock 06019002 Artist / Album\r\n'
+reply 02 list "210 Found exact matches, list follows (until terminating \`.')\r\nrock 06019002 A / B\r\njazz 06019002 C / D\r\n.\r\n"
+reply 02 nomatch '202 No match for disc ID 06019002.\n'
+reply 03 read "210 rock 06019002 CD database entry follows (until terminating \`.')\n# xmcd\n#\n# Track frame offsets:\n#\t150\n#\t15150\n#\n# Disc length: 402 seconds\n#\nDISCID=06019002\nDTITLE=A / B\nDYEAR=1999\nDGENRE=Rock\nTTITLE0=One\nTTITLE1=Two\nEXTD=\nPLAYORDER=\n.\n"
+reply 03 corrupt '403 Database entry is corrupt\r\n'
 
 echo "seeds in $out: $(find "$out" -type f | wc -l) files"

@@ -97,7 +97,8 @@ bool TDownloadFile::Destroy()
         QNetworkReply* reply = mReply;
         mReply = nullptr;
         reply->disconnect(this);
-        reply->abort();
+        if (reply->error() == QNetworkReply::NoError)
+            reply->abort();
         reply->deleteLater();
     }
     return true;

@@ -146,6 +146,13 @@ TExchange TExchange::Refuse()
     return exchange;
 }
 
+TExchange TExchange::FromRequest(std::function<TExchange(const TRecordedRequest&)> answer)
+{
+    TExchange exchange;
+    exchange.Answer = std::move(answer);
+    return exchange;
+}
+
 QList<QByteArray> TRecordedRequest::Values(const QByteArray& name) const
 {
     QList<QByteArray> values;
@@ -303,6 +310,8 @@ private:
             if (!scripted) {
                 exchange = TExchange::WithStatus(500, "Unscripted request\n");
                 exchange.Reason = "Unscripted request";
+            } else if (exchange.Answer) {
+                exchange = exchange.Answer(request);
             }
             conn->Busy = true;
             switch (exchange.Kind) {

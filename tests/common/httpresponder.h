@@ -34,9 +34,12 @@
 #include <QThread>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 namespace httptest {
+
+struct TRecordedRequest;
 
 // Bytes sent after a pause of DelayMs.
 struct TBodyPiece
@@ -70,6 +73,9 @@ struct TExchange
     TFraming Framing = TFraming::ContentLength;
     qint64 AnnouncedLength = -1; // ContentLength framing: the size announced; -1 = the body's size
     bool CloseAfter = false;     // close the connection once the body is out
+    // When set, the exchange is made from the request as it arrives (in the
+    // responder's thread) and the fields above are not used.
+    std::function<TExchange(const TRecordedRequest&)> Answer;
 
     // The body as served, pieces joined.
     QByteArray BodyBytes() const;
@@ -82,6 +88,7 @@ struct TExchange
     static TExchange CloseEarly(const QByteArray& sent, qint64 announced);
     static TExchange Silent();
     static TExchange Refuse();
+    static TExchange FromRequest(std::function<TExchange(const TRecordedRequest&)> answer);
 };
 
 using TScript = QList<TExchange>;

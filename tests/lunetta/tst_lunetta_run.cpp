@@ -3,7 +3,7 @@
 // line, its lines and exit codes, request 1 with the offsets that libdiscid
 // turns into the published disc ids, and what the binary links.
 
-#include "lunettatest.h"
+#include "lunettarun.h"
 
 #include "cdtocbytes.h"
 #include "httpresponder.h"
@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,55 +18,11 @@
 
 using httptest::TExchange;
 using httptest::THttpResponder;
+using lunettatest::LibdiscidId;
+using lunettatest::RunLunetta;
+using lunettatest::TToolRun;
 
 namespace {
-
-struct TToolRun
-{
-    bool Finished = false;
-    int ExitCode = -1;
-    QStringList Lines;
-    QByteArray Err;
-};
-
-TToolRun RunLunetta(const QStringList& args)
-{
-    TToolRun run;
-    QProcess process;
-    process.setProgram(QStringLiteral(LUNETTA_PATH));
-    process.setArguments(args);
-    process.start();
-    if (!process.waitForStarted(20000))
-        return run;
-    process.closeWriteChannel();
-    run.Finished = process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit;
-    if (!run.Finished) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-    run.ExitCode = process.exitCode();
-    QString out = QString::fromUtf8(process.readAllStandardOutput());
-    if (out.endsWith(QLatin1Char('\n')))
-        out.chop(1);
-    run.Lines = out.isEmpty() ? QStringList() : out.split(QLatin1Char('\n'));
-    run.Err = process.readAllStandardError();
-    return run;
-}
-
-// The disc id libdiscid computes for a request's offsets and length.
-QString LibdiscidId(const lunettatest::TDiscIdRequest& request)
-{
-    QStringList offsets;
-    for (int offset : request.Offsets)
-        offsets << QString::number(offset);
-    const judges::TRun run = judges::RunPython(
-        QStringLiteral("import sys, libdiscid\n"
-                       "n = int(sys.argv[1]); seconds = int(sys.argv[2])\n"
-                       "offsets = [int(x) for x in sys.argv[3].split(',')]\n"
-                       "print(libdiscid.put(1, n, seconds * 75, offsets).freedb_id)\n"),
-        {QString::number(request.Count), QString::number(request.Seconds), offsets.join(QLatin1Char(','))});
-    return run.Text();
-}
 
 QList<int> Offsets(const QList<qint32>& starts)
 {
