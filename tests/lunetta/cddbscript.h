@@ -45,6 +45,12 @@ inline QString CddbDiscId(const TCddbDisc& disc)
     return CddbDiscId(disc.Offsets, disc.Seconds());
 }
 
+// A body that only the end of the connection ends.
+inline httptest::TExchange CloseDelimited(const QByteArray& body)
+{
+    return httptest::TExchange::Ok(body, httptest::TExchange::TFraming::CloseDelimited);
+}
+
 // The answer to request 1, computed from what the request says; a request
 // that is not a disc id request of the right form gets "500 Command syntax
 // error".
