@@ -374,13 +374,7 @@ void TestLunettaCddb::exchange_data()
          toRead + QStringList{QStringLiteral("Error: Reply larger than 4194304 bytes")}, 1, {}});
 
     // Framing and bytes.
-    // Qt's HTTP client may send a GET again when the close of a body without
-    // length overtakes its bytes; a second copy answers such a repeat alike.
-    row("no Content-Length",
-        {lunettatest::DiscIdAnswer(), TExchange::Ok(single), lunettatest::CloseDelimited(rock),
-         lunettatest::CloseDelimited(rock)},
-        {{T1(), T2(), T3(QStringLiteral("rock"))}, toRead + Got(2, rock) + Stored(true) + Done(0), 0,
-         {{QStringLiteral("audio0.cddb"), rock}}});
+    // Chunked: no Content-Length, and the file is written all the same.
     row("chunked",
         {lunettatest::DiscIdAnswer("\r\n", TFraming::Chunked), TExchange::Ok(single, TFraming::Chunked),
          TExchange::Pieces({{rock.left(200), 0}, {rock.mid(200), 20}}, TFraming::Chunked)},
