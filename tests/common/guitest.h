@@ -59,11 +59,13 @@ int RunGuiTest(QObject* test, int argc, char** argv);
 // object was destroyed).
 int FinishGuiTest(int result);
 
-#define TARNWELL_GUI_TEST_MAIN(TestObject)                                                         \
+// The test main on a given application class: QApplication, or the
+// program's own for tests of what reaches the window through it.
+#define TARNWELL_GUI_TEST_MAIN_ON(ApplicationClass, TestObject)                                    \
     int main(int argc, char** argv)                                                                \
     {                                                                                              \
         TGuiTestEnvironment environment;                                                           \
-        QApplication app(argc, argv);                                                              \
+        ApplicationClass app(argc, argv);                                                          \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
         int result = 0;                                                                            \
         {                                                                                          \
@@ -73,3 +75,5 @@ int FinishGuiTest(int result);
         }                                                                                          \
         return FinishGuiTest(result);                                                              \
     }
+
+#define TARNWELL_GUI_TEST_MAIN(TestObject) TARNWELL_GUI_TEST_MAIN_ON(QApplication, TestObject)
