@@ -19,13 +19,15 @@ build_packages=(
 # of the offsets the CD metadata tool sends, readelf lists what the tool
 # links, and cd-discid reads a real disc for the by-hand check of the tool;
 # qt6-translations-l10n holds the toolkit's own translations that the
-# language test loads.
+# language test loads; desktop-file-validate judges the program's desktop
+# entry.
 test_packages=(
   ffmpeg sox flac python3-mutagen python3-numpy xvfb xauth fonts-dejavu-core
   curl openssl
   libcdio-utils
   python3-libdiscid binutils cd-discid
   qt6-translations-l10n
+  desktop-file-utils
 )
 fuzz_packages=(
   clang libclang-rt-14-dev

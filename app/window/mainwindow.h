@@ -8,6 +8,7 @@
 // the folders of the features they serve, and the sections below list the
 // members and operations in the same areas.
 //   window/mainwindow.cpp            construction, teardown, event overrides, statics
+//   window/mainwindow_menus.cpp      menus, shortcut actions, the constructor's connections
 //   window/mainwindow_widgets.cpp    tab, splitter and preset slots
 //   window/mainwindow_fonts.cpp      the two fonts and their fitting
 //   window/mainwindow_helpers.cpp    tab search, shortcut tool tips, combo widths
@@ -104,6 +105,17 @@ struct TSetCheckBoxData
     qint32 IntValue = 0;
 };
 
+// One connection the constructor made, as it asked for it.
+struct TMadeConnection
+{
+    const QObject* Sender = nullptr;
+    QString Signal;
+    const QObject* Receiver = nullptr;
+    QString Slot;
+    Qt::ConnectionType Type = Qt::AutoConnection;
+    bool Made = false;
+};
+
 // One finished output file and its count of clipped samples.
 struct TClippingListEl
 {
@@ -171,9 +183,23 @@ public:
     static QString GetDataLocationPath();
     static QString GetCachPathStatic();
 
+    // ---- window/mainwindow.cpp
+    // Makes one progress bar of the worker pool. A bar that cannot be made
+    // (an exception) ends the construction with mConstructed false.
+    static QProgressBar* (*sCreatePoolProgressBar)(QWidget* Parent);
+
     // ---- window/mainwindow_show.cpp
     void ShowWin();
     void Destroy();
+    // The splitter's sizes at the first show: exactly one collapsed pane
+    // gives the visible width's third to the right pane.
+    static QList<int> RescuedSplitterSizes(const QList<int>& Sizes);
+
+    // ---- window/mainwindow_menus.cpp
+    // QObject::connect with the signatures as strings; kept in
+    // mMadeConnections.
+    bool MakeConnection(const QObject* Sender, const char* Signal, const QObject* Receiver, const char* Slot,
+                        Qt::ConnectionType Type);
 
     // ---- window/mainwindow_messages.cpp
     void DisplayMessage(QString Message, int Icon, bool PopUp);
@@ -346,6 +372,7 @@ public slots:
     void on_Troubleshooting();
     void on_FAQ();
     void on_TechSupport();
+    void MakeClose();
 
     // ---- window/mainwindow_player.cpp
     void slotCustomMenuRequested(QPoint Pos);
@@ -481,6 +508,23 @@ protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // Steps of the constructor.
+    void FailConstruction(int Slot, const QString& Error);
+    void RegisterQueuedTypes();
+    void BuildTranslatedTexts();
+    void InstallDesktopEntry();
+    void RestoreOutputChoices();
+    void RestoreStoredLevelChoices();
+    void FillMetadataChoices();
+    // ---- window/mainwindow_menus.cpp
+    void CreateShortcutActions();
+    void CreateMenus();
+    void ConnectDownloadFile();
+    void ConnectWorker(int Index);
+    void ConnectPictureLabels();
+    void ConnectInputWorkers();
+    void ConnectUpdater();
+    void ConnectMetadataScanner();
     // ---- window/mainwindow_fonts.cpp
     void resizeEvent(QResizeEvent* event) override;
     // ---- input/mainwindow_input.cpp
@@ -490,6 +534,7 @@ protected:
 public:
     // Data members, in construction order.
     bool mConstructed = false;
+    QString mConstructionError;               // why mConstructed stayed false
     QString mHzText;
     QString mMHzText;
     QPixmap mAlbumArtPixmap;
@@ -719,6 +764,8 @@ public:
     QTranslator mTranslator;
     QTranslator mQtTranslator;
     QAction* mActCopy = nullptr;              // parent: window
+    QAction* mActPreferences = nullptr;       // "Preferences..." of the menu bar
+    QList<TMadeConnection> mMadeConnections;  // in the order made
     QList<TCDErrorDisplay> mCDErrors;
     QString mOutputVolumeText;
     QStringList mNewsLines;

@@ -3,6 +3,7 @@
 #include "app/window/mainwindow.h"
 #include "app/tools/networkaccess.h"
 #include "app/window/qcustomapplication.h"
+#include "app/window/qmessageboxcustom.h"
 #include "containers/tlogfilemltthread.h"
 #include "platform/desktopopen.h"
 
@@ -13,6 +14,9 @@ namespace {
 // The log starts a new file at 1 MiB, keeping the previous one with "~" in
 // front of its name.
 constexpr qint64 kLogFileLimit = 1048576;
+
+// The exit code of a start whose main window could not be built.
+constexpr int kConstructionFailed = 1;
 
 } // namespace
 
@@ -46,6 +50,18 @@ int TarnwellMain(int& argc, char** argv)
     gGeneralLog.WriteMessDate(QStringLiteral("Main Window"));
 
     MainWindow window(nullptr);
+    if (!window.mConstructed) {
+        // A half-built window has no workers to run a conversion with: say
+        // why and end, rather than show it.
+        gGeneralLog.WriteMessDate(QStringLiteral("Main window construction failed: ") + window.mConstructionError);
+        QMessageBoxCustom box(QMessageBox::Critical, QStringLiteral("Tarnwell"),
+                              QObject::tr("Tarnwell could not start.") + QLatin1Char('\n')
+                                  + window.mConstructionError,
+                              QMessageBox::Ok, nullptr);
+        box.exec();
+        gGeneralLog.WriteMessDate(QStringLiteral("End application"));
+        return kConstructionFailed;
+    }
     QObject::connect(&app, SIGNAL(FileOpened(QString)), &window, SLOT(onFileOpened(QString)));
     // Files the desktop passed on the command line arrive as file-open
     // events once the loop runs.

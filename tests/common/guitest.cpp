@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
@@ -173,6 +174,18 @@ TGuiTestEnvironment::TGuiTestEnvironment()
             std::exit(1);
         }
         SetEnv(folder.variable, path);
+    }
+    // The window's store as after a start whose first-run question was
+    // answered (news on), so that a window's first show asks nothing; a
+    // test of that question empties it.
+    {
+        const QString store = root.filePath(QStringLiteral("home/.config/brisken/Tarnwell.conf"));
+        QDir().mkpath(QFileInfo(store).absolutePath());
+        QFile file(store);
+        if (!file.open(QIODevice::WriteOnly) || file.write("[Main%20Settings]\nCheckInfo=1\n") < 0) {
+            std::fprintf(stderr, "FAIL!  : cannot seed %s\n", store.toLocal8Bit().constData());
+            std::exit(1);
+        }
     }
     // A path in the private runtime folder where no bus listens: D-Bus
     // clients fail at once instead of starting or reaching a session bus.

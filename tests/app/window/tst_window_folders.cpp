@@ -123,7 +123,9 @@ void TstWindowFolders::init()
 {
     mTemp = std::make_unique<QTemporaryDir>();
     QVERIFY(mTemp->isValid());
-    mWindow = std::make_unique<MainWindow>();
+    mWindow = NewTestWindow();
+    // The first show's log lines are written before a test looks at the log.
+    QCoreApplication::processEvents();
     NewLogLines();
 }
 
@@ -399,17 +401,18 @@ void TstWindowFolders::clearLog()
     QVERIFY(answerer.Done());
     QCOMPARE(answerer.Seen().first().title, QStringLiteral("WARNING"));
 
+    // The restart marker, then the window's close marker.
+    const QStringList restartLines{QStringLiteral("Wx931624211h"), QStringLiteral("Wx93388712h")};
     QCOMPARE(QFileInfo::exists(mLogFolder + QStringLiteral("/~LogFile.html")), !clear);
     QCOMPARE(ReadFile(mLogFolder + QStringLiteral("/notes.txt")), QByteArray("not a log"));
     QVERIFY(QFileInfo::exists(mLogFolder + QStringLiteral("/old/older.html")));
     if (clear) {
         // Only what was written after the deletion.
-        QCOMPARE(Paragraphs(ReadFile(mLogFile)),
-                 restart ? QStringList{QStringLiteral("Wx931624211h")} : QStringList());
+        QCOMPARE(Paragraphs(ReadFile(mLogFile)), restart ? restartLines : QStringList());
         mLogRead = 0;
     } else {
         QVERIFY(ReadFile(mLogFile).startsWith(current));
-        QCOMPARE(NewLogLines(), restart ? QStringList{QStringLiteral("Wx931624211h")} : QStringList());
+        QCOMPARE(NewLogLines(), restart ? restartLines : QStringList());
     }
     QCOMPARE(mWindow->isVisible(), !restart);
     NewLogLines();

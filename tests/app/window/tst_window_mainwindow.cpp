@@ -107,7 +107,7 @@ void TstWindowMainWindow::initTestCase()
 
 void TstWindowMainWindow::init()
 {
-    mWindow = std::make_unique<MainWindow>();
+    mWindow = NewTestWindow();
 }
 
 void TstWindowMainWindow::cleanup()
@@ -122,12 +122,12 @@ void TstWindowMainWindow::members_data()
     auto row = [](const char* member, const QVariant& expected) {
         QTest::newRow(member) << QString::fromLatin1(member) << expected;
     };
-    row("mConstructed", false); // set only by a construction that ran to its end
+    row("mConstructed", true); // the construction ran to its end
     row("mIconProgressTop", 0.9f);
     row("mExtInModified", false);
     row("mExtOutModified", false);
     row("mLevelValue_dB", -1000.0);
-    row("mThreadCount", 0);
+    row("mThreadCount", 10); // the pool's slots
     row("mMaxCPUCoresUsed", -1);
     row("mFirstShowPending", true);
     row("mNoStoredGeometry", false);
@@ -203,11 +203,12 @@ void TstWindowMainWindow::rateTextsEndInHz()
     QVERIFY(mWindow->mRateTextD512.contains(mWindow->mMHzText));
     QVERIFY(mWindow->mGaplessResamplers.isEmpty());
     QVERIFY(mWindow->mAddExtensionsIn.isEmpty());
-    QVERIFY(mWindow->mAddExtensionsOut.isEmpty());
+    // The output table holds the six native formats after construction.
+    QCOMPARE(mWindow->mAddExtensionsOut.size(), 6);
     QVERIFY(mWindow->mAlbumArtPixmap.isNull());
     QCOMPARE(mWindow->mConvertInputGroup, nullptr);
-    QCOMPARE(mWindow->mConvThreads, nullptr);
-    QCOMPARE(mWindow->mThreadSlots, nullptr);
+    QVERIFY(mWindow->mConvThreads);
+    QVERIFY(mWindow->mThreadSlots);
     QCOMPARE(mWindow->mSettingsStore, nullptr);
     QVERIFY(mWindow->ui);
 }

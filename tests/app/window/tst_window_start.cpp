@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -56,9 +58,17 @@ private slots:
     void fileOpenEvent();
     void logLimit_data();
     void logLimit();
+    void constructionLines();
+    void progressBarFailure();
+    void desktopEntry_data();
+    void desktopEntry();
+    void desktopEntryOnce();
+    void firstRunQuestion_data();
+    void firstRunQuestion();
 
 private:
-    TStart Run(const QString& mode, const QStringList& arguments = {}, const QStringList& environment = {});
+    TStart Run(const QString& mode, const QStringList& arguments = {}, const QStringList& environment = {},
+               const QString& program = QStringLiteral(TARNWELL_START_PROBE));
     // The texts of the log lines, dates checked and cut off.
     QStringList Texts(const TStart& start);
 
@@ -71,7 +81,8 @@ void TstWindowStart::init()
     QVERIFY(mHome->isValid());
 }
 
-TStart TstWindowStart::Run(const QString& mode, const QStringList& arguments, const QStringList& environment)
+TStart TstWindowStart::Run(const QString& mode, const QStringList& arguments, const QStringList& environment,
+                           const QString& program)
 {
     const QString home = mHome->path();
     QDir().mkpath(home + QStringLiteral("/run"));
@@ -95,7 +106,7 @@ TStart TstWindowStart::Run(const QString& mode, const QStringList& arguments, co
     QProcess process;
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(home);
-    process.start(QStringLiteral(TARNWELL_START_PROBE), arguments);
+    process.start(program, arguments);
     TStart start;
     if (!process.waitForFinished(60000)) {
         process.kill();
@@ -153,7 +164,11 @@ void TstWindowStart::startAndClose()
         at = found + 1;
     }
     QCOMPARE(texts.first(), expected.first());
-    QCOMPARE(texts.last(), expected.last());
+    // Once: after it only the window's teardown writes (its pending lines
+    // and the clean-up of the workers).
+    QCOMPARE(texts.count(expected.last()), 1);
+    // The window's close marker, through the window's own log.
+    QCOMPARE(start.lines.filter(QStringLiteral("Wx93388712h")).size(), 1);
     // The first five follow one another.
     QCOMPARE(texts.mid(0, 5), expected.mid(0, 5));
 }
@@ -186,7 +201,7 @@ void TstWindowStart::exitCode()
     QVERIFY2(!messages.contains(QStringLiteral("PROBE-QT-MESSAGE")), qPrintable(start.stderrText));
     const QStringList texts = Texts(start);
     QVERIFY(texts.contains(QStringLiteral("Before app executing")));
-    QCOMPARE(texts.last(), QStringLiteral("End application"));
+    QCOMPARE(texts.count(QStringLiteral("End application")), 1);
 }
 
 void TstWindowStart::commandLineFiles()
@@ -255,6 +270,241 @@ void TstWindowStart::logLimit()
     } else {
         QVERIFY(current.size() > previous);
     }
+}
+
+void TstWindowStart::constructionLines()
+{
+    const TStart start = Run(QStringLiteral("close"));
+    QCOMPARE(start.exitCode, 0);
+    const QStringList texts = Texts(start);
+    // The lines of main and of the construction, in this order; the lines
+    // of the steps that other parts of the window write come between.
+    const QStringList expected{
+        QStringLiteral("Main Window"),
+        QStringLiteral("UI initialized"),
+        QStringLiteral("Dialogs initialization beg"),
+        QStringLiteral("Dialogs initialization end"),
+        QStringLiteral("Ext 1"),
+        QStringLiteral("Ext 2"),
+        QStringLiteral("Ext 3"),
+        QStringLiteral("Set interface and control"),
+        QStringLiteral("Init settings"),
+        QStringLiteral("Styles initialization"),
+        QStringLiteral("Read S"),
+        QStringLiteral("Copy script: ") + mHome->path() + QStringLiteral("/data/applications/tarnwell.desktop"),
+        QStringLiteral("Clear Cashe"),
+        QStringLiteral("Prepare e1"),
+        QStringLiteral("Ctrl initialization"),
+        QStringLiteral("Prepare e2"),
+        QStringLiteral("Prepare e3"),
+        QStringLiteral("ExL initialization"),
+        QStringLiteral("ExOF initialization"),
+        QStringLiteral("End initialization"),
+        QStringLiteral("Before main window show"),
+        QStringLiteral("Before app executing"),
+        QStringLiteral("Set skin"),
+        QStringLiteral("End application"),
+    };
+    int at = 0;
+    for (const QString& line : expected) {
+        const int found = texts.indexOf(line, at);
+        QVERIFY2(found >= 0, qPrintable(QStringLiteral("missing or out of order: ") + line + QStringLiteral("\nlog:\n")
+                                        + texts.join(QLatin1Char('\n'))));
+        at = found + 1;
+    }
+    // The window's own lines: its title and the toolkit it was built with.
+    const QString all = start.lines.join(QLatin1Char('\n'));
+    QVERIFY(all.contains(QStringLiteral("Tarnwell v.13.4.0")));
+    QVERIFY(all.contains(QStringLiteral("Qt version: ") + QStringLiteral(QT_VERSION_STR)));
+    QVERIFY(all.contains(QStringLiteral("UserHomePath: ") + mHome->path()));
+}
+
+void TstWindowStart::progressBarFailure()
+{
+    const TStart start = Run(QStringLiteral("nobar"));
+    QVERIFY2(!start.crashed, qPrintable(start.stderrText));
+    QCOMPARE(start.exitCode, 1);
+    // One critical box (icon 3) that says why.
+    const QStringList boxes = start.stderrText.split(QLatin1Char('\n')).filter(QStringLiteral("PROBE-BOX: "));
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().startsWith(QStringLiteral("PROBE-BOX: 3 Tarnwell | Tarnwell could not start.")),
+             qPrintable(boxes.first()));
+    QVERIFY(boxes.first().contains(QStringLiteral("progress bar")));
+    QVERIFY2(!start.stderrText.contains(QStringLiteral("PROBE-QT-MESSAGE")), qPrintable(start.stderrText));
+    const QStringList texts = Texts(start);
+    // The window was never shown, its loop never ran.
+    QVERIFY(!texts.contains(QStringLiteral("Before main window show")));
+    QVERIFY(!texts.contains(QStringLiteral("Before app executing")));
+    QVERIFY(!texts.contains(QStringLiteral("End initialization")));
+    QCOMPARE(texts.filter(QStringLiteral("Main window construction failed: ")).size(), 1);
+    QCOMPARE(texts.count(QStringLiteral("End application")), 1);
+}
+
+namespace {
+
+// An Exec value split as the Desktop Entry rules say: the string escapes
+// of the file first, then the quoting of arguments, field codes kept.
+QStringList SplitExec(const QString& value)
+{
+    QString unescaped;
+    for (int i = 0; i < value.size(); ++i) {
+        if (value[i] == QLatin1Char('\\') && i + 1 < value.size()) {
+            const QChar next = value[++i];
+            if (next == QLatin1Char('s'))
+                unescaped += QLatin1Char(' ');
+            else if (next == QLatin1Char('n'))
+                unescaped += QLatin1Char('\n');
+            else if (next == QLatin1Char('t'))
+                unescaped += QLatin1Char('\t');
+            else if (next == QLatin1Char('r'))
+                unescaped += QLatin1Char('\r');
+            else if (next == QLatin1Char('\\'))
+                unescaped += QLatin1Char('\\');
+            else
+                unescaped += QLatin1Char('\\') + QString(next);
+        } else {
+            unescaped += value[i];
+        }
+    }
+    QStringList arguments;
+    QString current;
+    bool quoted = false;
+    bool any = false;
+    for (int i = 0; i < unescaped.size(); ++i) {
+        const QChar c = unescaped[i];
+        if (quoted) {
+            if (c == QLatin1Char('"')) {
+                quoted = false;
+            } else if (c == QLatin1Char('\\') && i + 1 < unescaped.size()
+                       && QStringLiteral("\"`$\\").contains(unescaped[i + 1])) {
+                current += unescaped[++i];
+            } else {
+                current += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+            any = true;
+        } else if (c == QLatin1Char(' ')) {
+            if (any || !current.isEmpty())
+                arguments << current;
+            current.clear();
+            any = false;
+        } else {
+            current += c;
+        }
+    }
+    if (any || !current.isEmpty())
+        arguments << current;
+    // "%%" stands for one "%" outside the field codes.
+    for (QString& argument : arguments)
+        if (argument != QStringLiteral("%F"))
+            argument.replace(QStringLiteral("%%"), QStringLiteral("%"));
+    return arguments;
+}
+
+QString EntryValue(const QString& entry, const QString& key)
+{
+    for (const QString& line : entry.split(QLatin1Char('\n')))
+        if (line.startsWith(key + QLatin1Char('=')))
+            return line.mid(key.size() + 1);
+    return QString();
+}
+
+} // namespace
+
+void TstWindowStart::desktopEntry_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("build folder") << QString();
+    QTest::newRow("blank and quote") << QStringLiteral("my \"best\" tools");
+    QTest::newRow("dollar, backquote, backslash, percent") << QStringLiteral("a$b`c\\d%e");
+}
+
+void TstWindowStart::desktopEntry()
+{
+    QFETCH(QString, folder);
+    QString program = QStringLiteral(TARNWELL_START_PROBE);
+    if (!folder.isEmpty()) {
+        const QString dir = mHome->path() + QLatin1Char('/') + folder;
+        QVERIFY(QDir().mkpath(dir));
+        program = dir + QStringLiteral("/tarnwell_start_probe");
+        QVERIFY(QFile::copy(QStringLiteral(TARNWELL_START_PROBE), program));
+        QVERIFY(QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                   | QFileDevice::ExeOwner));
+    }
+    const TStart start = Run(QStringLiteral("close"), {}, {}, program);
+    QCOMPARE(start.exitCode, 0);
+    const QString entryPath = mHome->path() + QStringLiteral("/data/applications/tarnwell.desktop");
+    QFile file(entryPath);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString entry = QString::fromUtf8(file.readAll());
+
+    QProcess validate;
+    validate.start(QStringLiteral("desktop-file-validate"), {entryPath});
+    QVERIFY(validate.waitForFinished(30000));
+    const QString verdict = QString::fromLocal8Bit(validate.readAllStandardOutput() + validate.readAllStandardError());
+    QCOMPARE(validate.exitCode(), 0);
+    QVERIFY2(verdict.trimmed().isEmpty(), qPrintable(verdict));
+
+    QCOMPARE(SplitExec(EntryValue(entry, QStringLiteral("Exec"))), (QStringList{program, QStringLiteral("%F")}));
+    QVERIFY(EntryValue(entry, QStringLiteral("MimeType")).contains(QStringLiteral("audio/flac;")));
+    // The icon beside it, a PNG of 256 by 256.
+    const QImage icon(mHome->path() + QStringLiteral("/data/icons/hicolor/256x256/apps/tarnwell.png"));
+    QCOMPARE(icon.size(), QSize(256, 256));
+    QCOMPARE(EntryValue(entry, QStringLiteral("Icon")), QStringLiteral("tarnwell"));
+}
+
+void TstWindowStart::desktopEntryOnce()
+{
+    const TStart first = Run(QStringLiteral("close"));
+    QCOMPARE(first.exitCode, 0);
+    QCOMPARE(Texts(first).filter(QStringLiteral("Copy script: ")).size(), 1);
+    const QString entryPath = mHome->path() + QStringLiteral("/data/applications/tarnwell.desktop");
+    // The user's own edit stays.
+    QFile entry(entryPath);
+    QVERIFY(entry.open(QIODevice::Append));
+    QVERIFY(entry.write("X-Edited-By-User=true\n") > 0);
+    entry.close();
+    const QByteArray edited = [&] {
+        QFile f(entryPath);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    QFile logFile(first.logFolder + QStringLiteral("/LogFile.html"));
+    QVERIFY(logFile.remove());
+
+    const TStart second = Run(QStringLiteral("close"));
+    QCOMPARE(second.exitCode, 0);
+    QVERIFY(Texts(second).filter(QStringLiteral("Copy script: ")).isEmpty());
+    QFile after(entryPath);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), edited);
+}
+
+void TstWindowStart::firstRunQuestion_data()
+{
+    QTest::addColumn<QString>("store");
+    QTest::addColumn<int>("asked");
+    QTest::newRow("empty store: asked once") << QString() << 1;
+}
+
+void TstWindowStart::firstRunQuestion()
+{
+    QFETCH(QString, store);
+    QFETCH(int, asked);
+    if (!store.isEmpty()) {
+        const QString path = mHome->path() + QStringLiteral("/config/brisken/Tarnwell.conf");
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(store.toUtf8());
+    }
+    const TStart start = Run(QStringLiteral("close"));
+    QCOMPARE(start.exitCode, 0);
+    // A first start offers no box checked.
+    const QStringList questions = start.stderrText.split(QLatin1Char('\n')).filter(QStringLiteral("PROBE-FIRST-RUN: "));
+    QCOMPARE(questions.size(), asked);
+    for (const QString& question : questions)
+        QCOMPARE(question, QStringLiteral("PROBE-FIRST-RUN: updates 0 news 0"));
 }
 
 QTEST_GUILESS_MAIN(TstWindowStart)
