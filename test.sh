@@ -22,7 +22,8 @@ fi
 # Threads under ThreadSanitizer, in one build tree: the conversion workers in
 # parallel (four at once, stop, pause), the download worker's waiting
 # thread against the flags its owner sets, and the input and metadata
-# threads stopped by Destroy and by their destructors. Debian's Qt is not
+# threads stopped by Destroy and by their destructors, and the main window
+# closed while all of them run. Debian's Qt is not
 # instrumented: tests/engine/tsan_qt.supp covers its frames.
 # One run per line: the test's path in the build tree, then the test
 # functions to run (none: all of them).
@@ -31,6 +32,7 @@ tsan_runs=(
   "tests/app/tools/tst_app_tools_download"
   "tests/app/input/tst_app_input_threads"
   "tests/app/metadata/tst_app_metadata_standins scanStopsOnlyWhenTold destructorEndsAThreadWithoutRequest"
+  "tests/app/window/tst_window_construct teardownEndsThreads workerLogLineOnce blockingAnswer measurementsDoNotBlock"
 )
 tsan_targets=()
 for run in "${tsan_runs[@]}"; do

@@ -223,13 +223,18 @@ MainWindow::MainWindow(QWidget* parent)
 
     for (int i = 0; i < mThreadCount; ++i) {
         ConnectWorker(i);
+        QString error;
         try {
             mThreadSlots[i].ProgressBar = sCreatePoolProgressBar(ui->BrandLabel);
-        } catch (const std::exception& error) {
-            FailConstruction(i, QString::fromLocal8Bit(error.what()));
-            return;
+        } catch (const std::exception& exception) {
+            error = QString::fromLocal8Bit(exception.what());
         } catch (...) {
-            FailConstruction(i, QStringLiteral("unknown error"));
+            error = QStringLiteral("unknown error");
+        }
+        if (!error.isEmpty()) {
+            // The layout goes first: its items name bars that Destroy deletes.
+            barsLayout.reset();
+            FailConstruction(i, error);
             return;
         }
         barsLayout->addWidget(mThreadSlots[i].ProgressBar, 0);

@@ -12,6 +12,7 @@
 // Qt warnings that the GUI tests would not let pass are printed with the
 // marker "PROBE-QT-MESSAGE: ".
 
+#include "app/tools/networkaccess.h"
 #include "app/window/mainwindow.h"
 #include "app/window/tarnwellmain.h"
 #include "guitest.h"
@@ -73,8 +74,19 @@ void CloseMainWindow()
     }
 }
 
+// Where the shared network manager stands: once the loop runs, and when
+// the application object ends.
+void ReportNetworkManagerAtAppEnd()
+{
+    std::fprintf(stderr, "PROBE-NAM-AT-APP-END: %s\n", gNetworkAccessManager ? "set" : "null");
+}
+
 void Arm()
 {
+    qAddPostRoutine(ReportNetworkManagerAtAppEnd);
+    QTimer::singleShot(0, [] {
+        std::fprintf(stderr, "PROBE-NAM-IN-LOOP: %s\n", gNetworkAccessManager ? "set" : "null");
+    });
     qInstallMessageHandler(ReportMessage);
     auto* answerer = new QTimer(qApp);
     QObject::connect(answerer, &QTimer::timeout, AnswerModals);

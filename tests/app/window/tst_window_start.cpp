@@ -63,6 +63,7 @@ private slots:
     void desktopEntry_data();
     void desktopEntry();
     void desktopEntryOnce();
+    void networkManagerLife();
     void firstRunQuestion_data();
     void firstRunQuestion();
 
@@ -478,6 +479,15 @@ void TstWindowStart::desktopEntryOnce()
     QFile after(entryPath);
     QVERIFY(after.open(QIODevice::ReadOnly));
     QCOMPARE(after.readAll(), edited);
+}
+
+void TstWindowStart::networkManagerLife()
+{
+    const TStart start = Run(QStringLiteral("close"));
+    QCOMPARE(start.exitCode, 0);
+    // There while the window works, gone before the application object.
+    QVERIFY2(start.stderrText.contains(QStringLiteral("PROBE-NAM-IN-LOOP: set")), qPrintable(start.stderrText));
+    QVERIFY2(start.stderrText.contains(QStringLiteral("PROBE-NAM-AT-APP-END: null")), qPrintable(start.stderrText));
 }
 
 void TstWindowStart::firstRunQuestion_data()

@@ -1,0 +1,83 @@
+// The built window as a person sees it after its first show: at its
+// designed size and at its minimum size, every page of each side current
+// once, with the harness's clipping and contrast checks on every text.
+
+#include "app/window/mainwindow.h"
+#include "guitest.h"
+#include "textwidgetchecks.h"
+#include "windowtestlog.h"
+
+#include "ui_mainwindow.h"
+
+#include <QTabWidget>
+
+class TstWindowScreens : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void pages_data();
+    void pages();
+};
+
+void TstWindowScreens::initTestCase()
+{
+    QVERIFY(!OpenWindowTestLog().isEmpty());
+}
+
+void TstWindowScreens::pages_data()
+{
+    QTest::addColumn<bool>("minimum");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("right");
+    QTest::addColumn<QString>("name");
+    // Left: source files, log, parameters, levels, your info; right:
+    // control, metatag editor, album art.
+    const struct
+    {
+        int left;
+        int right;
+        const char* name;
+    } pairs[] = {{0, 0, "sourcefiles-control"},
+                 {1, 1, "log-metatageditor"},
+                 {2, 2, "parameters-albumart"},
+                 {3, 0, "levels-control"},
+                 {4, 1, "yourinfo-metatageditor"}};
+    for (bool minimum : {false, true}) {
+        for (const auto& pair : pairs) {
+            const QString name = QStringLiteral("window-%1-%2").arg(minimum ? "minimum" : "985x832", pair.name);
+            QTest::newRow(qPrintable(name)) << minimum << pair.left << pair.right << name;
+        }
+    }
+}
+
+void TstWindowScreens::pages()
+{
+    QFETCH(bool, minimum);
+    QFETCH(int, left);
+    QFETCH(int, right);
+    QFETCH(QString, name);
+    std::unique_ptr<MainWindow> window = NewTestWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTRY_VERIFY(!window->mFirstShowPending);
+    QCOMPARE(window->ui->RightTab->count(), 3);
+    if (minimum)
+        window->resize(window->minimumSizeHint().expandedTo(window->minimumSize()));
+    window->ui->FileAndInfoTab->setCurrentIndex(left);
+    window->ui->RightTab->setCurrentIndex(right);
+    for (int pass = 0; pass < 3; ++pass) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+    if (!minimum)
+        QCOMPARE(window->size(), QSize(985, 832));
+    QVERIFY(!SaveScreenshot(window.get(), name).isEmpty());
+    QStringList failures;
+    QVERIFY(CheckTextWidgets(window.get(), &failures) > 10);
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+}
+
+TARNWELL_GUI_TEST_MAIN(TstWindowScreens)
+#include "tst_window_screens.moc"
