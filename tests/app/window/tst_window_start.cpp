@@ -42,6 +42,21 @@ QStringList Paragraphs(const QString& path)
     return paragraphs;
 }
 
+// Empty when `expected` occur in `texts` in their order (others may come
+// between); else the first line missing or out of order, and the log.
+QString InOrder(const QStringList& texts, const QStringList& expected)
+{
+    int at = 0;
+    for (const QString& line : expected) {
+        const int found = texts.indexOf(line, at);
+        if (found < 0)
+            return QStringLiteral("missing or out of order: ") + line + QStringLiteral("\nlog:\n")
+                   + texts.join(QLatin1Char('\n'));
+        at = found + 1;
+    }
+    return QString();
+}
+
 } // namespace
 
 class TstWindowStart : public QObject
@@ -157,13 +172,7 @@ void TstWindowStart::startAndClose()
         QStringLiteral("End application"),
     };
     // In this order; the window's own lines may come between.
-    int at = 0;
-    for (const QString& line : expected) {
-        const int found = texts.indexOf(line, at);
-        QVERIFY2(found >= 0, qPrintable(QStringLiteral("missing or out of order: ") + line + QStringLiteral("\nlog:\n")
-                                        + texts.join(QLatin1Char('\n'))));
-        at = found + 1;
-    }
+    QVERIFY2(InOrder(texts, expected).isEmpty(), qPrintable(InOrder(texts, expected)));
     QCOMPARE(texts.first(), expected.first());
     // Once: after it only the window's teardown writes (its pending lines
     // and the clean-up of the workers).
@@ -306,13 +315,7 @@ void TstWindowStart::constructionLines()
         QStringLiteral("Set skin"),
         QStringLiteral("End application"),
     };
-    int at = 0;
-    for (const QString& line : expected) {
-        const int found = texts.indexOf(line, at);
-        QVERIFY2(found >= 0, qPrintable(QStringLiteral("missing or out of order: ") + line + QStringLiteral("\nlog:\n")
-                                        + texts.join(QLatin1Char('\n'))));
-        at = found + 1;
-    }
+    QVERIFY2(InOrder(texts, expected).isEmpty(), qPrintable(InOrder(texts, expected)));
     // The window's own lines: its title and the toolkit it was built with.
     const QString all = start.lines.join(QLatin1Char('\n'));
     QVERIFY(all.contains(QStringLiteral("Tarnwell v.13.4.0")));
