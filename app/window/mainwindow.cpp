@@ -175,6 +175,9 @@ MainWindow::MainWindow(QWidget* parent)
     gGeneralLog.WriteMessDate(QStringLiteral("Init settings"));
     gGeneralLog.WriteMessDate(QStringLiteral("Styles initialization"));
     MergeOutputCmbAssignItems();
+    // Its items are longer than the form's width for it; the fonts fit it
+    // again once they are applied.
+    AdjustComboBoxItemWidth(ui->MergeOutputCmb);
     gGeneralLog.WriteMessDate(QStringLiteral("Read S"));
 
     mpLabel = new QLabel(ui->statusBar);

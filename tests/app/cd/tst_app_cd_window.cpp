@@ -57,6 +57,8 @@ private slots:
     void databaseChoiceAnswersNone()
     {
         MainWindow w;
+        // The first-run question answered, as the harness seeds the store.
+        w.mSettings.CheckInfo = 1;
         TAskingWorker worker;
         QVERIFY(connect(&worker, SIGNAL(SelectDBMetadataEntry(qint32*, QList<TDomainAlbumData>&)), &w,
                         SLOT(onSelectDBMetadataEntry(qint32*, QList<TDomainAlbumData>&)),

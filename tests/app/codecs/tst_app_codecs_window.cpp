@@ -54,7 +54,12 @@ private slots:
         mLogFile = OpenWindowTestLog();
         QVERIFY(!mLogFile.isEmpty());
     }
-    void init() { mWindow = std::make_unique<MainWindow>(); }
+    void init()
+    {
+        mWindow = std::make_unique<MainWindow>();
+        // The first-run question answered, as the harness seeds the store.
+        mWindow->mSettings.CheckInfo = 1;
+    }
     void cleanup()
     {
         mWindow.reset();

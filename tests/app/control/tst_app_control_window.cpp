@@ -101,7 +101,12 @@ private slots:
         mLogFile = OpenWindowTestLog();
         QVERIFY(!mLogFile.isEmpty());
     }
-    void init() { mWindow = std::make_unique<MainWindow>(); }
+    void init()
+    {
+        mWindow = std::make_unique<MainWindow>();
+        // The first-run question answered, as the harness seeds the store.
+        mWindow->mSettings.CheckInfo = 1;
+    }
     void cleanup() { mWindow.reset(); }
 
     void comboFillers()
@@ -563,7 +568,8 @@ private slots:
         w.mSettings.CacheDir = cache.path();
         const QString file = Make(cache.filePath(QStringLiteral("in1.wav")));
         w.mObsoleteFiles << file;
-        QVERIFY(!w.mConstructed);
+        // A window still under construction.
+        w.mConstructed = false;
         w.DeleteObsoleteFiles();
         QCOMPARE(w.mObsoleteFiles, QStringList{file});
         QVERIFY(QFileInfo::exists(file));

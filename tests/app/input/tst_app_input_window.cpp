@@ -75,6 +75,8 @@ private slots:
     void init()
     {
         mWindow = std::make_unique<MainWindow>();
+        // The first-run question answered, as the harness seeds the store.
+        mWindow->mSettings.CheckInfo = 1;
         // As the window's construction does.
         mWindow->SetInputFileTableHeaders();
     }

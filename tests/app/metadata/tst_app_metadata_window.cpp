@@ -23,7 +23,12 @@ class TstAppMetadataWindow : public QObject
 
 private slots:
     void initTestCase() { QVERIFY(!OpenWindowTestLog().isEmpty()); }
-    void init() { mWindow = std::make_unique<MainWindow>(); }
+    void init()
+    {
+        mWindow = std::make_unique<MainWindow>();
+        // The first-run question answered, as the harness seeds the store.
+        mWindow->mSettings.CheckInfo = 1;
+    }
     void cleanup() { mWindow.reset(); }
 
     void pictureLabelSizes()

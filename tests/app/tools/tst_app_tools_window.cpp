@@ -50,6 +50,11 @@ private slots:
         QVERIFY(server.Start({TExchange::Ok("news")}));
         QNetworkAccessManager manager;
         MainWindow w;
+        // The first show (first-run question answered, as the harness seeds
+        // the store) runs before the test's own update start.
+        w.mSettings.CheckInfo = 1;
+        QCoreApplication::processEvents();
+        delete w.mUpdater;
         w.mUpdater = new TUpdater(&manager, &w);
         QStringList log;
         connect(w.mUpdater, &TUpdater::LogMessage, this, [&log](QString line) { log << line; });
@@ -74,6 +79,8 @@ private slots:
     void startUpdateWithoutUpdater()
     {
         MainWindow w;
+        delete w.mUpdater;
+        w.mUpdater = nullptr;
         w.mSettings.CheckUpdPeriod = 1;
         w.StartUpdate();
         w.onLogToScreen();   // the log view's periodic flush writes the file

@@ -123,6 +123,8 @@ void TstWindowFonts::initTestCase()
 void TstWindowFonts::init()
 {
     mWindow = std::make_unique<TFontWindow>();
+    // The first-run question answered, as the harness seeds the store.
+    mWindow->mSettings.CheckInfo = 1;
 }
 
 void TstWindowFonts::cleanup()
