@@ -348,8 +348,7 @@ void MainWindow::FailConstruction(int Slot, const QString& Error)
 
 void MainWindow::RegisterQueuedTypes()
 {
-    qRegisterMetaType<TCuttedFiles>("TCuttedFiles");
-    qRegisterMetaType<QList<TCuttedFiles>>("TCutedFilesList");
+    RegisterCuttedFilesMetaTypes();
     qRegisterMetaType<TDomainAlbumData>("TDomainAlbumData");
     qRegisterMetaType<TFileMeasurements>("TFileMeasurements");
     qRegisterMetaType<TMeasurements>("TMeasurements");
@@ -509,13 +508,17 @@ void MainWindow::changeEvent(QEvent* event)
     if (!event || event->type() != QEvent::LanguageChange || !mConstructed)
         return;
 
-    // Refilling the output lists must run none of their slots.
+    // Refilling the output lists must run none of their slots. Only the
+    // connections to this window are cut: the toolkit keeps connections of
+    // its own on every widget (the style sheet's caches forget a widget
+    // through its destroyed signal), and cutting those leaves a dangling
+    // widget behind for the next application style sheet.
     QComboBox* const outputCombos[] = {ui->OutFormatCmb, ui->FreqDiskrCmb, ui->OutBitCmb};
     const int format = ui->OutFormatCmb->currentIndex();
     const int rate = ui->FreqDiskrCmb->currentIndex();
     const int bits = ui->OutBitCmb->currentIndex();
     for (QComboBox* combo : outputCombos)
-        QObject::disconnect(combo, nullptr, nullptr, nullptr);
+        QObject::disconnect(combo, nullptr, this, nullptr);
     const QVariant method = ui->LevAdjMethodCmb->currentData();
     const QVariant domain = ui->LevAdjDomainCmb->currentData();
     const int merge = ui->MergeOutputCmb->currentIndex();
@@ -549,7 +552,7 @@ void MainWindow::changeEvent(QEvent* event)
     on_OutBitCmb_currentIndexChanged(bitsUsed);
 
     ui->AlbumArtPicTypeCmb->setCurrentIndex(3);
-    QObject::disconnect(ui->MtEdPicTypeCmb, nullptr, nullptr, nullptr);
+    QObject::disconnect(ui->MtEdPicTypeCmb, nullptr, this, nullptr);
     ui->MtEdPicTypeCmb->setCurrentIndex(3);
     connect(ui->MtEdPicTypeCmb, SIGNAL(currentIndexChanged(int)), this, SLOT(on_MtEdPicTypeCmb_currentIndexChanged(int)));
 

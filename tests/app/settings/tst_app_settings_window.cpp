@@ -224,6 +224,9 @@ void TstAppSettingsWindow::fonts()
     MainWindow& w = *mWindow;
     const QFont windowFont = w.font();
     const QFont tableFont = w.ui->InFilesList->font();
+    // The construction's read of the empty store armed the fitting of the
+    // default fonts; a read of stored fonts arms nothing.
+    w.mFontFitDone = true;
     QVERIFY(w.ReadSettings(w.mSettings, QString()));
     QVERIFY(!w.mFitDefaultFonts);
     QVERIFY(w.mFontFitDone);
@@ -285,6 +288,8 @@ void TstAppSettingsWindow::geometryRule()
     }
 
     w.resize(900, 640);
+    // The first-run question was answered: the first show asks nothing.
+    w.mSettings.CheckInfo = 1;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.mFirstShowPending = false;
@@ -450,6 +455,8 @@ void TstAppSettingsWindow::twoProcessesChild()
         w.ui->LevAdjMethodCmb->setCurrentIndex(3);
         w.ui->VolumeEd5->setValue(-4.5);
         w.resize(820, 610);
+        // The first-run question was answered: the first show asks nothing.
+        w.mSettings.CheckInfo = 1;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.mFirstShowPending = false;

@@ -756,8 +756,10 @@ void TstWindowConstruct::teardownEndsThreads()
     QCOMPARE(ProcessThreadCount(), before + 4);
 
     w.close();
-    QVERIFY(LogFileText().contains(QStringLiteral("Wx93388712h")));
     mWindow.reset();
+    // The close marker waits with the window's lines; the destructor writes
+    // them.
+    QVERIFY(LogFileText().contains(QStringLiteral("Wx93388712h")));
     // Every thread ended before its object went (a thread that outlived
     // its object would stay in the list, or crash the process).
     QTRY_COMPARE_WITH_TIMEOUT(ProcessThreadCount(), before, 10000);
@@ -862,6 +864,15 @@ void TstWindowConstruct::languageChange()
     QVERIFY(QCoreApplication::removeTranslator(&translator));
     QCoreApplication::processEvents();
     QCOMPARE(w->ui->OpenSourFileBt->toolTip(), tipBefore);
+
+    // The combos kept the toolkit's own connections: once the window is
+    // gone, the next window's skin finds none of its widgets left in the
+    // style sheet's caches (a dangling one crashed there).
+    mWindow.reset();
+    mWindow = NewTestWindow();
+    mWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(mWindow.get()));
+    QTRY_VERIFY(!mWindow->mFirstShowPending);
 }
 
 void TstWindowConstruct::enableControls_data()

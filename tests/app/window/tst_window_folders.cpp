@@ -124,8 +124,10 @@ void TstWindowFolders::init()
     mTemp = std::make_unique<QTemporaryDir>();
     QVERIFY(mTemp->isValid());
     mWindow = NewTestWindow();
-    // The first show's log lines are written before a test looks at the log.
+    // The first show's log lines, and the construction's lines that wait for
+    // the log view's flush, are written before a test looks at the log.
     QCoreApplication::processEvents();
+    mWindow->onLogToScreen();
     NewLogLines();
 }
 
@@ -401,8 +403,11 @@ void TstWindowFolders::clearLog()
     QVERIFY(answerer.Done());
     QCOMPARE(answerer.Seen().first().title, QStringLiteral("WARNING"));
 
-    // The restart marker, then the window's close marker.
-    const QStringList restartLines{QStringLiteral("Wx931624211h"), QStringLiteral("Wx93388712h")};
+    // The close writes the store; then the restart marker and the window's
+    // close marker reach the file with the flush.
+    const QStringList restartLines{QStringLiteral("Settings write beg"), QStringLiteral("Settings synchronizing"),
+                                   QStringLiteral("Settings write end"), QStringLiteral("Wx931624211h"),
+                                   QStringLiteral("Wx93388712h")};
     QCOMPARE(QFileInfo::exists(mLogFolder + QStringLiteral("/~LogFile.html")), !clear);
     QCOMPARE(ReadFile(mLogFolder + QStringLiteral("/notes.txt")), QByteArray("not a log"));
     QVERIFY(QFileInfo::exists(mLogFolder + QStringLiteral("/old/older.html")));

@@ -10,6 +10,7 @@
 #include "windowtestlog.h"
 #include "ui_mainwindow.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -130,6 +131,9 @@ void TstWindowFonts::init()
 void TstWindowFonts::cleanup()
 {
     mWindow.reset();
+    // A window's first show skins the whole application; the next test
+    // starts from the bare styles.
+    qApp->setStyleSheet(QString());
 }
 
 void TstWindowFonts::treeWalk_data()

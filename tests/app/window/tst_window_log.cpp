@@ -484,10 +484,12 @@ void TstWindowLog::links()
 
     MainWindow& window = *mWindow;
     QTextBrowser* browser = window.ui->LogBrowser;
-    window.ui->FileAndInfoTab->setCurrentWidget(window.ui->LogTab);
     window.resize(1000, 800);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // The first show ends on the first page; the log page is chosen after it.
+    QTRY_VERIFY(!window.mFirstShowPending);
+    window.ui->FileAndInfoTab->setCurrentWidget(window.ui->LogTab);
     browser->clear();
     if (plain)
         window.onLogMessage(line, Stamp(0));

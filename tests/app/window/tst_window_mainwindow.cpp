@@ -130,12 +130,14 @@ void TstWindowMainWindow::members_data()
     row("mThreadCount", 10); // the pool's slots
     row("mMaxCPUCoresUsed", -1);
     row("mFirstShowPending", true);
-    row("mNoStoredGeometry", false);
+    // The seeded store holds no geometry and no fonts: the reader arms the
+    // fitting of the default fonts.
+    row("mNoStoredGeometry", true);
     row("mMetaEditRow", -1);
     row("mSettingsLocked", false);
     row("mSuppressMessages", false);
-    row("mFontFitDone", true);
-    row("mFitDefaultFonts", false);
+    row("mFontFitDone", false);
+    row("mFitDefaultFonts", true);
     row("mConvertRunning", false);
     row("mPaused", false);
     row("mStoppedForDiskSpace", false);
