@@ -34,6 +34,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
+#include <QSettings>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -72,6 +73,34 @@ QString LogFileText()
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+// The window's native store, as the harness seeds it for each test.
+QString StoreFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+           + QStringLiteral("/brisken/Tarnwell.conf");
+}
+
+const QByteArray kSeededStore = "[Main%20Settings]\nCheckInfo=1\n";
+
+bool WriteStore(const QByteArray& text)
+{
+    QFile file(StoreFile());
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
+
+// Values of the store as another INI reader sees them, joined by blanks;
+// each key given as "group/key" in the file's own spelling.
+judges::TRun StoredValues(const QStringList& keys)
+{
+    return judges::RunPython(QStringLiteral("import configparser, sys\n"
+                                            "c = configparser.RawConfigParser()\n"
+                                            "c.optionxform = str\n"
+                                            "c.read(sys.argv[1], encoding='utf-8')\n"
+                                            "print(' '.join(c[k.split('/')[0]][k.split('/')[1]]"
+                                            " for k in sys.argv[2:]))\n"),
+                             QStringList{StoreFile()} + keys);
+}
+
 // Runs `body` in a thread of its own and waits for it; false when it has
 // not ended within a minute (a deadlock, not a measure of speed).
 bool RunInThread(const std::function<void()>& body)
@@ -102,6 +131,11 @@ private slots:
     void outputIndices_data();
     void outputIndices();
     void gaplessStartsTraditional();
+    void storedStart_data();
+    void storedStart();
+    void restartKeepsValues_data();
+    void restartKeepsValues();
+    void firstShowWritesStartGeometry();
 
     void menus_data();
     void menus();
@@ -155,6 +189,8 @@ void TstWindowConstruct::init()
 void TstWindowConstruct::cleanup()
 {
     mWindow.reset();
+    // Each test starts from the store the harness seeds.
+    QVERIFY(WriteStore(kSeededStore));
 }
 
 void TstWindowConstruct::startState()
@@ -307,6 +343,150 @@ void TstWindowConstruct::gaplessStartsTraditional()
     // The status bar shows the box's state, once it shows it at all.
     if (mWindow->mpTGMLabel)
         QVERIFY(!mWindow->mpTGMLabel->text().contains(QStringLiteral("[Gapless]")));
+}
+
+void TstWindowConstruct::storedStart_data()
+{
+    QTest::addColumn<QByteArray>("store");
+    QTest::addColumn<QList<int>>("indices");  // format, rate, bit depth after the start
+    QTest::addColumn<int>("method");          // level method code shown
+    QTest::addColumn<int>("domain");          // level domain code shown
+    QTest::addColumn<QString>("methodStatus"); // the status switch of the method
+    QTest::addColumn<QString>("optionStatus"); // the switch with the domain, when shown
+    // Every row stores the gapless mode on: each start is a traditional one.
+    const QByteArray main = "[Main%20Settings]\nCheckInfo=1\nTrueGaplessConversion=1\n";
+    QTest::newRow("indices beyond the lists become 0")
+        << main + "OutFormatIndex=99\nSamplingRateIndex=-4\nBitDepthIndex=40\n" << QList<int>{0, 0, 0} << 0 << 0
+        << QStringLiteral("[Manual Level]") << QString();
+    QTest::newRow("indices in range kept")
+        << main + "OutFormatIndex=1\nSamplingRateIndex=3\nBitDepthIndex=2\n" << QList<int>{1, 3, 2} << 0 << 0
+        << QStringLiteral("[Manual Level]") << QString();
+    QTest::newRow("kept level: to average, per directory")
+        << main + "[BWF]\nSaveLNorm=1\nLevAdjMethod=3\nLevAdjDomain=1\nNormNoOverload=0\n" << QList<int>{0, 0, 0}
+        << 3 << 1 << QStringLiteral("[Avg Level") << QStringLiteral(" | Per directory]");
+    QTest::newRow("kept level: to peak, per file")
+        << main + "[BWF]\nSaveLNorm=1\nLevAdjMethod=2\nLevAdjDomain=2\nCorrPeakNoOverload=0\n"
+        << QList<int>{0, 0, 0} << 2 << 2 << QStringLiteral("[Peak Level") << QStringLiteral(" | Per file]");
+    QTest::newRow("level not kept without SaveLNorm")
+        << main + "[BWF]\nSaveLNorm=0\nLevAdjMethod=3\nLevAdjDomain=2\n" << QList<int>{0, 0, 0} << 0 << 0
+        << QStringLiteral("[Manual Level]") << QString();
+}
+
+void TstWindowConstruct::storedStart()
+{
+    QFETCH(QByteArray, store);
+    QFETCH(QList<int>, indices);
+    QFETCH(int, method);
+    QFETCH(int, domain);
+    QFETCH(QString, methodStatus);
+    QFETCH(QString, optionStatus);
+    mWindow.reset();
+    QVERIFY(WriteStore(store));
+    mWindow = std::make_unique<MainWindow>();
+    MainWindow& w = *mWindow;
+
+    QCOMPARE(w.mSettings.OutFormatIndex, indices[0]);
+    QCOMPARE(w.mSettings.SamplingRateIndex, indices[1]);
+    QCOMPARE(w.mSettings.BitDepthIndex, indices[2]);
+    QCOMPARE(w.ui->OutFormatCmb->currentIndex(), indices[0]);
+    QCOMPARE(w.ui->FreqDiskrCmb->currentIndex(), indices[1]);
+    QCOMPARE(w.ui->OutBitCmb->currentIndex(), indices[2]);
+    QCOMPARE(w.ui->LevAdjMethodCmb->currentData().toInt(), method);
+    QCOMPARE(w.ui->LevAdjDomainCmb->currentData().toInt(), domain);
+    // The status bar shows the choices the combos show.
+    QCOMPARE(w.mpLNormLabel->text(), methodStatus);
+    if (!optionStatus.isEmpty())
+        QCOMPARE(w.mpLNormOptionLabel->text(), optionStatus);
+    QVERIFY(!w.ui->GaplessAlbChk->isChecked());
+    QVERIFY2(!w.mpTGMLabel->text().contains(QStringLiteral("[Gapless]")), qPrintable(w.mpTGMLabel->text()));
+
+    // The first show writes the corrected indices back.
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTRY_VERIFY(!w.mFirstShowPending);
+    const judges::TRun stored = StoredValues({QStringLiteral("Main%20Settings/OutFormatIndex"),
+                                              QStringLiteral("Main%20Settings/SamplingRateIndex"),
+                                              QStringLiteral("Main%20Settings/BitDepthIndex"),
+                                              QStringLiteral("Main%20Settings/TrueGaplessConversion")});
+    QVERIFY2(stored.Ok(), qPrintable(stored.Failure()));
+    QCOMPARE(QString::fromUtf8(stored.Out).trimmed(),
+             QStringLiteral("%1 %2 %3 0").arg(indices[0]).arg(indices[1]).arg(indices[2]));
+}
+
+void TstWindowConstruct::restartKeepsValues_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("output folder") << QStringLiteral("folder");
+    QTest::newRow("output format and rate") << QStringLiteral("format");
+    QTest::newRow("dither") << QStringLiteral("dither");
+    QTest::newRow("level method kept") << QStringLiteral("level");
+}
+
+void TstWindowConstruct::restartKeepsValues()
+{
+    QFETCH(QString, what);
+    const auto state = [&](MainWindow& w) -> QString {
+        if (what == QStringLiteral("folder"))
+            return w.ui->DestDirEd->text();
+        if (what == QStringLiteral("format"))
+            return w.ui->OutFormatCmb->currentText() + QLatin1Char('/') + w.ui->FreqDiskrCmb->currentText();
+        if (what == QStringLiteral("dither"))
+            return QString::number(w.ui->DitherBt->isChecked());
+        return w.ui->LevAdjMethodCmb->currentText() + QLatin1Char('/') + w.ui->LevAdjDomainCmb->currentText();
+    };
+    QString before;
+    {
+        MainWindow& w = *mWindow;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_VERIFY(!w.mFirstShowPending);
+        const QString unchanged = state(w);
+        if (what == QStringLiteral("folder")) {
+            w.ui->DestDirEd->setText(QStringLiteral("/music/kept \"here\" ä"));
+        } else if (what == QStringLiteral("format")) {
+            w.ui->OutFormatCmb->setCurrentIndex(w.ui->OutFormatCmb->findText(QStringLiteral("FLAC")));
+            w.ui->FreqDiskrCmb->setCurrentIndex(2);
+        } else if (what == QStringLiteral("dither")) {
+            QTest::mouseClick(w.ui->DitherBt, Qt::LeftButton);
+        } else {
+            w.mSettings.SaveLNorm = true;
+            w.ui->LevAdjMethodCmb->setCurrentIndex(w.ui->LevAdjMethodCmb->findData(3));
+            w.ui->LevAdjDomainCmb->setCurrentIndex(w.ui->LevAdjDomainCmb->findData(2));
+        }
+        before = state(w);
+        QVERIFY(before != unchanged);
+        QVERIFY(w.close());
+    }
+    mWindow.reset();
+    mWindow = std::make_unique<MainWindow>();
+    QCOMPARE(state(*mWindow), before);
+}
+
+void TstWindowConstruct::firstShowWritesStartGeometry()
+{
+    // A close stores where the window was.
+    MainWindow& first = *mWindow;
+    first.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&first));
+    QTRY_VERIFY(!first.mFirstShowPending);
+    first.resize(760, 700);
+    QCoreApplication::processEvents();
+    QVERIFY(first.close());
+    const QByteArray atClose = QSettings(StoreFile(), QSettings::IniFormat).value(QStringLiteral("Geometry/WinGeometry")).toByteArray();
+    QVERIFY(!atClose.isEmpty());
+    mWindow.reset();
+
+    // The next start moves its window before the first show's write: the
+    // store keeps the geometry read at start.
+    mWindow = std::make_unique<MainWindow>();
+    MainWindow& second = *mWindow;
+    QCOMPARE(second.mWinGeometry, atClose);
+    second.resize(980, 820);
+    second.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&second));
+    QTRY_VERIFY(!second.mFirstShowPending);
+    QCOMPARE(QSettings(StoreFile(), QSettings::IniFormat).value(QStringLiteral("Geometry/WinGeometry")).toByteArray(),
+             atClose);
 }
 
 void TstWindowConstruct::menus_data()

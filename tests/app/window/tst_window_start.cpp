@@ -3,6 +3,8 @@
 // writes it, its size limit, the exit code and the files handed over by the
 // desktop.
 
+#include "judges.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -496,28 +498,58 @@ void TstWindowStart::networkManagerLife()
 void TstWindowStart::firstRunQuestion_data()
 {
     QTest::addColumn<QString>("store");
-    QTest::addColumn<int>("asked");
-    QTest::newRow("empty store: asked once") << QString() << 1;
+    QTest::addColumn<int>("starts");
+    QTest::addColumn<QStringList>("asked");   // the questions, as offered
+    QTest::addColumn<QString>("storedAfter"); // CheckInfo and CheckUpdPeriod in the store at the end
+    const QString plain = QStringLiteral("PROBE-FIRST-RUN: updates 0 news 0");
+    QTest::newRow("empty store: asked once") << QString() << 1 << QStringList{plain} << QStringLiteral("0 3");
+    QTest::newRow("empty store, two starts: the answer is kept")
+        << QString() << 2 << QStringList{plain} << QStringLiteral("0 3");
+    QTest::newRow("no news chosen: not asked")
+        << QStringLiteral("[Main%20Settings]\nCheckInfo=0\n") << 1 << QStringList() << QStringLiteral("0 1");
+    QTest::newRow("news chosen: not asked")
+        << QStringLiteral("[Main%20Settings]\nCheckInfo=1\nCheckUpdPeriod=2\n") << 1 << QStringList()
+        << QStringLiteral("1 2");
+    QTest::newRow("never asked, checked for updates before: update box offered checked")
+        << QStringLiteral("[Main%20Settings]\nCheckInfo=-1\nCheckUpdPeriod=0\nDateLastCheckUpdate=2026-01-05\n") << 1
+        << QStringList{QStringLiteral("PROBE-FIRST-RUN: updates 1 news 0")} << QStringLiteral("0 1");
+    QTest::newRow("never asked, checks off: update box offered clear")
+        << QStringLiteral("[Main%20Settings]\nCheckInfo=-1\nCheckUpdPeriod=3\nDateLastCheckUpdate=2026-01-05\n") << 1
+        << QStringList{plain} << QStringLiteral("0 3");
 }
 
 void TstWindowStart::firstRunQuestion()
 {
     QFETCH(QString, store);
-    QFETCH(int, asked);
+    QFETCH(int, starts);
+    QFETCH(QStringList, asked);
+    QFETCH(QString, storedAfter);
+    const QString path = mHome->path() + QStringLiteral("/config/brisken/Tarnwell.conf");
     if (!store.isEmpty()) {
-        const QString path = mHome->path() + QStringLiteral("/config/brisken/Tarnwell.conf");
         QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(store.toUtf8());
     }
-    const TStart start = Run(QStringLiteral("close"));
-    QCOMPARE(start.exitCode, 0);
-    // A first start offers no box checked.
-    const QStringList questions = start.stderrText.split(QLatin1Char('\n')).filter(QStringLiteral("PROBE-FIRST-RUN: "));
-    QCOMPARE(questions.size(), asked);
-    for (const QString& question : questions)
-        QCOMPARE(question, QStringLiteral("PROBE-FIRST-RUN: updates 0 news 0"));
+    QStringList questions;
+    for (int i = 0; i < starts; ++i) {
+        const TStart start = Run(QStringLiteral("close"));
+        QCOMPARE(start.exitCode, 0);
+        // The probe answers with the boxes as offered.
+        questions += start.stderrText.split(QLatin1Char('\n')).filter(QStringLiteral("PROBE-FIRST-RUN: "));
+    }
+    QCOMPARE(questions, asked);
+    // The store as another INI reader sees it.
+    const judges::TRun judged = judges::RunPython(
+        QStringLiteral("import configparser, sys\n"
+                       "c = configparser.RawConfigParser()\n"
+                       "c.optionxform = str\n"
+                       "c.read(sys.argv[1], encoding='utf-8')\n"
+                       "s = c['Main%20Settings']\n"
+                       "print(s['CheckInfo'], s['CheckUpdPeriod'])\n"),
+        {path});
+    QVERIFY2(judged.Ok(), qPrintable(judged.Failure()));
+    QCOMPARE(QString::fromUtf8(judged.Out).trimmed(), storedAfter);
 }
 
 QTEST_GUILESS_MAIN(TstWindowStart)
