@@ -6,6 +6,7 @@
 #include "app/window/mainwindow.h"
 #include "app/window/tlabelclicked.h"
 #include "guitest.h"
+#include "judges.h"
 #include "tmodalanswerer.h"
 #include "ui_mainwindow.h"
 #include "windowtestlog.h"
@@ -15,6 +16,7 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
@@ -83,6 +85,8 @@ private slots:
     void derivations_data();
     void derivations();
     void refillingMirroredCombos();
+    void gaplessChoiceReachesStore_data();
+    void gaplessChoiceReachesStore();
 
 private:
     std::unique_ptr<MainWindow> mWindow;
@@ -593,6 +597,45 @@ void TstWindowStatus::refillingMirroredCombos()
     QCOMPARE(window.mLevelNormMode, 0);
     QCOMPARE(window.mpMergeLabel->text(), QStringLiteral("[Separate out]"));
     QCOMPARE(window.mpLNormLabel->text(), QStringLiteral("[Manual Level]"));
+}
+
+void TstWindowStatus::gaplessChoiceReachesStore_data()
+{
+    QTest::addColumn<bool>("startOn");
+    QTest::addColumn<QString>("choose");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("True Gapless Mode") << false << QStringLiteral("True Gapless Mode") << QStringLiteral("1");
+    QTest::newRow("Traditional Mode") << true << QStringLiteral("Traditional Mode") << QStringLiteral("0");
+}
+
+void TstWindowStatus::gaplessChoiceReachesStore()
+{
+    QFETCH(bool, startOn);
+    QFETCH(QString, choose);
+    QFETCH(QString, stored);
+    MainWindow& w = *mWindow;
+    if (startOn)
+        w.ui->GaplessAlbChk->click();
+    QCOMPARE(w.ui->GaplessAlbChk->isChecked(), startOn);
+    {
+        TModalAnswerer answerer;
+        answerer.AnswerMenu(choose);
+        Click(Label(w, QStringLiteral("mpTGMLabel")));
+        QVERIFY(answerer.Done());
+    }
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString ini = dir.filePath(QStringLiteral("store.ini"));
+    QVERIFY(w.WriteSettings(ini));
+    // Read back by Python's own INI reader.
+    const judges::TRun judged = judges::RunPython(QStringLiteral("import configparser, sys\n"
+                                                                 "c = configparser.RawConfigParser()\n"
+                                                                 "c.optionxform = str\n"
+                                                                 "c.read(sys.argv[1], encoding='utf-8')\n"
+                                                                 "print(c['Main%20Settings']['TrueGaplessConversion'])\n"),
+                                                  {ini});
+    QVERIFY2(judged.Ok(), qPrintable(judged.Failure()));
+    QCOMPARE(QString::fromUtf8(judged.Out).trimmed(), stored);
 }
 
 TARNWELL_GUI_TEST_MAIN(TstWindowStatus)
