@@ -5,15 +5,18 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh --test
 jobs=$(nproc)
+# Line tables are enough for the backtraces of a failing test, and full
+# debug information made compiling and linking a third slower.
+flags=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build "${flags[@]}"
 cmake --build build -j "$jobs"
 # Window tests run offscreen; those labelled "screenshots" start their own
 # Xvfb server (xvfb-run) and leave their PNGs in build/screenshots/.
 (cd build && ctest --output-on-failure -j "$jobs")
 
 # Optimised, so the long chain sweeps stay quick under the sanitizers.
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWELL_SANITIZE=ON -DTARNWELL_BENCH=OFF
+cmake -S . -B build-sanitize "${flags[@]}" -DTARNWELL_SANITIZE=ON -DTARNWELL_BENCH=OFF
 cmake --build build-sanitize -j "$jobs" --target sanitize_tests
 if [[ -n "$(cd build-sanitize && ctest -N -L sanitize | grep -E '^ +Test +#')" ]]; then
   (cd build-sanitize && ctest --output-on-failure -j "$jobs" -L sanitize)
@@ -39,7 +42,7 @@ for run in "${tsan_runs[@]}"; do
   read -r -a words <<< "$run"
   tsan_targets+=("$(basename "${words[0]}")")
 done
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWELL_BENCH=OFF \
+cmake -S . -B build-tsan "${flags[@]}" -DTARNWELL_BENCH=OFF \
   -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread \
   -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread
 cmake --build build-tsan -j "$jobs" --target "${tsan_targets[@]}"

@@ -73,10 +73,41 @@ const double TFP::CosData[29] = {
 
 namespace {
 
-void AppendDouble(QByteArray &table, double value)
+// The three tables are filled side by side into storage sized once: growing
+// them a factor at a time made every creation cost a reallocation chain,
+// which the many stages a converter designs paid again and again.
+class TTableWriter
 {
-    table.append(reinterpret_cast<const char *>(&value), sizeof value);
-}
+public:
+    TTableWriter(QByteArray &sin, QByteArray &sum, QByteArray &diff, int capacity)
+        : mSin(sin), mSum(sum), mDiff(diff)
+    {
+        for (QByteArray *table : {&mSin, &mSum, &mDiff})
+            table->resize(qsizetype(capacity) * qsizetype(sizeof(double)));
+    }
+
+    void Append(double sin, double sum, double diff)
+    {
+        Q_ASSERT(qsizetype(mCount + 1) * qsizetype(sizeof(double)) <= mSin.size());
+        reinterpret_cast<double *>(mSin.data())[mCount] = sin;
+        reinterpret_cast<double *>(mSum.data())[mCount] = sum;
+        reinterpret_cast<double *>(mDiff.data())[mCount] = diff;
+        ++mCount;
+    }
+
+    // Cuts the tables to what was written.
+    void Finish()
+    {
+        for (QByteArray *table : {&mSin, &mSum, &mDiff})
+            table->resize(qsizetype(mCount) * qsizetype(sizeof(double)));
+    }
+
+private:
+    QByteArray &mSin;
+    QByteArray &mSum;
+    QByteArray &mDiff;
+    int mCount = 0;
+};
 
 const double *Doubles(const QByteArray &table)
 {
@@ -205,6 +236,9 @@ bool TFP::Create(int n)
     if (n < 2)
         return true;
 
+    // Group g holds 2^g factors and the groups end where n, halved per
+    // group, reaches 3 or less: n - 1 factors at most.
+    TTableWriter tables(TwSin, TwSum, TwDiff, n);
     double x = 0, y = 0;          // the last factor appended
     double cMinusS = 0, cPlusS = 0; // of the group being built
     for (int g = 0;; ++g) {
@@ -218,24 +252,22 @@ bool TFP::Create(int n)
                 const double ny = std::fma(y, cPlusS, t);
                 x = nx;
                 y = ny;
-                AppendDouble(TwSin, y);
-                AppendDouble(TwSum, x + y);
-                AppendDouble(TwDiff, x - y);
+                tables.Append(y, x + y, x - y);
             }
         }
         const double c = CosData[g];
         const double s = SinData[g];
         cPlusS = c + s;
         cMinusS = c - s;
-        AppendDouble(TwSin, s);
-        AppendDouble(TwSum, cPlusS);
-        AppendDouble(TwDiff, cMinusS);
+        tables.Append(s, cPlusS, cMinusS);
         x = c;
         y = s;
         const int before = n;
         n /= 2;
-        if (before <= 3)
+        if (before <= 3) {
+            tables.Finish();
             return true;
+        }
     }
 }
 
