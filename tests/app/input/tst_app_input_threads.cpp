@@ -1,5 +1,6 @@
 // The input threads' life cycle: requests taken once, a running thread that
-// waits for its stop flag, and Destroy, Terminate and the destructors, which
+// waits for its stop flag (the folder scanner held at its first folder
+// until told to stop), and Destroy, Terminate and the destructors, which
 // return only when the thread has ended. The kernel's thread list judges
 // that no thread outlives its object. Also run under ThreadSanitizer.
 
@@ -9,6 +10,7 @@
 #include "processthreads.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -26,9 +28,16 @@ public:
         : mKind(kind)
     {
         switch (kind) {
-        case TKind::Scanner:
-            mThread = std::make_unique<TDirFileScaner>(nullptr);
+        case TKind::Scanner: {
+            auto scanner = std::make_unique<TDirFileScaner>(nullptr);
+            TDirFileScaner* held = scanner.get();
+            scanner->SetFolderListedHook([held](const QString&) {
+                while (!held->StopRequested())
+                    QThread::msleep(1);
+            });
+            mThread = std::move(scanner);
             break;
+        }
         case TKind::Check:
             mThread = std::make_unique<TCheckBeforeConvert>(nullptr);
             break;
@@ -45,7 +54,8 @@ public:
         switch (mKind) {
         case TKind::Scanner: {
             TDirFileScaner::TParams p;
-            p.Dir = QStringLiteral("/tmp");
+            p.Dir = mFolder.path();
+            p.IncludeSubDirs = false;
             return static_cast<TDirFileScaner*>(Thread())->Create(p);
         }
         case TKind::Check: {
@@ -82,6 +92,7 @@ public:
 
 private:
     TKind mKind;
+    QTemporaryDir mFolder;
     std::unique_ptr<QThread> mThread;
 };
 
@@ -125,7 +136,9 @@ private slots:
         for (const auto& [name, kind] : kinds) {
             QTest::addRow("%s, stop", name) << kind << TEnd::Stop;
             QTest::addRow("%s, destructor", name) << kind << TEnd::Destructor;
-            QTest::addRow("%s, destructor without request", name) << kind << TEnd::DestructorWithoutRequest;
+            // Without a request the scanner has no folder and ends at once.
+            if (kind != TKind::Scanner)
+                QTest::addRow("%s, destructor without request", name) << kind << TEnd::DestructorWithoutRequest;
         }
     }
     void endingARunningThread()
@@ -181,27 +194,24 @@ private slots:
         QCOMPARE(shell.Create(), createdAfterStop);
     }
 
-    // The stand-ins say in the log that they do nothing yet, and report no
-    // result. Signals of the thread reach the test through queued
-    // connections, as they reach the window.
-    void scannerSaysItDoesNotScan()
+    // Without a request the scanner's thread has no folder: it reports an
+    // empty result and ends by itself.
+    void scannerWithoutRequestEnds()
     {
         TDirFileScaner scanner(nullptr);
         QStringList log;
-        int processed = 0;
+        QStringList found{QStringLiteral("x")};
         connect(&scanner, &TDirFileScaner::onLogMessage, this, [&log](QString line) { log << line; });
-        connect(&scanner, &TDirFileScaner::Processed, this, [&processed] { ++processed; });
-        TDirFileScaner::TParams p;
-        p.Dir = QStringLiteral("/music");
-        QVERIFY(scanner.Create(p));
+        connect(&scanner, &TDirFileScaner::Processed, this,
+                [&found](QString, QStringList files) { found = files; });
         scanner.start();
-        QTRY_COMPARE_WITH_TIMEOUT(log.size(), 1, 5000);
-        QCOMPARE(log[0], QStringLiteral("Folder scanning is not available in this build yet (\"/music\")"));
-        QVERIFY(scanner.Destroy());
+        QVERIFY(scanner.wait(30000));
         QCoreApplication::processEvents();
-        QCOMPARE(processed, 0);
+        QVERIFY(found.isEmpty());
+        QCOMPARE(log.last(), QStringLiteral("Scan directory finished"));
     }
 
+    // The stand-in says in the log that it does nothing yet.
     void groupingSaysItDoesNotPrepare()
     {
         ConvertInputGroup group(nullptr);
