@@ -65,6 +65,24 @@ QStringList Relative(const QString& base, const QStringList& paths)
     return relative;
 }
 
+// One scan on a fresh tree: the base folder, the scanner with its signals
+// collected, and a request for the base folder.
+struct TScanRig
+{
+    TScanRig(QObject* context, const QStringList& exts)
+    {
+        Collect(scanner, context, report);
+        params.Dir = base.path();
+        params.Extensions = exts;
+    }
+    QStringList Found() const { return Relative(base.path(), report.found); }
+
+    QTemporaryDir base;
+    TDirFileScaner scanner;
+    TReport report;
+    TDirFileScaner::TParams params;
+};
+
 } // namespace
 
 class TstAppDirScan : public QObject
@@ -142,21 +160,17 @@ private slots:
         QFETCH(bool, preferFiles);
         QFETCH(QStringList, expected);
         QFETCH(QStringList, expectedExts);
-        QTemporaryDir base;
-        QVERIFY(filetree::Make(base.path(), tree));
-        QVERIFY(filetree::Link(base.path(), links));
-        TDirFileScaner scanner;
-        TReport report;
-        Collect(scanner, this, report);
-        TDirFileScaner::TParams params;
-        params.Dir = base.filePath(QStringLiteral("root")) + dirSuffix;
-        params.Extensions = exts;
-        params.IncludeSubDirs = subdirs;
-        params.PreferFilesToCue = preferFiles;
-        QVERIFY(RunScan(scanner, params));
+        TScanRig rig(this, exts);
+        QVERIFY(filetree::Make(rig.base.path(), tree));
+        QVERIFY(filetree::Link(rig.base.path(), links));
+        rig.params.Dir = rig.base.filePath(QStringLiteral("root")) + dirSuffix;
+        rig.params.IncludeSubDirs = subdirs;
+        rig.params.PreferFilesToCue = preferFiles;
+        QVERIFY(RunScan(rig.scanner, rig.params));
+        const TReport& report = rig.report;
         QCOMPARE(report.processed, 1);
-        QCOMPARE(report.searchDir, params.Dir);
-        QCOMPARE(Relative(base.path(), report.found), expected);
+        QCOMPARE(report.searchDir, rig.params.Dir);
+        QCOMPARE(rig.Found(), expected);
         QCOMPARE(report.exts, expectedExts);
         QCOMPARE(report.log.first(), QStringLiteral("Scan directory started"));
         QCOMPARE(report.log.mid(report.log.size() - 3),
@@ -166,18 +180,12 @@ private slots:
     // Outputs the batch would write are no inputs.
     void outputsOfTheBatchLeftOut()
     {
-        QTemporaryDir base;
-        QVERIFY(filetree::Make(base.path(), {"a.flac", "b.wav", "Conv/a.wav", "Conv/other.wav"}));
-        TDirFileScaner scanner;
-        TReport report;
-        Collect(scanner, this, report);
-        TDirFileScaner::TParams params;
-        params.Dir = base.path();
-        params.Extensions = {"wav", "flac"};
-        params.OutDir = QStringLiteral("Conv");
-        params.OutExt = QStringLiteral("wav");
-        QVERIFY(RunScan(scanner, params));
-        QCOMPARE(Relative(base.path(), report.found), (QStringList{"b.wav", "a.flac", "Conv/other.wav"}));
+        TScanRig rig(this, {"wav", "flac"});
+        QVERIFY(filetree::Make(rig.base.path(), {"a.flac", "b.wav", "Conv/a.wav", "Conv/other.wav"}));
+        rig.params.OutDir = QStringLiteral("Conv");
+        rig.params.OutExt = QStringLiteral("wav");
+        QVERIFY(RunScan(rig.scanner, rig.params));
+        QCOMPARE(rig.Found(), (QStringList{"b.wav", "a.flac", "Conv/other.wav"}));
     }
 
     void nothingFound_data()
@@ -194,21 +202,16 @@ private slots:
         QFETCH(bool, subdirs);
         QFETCH(QString, dirSuffix);
         QFETCH(QString, tail);
-        QTemporaryDir base;
-        QVERIFY(filetree::Make(base.path(), {"notes.txt", "sub/x.mp3"}));
-        TDirFileScaner scanner;
-        TReport report;
-        Collect(scanner, this, report);
-        TDirFileScaner::TParams params;
-        params.Dir = base.path() + dirSuffix;
-        params.Extensions = {"wav", "flac"};
-        params.IncludeSubDirs = subdirs;
-        QVERIFY(RunScan(scanner, params));
-        QCOMPARE(report.processed, 1);
-        QVERIFY(report.found.isEmpty());
-        QVERIFY(report.exts.isEmpty());
-        QVERIFY2(report.log.contains(QStringLiteral("No files in directory \"") + base.path() + "\"" + tail),
-                 qPrintable(report.log.join('\n')));
+        TScanRig rig(this, {"wav", "flac"});
+        QVERIFY(filetree::Make(rig.base.path(), {"notes.txt", "sub/x.mp3"}));
+        rig.params.Dir += dirSuffix;
+        rig.params.IncludeSubDirs = subdirs;
+        QVERIFY(RunScan(rig.scanner, rig.params));
+        QCOMPARE(rig.report.processed, 1);
+        QVERIFY(rig.report.found.isEmpty());
+        QVERIFY(rig.report.exts.isEmpty());
+        QVERIFY2(rig.report.log.contains(QStringLiteral("No files in directory \"") + rig.base.path() + "\"" + tail),
+                 qPrintable(rig.report.log.join('\n')));
     }
 
     // A folder the scan may not read gives nothing; its siblings are found.
@@ -216,37 +219,25 @@ private slots:
     {
         if (geteuid() == 0)
             QSKIP("folder permissions do not bind the superuser");
-        QTemporaryDir base;
-        QVERIFY(filetree::Make(base.path(), {"a/1.wav", "b/2.wav", "c/3.wav"}));
-        QVERIFY(QFile::setPermissions(base.filePath("b"), QFileDevice::Permissions()));
-        TDirFileScaner scanner;
-        TReport report;
-        Collect(scanner, this, report);
-        TDirFileScaner::TParams params;
-        params.Dir = base.path();
-        params.Extensions = {"wav"};
-        const bool ran = RunScan(scanner, params);
-        QFile::setPermissions(base.filePath("b"), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                      | QFileDevice::ExeOwner);
+        TScanRig rig(this, {"wav"});
+        QVERIFY(filetree::Make(rig.base.path(), {"a/1.wav", "b/2.wav", "c/3.wav"}));
+        const QString unreadable = rig.base.filePath("b");
+        QVERIFY(QFile::setPermissions(unreadable, QFileDevice::Permissions()));
+        const bool ran = RunScan(rig.scanner, rig.params);
+        QFile::setPermissions(unreadable, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QVERIFY(ran);
-        QCOMPARE(Relative(base.path(), report.found), (QStringList{"a/1.wav", "c/3.wav"}));
+        QCOMPARE(rig.Found(), (QStringList{"a/1.wav", "c/3.wav"}));
     }
 
     // Progress after each sub-folder: what this level has found so far.
     void progressPerSubFolder()
     {
-        QTemporaryDir base;
-        QVERIFY(filetree::Make(base.path(), {"a/1.wav", "a/2.wav", "b/3.wav", "top.wav"}));
-        TDirFileScaner scanner;
-        TReport report;
-        Collect(scanner, this, report);
-        TDirFileScaner::TParams params;
-        params.Dir = base.path();
-        params.Extensions = {"wav"};
-        QVERIFY(RunScan(scanner, params));
-        QCOMPARE(report.progress, (QList<quint64>{3, 4}));
-        QVERIFY(report.log.contains(QStringLiteral("Found 1 files (") + base.path() + ")"));
-        QVERIFY(report.log.contains(QStringLiteral("Found 3 files (") + base.path() + "/a)"));
+        TScanRig rig(this, {"wav"});
+        QVERIFY(filetree::Make(rig.base.path(), {"a/1.wav", "a/2.wav", "b/3.wav", "top.wav"}));
+        QVERIFY(RunScan(rig.scanner, rig.params));
+        QCOMPARE(rig.report.progress, (QList<quint64>{3, 4}));
+        QVERIFY(rig.report.log.contains(QStringLiteral("Found 1 files (") + rig.base.path() + ")"));
+        QVERIFY(rig.report.log.contains(QStringLiteral("Found 3 files (") + rig.base.path() + "/a)"));
     }
 
     void stopMidScan_data()
