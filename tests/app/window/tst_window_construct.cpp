@@ -919,6 +919,12 @@ void TstWindowConstruct::teardownEndsThreads()
     }
     TDirFileScaner::TParams scan;
     scan.Dir = dir.path();
+    // The scan holds at its folder until the teardown stops it.
+    TDirFileScaner& scanner = w.mDirFileScaner;
+    scanner.SetFolderListedHook([&scanner](const QString&) {
+        while (!scanner.StopRequested())
+            QThread::msleep(1);
+    });
     QVERIFY(w.mDirFileScaner.Create(scan));
     w.mDirFileScaner.start();
     TCheckBeforeConvert::TParams check;
