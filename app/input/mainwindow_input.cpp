@@ -10,8 +10,6 @@
 
 #include <QAction>
 #include <QDateTime>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHash>
@@ -22,8 +20,8 @@
 // The input list: the table of the next batch's inputs, the tag models kept
 // in step with its rows, the accepted extensions, adding, sorting, removing
 // and clearing rows. Column 0 of a row holds the input's full path, which is
-// the row's identity everywhere. Folder scans and drag and drop come with
-// the folder scanner.
+// the row's identity everywhere. Folder scans and drag and drop:
+// mainwindow_inputscan.cpp.
 
 namespace {
 
@@ -303,16 +301,6 @@ void MainWindow::on_ClearSourFileBt_clicked()
     InFilesListClear();
 }
 
-void MainWindow::on_OpenSourFileDirBt_clicked()
-{
-    LogNotAvailable(QStringLiteral("Open folder"));
-}
-
-void MainWindow::on_AddSourFileDirBt_clicked()
-{
-    LogNotAvailable(QStringLiteral("Add folder"));
-}
-
 void MainWindow::on_AndSubDirBt_clicked(bool checked)
 {
     mSettings.IncludeSubDirectories = checked;
@@ -330,27 +318,4 @@ void MainWindow::on_InFilesList_cellClicked(int row, int column)
         return;
     // The area and track picker opens for disc images, whose description
     // the tag scan reads; until the scan reads them no row has one.
-}
-
-void MainWindow::Processing(quint64 FoundFilesCnt)
-{
-    Q_UNUSED(FoundFilesCnt);
-}
-
-void MainWindow::Processed(QString SearchDir, QStringList FoundFiles, QStringList FoundExts, bool CDTracksHere)
-{
-    Q_UNUSED(SearchDir);
-    Q_UNUSED(FoundFiles);
-    Q_UNUSED(FoundExts);
-    Q_UNUSED(CDTracksHere);
-}
-
-void MainWindow::dragEnterEvent(QDragEnterEvent* event)
-{
-    QMainWindow::dragEnterEvent(event);
-}
-
-void MainWindow::dropEvent(QDropEvent* event)
-{
-    QMainWindow::dropEvent(event);
 }

@@ -20,7 +20,8 @@
 //   window/mainwindow_skin.cpp       the skin, the link colour, the brand image
 //   window/mainwindow_player.cpp     external player and editor of an input
 //   settings/mainwindow_settings.cpp reading and writing the settings store
-//   input/mainwindow_input.cpp       the input list, folder scans, drag and drop
+//   input/mainwindow_input.cpp       the input list
+//   input/mainwindow_inputscan.cpp   folder scans, drag and drop
 //   control/mainwindow_control.cpp   a conversion run
 //   control/mainwindow_outputchoices.cpp  output format, rate, bit depth, dither, gapless, merge
 //   control/mainwindow_outputpaths.cpp    output folders and files
@@ -253,6 +254,16 @@ public:
                                  QString OutFormat);
     void ActivateInFilesList();
     void InFilesListSetRow(int row);
+
+    // ---- input/mainwindow_inputscan.cpp
+    // Scans the folder unless a scan runs (it then waits in the queue).
+    void StartDirScan(QString Folder, bool ClearFoundOnStop);
+    // A trace line of the folder scan and the drops into the window log.
+    void InputTrace(const QString& Line);
+    // The status-bar label (and its tool tip) and the progress text.
+    void ShowScanState(const QString& Text);
+    // The codec check of new inputs; Tag names the caller in the log.
+    void CheckCodecsOfNewInputs(const QStringList& Files, const QString& Tag);
 
     // ---- control/mainwindow_control.cpp
     void AssingLevelControlLists();
@@ -686,9 +697,10 @@ public:
     QActionGroup* mRateActionGroup = nullptr;
     QAction* mActDither = nullptr;
     QAction* mActSubDir = nullptr;
-    QList<TDirForScan> mDirScanQueue;
-    bool mDirScanActive = false;
-    bool mDirScanStopped = false;
+    QList<TDirForScan> mDirsForScan;
+    bool mDirScanActive = false;              // a scan's result is still to be taken
+    qint64 mFoundFilesTotal = 0;              // found by the queue's scans that ended before the last
+    QStringList mDirScanFound;                // their files, inserted when the queue ends
     TDirFileScaner mDirFileScaner;            // no parent
     bool mGainPass = false;
     TCheckBeforeConvert mCheckBeforeConvert;  // no parent
