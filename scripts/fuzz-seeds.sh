@@ -5,7 +5,7 @@
 set -euo pipefail
 out=${1:?usage: scripts/fuzz-seeds.sh <folder>}
 python=/usr/bin/python3   # Debian's, with mutagen
-mkdir -p "$out"/{wav,aiff,dsf,id3,listinfo,cddb,cdtoc,cue,cddbreply}
+mkdir -p "$out"/{wav,aiff,dsf,id3,listinfo,cddb,cdtoc,cue,cddbreply,sacd}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 ff() { ffmpeg -v error -y -f lavfi -i "sine=frequency=997:sample_rate=${rate:-44100}:duration=0.02" "$@"; }
@@ -177,5 +177,52 @@ reply 02 list "210 Found exact matches, list follows (until terminating \`.')\r\
 reply 02 nomatch '202 No match for disc ID 06019002.\n'
 reply 03 read "210 rock 06019002 CD database entry follows (until terminating \`.')\n# xmcd\n#\n# Track frame offsets:\n#\t150\n#\t15150\n#\n# Disc length: 402 seconds\n#\nDISCID=06019002\nDTITLE=A / B\nDYEAR=1999\nDGENRE=Rock\nTTITLE0=One\nTTITLE1=Two\nEXTD=\nPLAYORDER=\n.\n"
 reply 03 corrupt '403 Database entry is corrupt\r\n'
+
+# SACD table sectors from sector 510 on, as the format lays them out (no
+# tool here writes one): master table, eight text sectors, manufacturer
+# sector, then a 2-channel and a multichannel area table at sectors 520 and
+# 526 (header, texts, SACDTRL1, SACDTRL2; the first with SACD_IGL too).
+"$python" - "$out/sacd" <<'PY'
+import struct, sys
+out, S = sys.argv[1], 2048
+def sector(sig, fill=b''):
+    return (sig + fill).ljust(S, b'\0')
+def area(sig, channels, charset, tracks, igl):
+    texts = bytearray(sector(b'SACDTTxt'))
+    at = 520
+    for t, (title, performer) in enumerate(tracks):
+        struct.pack_into('>H', texts, 8 + 2 * t, at)
+        block = bytes([2, 0, 0, 0]) + bytes([1, 0x20]) + title + b'\0\0' + bytes([2, 0x20]) + performer + b'\0'
+        texts[at:at + len(block)] = block
+        at += (len(block) + 3) // 4 * 4
+    trl1, trl2 = bytearray(sector(b'SACDTRL1')), bytearray(sector(b'SACDTRL2'))
+    for t in range(len(tracks)):
+        struct.pack_into('>II', trl1, 8 + 4 * t, 1000 * t, 0)
+        struct.pack_into('>I', trl1, 1028 + 4 * t, 1000)
+        trl2[1028 + 4 * t:1032 + 4 * t] = bytes([t, 30, 12, 0])
+    body = (sector(b'SACD_IGL') + bytes(S) if igl else b'') + bytes(texts) + bytes(trl1) + bytes(trl2)
+    head = bytearray(sector(sig))
+    head[8:10] = bytes([1, 20])
+    struct.pack_into('>H', head, 10, 1 + len(body) // S)
+    head[32], head[69], head[90] = channels, len(tracks), charset
+    return bytes(head) + body
+stereo = area(b'TWOCHTOC', 2, 1, [(b'Caf\xe9', b'Anna'), (b'Two', b'Bert')], True)
+multi = area(b'MULCHTOC', 6, 3, [(bytes.fromhex('93fa967b'), b'Cora')], False)
+master = bytearray(sector(b'SACDMTOC'))
+master[8:10] = bytes([1, 20])
+struct.pack_into(">IIIIHH", master, 64, 520, 0, 526, 0, len(stereo) // S, len(multi) // S)
+master[88:104] = b'CAT-0001        '
+struct.pack_into('>HBB', master, 120, 2004, 6, 21)
+master[128] = 2
+master[136:144] = b'en\x01\0ja\x03\0'
+text = [bytearray(sector(b'SACDText')) for _ in range(8)]
+for i, title in ((0, b'Album'), (1, bytes.fromhex('93fa967b82cc89cc'))):
+    struct.pack_into('>HH', text[i], 16, 64, 80)
+    text[i][64:64 + len(title)] = title
+    text[i][80:84] = b'Band'
+region = bytes(master) + b''.join(map(bytes, text)) + sector(b'SACD_Man')
+open(f'{out}/two_areas.bin', 'wb').write(region + stereo + multi)
+open(f'{out}/master_only.bin', 'wb').write(region)
+PY
 
 echo "seeds in $out: $(find "$out" -type f | wc -l) files"
