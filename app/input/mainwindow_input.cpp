@@ -4,6 +4,7 @@
 #include "app/control/outputpaths.h"
 #include "app/input/cueaudiopairing.h"
 #include "app/input/inputlistrules.h"
+#include "app/input/ttrackdialog.h"
 #include "app/window/qmessageboxcustom.h"
 #include "containers/tlogfilemltthread.h"
 #include "ui_mainwindow.h"
@@ -316,6 +317,25 @@ void MainWindow::on_InFilesList_cellClicked(int row, int column)
     Q_UNUSED(column);
     if (row < 0 || row >= mMetaTagEditors.size() || row >= ui->InFilesList->rowCount() || mConvertRunning)
         return;
-    // The area and track picker opens for disc images, whose description
-    // the tag scan reads; until the scan reads them no row has one.
+    const TMetaTagEditor& model = mMetaTagEditors[row];
+    if (model.ISOImgInfo().MasterTexts.isEmpty())
+        return;
+    const QString path = model.GetFilePathName();
+    QList<TSISOImgArea> areas = model.ISOImgInfo().Areas;
+    TTrackDialog dialog(nullptr);
+    dialog.mShowAreaLabel = QFileInfo(model.GetFileName()).suffix().toLower() == QStringLiteral("iso");
+    dialog.SetChannelNumber(mSettings.ISO1bitForceReadStereo ? 2 : 6, mSettings.ISO1bitOnlySelectedChNum);
+    dialog.SetAreas(areas);
+    dialog.setWindowTitle(tr("Select tracks for extraction"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    dialog.GetAreas(areas);
+    // The dialog's event loop may have rebuilt the list (a desktop open
+    // event, a scan result): the choice goes to the model of the same file.
+    for (TMetaTagEditor& m : mMetaTagEditors) {
+        if (m.GetFilePathName() == path) {
+            m.ISOImgInfo().Areas = areas;
+            break;
+        }
+    }
 }

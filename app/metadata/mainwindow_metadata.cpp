@@ -53,6 +53,8 @@ void MainWindow::CreateMetaTagEditorList()
     }
     mMetaTagEditorsSaved = mMetaTagEditors;
     mScanMetaData.Destroy();
+    connect(&mScanMetaData, &TScanMetaData::ISOImgInfoRead_sig, this, &MainWindow::onISOImgInfoRead,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
     TScanMetaData::TParams scan;
     scan.MetaTagEditorList = mMetaTagEditors;
     if (mScanMetaData.Create(scan))
@@ -75,6 +77,14 @@ void MainWindow::MetadataToInterface(int row)
 
 void MainWindow::onScanned()
 {
+}
+
+void MainWindow::onISOImgInfoRead(QString FileName, TSISOImgInfo Info)
+{
+    for (QList<TMetaTagEditor>* models : {&mMetaTagEditors, &mMetaTagEditorsSaved})
+        for (TMetaTagEditor& model : *models)
+            if (model.GetFilePathName() == FileName)
+                model.SetISOImgInfo(Info);
 }
 
 void MainWindow::Scanned_progress_perc_sig(float Percent)

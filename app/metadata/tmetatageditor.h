@@ -1,5 +1,7 @@
-// Stand-in until the tag model is built: binding and the artwork limits; no tags are read or saved.
+// Stand-in until the tag model is built: binding, the artwork limits and the disc image description; no tags are read or saved.
 #pragma once
+
+#include "app/input/siso.h"
 
 #include <QString>
 
@@ -41,7 +43,15 @@ public:
     // The file name as edited (no editing yet: the bound file's name).
     QString GetFileName() const;
 
+    // The SACD disc image description of the model's file, as the metadata
+    // scan read it; empty for other inputs. The track dialog edits the
+    // Selected flags of its tracks.
+    TSISOImgInfo& ISOImgInfo() { return mISOImgInfo; }
+    const TSISOImgInfo& ISOImgInfo() const { return mISOImgInfo; }
+    void SetISOImgInfo(const TSISOImgInfo& info) { mISOImgInfo = info; }
+
 private:
     TParams mParams;
+    TSISOImgInfo mISOImgInfo;
     bool mCreated = false;
 };

@@ -1,7 +1,8 @@
-// Stand-in until the metadata scan is built: the scanner's interface and life cycle, no scanning.
+// Stand-in until the metadata scan is built: the scanner's interface and life cycle, and the reading of disc images; no tags.
 #pragma once
 
 #include "app/input/tstoppablethread.h"
+#include "app/input/siso.h"
 #include "app/metadata/tmetatageditor.h"
 
 #include <QDateTime>
@@ -12,8 +13,11 @@
 
 // The metadata scan: fills the tag models of the input list in a thread of
 // its own and reports with Scanned_sig. The window holds one for its whole
-// life. This stand-in's thread reads no file: it says so in the log and
-// waits until it is told to stop; IsScanned stays false.
+// life. This stand-in reads no tags (it says so in the log); it reads the
+// description of every SACD disc image (".iso", any case) of the list and
+// hands it over with ISOImgInfoRead_sig, by path, since the list may have
+// changed when the signal arrives. It polls the stop flag between files and
+// is scanned (IsScanned) once it has gone through the whole list.
 //
 // Threads: Create, Destroy, ClearCache and the destructor belong to the
 // thread that owns the object; run polls the stop flag.
@@ -47,6 +51,8 @@ signals:
     void LogMessage_sig(QString Message, QDateTime DateTime);
     void Scanned_sig();
     void Scanned_progress_perc_sig(float Perc);
+    // The description of the image FileName (a path of the request's list).
+    void ISOImgInfoRead_sig(QString FileName, TSISOImgInfo Info);
 
 protected:
     void run() override;

@@ -467,6 +467,9 @@ public slots:
     // ---- metadata/mainwindow_metadata.cpp
     void onScanned();
     void Scanned_progress_perc_sig(float Percent);
+    // A disc image description from the metadata scan, for the models of
+    // that path (none when its row went meanwhile).
+    void onISOImgInfoRead(QString FileName, TSISOImgInfo Info);
     void MetadataPictureUpdated(QImage& Image, QString FileName);
     void AlbumArtPicUpdated(QImage& Image, QString FileName);
     void onCopyMtEdCommTabl();

@@ -1,18 +1,21 @@
 // The tag model's binding and artwork limits, and the metadata scan's life
-// cycle: a running scan that only ends on its stop flag, Destroy and the
-// destructor judged by the kernel's thread list, and a cache clean-up that
-// deletes nothing. Also run under ThreadSanitizer.
+// cycle: a scan that reads the disc images of its list (synthetic images,
+// sacdimagewriter.h) and ends, one stopped by Destroy or the destructor,
+// judged by the kernel's thread list, and a cache clean-up that deletes
+// nothing. Also run under ThreadSanitizer.
 
 #include "app/metadata/artworkcachebudget.h"
 #include "app/metadata/tmetatageditor.h"
 #include "app/metadata/tscanmetadata.h"
 #include "processthreads.h"
+#include "sacdimagewriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 
@@ -97,35 +100,103 @@ private slots:
         QVERIFY(list[0].IsCreated());
     }
 
-    void scanStopsOnlyWhenTold_data()
+    // The scan reads the description of each disc image of its list (any
+    // case of ".iso"), hands it over by path in the receiver's thread, and
+    // ends; other files and unreadable images give nothing.
+    void scanReadsImagesAndEnds()
+    {
+        QTemporaryDir dir;
+        const QString disc = dir.filePath(QStringLiteral("disc.iso"));
+        const QString upper = dir.filePath(QStringLiteral("other.ISO"));
+        QVERIFY(sacdimage::WriteImage(sacdimage::StereoDisc(), disc));
+        sacdimage::TImage multi = sacdimage::StereoDisc();
+        multi.Stereo.reset();
+        multi.Multi = sacdimage::MultiArea();
+        QVERIFY(sacdimage::WriteImage(multi, upper));
+        const QString broken = dir.filePath(QStringLiteral("broken.iso"));
+        QFile small(broken);
+        QVERIFY(small.open(QIODevice::WriteOnly));
+        small.write("not an image");
+        small.close();
+
+        const int before = SettledThreadCount();
+        TScanMetaData scan(nullptr);
+        QList<QPair<QString, TSISOImgInfo>> results;
+        bool inOwnThread = true;
+        connect(&scan, &TScanMetaData::ISOImgInfoRead_sig, this, [&](QString path, TSISOImgInfo info) {
+            inOwnThread = inOwnThread && QThread::currentThread() == thread();
+            results.append({path, info});
+        });
+        int scannedSignals = 0;
+        connect(&scan, &TScanMetaData::Scanned_sig, this, [&scannedSignals] { ++scannedSignals; });
+        TScanMetaData::TParams p;
+        for (const QString& path : {disc, dir.filePath(QStringLiteral("song.wav")), broken, upper}) {
+            TMetaTagEditor model;
+            TMetaTagEditor::TParams mp;
+            mp.FileName = path;
+            QVERIFY(model.Create(mp));
+            p.MetaTagEditorList << model;
+        }
+        QVERIFY(scan.Create(p));
+        QVERIFY(!scan.Create(p));
+        scan.start();
+        QTRY_COMPARE_WITH_TIMEOUT(scannedSignals, 1, 10000);
+        QVERIFY(scan.IsScanned());
+        QVERIFY(inOwnThread);
+        QCOMPARE(results.size(), 2);
+        QCOMPARE(results[0].first, disc);
+        QCOMPARE(results[0].second.Areas.size(), 1);
+        QCOMPARE(results[0].second.Areas[0].ChannelNumber, 2);
+        QCOMPARE(results[0].second.Areas[0].Tracks.size(), 3);
+        QCOMPARE(results[0].second.MasterTexts.size(), 1);
+        QCOMPARE(results[1].first, upper);
+        QCOMPARE(results[1].second.Areas[0].ChannelNumber, 6);
+        QVERIFY(scan.Destroy());
+        QVERIFY(!scan.isRunning());
+        QVERIFY(scan.Create(p));
+        QVERIFY(!scan.IsScanned());
+        QTRY_COMPARE_WITH_TIMEOUT(ProcessThreadCount(), before, 2000);
+    }
+
+    // Stopped while it reads a long list, the scan ends at the next file
+    // and is scanned only when it had gone through the whole list.
+    void scanStopsWhenTold_data()
     {
         QTest::addColumn<bool>("byDestructor");
         QTest::newRow("Destroy") << false;
         QTest::newRow("destructor") << true;
     }
-    void scanStopsOnlyWhenTold()
+    void scanStopsWhenTold()
     {
         QFETCH(bool, byDestructor);
+        QTemporaryDir dir;
+        const QString disc = dir.filePath(QStringLiteral("disc.iso"));
+        QVERIFY(sacdimage::WriteImage(sacdimage::StereoDisc(), disc));
         const int before = SettledThreadCount();
         auto scan = std::make_unique<TScanMetaData>(nullptr);
         QStringList log;
         connect(scan.get(), &TScanMetaData::LogMessage_sig, this, [&log](QString line) { log << line; });
+        int results = 0;
+        connect(scan.get(), &TScanMetaData::ISOImgInfoRead_sig, this, [&results] { ++results; });
         TScanMetaData::TParams p;
-        p.MetaTagEditorList.resize(3);
+        TMetaTagEditor model;
+        TMetaTagEditor::TParams mp;
+        mp.FileName = disc;
+        QVERIFY(model.Create(mp));
+        for (int i = 0; i < 2000; ++i)
+            p.MetaTagEditorList << model;
         QVERIFY(scan->Create(p));
-        QVERIFY(!scan->Create(p));
         scan->start();
         QTRY_COMPARE_WITH_TIMEOUT(log.size(), 1, 5000);
-        QCOMPARE(log[0], QStringLiteral("Metadata scanning is not available in this build yet (3 files)"));
-        QTest::qWait(100);
-        QVERIFY(scan->isRunning());
-        QCOMPARE(ProcessThreadCount(), before + 1);
+        QCOMPARE(log[0], QStringLiteral("Metadata scanning is not available in this build yet (2000 files)"));
         if (byDestructor) {
             scan.reset();
         } else {
             QVERIFY(scan->Destroy());
             QVERIFY(scan->isFinished());
-            QVERIFY(!scan->IsScanned());
+            QCoreApplication::processEvents();
+            QVERIFY(results <= 2000);
+            QCOMPARE(scan->IsScanned(), results == 2000);
             QVERIFY(scan->Create(p));
         }
         QTRY_COMPARE_WITH_TIMEOUT(ProcessThreadCount(), before, 2000);
