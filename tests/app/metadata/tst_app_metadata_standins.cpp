@@ -204,8 +204,21 @@ private slots:
 
     void destructorEndsAThreadWithoutRequest()
     {
+        // A scan with nothing to read ends at once: a long list keeps it
+        // running until the destructor comes.
+        QTemporaryDir dir;
+        const QString disc = dir.filePath(QStringLiteral("disc.iso"));
+        QVERIFY(sacdimage::WriteImage(sacdimage::StereoDisc(), disc));
+        TMetaTagEditor model;
+        TMetaTagEditor::TParams mp;
+        mp.FileName = disc;
+        QVERIFY(model.Create(mp));
+        TScanMetaData::TParams p;
+        for (int i = 0; i < 20000; ++i)
+            p.MetaTagEditorList << model;
         const int before = SettledThreadCount();
         auto scan = std::make_unique<TScanMetaData>(nullptr);
+        QVERIFY(scan->Create(p));
         scan->start();
         QVERIFY(QTest::qWaitFor([&scan] { return scan->isRunning(); }, 5000));
         scan.reset();
