@@ -1,6 +1,8 @@
 #include "app/window/mainwindow.h"
 
 #include "app/settings/settingsstore.h"
+#include "app/settings/tsettingsdialog.h"
+#include "app/window/qmessageboxcustom.h"
 #include "containers/tlogfilemltthread.h"
 #include "ui_mainwindow.h"
 
@@ -17,6 +19,8 @@
 #include <QSplitter>
 #include <QTableWidget>
 #include <QThread>
+
+#include <algorithm>
 
 // The window's side of the settings store: what the store keeps of the
 // widgets and members goes into a TStoreWindowState and comes back from it;
@@ -194,16 +198,23 @@ void MainWindow::LoadLanguage()
 {
     // The program's translations lie in its share folder once installed and
     // beside the program in a build; the toolkit's where Qt keeps its own.
-    const QString programDir = QCoreApplication::applicationDirPath();
-    LoadTranslations(mTranslator, mQtTranslator, mSettings.Language,
-                     {programDir + QStringLiteral("/../share/tarnwell/translations"),
-                      programDir + QStringLiteral("/translations")},
+    LoadTranslations(mTranslator, mQtTranslator, mSettings.Language, TranslationFolders(),
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+}
+
+QStringList MainWindow::TranslationFolders()
+{
+    const QString programDir = QCoreApplication::applicationDirPath();
+    return {programDir + QStringLiteral("/../share/tarnwell/translations"),
+            programDir + QStringLiteral("/translations")};
 }
 
 void MainWindow::on_SettingsBt_clicked()
 {
-    LogNotAvailable(QStringLiteral("Settings"));
+    ShowSettings(0);
+    resizeEvent(nullptr);
+    SetISOMode();
+    ShowSettingsInStatus();
 }
 
 void MainWindow::on_SettingsProxy()
@@ -211,7 +222,63 @@ void MainWindow::on_SettingsProxy()
     on_SettingsBt_clicked();
 }
 
+void MainWindow::SetConvThreadCountNew(int index)
+{
+    mMaxCPUCoresUsed = std::clamp(index, 0, std::max(0, mIdealThreadCount));
+}
+
+void MainWindow::ShowSettings(int tab)
+{
+    mSettingsLocked = false;
+    const QString language = mSettings.Language;
+    TSettingsDialog dialog(this);
+    dialog.SetActiveTab(tab);
+    dialog.setModal(true);
+    dialog.exec();
+
+    if (dialog.mAccepted) {
+        SetISOMode();
+        SetSkin();
+        LoadAddOutExtentions(true, QString(), QString());
+        for (TMetaTagEditor& editor : mMetaTagEditors) {
+            editor.SetMaxWidth(mSettings.MtDataArtworkMaxWidth);
+            editor.SetMaxHeight(mSettings.MtDataArtworkMaxHeight);
+        }
+        WriteSettings(QString());
+        if (mSettings.Language != language) {
+            LoadLanguage();
+            dialog.mRestartRequired = true;
+        }
+    }
+    if (dialog.mRestartRequired) {
+        QMessageBoxCustom box(QMessageBox::NoIcon, tr("Restart software"), tr("Please restart the software."),
+                              QMessageBox::Ok, this);
+        box.exec();
+        onLogMessageNative(QStringLiteral("Wx9813221h"), QDateTime::currentDateTime());
+        close();
+    } else if (dialog.mCheckUpdateRequested) {
+        mUserUpdateCheck = true;
+        StartUpdate();
+    }
+}
+
 void MainWindow::on_ResetSettings()
 {
-    LogNotAvailable(QStringLiteral("Reset settings"));
+    QMessageBoxCustom box(QMessageBox::Critical, tr("WARNING: Reset all settings"),
+                          tr("WARNING: Codecs will not reset, but re-downloading may be asked.<br /><span "
+                             "style=\"color:#FF0000;\">DO YOU WANT RESET ALL SETTINGS?</span>"),
+                          QMessageBox::Yes | QMessageBox::No, nullptr);
+    box.setTextFormat(Qt::RichText);
+    if (box.exec() == QMessageBox::No)
+        return;
+    delete mSettingsStore;
+    mSettingsStore = nullptr;
+    if (!CreateSettings(QString()))
+        return;
+    mSettingsStore->clear();
+    delete mSettingsStore;
+    mSettingsStore = nullptr;
+    mSettingsLocked = true;
+    onLogMessageNative(QStringLiteral("Wx1271705h"), QDateTime::currentDateTime());
+    close();
 }

@@ -127,6 +127,8 @@ struct TClippingListEl
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
+    // The settings dialog edits the window's record and members in place.
+    friend class TSettingsDialog;
 
 public:
     // A queued folder scan of the input list.
@@ -233,6 +235,12 @@ public:
     // while the settings are locked.
     bool WriteSettings(QString Path);
     void LoadLanguage();
+    // Folders searched for the program's own translations, first match wins.
+    static QStringList TranslationFolders();
+    // Runs the settings dialog on page `tab` and applies what it changed.
+    void ShowSettings(int tab);
+    // The cores choice of the settings dialog, clamped to 0..mIdealThreadCount.
+    void SetConvThreadCountNew(int index);
     // What the store keeps of the window, from its members and widgets.
     TStoreWindowState StoreStateFromWindow();
 

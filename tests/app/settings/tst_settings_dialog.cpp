@@ -1,0 +1,351 @@
+// The settings dialog opened from the running window: every bound value
+// through OK into the store (read back by Python's INI reader) and into the
+// next window; values the lists cannot show; Cancel; the cores choice.
+
+#include "app/settings/tsettingsdialog.h"
+#include "app/window/mainwindow.h"
+#include "guitest.h"
+#include "judges.h"
+#include "storetesthelpers.h"
+#include "tests/app/window/windowtestlog.h"
+#include "tmodalanswerer.h"
+#include "ui_tsettingsdialog.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+using namespace StoreTest;
+
+namespace {
+
+using TDialogStep = std::function<void(TSettingsDialog&)>;
+
+QString StoreFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+           + QStringLiteral("/brisken/Tarnwell.conf");
+}
+
+// Every key of the native store as Python's INI reader sees it; keys are
+// unique across the groups.
+QJsonObject StoredKeys()
+{
+    const judges::TRun judged = judges::RunPython(QStringLiteral("import configparser, json, sys\n"
+                                                                 "c = configparser.RawConfigParser()\n"
+                                                                 "c.optionxform = str\n"
+                                                                 "c.read(sys.argv[1], encoding='utf-8')\n"
+                                                                 "out = {}\n"
+                                                                 "for s in c.sections():\n"
+                                                                 "    out.update(c[s])\n"
+                                                                 "print(json.dumps(out))\n"),
+                                                  {StoreFile()});
+    if (!judged.Ok())
+        qWarning("%s", qPrintable(judged.Failure()));
+    return QJsonDocument::fromJson(judged.Out).object();
+}
+
+// Runs the dialog from the window's settings entry; `step` acts on it, then
+// `finish` closes it (OK when null).
+void RunDialog(MainWindow& w, const TDialogStep& step, const TDialogStep& finish = nullptr)
+{
+    TModalAnswerer answerer;
+    answerer.AnswerDialog(QStringLiteral("TSettingsDialog"), [&](QDialog* d) {
+        auto* dialog = static_cast<TSettingsDialog*>(d);
+        if (step)
+            step(*dialog);
+        if (finish)
+            finish(*dialog);
+        else
+            dialog->ui->buttonBox->button(QDialogButtonBox::Ok)->click();
+    });
+    w.on_SettingsBt_clicked();
+    QVERIFY(answerer.Done());
+}
+
+void Cancel(TSettingsDialog& d)
+{
+    d.ui->buttonBox->button(QDialogButtonBox::Cancel)->click();
+}
+
+struct TRoundValue
+{
+    const char* Key;
+    QVariant Set;
+    QVariant Expected;  // in the record after OK
+    QString Stored;     // in the store's file
+};
+
+QString Stringify(const QVariant& v)
+{
+    // The store keeps booleans and the signed byte as numbers.
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    if (v.typeId() == QMetaType::SChar)
+        return QString::number(int(v.value<qint8>()));
+    return v.toString();
+}
+
+TRoundValue Same(const char* key, const QVariant& value)
+{
+    return {key, value, value, Stringify(value)};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(TDialogStep)
+
+class TstSettingsDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void roundTrip();
+    void outOfList_data();
+    void outOfList();
+    void cancelKeepsRecord_data();
+    void cancelKeepsRecord();
+    void coresChoice_data();
+    void coresChoice();
+
+private:
+    std::unique_ptr<MainWindow> mWindow;
+    QTemporaryDir mFolders;
+};
+
+void TstSettingsDialog::initTestCase()
+{
+    QVERIFY(!OpenWindowTestLog().isEmpty());
+    QVERIFY(mFolders.isValid());
+}
+
+void TstSettingsDialog::init()
+{
+    mWindow = NewTestWindow();
+    mWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(mWindow.get()));
+    QTRY_VERIFY(!mWindow->mFirstShowPending);
+}
+
+void TstSettingsDialog::cleanup()
+{
+    mWindow.reset();
+}
+
+void TstSettingsDialog::roundTrip()
+{
+    const QString cache = mFolders.filePath(QStringLiteral("cache"));
+    const QString codecs = mFolders.filePath(QStringLiteral("codecs"));
+    // Every value off its default and inside its widget's range or list.
+    const QList<TRoundValue> values = {
+        Same("DontDSPForEqualSR", true),
+        Same("DCSmooth", false),
+        Same("DCSmoothBegFirstTrackOnly", true),
+        Same("MinPhaseFilter", true),
+        Same("FilterBandType", 2),
+        Same("DSDOutputAtt_dB", 3),
+        Same("OutputAttenuator_dB", -6),
+        Same("DitheringInvolving", 37),
+        Same("FlacCompressing", 8),
+        Same("DefaultAvgNormLv", -23),
+        Same("CDDBNumTrying", 12),
+        Same("CDDBFailPhrase1", QStringLiteral("no match")),
+        Same("CDDBFailPhrase2", QStringLiteral("server busy")),
+        Same("CDDBReadingParameters", QStringLiteral("-q")),
+        Same("FastCDRipper", false),
+        Same("ForceCDx1Speed", true),
+        Same("LunettaExe", QStringLiteral("/opt/lunetta/lunetta")),
+        Same("LunettaParams", QStringLiteral("--quiet")),
+        Same("ISO1bitForceReadStereo", false),
+        Same("ISO1bitOnlySelectedChNum", true),
+        Same("ISO1bitChNumTemplate", QStringLiteral("[ch]")),
+        Same("ISO1bitForceMltChKey", QStringLiteral("MCH")),
+        Same("ISO1bitForceStereoKey", QStringLiteral("STE")),
+        // The SACD-image group keeps its switches as words.
+        {"ISOAllTrackRemoveSilence", true, true, QStringLiteral("true")},
+        {"ISOFirstTrackRemoveSilence", true, true, QStringLiteral("true")},
+        {"ISOFirstTrackRemoveSilenceLen_ms", 1.5f, 1.5f, QStringLiteral("1500")},
+        {"ISOThruDff", false, false, QStringLiteral("false")},
+        Same("EncodeId3iTunesCompatible", true),
+        Same("ForceUnknownChunks", true),
+        Same("Force32bitFormat", true),
+        Same("ForceNo64bitMarkers", false),
+        Same("ForceNoId3", true),
+        Same("ID3PreDataChunk", true),
+        Same("ForceNoAllChunks", true),
+        Same("PickUpArtworkFile", true),
+        Same("ReNameLastDirsArtistAlbum", false),
+        Same("DontLimitPathLen", true),
+        Same("ExtractFileToISODir", true),
+        {"MetadataTextEncoding", QVariant::fromValue(qint8(-1)), QVariant::fromValue(qint8(-1)), QStringLiteral("-1")},
+        Same("MtDataArtworkMaxWidth", 640),
+        {"MtDataArtworkMaxHeight", 300, 640, QStringLiteral("640")},
+        {"CopyAddFiles", 7, 1, QStringLiteral("1")},
+        Same("CopyAddFilesFilter", QStringLiteral("*.pdf")),
+        Same("Encoding", QStringLiteral("Windows-1251")),
+        Same("FileNameTemplate", QStringLiteral("%album%/%trackname%")),
+        Same("Language", QStringLiteral("en")),
+        Same("SaveLNorm", true),
+        {"ShowMessEndProc", 5, 1, QStringLiteral("1")},
+        Same("UnarchiverPath", QStringLiteral("/usr/bin/unar")),
+        Same("UnarchiverParams", QStringLiteral("-f")),
+        Same("InstallCodecsDir", codecs),
+        Same("CacheDir", cache),
+        Same("ProcessingPriority", 3),
+        Same("CheckUpdPeriod", 1),
+        {"CheckInfo", 3, 1, QStringLiteral("1")},
+        Same("DebugLog", true),
+        Same("MetaArtworkRAMCache", 20),
+        Same("LoudR128", true),
+        Same("PlayerExePathPCM", QStringLiteral("/opt/p/pcm-player")),
+        Same("PlayerExeParamsPCM", QStringLiteral("-p")),
+        Same("EditorExePathPCM", QStringLiteral("/opt/e/pcm-editor")),
+        Same("EditorExeParamsPCM", QStringLiteral("-e")),
+        Same("PlayerExePathDSD", QStringLiteral("/opt/p/dsd-player")),
+        Same("PlayerExeParamsDSD", QStringLiteral("-d")),
+        Same("EditorExePathDSD", QStringLiteral("/opt/e/dsd-editor")),
+        Same("EditorExeParamsDSD", QStringLiteral("-D")),
+    };
+    MainWindow& w = *mWindow;
+    TStoreWindowState unused;
+    for (const TRoundValue& v : values) {
+        const auto field = Fields().find(QString::fromLatin1(v.Key));
+        QVERIFY2(field != Fields().end(), v.Key);
+        field->second.Set(w.mSettings, unused, v.Set);
+    }
+    RunDialog(w, nullptr);
+
+    auto compare = [&](const QString& where, const TSettings& s, const QJsonObject* stored) {
+        QStringList wrong;
+        for (const TRoundValue& v : values) {
+            const QVariant got = Fields().at(QString::fromLatin1(v.Key)).Get(s, unused);
+            if (got != v.Expected)
+                wrong << QStringLiteral("%1 %2: %3, expected %4").arg(where, v.Key, got.toString(), v.Expected.toString());
+            if (stored && (*stored)[QString::fromLatin1(v.Key)].toString() != v.Stored)
+                wrong << QStringLiteral("stored %1: '%2', expected '%3'")
+                             .arg(v.Key, (*stored)[QString::fromLatin1(v.Key)].toString(), v.Stored);
+        }
+        return wrong.join(QLatin1Char('\n'));
+    };
+    const QJsonObject stored = StoredKeys();
+    QVERIFY(!stored.isEmpty());
+    QVERIFY2(compare(QStringLiteral("record"), w.mSettings, &stored).isEmpty(),
+             qPrintable(compare(QStringLiteral("record"), w.mSettings, &stored)));
+    // The stored skin is the default one: the list offers no other.
+    QCOMPARE(w.mSkinName, w.mDefaultSkinFile);
+
+    // A restart of the program reads the same values back.
+    mWindow.reset();
+    init();
+    QVERIFY2(compare(QStringLiteral("restarted"), mWindow->mSettings, nullptr).isEmpty(),
+             qPrintable(compare(QStringLiteral("restarted"), mWindow->mSettings, nullptr)));
+}
+
+void TstSettingsDialog::outOfList_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("set");
+    QTest::addColumn<QVariant>("expected");
+    // The resampler kind the four-item list cannot show survives OK.
+    QTest::newRow("FilterBandType 4 kept") << "FilterBandType" << QVariant(4) << QVariant(4);
+    QTest::newRow("OutputAttenuator_dB -2") << "OutputAttenuator_dB" << QVariant(-2) << QVariant(0);
+    QTest::newRow("DSDOutputAtt_dB 9") << "DSDOutputAtt_dB" << QVariant(9) << QVariant(0);
+    QTest::newRow("MetadataTextEncoding 7") << "MetadataTextEncoding" << QVariant::fromValue(qint8(7))
+                                            << QVariant::fromValue(qint8(1));
+    // The third item, "Every week", whose code is 1.
+    QTest::newRow("CheckUpdPeriod 5") << "CheckUpdPeriod" << QVariant(5) << QVariant(1);
+    QTest::newRow("Encoding unknown") << "Encoding" << QVariant(QStringLiteral("KOI8-X")) << QVariant(QString());
+    // The form's own selection, "Idle", stays.
+    QTest::newRow("ProcessingPriority 11") << "ProcessingPriority" << QVariant(11) << QVariant(0);
+    QTest::newRow("FlacCompressing 12") << "FlacCompressing" << QVariant(12) << QVariant(9);
+    QTest::newRow("CheckInfo -1") << "CheckInfo" << QVariant(-1) << QVariant(0);
+    QTest::newRow("silence 3.0 s clamped") << "ISOFirstTrackRemoveSilenceLen_ms" << QVariant(3.0f) << QVariant(2.5f);
+}
+
+void TstSettingsDialog::outOfList()
+{
+    QFETCH(QString, key);
+    QFETCH(QVariant, set);
+    QFETCH(QVariant, expected);
+    MainWindow& w = *mWindow;
+    TStoreWindowState unused;
+    const TFieldAccess& field = Fields().at(key);
+    field.Set(w.mSettings, unused, set);
+    RunDialog(w, nullptr);
+    QCOMPARE(field.Get(w.mSettings, unused), expected);
+    QCOMPARE(StoredKeys()[key].toVariant().toString(), Stringify(expected).replace(QStringLiteral("2.5"), QStringLiteral("2500")));
+}
+
+void TstSettingsDialog::cancelKeepsRecord_data()
+{
+    QTest::addColumn<TDialogStep>("edit");
+    QTest::addColumn<TDialogStep>("finish");
+    const TDialogStep edits = [](TSettingsDialog& d) {
+        d.ui->DCSmoothChk->setChecked(!d.ui->DCSmoothChk->isChecked());
+        d.ui->FilterModeCmb->setCurrentIndex(3);
+        d.ui->LunettaExeEd->setText(QStringLiteral("/elsewhere"));
+        d.ui->MaxSizeArtworkFileEd->setValue(77);
+        d.ui->RAMForCacheSlider->setValue(66);
+        d.ui->PlayerExePathPCMEd->setText(QStringLiteral("/changed"));
+    };
+    QTest::newRow("Cancel") << edits << TDialogStep(Cancel);
+    QTest::newRow("window close button") << edits << TDialogStep([](TSettingsDialog& d) { d.reject(); });
+}
+
+void TstSettingsDialog::cancelKeepsRecord()
+{
+    QFETCH(TDialogStep, edit);
+    QFETCH(TDialogStep, finish);
+    MainWindow& w = *mWindow;
+    // FilterBandType 4 is the kind that the list cannot show.
+    w.mSettings.FilterBandType = 4;
+    w.WriteSettings(QString());
+    const QJsonObject before = StoredKeys();
+    QStringList fieldsBefore;
+    TStoreWindowState unused;
+    for (const auto& f : Fields())
+        fieldsBefore << f.first + '=' + f.second.Get(w.mSettings, unused).toString();
+    RunDialog(w, edit, finish);
+    QStringList fieldsAfter;
+    for (const auto& f : Fields())
+        fieldsAfter << f.first + '=' + f.second.Get(w.mSettings, unused).toString();
+    QCOMPARE(fieldsAfter, fieldsBefore);
+    QCOMPARE(w.mSettings.FilterBandType, 4);
+    QCOMPARE(StoredKeys(), before);
+}
+
+void TstSettingsDialog::coresChoice_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("expected"); // -1: the ideal count
+    QTest::newRow("-3") << -3 << 0;
+    QTest::newRow("0") << 0 << 0;
+    QTest::newRow("ideal") << -1 << -1;
+    QTest::newRow("above ideal") << 1000 << -1;
+}
+
+void TstSettingsDialog::coresChoice()
+{
+    QFETCH(int, index);
+    QFETCH(int, expected);
+    MainWindow& w = *mWindow;
+    const int ideal = w.mIdealThreadCount;
+    QVERIFY(ideal > 0);
+    w.SetConvThreadCountNew(index == -1 ? ideal : index);
+    QCOMPARE(w.mMaxCPUCoresUsed, expected == -1 ? ideal : expected);
+}
+
+TARNWELL_GUI_TEST_MAIN(TstSettingsDialog)
+
+#include "tst_settings_dialog.moc"
