@@ -8,9 +8,8 @@
 #include <QComboBox>
 #include <QFileInfo>
 
-// The window's side of a run. The level controls and the clean-up of
-// obsolete files work; starting a run comes with the input preparation and
-// the dispatch to the workers.
+// The window's side of a run: the level controls, stop, and the clean-up of
+// obsolete files (the run itself: mainwindow_run.cpp).
 
 void MainWindow::AssingLevelControlLists()
 {
@@ -74,21 +73,10 @@ void MainWindow::onDeleteObsoleteFiles()
     DeleteObsoleteFiles();
 }
 
-void MainWindow::DrawProgressMac(float Progress)
-{
-    // The desktops this build runs on draw no progress on application icons.
-    Q_UNUSED(Progress);
-}
-
 void MainWindow::StopConvert()
 {
     // No run starts yet, so there is nothing to stop but the flag.
     mConvertRunning = false;
-}
-
-void MainWindow::on_StartBt_clicked()
-{
-    LogNotAvailable(QStringLiteral("Converting"));
 }
 
 void MainWindow::on_PauseBt_clicked(bool checked)
@@ -215,51 +203,8 @@ void MainWindow::on_LevelsTable_itemSelectionChanged()
 {
 }
 
-void MainWindow::ExternalEvent(void* Param, int Code, long Progress, int AddCode)
-{
-    Q_UNUSED(Param);
-    Q_UNUSED(Code);
-    Q_UNUSED(Progress);
-    Q_UNUSED(AddCode);
-}
-
 void MainWindow::onLowDiskSpace(bool TempFolder, QString Message)
 {
     Q_UNUSED(TempFolder);
     Q_UNUSED(Message);
-}
-
-void MainWindow::onProgressClbk(qint64 Processed_bytes, qint64 Total_bytes, QString Comm)
-{
-    Q_UNUSED(Processed_bytes);
-    Q_UNUSED(Total_bytes);
-    Q_UNUSED(Comm);
-}
-
-void MainWindow::onMeasuredFile(TMeasurements FileMeasurements)
-{
-    Q_UNUSED(FileMeasurements);
-}
-
-void MainWindow::onCheckBeforeConvertProcessing(int Percent)
-{
-    Q_UNUSED(Percent);
-}
-
-void MainWindow::onFilesPreProcessed(QStringList NormalizedInFileList, bool NotCD_ISO_DSD, bool HasCD,
-                                     bool HasDsfDff, bool HasISO, qint64 ISOTempSize_bytes,
-                                     qint64 FileTempSize_bytes, qint64 MaxFilePathLength)
-{
-    Q_UNUSED(NormalizedInFileList);
-    Q_UNUSED(NotCD_ISO_DSD);
-    Q_UNUSED(HasCD);
-    Q_UNUSED(HasDsfDff);
-    Q_UNUSED(HasISO);
-    Q_UNUSED(ISOTempSize_bytes);
-    Q_UNUSED(FileTempSize_bytes);
-    Q_UNUSED(MaxFilePathLength);
-}
-
-void MainWindow::onNotifyAboutProcessingComplete()
-{
 }

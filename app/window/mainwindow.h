@@ -46,6 +46,7 @@
 #include "engine/records/tcuttedfiles.h"
 #include "engine/records/tdomainalbumdata.h"
 #include "engine/records/tmeasurements.h"
+#include "engine/tconvthread.h"
 #include "tconverter1ch.h"
 #include "tsigmadeltamod.h"
 
@@ -75,6 +76,7 @@ class QImage;
 class QLabel;
 class QMenu;
 class QProgressBar;
+class QRect;
 class QPushButton;
 class QSettings;
 class QTabWidget;
@@ -283,6 +285,55 @@ public:
     // The cache folder: CacheDir, else the system's.
     QString CacheFolder();
 
+    // ---- control/mainwindow_run.cpp
+    // One area of a disc image or cue sheet row for the track choice: its
+    // channel count and the selected flags of its tracks.
+    struct TTrackChoiceArea
+    {
+        int ChannelNumber = 0;
+        QList<bool> Selected;
+    };
+    // Hands a filled job to a worker; tests replace it to read the record.
+    static bool (*sStartJob)(TConvThread* Worker, TConvThread::TParams& Job);
+    // Bytes available in a folder's volume for temporary files.
+    static qint64 (*sAvailableTempSpace)(const QString& Folder);
+    // True when the desktop has a notification service for the run's end.
+    static bool (*sNotificationsAvailable)();
+    // How long a start waits for the slot's worker to end its previous job.
+    static int sWorkerFinishWait_ms;
+    bool StartConvertFile(QString FileIn, QString FileInOriginal, TCuttedFiles CuttedFile, int FileIndex,
+                          int FilesCount, QString& ErrorText);
+    static bool OutputPathLengthAcceptable(int DestLength, bool Relative, qint64 MaxFilePathLength, int Limit,
+                                           int Reserve);
+    static bool TempSpaceLow(qint64 Available, qint64 Required);
+    static QRect SlotBarGeometry(int FrameHeight, int FrameWidth, int ThreadCount, int Slot);
+    // 1 start, -1 skip, 0 undecided (the list is not filled, or the track
+    // lies outside the chosen area).
+    static int TrackChoice(const QList<TTrackChoiceArea>& Areas, bool Filled, int Track, bool ForceReadStereo,
+                           bool OnlySelectedChNum);
+    // The OutBit code of a caption; -1 when refused (RefusedBits: the float
+    // caption's bits, 0 when the caption does not decode).
+    int OutBitCodeOf(const QString& Caption, int& RefusedBits);
+    void LogRun(const QString& Message);
+    void SetStatusText(const QString& Text);
+    void ClearMergeChain();
+    QString NextInputDirOf(int Index) const;
+    QList<TTrackChoiceArea> TrackAreasOf(int Row, bool& Filled) const;
+    // Skips the next input when its track is unticked; true when skipped.
+    bool SkipUnselectedInput();
+    int PassSlotCount() const;
+    // Start reads "Start", the priority and pause controls go.
+    void ResetRunControls();
+    void EndPassWithoutJobs(bool Failed);
+    void CollectAlbumData(int Slot, const QString& FileIn);
+    void FillJobLevels(TConvThread::TParams& Job, int Method, const QString& FileIn, const QString& FileInOriginal,
+                       bool ImagePiece);
+    void FillJobSettings(TConvThread::TParams& Job);
+    int OverallPercent() const;
+    // True when the pass ended.
+    bool StartNextInSlot(int Slot);
+    void EndPass(int Slot, int AddCode);
+
     // ---- control/mainwindow_outputchoices.cpp
     void MergeOutputCmbAssignItems();
     // True when the format at `index` can be used now (no download started).
@@ -440,6 +491,9 @@ public slots:
                              qint64 MaxFilePathLength);
     void onNotifyAboutProcessingComplete();
     void onDeleteObsoleteFiles();
+    void onStartConvert();
+    void onAppendToInputFilesList(const QStringList& Files, const QStringList& OriginalFilesNames,
+                                  const QList<TCuttedFiles>& CuttedFiles);
 
     // ---- control/mainwindow_outputchoices.cpp
     void on_DitherBt_clicked(bool checked);
@@ -580,6 +634,10 @@ public:
     QString mNextInputDir;
     qint64 mTotalMergedSamples = 0;
     qint64 mMergedTrackNum = 0;
+    quint64 mGaplessInPos = 0;
+    quint64 mGaplessOutPos = 0;
+    bool mRunHadRefusals = false;             // a start of this pass was refused
+    bool mEndOfRunDialogOpen = false;
     QString mGroupDirName;
     QLabel* mpLabel = nullptr;                // parent: the status bar
     QList<TMeasurements> mMeasurements;
