@@ -26,7 +26,10 @@ channels = int(probe["channels"])
 rate = int(probe["sample_rate"])
 bits = int(probe.get("bits_per_raw_sample") or probe.get("bits_per_sample") or 0)
 
-info = mutagen.File(path)
+try:
+    info = mutagen.File(path)
+except mutagen.MutagenError:
+    info = None  # a container mutagen does not know (RF64): no tags to read
 dsd = codec.startswith("dsd")
 if dsd:
     # ffmpeg reports DSD as 1/8 of the bit rate; mutagen reads the header.

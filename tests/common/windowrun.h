@@ -1,0 +1,222 @@
+#pragma once
+
+// End-to-end runs of the main window: inputs in the table, the output
+// folder in DestDirEd, a click on StartBt, then the event loop until the
+// button reads "Start" again, under a watchdog. The test answers the modal
+// windows it expects with a TModalAnswerer of its own; the harness's
+// warning guard fails the test on any Qt warning meanwhile.
+//
+//     TWindowRun run(window);
+//     run.SetInputs({wav});
+//     run.SetOutputFolder(out);
+//     QVERIFY2(run.Start(), qPrintable(run.Failure()));
+//     const QStringList problems = run.AfterRunProblems(out, "flac", 1);
+//     QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+//
+// After every run AfterRunProblems checks what must hold whatever was
+// converted: "Converting is complete" logged, nothing of the run left in
+// the cache folder, every input unchanged byte for byte, and nothing in the
+// output tree but the expected files.
+//
+// Needs the window (link TarnwellApp, include tests/app/window).
+
+#include "app/input/convertinputgroup.h"
+#include "app/window/mainwindow.h"
+#include "ui_mainwindow.h"
+
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QMutexLocker>
+#include <QSet>
+#include <QTest>
+
+class TWindowRun
+{
+public:
+    explicit TWindowRun(MainWindow& Window) : mWindow(Window) {}
+
+    void SetInputs(const QStringList& Paths)
+    {
+        mInputs = Paths;
+        mWindow.InFilesListClear();
+        mWindow.InFilesListInsertRows(Paths);
+        mHashes.clear();
+        for (const QString& path : Paths)
+            mHashes.insert(path, Hash(path));
+    }
+    void SetOutputFolder(const QString& Folder)
+    {
+        mOutputFolder = Folder;
+        mWindow.ui->DestDirEd->setText(Folder);
+    }
+    // Where outputs are looked for when that is not the output folder (a
+    // relative or empty output folder puts them beside the inputs).
+    void SetOutputTree(const QString& Root) { mOutputTree = Root; }
+
+    // Clicks Start and runs the event loop until the run is over (the
+    // button reads "Start" and no run is under way) or the watchdog fires.
+    bool Start(int Watchdog_s = 120)
+    {
+        mCacheBefore = Listing(mWindow.CacheFolder());
+        mTreeBefore = Outputs();
+        {
+            QMutexLocker lock(&mWindow.mLogMutex);
+            mWindow.mLogBuffer.clear();
+        }
+        mLog.clear();
+        QTest::mouseClick(mWindow.ui->StartBt, Qt::LeftButton);
+        StandInForPreparation();
+        QDeadlineTimer watchdog(Watchdog_s * 1000);
+        while (!Over()) {
+            if (watchdog.hasExpired()) {
+                mFailure = QStringLiteral("watchdog: the run did not end within %1 s").arg(Watchdog_s);
+                CollectLog();
+                return false;
+            }
+            QTest::qWait(20);
+        }
+        // Lines queued by the workers' last events.
+        QCoreApplication::processEvents();
+        CollectLog();
+        return true;
+    }
+    QString Failure() const { return mFailure; }
+
+    // Every log line of the run, in order.
+    QStringList Log() const { return mLog; }
+    bool Logged(const QString& Part) const
+    {
+        for (const QString& line : mLog)
+            if (line.contains(Part))
+                return true;
+        return false;
+    }
+
+    // The files under the output tree (the output folder unless set), sorted.
+    QStringList Outputs() const
+    {
+        QStringList files;
+        QDirIterator it(OutputRoot(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << QFileInfo(it.next()).absoluteFilePath();
+        files.sort();
+        return files;
+    }
+
+    // The outputs of the run: the files under the output tree that were
+    // not there when it started.
+    QStringList NewFiles() const
+    {
+        QStringList outputs = Outputs();
+        for (const QString& old : mTreeBefore)
+            outputs.removeAll(old);
+        return outputs;
+    }
+
+    // What went wrong of the checks every run must pass; empty when none.
+    // The run must have made exactly Count files, all directly in Folder
+    // and ending in "." + Suffix. A pass that ended early on a failed file
+    // (Completed false) must not have logged its completion.
+    QStringList AfterRunProblems(const QString& Folder, const QString& Suffix, int Count, bool Completed = true) const
+    {
+        QStringList problems;
+        if (Logged(QStringLiteral("Converting is complete")) != Completed)
+            problems << (Completed ? QStringLiteral("\"Converting is complete\" not logged")
+                                   : QStringLiteral("\"Converting is complete\" logged after a failure"));
+        const QSet<QString> cacheNow = Listing(mWindow.CacheFolder());
+        for (const QString& entry : cacheNow)
+            if (!mCacheBefore.contains(entry))
+                problems << QStringLiteral("left in the cache folder: ") + entry;
+        for (auto it = mHashes.cbegin(); it != mHashes.cend(); ++it)
+            if (Hash(it.key()) != it.value())
+                problems << QStringLiteral("input changed: ") + it.key();
+        const QStringList outputs = NewFiles();
+        if (outputs.size() != Count)
+            problems << QStringLiteral("%1 outputs, %2 expected: ").arg(outputs.size()).arg(Count)
+                            + outputs.join(QStringLiteral(", "));
+        const QString folder = QDir::cleanPath(QFileInfo(Folder).absoluteFilePath());
+        for (const QString& output : outputs)
+            if (QFileInfo(output).absolutePath() != folder
+                || !output.endsWith(QLatin1Char('.') + Suffix))
+                problems << QStringLiteral("unexpected output: ") + output + QStringLiteral(" (expected *.") + Suffix
+                                + QStringLiteral(" in ") + folder + QStringLiteral(")");
+        return problems;
+    }
+
+private:
+    // The pre-conversion check and the input preparation of this build
+    // report nothing; the harness stops them and hands the window what
+    // they would: the input list as it is, every input a whole file.
+    void StandInForPreparation()
+    {
+        if (!mWindow.mPreCheckRunning)
+            return;
+        mWindow.mCheckBeforeConvert.Destroy();
+        mWindow.onFilesPreProcessed(mInputs, true, false, false, false, 0, 0, MaxFolderLength());
+        if (!mWindow.mConvertInputGroup)
+            return;
+        mWindow.mConvertInputGroup->Terminate();
+        QList<TCuttedFiles> pieces;
+        for (int i = 0; i < mInputs.size(); ++i)
+            pieces << TCuttedFiles();
+        mWindow.onAppendToInputFilesList(mInputs, mInputs, pieces);
+        mWindow.onStartConvert();
+    }
+    qint64 MaxFolderLength() const
+    {
+        qint64 longest = 0;
+        for (const QString& input : mInputs)
+            longest = qMax(longest, qint64(QFileInfo(input).absolutePath().size()));
+        return longest;
+    }
+    bool Over() const
+    {
+        return !mWindow.mConvertRunning && mWindow.ui->StartBt->text() == QStringLiteral("Start");
+    }
+    void CollectLog()
+    {
+        QMutexLocker lock(&mWindow.mLogMutex);
+        for (const QString& html : mWindow.mLogBuffer)
+            mLog << html;
+    }
+    QString OutputRoot() const
+    {
+        if (!mOutputTree.isEmpty())
+            return mOutputTree;
+        return mOutputFolder;
+    }
+    static QByteArray Hash(const QString& Path)
+    {
+        QFile f(Path);
+        if (!f.open(QIODevice::ReadOnly))
+            return QByteArray();
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        hash.addData(&f);
+        return hash.result();
+    }
+    static QSet<QString> Listing(const QString& Folder)
+    {
+        QSet<QString> entries;
+        if (Folder.isEmpty())
+            return entries;
+        QDirIterator it(Folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            entries.insert(it.next());
+        return entries;
+    }
+
+    MainWindow& mWindow;
+    QStringList mInputs;
+    QMap<QString, QByteArray> mHashes;
+    QString mOutputFolder;
+    QString mOutputTree;
+    QSet<QString> mCacheBefore;
+    QStringList mTreeBefore;
+    QStringList mLog;
+    QString mFailure;
+};
