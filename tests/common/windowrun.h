@@ -68,21 +68,29 @@ public:
             mWindow.mLogBuffer.clear();
         }
         mLog.clear();
+        // The log view's timer empties the buffer into the view: held for
+        // the run, so that every line of it is read here, in order.
+        const bool logTimerActive = mWindow.mLogTimer.isActive();
+        mWindow.mLogTimer.stop();
         QTest::mouseClick(mWindow.ui->StartBt, Qt::LeftButton);
         StandInForPreparation();
         QDeadlineTimer watchdog(Watchdog_s * 1000);
+        bool ended = true;
         while (!Over()) {
             if (watchdog.hasExpired()) {
                 mFailure = QStringLiteral("watchdog: the run did not end within %1 s").arg(Watchdog_s);
-                CollectLog();
-                return false;
+                ended = false;
+                break;
             }
             QTest::qWait(20);
         }
         // Lines queued by the workers' last events.
-        QCoreApplication::processEvents();
+        if (ended)
+            QCoreApplication::processEvents();
         CollectLog();
-        return true;
+        if (logTimerActive)
+            mWindow.mLogTimer.start();
+        return ended;
     }
     QString Failure() const { return mFailure; }
 
