@@ -123,7 +123,8 @@ struct TFigures
     double RejectionDb = 0;
 };
 
-// Time per minute of a dense stereo signal (speedSeconds of it), passband
+// Time per minute of a dense stereo signal (speedSeconds of it; none timed
+// for 0), passband
 // ripple of whole-cycle tones over 50 ms after 100 ms, and alias rejection
 // (aliasHz: tones between the output and the input Nyquist frequency) or,
 // where the rate rises, image rejection. pitch: output frequency over input
@@ -133,15 +134,17 @@ inline TFigures Measure(int inRate, int outRate, const TResampler &resample, dou
 {
     TFigures f;
     const double inRateD = inRate;
-    const TChannels speedIn = {DenseSignal(inRateD, speedSeconds * inRateD, 1),
-                               DenseSignal(inRateD, speedSeconds * inRateD, 2)};
-    const auto start = std::chrono::steady_clock::now();
-    const TChannels speedOut = resample(speedIn);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (speedOut.empty())
-        return f;
+    if (speedSeconds > 0) {
+        const TChannels speedIn = {DenseSignal(inRateD, speedSeconds * inRateD, 1),
+                                   DenseSignal(inRateD, speedSeconds * inRateD, 2)};
+        const auto start = std::chrono::steady_clock::now();
+        const TChannels speedOut = resample(speedIn);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (speedOut.empty())
+            return f;
+        f.SecondsPerMinute = seconds * 60.0 / speedSeconds;
+    }
     f.Made = true;
-    f.SecondsPerMinute = seconds * 60.0 / speedSeconds;
 
     const double outRateD = outRate;
     const std::uint64_t begin = std::uint64_t(0.1 * outRateD);
@@ -151,6 +154,10 @@ inline TFigures Measure(int inRate, int outRate, const TResampler &resample, dou
     for (double h : hz)
         tones.push_back({h / pitch, 0.05});
     const TChannels pass = resample({MakeSignal(inRateD, std::uint64_t(0.2 * inRateD), 0, tones)});
+    if (pass.empty()) {
+        f.Made = false;
+        return f;
+    }
     double lo = 1e9, hi = -1e9;
     std::vector<double> cycles;
     std::vector<TFit> fits;

@@ -1,5 +1,6 @@
 #include "ostrand.h"
 
+#include "ostranddot.h"
 #include "sampleallocation.h"
 #include "tfp.h"
 
@@ -16,6 +17,20 @@ constexpr std::uint64_t kMaxFFTSize = std::uint64_t(1) << 29;
 // the pages are committed here and not somewhere inside the filter loop.
 constexpr std::uint64_t kPrefillThreshold = 10000001;
 constexpr std::uint64_t kPrefillChunk = 65536;
+
+Ostrand::TFFTForm gForcedForm = Ostrand::FormAuto;
+
+// Multiply-adds per block of the direct sum against the operations of the
+// two transforms (about 5 n log2 n each, butterflies counted as the
+// transform does them): the direct sum wins on the large overlaps and high L
+// of the chains, the transforms on short overlaps.
+Ostrand::TFFTForm CheaperForm(std::uint64_t n, std::uint64_t L, std::uint64_t M, std::int64_t ov)
+{
+    const double emitted = std::ceil(double(std::int64_t(n) - 2 * ov) / double(M));
+    const double direct = 2.0 * emitted * std::ceil(double(n) / double(L));
+    const double transforms = 10.0 * double(n) * std::log2(double(n)) + 6.0 * double(n);
+    return direct < transforms ? Ostrand::FormDirect : Ostrand::FormTransform;
+}
 
 bool IsPowerOfTwo(std::uint64_t n)
 {
@@ -107,6 +122,10 @@ void Ostrand::Init()
     Mask.Create(0);
     BlockBuf.Create(0);
     SpectrumBuf.Create(0);
+    PhaseRows.Create(0);
+    Gathered.Create(0);
+    FFTForm = FormTransform;
+    RowLen = 0;
 }
 
 void Ostrand::ReleaseCoefficients()
@@ -162,8 +181,13 @@ bool Ostrand::Create(TParams params)
     OverlapLen = 0;
     FirstBlock = true;
     AllocationFailed = false;
+    FFTForm = FormTransform;
 
     if (!Params.IsFFT) {
+        if (!DesignRows()) {
+            Destroy();
+            return false;
+        }
         Created = true;
         return true;
     }
@@ -250,6 +274,65 @@ bool Ostrand::DesignFFT()
     }
     for (std::int32_t i = 0; i < half; ++i)
         m[n - 1 - i] = m[i];
+
+    FFTForm = gForcedForm != FormAuto ? gForcedForm : CheaperForm(n64, L, M, OverlapLen);
+    if (FFTForm == FormDirect)
+        return DesignDirect();
+    return true;
+}
+
+// The table as L reversed phase rows of RowLen = ceil(N / L) entries, zeros
+// in front where a phase has fewer taps (and everywhere for phases at or
+// beyond N), and the input buffer's leading zeros (ostrand_fir.cpp).
+bool Ostrand::DesignRows()
+{
+    const std::uint64_t N = CoeffsCnt;
+    const std::uint64_t L = Params.OverSample;
+    const std::uint64_t taps = (N + L - 1) / L;
+    std::uint64_t size = 0;
+    if (taps > std::numeric_limits<std::uint32_t>::max() || !MulU64(taps, L, &size)
+        || size > std::numeric_limits<std::uint32_t>::max())
+        return false;
+    RowLen = std::uint32_t(taps);
+    if (!PhaseRows.Create(std::uint32_t(size)))
+        return false;
+    for (std::uint64_t j = 0; j < L; ++j) {
+        double *row = PhaseRows.Data + j * taps;
+        for (std::uint64_t i = 0; i < taps; ++i) {
+            const std::uint64_t tap = j + (taps - 1 - i) * L;
+            row[i] = tap < N ? CoeffsBuf[tap] : 0.0;
+        }
+    }
+    if (!BufferResize_int(&InBuf, &InBufSize, 0, taps))
+        return false;
+    std::fill(InBuf, InBuf + taps, 0.0);
+    return true;
+}
+
+// G = Re(FP(Mask)) / n, laid out as L rows of stride-L samples, each long
+// enough for any start inside the transform plus a whole block of input
+// samples (so no index wraps in the sums).
+bool Ostrand::DesignDirect()
+{
+    const std::uint32_t n = std::uint32_t(Params.CoeffsLen);
+    const std::uint32_t L = std::uint32_t(Params.OverSample);
+    const std::uint32_t terms = (n + L - 1) / L;
+    RowLen = 2 * terms + 1;
+    if (!BlockBuf.Create(n) || !SpectrumBuf.Create(n) || !Gathered.Create(terms)
+        || !PhaseRows.Create(RowLen * L))
+        return false;
+    for (std::uint32_t j = 0; j < n; ++j)
+        BlockBuf.Data[j] = {Mask.Data[j], 0.0};
+    Transform->FP(SpectrumBuf.Data, BlockBuf.Data, int(n));
+    const double scale = 1.0 / double(n);
+    for (std::uint32_t r = 0; r < L; ++r) {
+        double *row = PhaseRows.Data + std::size_t(r) * RowLen;
+        std::uint64_t t = r % n;
+        for (std::uint32_t m = 0; m < RowLen; ++m) {
+            row[m] = SpectrumBuf.Data[t].re * scale;
+            t = (t + L) % n;
+        }
+    }
     return true;
 }
 
@@ -382,6 +465,9 @@ Ostrand &Ostrand::operator=(const Ostrand &other)
     FirstBlock = other.FirstBlock;
     OverlapLen = other.OverlapLen;
 
+    RowLen = other.RowLen;
+    if (ok && !Params.IsFFT)
+        ok = PhaseRows.Copy(other.PhaseRows);
     if (ok && other.Transform) {
         try {
             Transform = new TFP(*other.Transform);
@@ -390,6 +476,9 @@ Ostrand &Ostrand::operator=(const Ostrand &other)
         }
         ok = ok && BlockBuf.Copy(other.BlockBuf) && SpectrumBuf.Copy(other.SpectrumBuf)
              && Window.Copy(other.Window) && Mask.Copy(other.Mask);
+        FFTForm = other.FFTForm;
+        if (FFTForm == FormDirect)
+            ok = ok && PhaseRows.Copy(other.PhaseRows) && Gathered.Copy(other.Gathered);
     }
     if (!ok) {
         // Half a copy would run a different filter: leave nothing running.
@@ -398,6 +487,17 @@ Ostrand &Ostrand::operator=(const Ostrand &other)
         OutCount = 0;
     }
     return *this;
+}
+
+void Ostrand::ForceFFTForm(TFFTForm form)
+{
+    gForcedForm = form;
+}
+
+void Ostrand::SetPortableKernel(bool portable)
+{
+    OstrandDot::SetPortable(portable);
+    TFP::SetPortableKernel(portable);
 }
 
 void Ostrand::FailAllocationAfter(long long n)

@@ -105,6 +105,21 @@ public:
     const TSmartPointerArr<double> &GetWindow() const { return Window; }
     const TSmartPointerArr<double> &GetMask() const { return Mask; }
 
+    // How an FFT stage evaluates its fixed filter. Each emitted sample of a
+    // block is sum_j xw[j] G[(s + j) mod n] with xw the windowed block and
+    // G = Re(FP(Mask)) / n: the two transforms (FormTransform) or that sum
+    // over the block's input samples only (FormDirect), whichever costs
+    // fewer operations; both give the same samples up to rounding.
+    enum TFFTForm : std::int32_t { FormAuto = 0, FormTransform = 1, FormDirect = 2 };
+    TFFTForm GetFFTForm() const { return FFTForm; }
+    // Test seam: stages created from now on use this form (FormAuto: the
+    // cheaper one). Not thread-safe against stages being created.
+    static void ForceFFTForm(TFFTForm form);
+    // Test and benchmark seam: the portable dot-product and transform
+    // kernels instead of the processor's fastest (the same samples up to
+    // rounding), for every stage of the process.
+    static void SetPortableKernel(bool portable);
+
     // Test seam: the n-th next allocation of this thread inside libOstrand
     // fails (n = -1: none). Memory is overcommitted on Linux, so a real
     // failure is hard to provoke otherwise.
@@ -113,11 +128,16 @@ public:
 private:
     void Init();
     bool DesignFFT();
+    bool DesignDirect();
+    bool DesignRows();
+    std::uint64_t RunTransformBlocks(std::int64_t held, std::int64_t *next);
+    std::uint64_t RunDirectBlocks(std::int64_t held, std::int64_t *next);
     void ReleaseCoefficients();
 
     bool Created = false;
     TParams Params;
-    double *InBuf = nullptr;   // owning; the up-sampled signal not yet discarded
+    double *InBuf = nullptr;   // owning; FFT stage: the up-sampled signal not yet discarded;
+                               // table stage: its input samples only (ostrand_fir.cpp)
     std::uint64_t InBufSize = 0;
     std::uint64_t InCount = 0;
     std::int64_t OutPos = 0;   // table stage: position in InBuf of the next output
@@ -136,4 +156,13 @@ private:
     TSmartPointerArr<double> Window;
     TSmartPointerArr<double> Mask;
     bool AllocationFailed = false;
+    TFFTForm FFTForm = FormTransform;
+    // Table stage: the table as L reversed phase rows of RowLen taps
+    // (ostrand_fir.cpp). FFT stage in FormDirect: G as L rows of stride-L
+    // samples, row r holding G[(r + m L) mod n] for m = 0..RowLen-1, so that
+    // every emitted sample is one contiguous dot product with the block's
+    // windowed input samples (Gathered, ceil(n / L) of them).
+    TSmartPointerArr<double> PhaseRows;
+    std::uint32_t RowLen = 0;
+    TSmartPointerArr<double> Gathered;
 };

@@ -1,5 +1,6 @@
 #include "ostrand.h"
 
+#include "ostranddot.h"
 #include "sampleallocation.h"
 #include "tfp.h"
 
@@ -22,7 +23,6 @@ std::uint64_t Ostrand::OversampleFilterFP(double **out, const double *in, std::u
     const std::uint64_t L = Params.OverSample;
     const std::int64_t M = std::int64_t(Params.DownSample);
     const std::int64_t ov = OverlapLen;
-    const std::int64_t hop = n - 2 * ov;
 
     constexpr std::uint64_t kMaxPositions = std::uint64_t(std::numeric_limits<std::int64_t>::max());
     const std::uint64_t base = FirstBlock ? std::uint64_t(ov) : InCount;
@@ -67,17 +67,45 @@ std::uint64_t Ostrand::OversampleFilterFP(double **out, const double *in, std::u
         AllocationFailed = true;
         return 0;
     }
-    if (!BlockBuf.Create(std::uint32_t(n)) || !SpectrumBuf.Create(std::uint32_t(n))) {
-        AllocationFailed = true;
-        return 0;
+    const std::int64_t held = std::int64_t(InCount);
+    std::int64_t b = 0;
+    std::uint64_t k = 0;
+    if (FFTForm == FormDirect) {
+        k = RunDirectBlocks(held, &b);
+    } else {
+        if (!BlockBuf.Create(std::uint32_t(n)) || !SpectrumBuf.Create(std::uint32_t(n))) {
+            AllocationFailed = true;
+            return 0;
+        }
+        k = RunTransformBlocks(held, &b);
     }
 
+    if (b >= held) {
+        InCount = 0;
+    } else if (b > 0) {
+        std::memmove(InBuf, InBuf + b, std::size_t(held - b) * sizeof(double));
+        InCount = std::uint64_t(held - b);
+    }
+
+    OutCount = k;
+    *out = OutBuf;
+    return k;
+}
+
+// Both forms emit, per block, the elements s = n - ov - 1 - FFTPhase, then
+// every M-th down to ov, and carry the grid on in FFTPhase; they return the
+// number of samples written and the start of the first block not run.
+std::uint64_t Ostrand::RunTransformBlocks(std::int64_t held, std::int64_t *next)
+{
+    const std::int64_t n = std::int64_t(CoeffsCnt);
+    const std::int64_t M = std::int64_t(Params.DownSample);
+    const std::int64_t ov = OverlapLen;
+    const std::int64_t hop = n - 2 * ov;
     TCplx_double *block = BlockBuf.Data;
     TCplx_double *spectrum = SpectrumBuf.Data;
     const double *window = Window.Data;
     const double *mask = Mask.Data;
     const double scale = 1.0 / double(n);
-    const std::int64_t held = std::int64_t(InCount);
     const int size = int(n);
 
     std::int64_t b = 0;
@@ -100,15 +128,64 @@ std::uint64_t Ostrand::OversampleFilterFP(double **out, const double *in, std::u
         }
         FFTPhase = std::int32_t(ov + M - 1 - last);
     }
+    *next = b;
+    return k;
+}
 
-    if (b >= held) {
-        InCount = 0;
-    } else if (b > 0) {
-        std::memmove(InBuf, InBuf + b, std::size_t(held - b) * sizeof(double));
-        InCount = std::uint64_t(held - b);
+// Only the block's input samples (every L-th position, the one residue that
+// InCount has: everything from the stream start on was appended L apart)
+// meet G, so each emitted sample costs ceil(n / L) multiply-adds against
+// one stride-L row of G.
+std::uint64_t Ostrand::RunDirectBlocks(std::int64_t held, std::int64_t *next)
+{
+    const std::int64_t n = std::int64_t(CoeffsCnt);
+    const std::int64_t L = std::int64_t(Params.OverSample);
+    const std::int64_t M = std::int64_t(Params.DownSample);
+    const std::int64_t ov = OverlapLen;
+    const std::int64_t hop = n - 2 * ov;
+    const double *window = Window.Data;
+    const double *rows = PhaseRows.Data;
+    const std::int64_t rowLen = RowLen;
+    double *xw = Gathered.Data;
+
+    std::int64_t b = 0;
+    std::uint64_t k = 0;
+    for (; b + n <= held; b += hop) {
+        // First input position of the block.
+        const std::int64_t r = ((held - b) % L + L) % L;
+        const std::int64_t terms = (n - r + L - 1) / L;
+        const double *u = InBuf + b + r;
+        const double *w = window + r;
+        for (std::int64_t i = 0; i < terms; ++i)
+            xw[i] = u[i * L] * w[i * L];
+
+        const double *pending[4];
+        int waiting = 0;
+        double sums[4];
+        std::int64_t s = n - ov - 1 - FFTPhase;
+        std::int64_t last = s;
+        for (; s >= ov; s -= M) {
+            std::int64_t o = s + r;
+            if (o >= n)
+                o -= n;
+            pending[waiting++] = rows + (o % L) * rowLen + o / L;
+            last = s;
+            if (waiting == 4) {
+                OstrandDot::Shared4(xw, pending, std::size_t(terms), sums);
+                for (int g = 0; g < 4; ++g)
+                    OutBuf[k++] = sums[g];
+                waiting = 0;
+            }
+        }
+        if (waiting > 0) {
+            for (int g = waiting; g < 4; ++g)
+                pending[g] = pending[0];
+            OstrandDot::Shared4(xw, pending, std::size_t(terms), sums);
+            for (int g = 0; g < waiting; ++g)
+                OutBuf[k++] = sums[g];
+        }
+        FFTPhase = std::int32_t(ov + M - 1 - last);
     }
-
-    OutCount = k;
-    *out = OutBuf;
+    *next = b;
     return k;
 }

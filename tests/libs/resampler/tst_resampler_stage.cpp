@@ -4,6 +4,7 @@
 // signal, creation checks, deep copies and buffer failures.
 
 #include "ostrand.h"
+#include "stagemodel.h"
 
 #include <QTest>
 
@@ -17,8 +18,7 @@ Q_DECLARE_METATYPE(Ostrand::TParams)
 
 namespace {
 
-using LComplex = std::complex<long double>;
-const long double kPi = 3.141592653589793238462643383279502884L;
+using namespace StageModel;
 
 std::vector<double> RandomVector(std::size_t n, unsigned seed)
 {
@@ -42,6 +42,14 @@ std::vector<std::size_t> RandomSplit(std::size_t count, std::size_t maxBlock, un
         blocks.push_back(b);
         used += b;
     }
+    return blocks;
+}
+
+std::vector<std::size_t> FixedSplit(std::size_t count, std::size_t block)
+{
+    std::vector<std::size_t> blocks(count / block, block);
+    if (count % block)
+        blocks.push_back(count % block);
     return blocks;
 }
 
@@ -87,106 +95,6 @@ Ostrand::TParams FFTParams(std::uint64_t n, std::uint64_t L, std::uint64_t M, do
     return p;
 }
 
-// Zero-stuff by L, y(p) = L * sum h[j] u[p + C - j], keep p = 0, M, 2M, ...
-// while p + C lies inside the stuffed stream.
-std::vector<long double> BruteForceFIR(const std::vector<double> &x, const std::vector<double> &h, long L, long M,
-                                       bool centred)
-{
-    const long N = long(h.size());
-    const long H = centred ? N / 2 : N - 1;
-    const long C = N - 1 - H;
-    const long T = long(x.size()) * L;
-    std::vector<long double> u(std::size_t(T), 0.0L);
-    for (std::size_t i = 0; i < x.size(); ++i)
-        u[i * std::size_t(L)] = x[i];
-    std::vector<long double> y;
-    for (long p = 0; p + C < T; p += M) {
-        long double sum = 0;
-        for (long j = 0; j < N; ++j) {
-            const long q = p + C - j;
-            if (q >= 0 && q < T)
-                sum += (long double)h[std::size_t(j)] * u[std::size_t(q)];
-        }
-        y.push_back(sum * L);
-    }
-    return y;
-}
-
-// The block filter as the design states it, in long double with a naive DFT:
-// window and mask from the band parameters, ov leading zeros, blocks of n at
-// a hop of n - 2 ov, each windowed, transformed, masked, transformed forward
-// again and read backwards from n - ov - 1 - phase down to ov in steps of M.
-std::vector<long double> BlockModel(const std::vector<double> &x, const Ostrand::TParams &p)
-{
-    const long n = long(p.CoeffsLen), L = long(p.OverSample), M = long(p.DownSample);
-    const long ov = p.Overlap > 0 ? long(p.Overlap * double(n)) : 0;
-    const long hop = n - 2 * ov;
-
-    std::vector<long double> w(std::size_t(n), (long double)L);
-    const long t = long(double(ov) * p.Taper);
-    for (long i = 0; i < t; ++i) {
-        w[std::size_t(i)] = std::sin(kPi / 2 * (long double)i / t) * L;
-        w[std::size_t(n - 1 - i)] = w[std::size_t(i)];
-    }
-    std::vector<long double> mask(std::size_t(n), 1.0L);
-    const long double floor = std::pow(10.0L, (long double)p.StopBand_dB / 20);
-    const long half = n / 2;
-    const long tr = long(p.Transition * double(n) * 0.5 / double(M));
-    const long pb = long(double(n) * p.Passband * 0.5 / double(M));
-    long start = pb + tr > half ? half - tr : pb;
-    for (long k = start; k < half; ++k) {
-        const long i = k - start;
-        mask[std::size_t(k)] = i < tr ? (tr == 1 ? 1.0L : (0.5L * std::cos(i * kPi / (tr - 1)) + 0.5L) * (1 - floor) + floor)
-                                      : floor;
-    }
-    for (long i = 0; i < half; ++i)
-        mask[std::size_t(n - 1 - i)] = mask[std::size_t(i)];
-
-    std::vector<LComplex> tw(static_cast<std::size_t>(n));
-    for (long k = 0; k < n; ++k)
-        tw[std::size_t(k)] = std::polar(1.0L, -2 * kPi * k / n);
-    auto dft = [&](const std::vector<LComplex> &a) {
-        std::vector<LComplex> r(static_cast<std::size_t>(n));
-        for (long m = 0; m < n; ++m) {
-            LComplex s = 0;
-            for (long j = 0; j < n; ++j)
-                s += a[std::size_t(j)] * tw[std::size_t((j * m) % n)];
-            r[std::size_t(m)] = s;
-        }
-        return r;
-    };
-
-    std::vector<long double> u(std::size_t(ov) + x.size() * std::size_t(L), 0.0L);
-    for (std::size_t i = 0; i < x.size(); ++i)
-        u[std::size_t(ov) + i * std::size_t(L)] = x[i];
-    std::vector<long double> y;
-    long phase = 0;
-    for (long b = 0; b + n <= long(u.size()); b += hop) {
-        std::vector<LComplex> block(static_cast<std::size_t>(n));
-        for (long j = 0; j < n; ++j)
-            block[std::size_t(j)] = u[std::size_t(b + j)] * w[std::size_t(j)];
-        std::vector<LComplex> spectrum = dft(block);
-        for (long j = 0; j < n; ++j)
-            spectrum[std::size_t(j)] *= mask[std::size_t(j)];
-        const std::vector<LComplex> twice = dft(spectrum);
-        long last = n - ov - 1 - phase;
-        for (long s = last; s >= ov; s -= M) {
-            y.push_back(twice[std::size_t(s)].real() / n);
-            last = s;
-        }
-        phase = ov + M - 1 - last;
-    }
-    return y;
-}
-
-long double MaxAbs(const std::vector<long double> &v)
-{
-    long double m = 0;
-    for (long double x : v)
-        m = std::max(m, std::fabs(x));
-    return m;
-}
-
 } // namespace
 
 class TstResamplerStage : public QObject
@@ -194,6 +102,11 @@ class TstResamplerStage : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup()
+    {
+        Ostrand::ForceFFTForm(Ostrand::FormAuto);
+        Ostrand::SetPortableKernel(false);
+    }
     void firMatchesBruteForce_data();
     void firMatchesBruteForce();
     void firCentredWorkedExample();
@@ -229,8 +142,19 @@ void TstResamplerStage::firMatchesBruteForce_data()
     QTest::newRow("N40 even causal 7/5") << 40 << 7 << 5 << false;
     QTest::newRow("N10 centred 1/3") << 10 << 1 << 3 << true;
     QTest::newRow("N241 odd centred 1/2") << 241 << 1 << 2 << true;
+    // Shapes the plain chains run most.
+    QTest::newRow("N266 centred 1/1") << 266 << 1 << 1 << true;
+    QTest::newRow("N266 centred 7/1") << 266 << 7 << 1 << true;
+    QTest::newRow("N156 centred 7/10") << 156 << 7 << 10 << true;
+    QTest::newRow("N74 centred 16/3") << 74 << 16 << 3 << true;
+    QTest::newRow("N81 centred 8/1") << 81 << 8 << 1 << true;
+    QTest::newRow("N169 causal 1/8") << 169 << 1 << 8 << false;
+    QTest::newRow("N69 causal 80/1") << 69 << 80 << 1 << false;
 }
 
+// Against the brute-force model within 1e-12 of full scale, with either
+// dot-product kernel (within 1e-13 of each other); blocks of 1, 7, 1000 and
+// random sizes give the same bits.
 void TstResamplerStage::firMatchesBruteForce()
 {
     QFETCH(int, N);
@@ -238,25 +162,37 @@ void TstResamplerStage::firMatchesBruteForce()
     QFETCH(int, M);
     QFETCH(bool, centred);
     const std::vector<double> h = RandomVector(std::size_t(N), 11u + unsigned(N));
-    const std::vector<double> x = RandomVector(400, 7u);
+    const std::vector<double> x = RandomVector(1500, 7u);
     const std::vector<long double> want = BruteForceFIR(x, h, L, M, centred);
+    const long double scale = MaxAbs(want) + 1;
 
-    std::vector<double> first;
-    for (unsigned seed = 1; seed <= 3; ++seed) {
-        Ostrand stage;
-        QVERIFY(stage.Create(TableParams(h, std::uint64_t(L), std::uint64_t(M), centred)));
-        const std::vector<double> got = RunStage(stage, x, RandomSplit(x.size(), seed == 1 ? 1 : 60, seed));
-        QCOMPARE(got.size(), want.size());
-        long double worst = 0;
-        for (std::size_t i = 0; i < got.size(); ++i)
-            worst = std::max(worst, std::fabs((long double)got[i] - want[i]));
-        QVERIFY2(worst <= 1e-12L * (MaxAbs(want) + 1), qPrintable(QString::number(double(worst))));
-        // Where the blocks are cut changes nothing, not even the rounding.
-        if (seed == 1)
-            first = got;
-        else
-            QVERIFY(std::memcmp(first.data(), got.data(), got.size() * sizeof(double)) == 0);
+    const std::vector<std::vector<std::size_t>> splits = {FixedSplit(x.size(), 1), FixedSplit(x.size(), 7),
+                                                          FixedSplit(x.size(), 1000), RandomSplit(x.size(), 60, 2),
+                                                          RandomSplit(x.size(), 600, 3)};
+    std::vector<double> byKernel[2];
+    for (bool portable : {false, true}) {
+        Ostrand::SetPortableKernel(portable);
+        std::vector<double> &first = byKernel[portable ? 1 : 0];
+        for (std::size_t cut = 0; cut < splits.size(); ++cut) {
+            Ostrand stage;
+            QVERIFY(stage.Create(TableParams(h, std::uint64_t(L), std::uint64_t(M), centred)));
+            const std::vector<double> got = RunStage(stage, x, splits[cut]);
+            QCOMPARE(got.size(), want.size());
+            long double worst = 0;
+            for (std::size_t i = 0; i < got.size(); ++i)
+                worst = std::max(worst, std::fabs((long double)got[i] - want[i]));
+            QVERIFY2(worst <= 1e-12L * scale, qPrintable(QString::number(double(worst))));
+            // Where the blocks are cut changes nothing, not even the rounding.
+            if (cut == 0)
+                first = got;
+            else
+                QVERIFY(std::memcmp(first.data(), got.data(), got.size() * sizeof(double)) == 0);
+        }
     }
+    long double apart = 0;
+    for (std::size_t i = 0; i < byKernel[0].size(); ++i)
+        apart = std::max(apart, std::fabs((long double)byKernel[0][i] - byKernel[1][i]));
+    QVERIFY2(apart <= 1e-13L * scale, qPrintable(QString::number(double(apart))));
 }
 
 // h = (a, b, c) centred: (x0..x3) gives a x1 + b x0, a x2 + b x1 + c x0,
@@ -290,15 +226,45 @@ void TstResamplerStage::fftMatchesBlockModel_data()
     QTest::addColumn<double>("taper");
     QTest::addColumn<double>("passband");
     QTest::addColumn<double>("transition");
-    QTest::newRow("64 1/1 ov.25 taper0") << 64 << 1 << 1 << 0.25 << 0.0 << 0.9 << 0.1;
-    QTest::newRow("64 2/1 ov.47 taper.3") << 64 << 2 << 1 << 0.47 << 0.3 << 0.8 << 0.15;
-    QTest::newRow("64 1/2 ov.3 taper.6") << 64 << 1 << 2 << 0.3 << 0.6 << 0.7 << 0.3;
-    QTest::newRow("128 3/2 ov.4 taper.3") << 128 << 3 << 2 << 0.4 << 0.3 << 0.6 << 0.2;
-    QTest::newRow("256 4/3 ov.44 taper0") << 256 << 4 << 3 << 0.43999999999999995 << 0.0 << 0.34 << 0.41;
-    QTest::newRow("32 1/1 no overlap") << 32 << 1 << 1 << -0.1 << 0.6 << 0.5 << 0.2;
-    QTest::newRow("64 2/3 edge past Nyquist") << 64 << 2 << 3 << 0.2 << 0.0 << 0.95 << 0.2;
+    QTest::addColumn<int>("form");
+    struct TShape
+    {
+        const char *Name;
+        int n, L, M;
+        double overlap, taper, passband, transition;
+    };
+    // Small shapes of every kind of block, then the shapes the FP and
+    // FPtrans chains run most (large overlaps, L and M up to ten).
+    const TShape shapes[] = {
+        {"64 1/1 ov.25 taper0", 64, 1, 1, 0.25, 0.0, 0.9, 0.1},
+        {"64 2/1 ov.47 taper.3", 64, 2, 1, 0.47, 0.3, 0.8, 0.15},
+        {"64 1/2 ov.3 taper.6", 64, 1, 2, 0.3, 0.6, 0.7, 0.3},
+        {"128 3/2 ov.4 taper.3", 128, 3, 2, 0.4, 0.3, 0.6, 0.2},
+        {"256 4/3 ov.44 taper0", 256, 4, 3, 0.43999999999999995, 0.0, 0.34, 0.41},
+        {"32 1/1 no overlap", 32, 1, 1, -0.1, 0.6, 0.5, 0.2},
+        {"64 2/3 edge past Nyquist", 64, 2, 3, 0.2, 0.0, 0.95, 0.2},
+        {"8192 7/8 ov.47", 8192, 7, 8, 0.47, 0.0, 0.9, 0.08},
+        {"4096 7/5 ov.47 taper.3", 4096, 7, 5, 0.47, 0.3, 0.88, 0.1},
+        {"2048 3/4 ov.47", 2048, 3, 4, 0.47, 0.0, 0.85, 0.12},
+        {"4096 10/9 ov.47 taper.3", 4096, 10, 9, 0.47, 0.3, 0.9, 0.05},
+        {"1024 1/1 ov.45", 1024, 1, 1, 0.45, 0.3, 0.5, 0.1},
+        {"512 2/1 ov.2", 512, 2, 1, 0.2, 0.6, 0.9, 0.1},
+    };
+    const struct {
+        const char *Name;
+        Ostrand::TFFTForm Form;
+    } forms[] = {{"transforms", Ostrand::FormTransform}, {"direct", Ostrand::FormDirect}};
+    for (const TShape &shape : shapes)
+        for (const auto &form : forms)
+            QTest::addRow("%s %s", shape.Name, form.Name)
+                << shape.n << shape.L << shape.M << shape.overlap << shape.taper << shape.passband
+                << shape.transition << int(form.Form);
 }
 
+// Every form of the block filter against the long-double block model, with
+// either dot-product kernel: within 1e-12 of full scale, the kernels within
+// 1e-13 of each other, and blocks of 1, 7, 1000 and random sizes giving the
+// same bits.
 void TstResamplerStage::fftMatchesBlockModel()
 {
     QFETCH(int, n);
@@ -308,27 +274,46 @@ void TstResamplerStage::fftMatchesBlockModel()
     QFETCH(double, taper);
     QFETCH(double, passband);
     QFETCH(double, transition);
+    QFETCH(int, form);
     const Ostrand::TParams p = FFTParams(std::uint64_t(n), std::uint64_t(L), std::uint64_t(M), overlap, taper,
                                          passband, transition, -120);
-    const std::vector<double> x = RandomVector(300, 5u);
+    const long ov = overlap > 0 ? long(overlap * n) : 0;
+    // Room for a dozen blocks.
+    const std::size_t length = std::max<std::size_t>(300, std::size_t((n + 12 * (n - 2 * ov)) / L + 50));
+    const std::vector<double> x = RandomVector(length, 5u);
     const std::vector<long double> want = BlockModel(x, p);
     QVERIFY(!want.empty());
+    const long double scale = MaxAbs(want) + 1;
 
-    std::vector<double> first;
-    for (unsigned seed = 1; seed <= 3; ++seed) {
-        Ostrand stage;
-        QVERIFY(stage.Create(p));
-        const std::vector<double> got = RunStage(stage, x, RandomSplit(x.size(), seed == 1 ? 1 : 90, seed));
-        QCOMPARE(got.size(), want.size());
-        long double worst = 0;
-        for (std::size_t i = 0; i < got.size(); ++i)
-            worst = std::max(worst, std::fabs((long double)got[i] - want[i]));
-        QVERIFY2(worst <= 1e-12L * (MaxAbs(want) + 1), qPrintable(QString::number(double(worst))));
-        if (seed == 1)
-            first = got;
-        else
-            QVERIFY(std::memcmp(first.data(), got.data(), got.size() * sizeof(double)) == 0);
+    const std::vector<std::vector<std::size_t>> splits = {
+        FixedSplit(x.size(), 1), FixedSplit(x.size(), 7), FixedSplit(x.size(), 1000),
+        RandomSplit(x.size(), 90, 2), RandomSplit(x.size(), 3000, 3)};
+    std::vector<double> byKernel[2];
+    Ostrand::ForceFFTForm(Ostrand::TFFTForm(form));
+    for (bool portable : {false, true}) {
+        Ostrand::SetPortableKernel(portable);
+        std::vector<double> &first = byKernel[portable ? 1 : 0];
+        for (std::size_t cut = 0; cut < splits.size(); ++cut) {
+            Ostrand stage;
+            QVERIFY(stage.Create(p));
+            QCOMPARE(int(stage.GetFFTForm()), form);
+            const std::vector<double> got = RunStage(stage, x, splits[cut]);
+            QCOMPARE(got.size(), want.size());
+            long double worst = 0;
+            for (std::size_t i = 0; i < got.size(); ++i)
+                worst = std::max(worst, std::fabs((long double)got[i] - want[i]));
+            QVERIFY2(worst <= 1e-12L * scale, qPrintable(QString::number(double(worst))));
+            // Where the blocks are cut changes nothing, not even the rounding.
+            if (cut == 0)
+                first = got;
+            else
+                QVERIFY(std::memcmp(first.data(), got.data(), got.size() * sizeof(double)) == 0);
+        }
     }
+    long double apart = 0;
+    for (std::size_t i = 0; i < byKernel[0].size(); ++i)
+        apart = std::max(apart, std::fabs((long double)byKernel[0][i] - byKernel[1][i]));
+    QVERIFY2(apart <= 1e-13L * scale, qPrintable(QString::number(double(apart))));
 }
 
 // With the mask 1 everywhere the block filter only advances the signal by one
@@ -481,12 +466,16 @@ void TstResamplerStage::copyContinuesGapless_data()
 {
     static const std::vector<double> h = RandomVector(57, 8u);
     QTest::addColumn<Ostrand::TParams>("params");
-    QTest::newRow("table 3/2 centred") << TableParams(h, 3, 2, true);
-    QTest::newRow("table 1/1 causal") << TableParams(h, 1, 1, false);
-    QTest::newRow("fft 4/3") << FFTParams(256, 4, 3, 0.47, 0.3, 0.34, 0.41, -200);
+    QTest::addColumn<int>("form");
+    QTest::newRow("table 3/2 centred") << TableParams(h, 3, 2, true) << int(Ostrand::FormAuto);
+    QTest::newRow("table 1/1 causal") << TableParams(h, 1, 1, false) << int(Ostrand::FormAuto);
+    QTest::newRow("fft 4/3 transforms") << FFTParams(256, 4, 3, 0.47, 0.3, 0.34, 0.41, -200)
+                                        << int(Ostrand::FormTransform);
+    QTest::newRow("fft 4/3 direct") << FFTParams(256, 4, 3, 0.47, 0.3, 0.34, 0.41, -200) << int(Ostrand::FormDirect);
+    QTest::newRow("fft 7/8 direct") << FFTParams(1024, 7, 8, 0.47, 0.0, 0.9, 0.08, -200) << int(Ostrand::FormDirect);
     Ostrand::TParams inPlace = TableParams(h, 2, 1, true);
     inPlace.CoeffsInPlace = true;
-    QTest::newRow("table in place") << inPlace;
+    QTest::newRow("table in place") << inPlace << int(Ostrand::FormAuto);
 }
 
 // Copy construction, assignment and self-assignment in mid-stream: each copy
@@ -494,9 +483,12 @@ void TstResamplerStage::copyContinuesGapless_data()
 void TstResamplerStage::copyContinuesGapless()
 {
     QFETCH(Ostrand::TParams, params);
+    QFETCH(int, form);
     const std::vector<double> x = RandomVector(3000, 6u);
+    Ostrand::ForceFFTForm(Ostrand::TFFTForm(form));
     Ostrand source;
     QVERIFY(source.Create(params));
+    Ostrand::ForceFFTForm(Ostrand::FormAuto);
     RunStage(source, x, RandomSplit(1234, 100, 1));
 
     Ostrand constructed(source);
