@@ -111,6 +111,9 @@ private:
     void InitStagePointers();
     bool HoldOutput(const double *source, std::uint64_t count);
     void ScaleInto(double *out, const double *source, std::uint64_t count);
+    std::int32_t Deliver(double *out, std::uint64_t limit, const double *fresh, std::uint64_t freshCount,
+                         std::uint64_t written);
+    std::uint64_t PieceLength() const;
 
     std::int32_t Created = 0;
     TParams Params;

@@ -81,14 +81,24 @@ std::int32_t TConverter1Ch::Convert4(double *out, std::uint64_t capacity, const 
         return -1;
     const std::uint64_t limit = std::min(capacity, kMaxPerCall);
 
-    const double *fresh = in;
-    std::uint64_t freshCount = count;
     const bool bypass = Params.BypassEqualRates && Params.InSampleRate == Params.OutSampleRate;
-    if (!bypass) {
-        if (!Stages[0].IsCreated())
-            return 0;
-        const double *p = in;
-        std::uint64_t n = count;
+    if (bypass)
+        return Deliver(out, limit, in, count, 0);
+    if (!Stages[0].IsCreated())
+        return 0;
+    // The chain runs piece by piece, so that the stages' buffers stay small
+    // enough for the processor's caches (and few pages are touched the first
+    // time); every stage gives the same samples however its input is cut.
+    // Pieces go straight to out until one does not fit; with out on top of
+    // in, everything waits in the held buffer until the input is read.
+    const std::uintptr_t inFrom = reinterpret_cast<std::uintptr_t>(in);
+    const std::uintptr_t outFrom = reinterpret_cast<std::uintptr_t>(out);
+    const bool overlapping = outFrom < inFrom + count * sizeof(double) && inFrom < outFrom + limit * sizeof(double);
+    const std::uint64_t piece = overlapping ? std::max<std::uint64_t>(count, 1) : PieceLength();
+    std::uint64_t written = 0;
+    for (std::uint64_t done = 0; done < count || (count == 0 && done == 0); done += piece) {
+        const double *p = in + done;
+        std::uint64_t n = std::min(piece, count - done);
         for (int k = 0; k < StageCount && Stages[k].IsCreated(); ++k) {
             double *stageOut = nullptr;
             n = Stages[k].OversampleFilter(&stageOut, p, n, false);
@@ -101,26 +111,58 @@ std::int32_t TConverter1Ch::Convert4(double *out, std::uint64_t capacity, const 
             }
             p = stageOut;
         }
-        fresh = p;
-        freshCount = n;
+        if (n == 0) {
+            if (count == 0)
+                break;
+            continue;
+        }
+        if (HeldCount == 0 && !overlapping && written + n <= limit) {
+            ScaleInto(out + written, p, n);
+            written += n;
+        } else if (!HoldOutput(p, n)) {
+            StreamBroken = true;
+            ErrorText = QStringLiteral("Resampler output buffer: Need more memory!");
+            return -1;
+        }
     }
+    return Deliver(out, limit, nullptr, 0, written);
+}
 
-    if (HeldCount == 0 && freshCount <= limit) {
-        ScaleInto(out, fresh, freshCount);
-        return std::int32_t(freshCount);
+// Writes the held samples after the written ones, as many as fit limit, or
+// with fresh samples (the bypass) those after the held ones.
+std::int32_t TConverter1Ch::Deliver(double *out, std::uint64_t limit, const double *fresh, std::uint64_t freshCount,
+                                    std::uint64_t written)
+{
+    if (HeldCount == 0 && written + freshCount <= limit) {
+        ScaleInto(out + written, fresh, freshCount);
+        return std::int32_t(written + freshCount);
     }
     if (freshCount > 0 && !HoldOutput(fresh, freshCount)) {
         StreamBroken = true;
         ErrorText = QStringLiteral("Resampler output buffer: Need more memory!");
         return -1;
     }
-    const std::uint64_t written = std::min(limit, HeldCount);
-    std::copy(HeldBuf + HeldStart, HeldBuf + HeldStart + written, out);
-    HeldStart += written;
-    HeldCount -= written;
+    const std::uint64_t more = std::min(limit - written, HeldCount);
+    std::copy(HeldBuf + HeldStart, HeldBuf + HeldStart + more, out + written);
+    HeldStart += more;
+    HeldCount -= more;
     if (HeldCount == 0)
         HeldStart = 0;
-    return std::int32_t(written);
+    return std::int32_t(written + more);
+}
+
+// Input samples per piece: the stage that handles the most positions per
+// input sample gets about kPiecePositions of them per piece.
+std::uint64_t TConverter1Ch::PieceLength() const
+{
+    constexpr double kPiecePositions = 32768;
+    double rate = 1, widest = 1;
+    for (int k = 0; k < StageCount && Stages[k].IsCreated(); ++k) {
+        const double L = double(Stages[k].GetCoeffOverSample());
+        widest = std::max(widest, rate * L);
+        rate = rate * L / double(Stages[k].GetCoeffDownSample());
+    }
+    return std::max<std::uint64_t>(64, std::uint64_t(kPiecePositions / widest));
 }
 
 std::uint64_t TConverter1Ch::MaxOutputCount(std::uint64_t count) const
