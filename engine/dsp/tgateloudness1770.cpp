@@ -10,12 +10,26 @@ namespace {
 // channel, which bounds the channel arrays to one block plus one chunk
 // whatever the caller hands in at once. Block boundaries do not depend on
 // the chunking.
-const unsigned long kMaxChunk = 65536;
+const unsigned long kMaxChunk = TGateLoudness1770::MaxChunk;
 
 // Records read back per read call (56,000 bytes).
 const std::uint32_t kReadRecords = 1000;
 
 const double kAbsoluteGate = -70.0;
+
+// Sum of squares with eight running sums in a fixed order: the adds do not
+// wait on each other, and a block's sum depends only on its samples.
+double SumOfSquares(const double *x, unsigned long n)
+{
+    double s[8] = {};
+    unsigned long j = 0;
+    for (; j + 8 <= n; j += 8)
+        for (int k = 0; k < 8; ++k)
+            s[k] += x[j + k] * x[j + k];
+    for (; j < n; ++j)
+        s[0] += x[j] * x[j];
+    return ((s[0] + s[1]) + (s[2] + s[3])) + ((s[4] + s[5]) + (s[6] + s[7]));
+}
 
 TGateLoudness1770::TConsideredChNum ConsideredByLabel(const QString &label)
 {
@@ -287,6 +301,18 @@ void TGateLoudness1770::SetRemain(unsigned long n)
 
 bool TGateLoudness1770::AddInputSamples(double **channels, unsigned long channelCount, unsigned long count)
 {
+    return Feed(channels, channelCount, count, true);
+}
+
+bool TGateLoudness1770::AddWeightedSamples(const double *const *weighted, unsigned long channelCount,
+                                           unsigned long count)
+{
+    return Feed(weighted, channelCount, count, false);
+}
+
+bool TGateLoudness1770::Feed(const double *const *channels, unsigned long channelCount, unsigned long count,
+                             bool weigh)
+{
     if (!mCreated)
         return false;
     if (!channels || channelCount != (unsigned long)mParams.ChannelLabels.size()) {
@@ -305,8 +331,8 @@ bool TGateLoudness1770::AddInputSamples(double **channels, unsigned long channel
     while (done < count) {
         const unsigned long chunk = std::min(count - done, kMaxChunk);
         for (unsigned long c = 0; c < channelCount; ++c)
-            rows[c] = channels[c] + done;
-        if (!ProcessChunk(rows, std::uint32_t(chunk))) {
+            rows[c] = const_cast<double *>(channels[c]) + done;
+        if (!ProcessChunk(rows, std::uint32_t(chunk), weigh)) {
             mDataComplete = false;
             return false;
         }
@@ -315,10 +341,14 @@ bool TGateLoudness1770::AddInputSamples(double **channels, unsigned long channel
     return true;
 }
 
-bool TGateLoudness1770::ProcessChunk(double **channels, std::uint32_t count)
+bool TGateLoudness1770::ProcessChunk(double **channels, std::uint32_t count, bool weigh)
 {
     const unsigned long channelCount = (unsigned long)mParams.ChannelLabels.size();
     for (unsigned long c = 0; c < channelCount; ++c) {
+        if (!weigh) {
+            mFiltered[c] = channels[c];
+            continue;
+        }
         double *shelved = nullptr;
         double *weighted = nullptr;
         if (mShelfFilters[c].FilterFormII(&shelved, channels[c], int(count)) != int(count)
@@ -339,11 +369,7 @@ bool TGateLoudness1770::ProcessChunk(double **channels, std::uint32_t count)
         TConciderMeasure record;
         double weightedSum = 0.0;
         for (unsigned long c = 0; c < channelCount; ++c) {
-            const double *x = mInput[c].Data + start;
-            double sum = 0.0;
-            for (unsigned long j = 0; j < mBlockLength; ++j)
-                sum += x[j] * x[j];
-            const double meanSquare = sum / denominator;
+            const double meanSquare = SumOfSquares(mInput[c].Data + start, mBlockLength) / denominator;
             record.MeanSquare[mConsidered[c]] = meanSquare;
             weightedSum += meanSquare * mWeights[qsizetype(c)];
         }

@@ -79,6 +79,13 @@ public:
     bool SetFloatPointSample(bool floatPoint);
 
     bool AddInputSamples(double **channels, unsigned long channelCount, unsigned long count);
+    // The same for samples that are already K-weighted, for example by
+    // another gate of the same set-up: the weighted rows of a gate's latest
+    // call of at most one chunk (65536 samples per channel) are WeightedRows,
+    // valid until its next call.
+    bool AddWeightedSamples(const double *const *weighted, unsigned long channelCount, unsigned long count);
+    const double *const *WeightedRows() const { return mFiltered.data(); }
+    static constexpr unsigned long MaxChunk = 65536;
 
     // The loudness of every block stored by the latest feeding call; the list
     // is emptied by this call.
@@ -124,7 +131,8 @@ private:
 
     bool SetChannelsWeights();
     bool CreateFilters();
-    bool ProcessChunk(double **channels, std::uint32_t count);
+    bool Feed(const double *const *channels, unsigned long channelCount, unsigned long count, bool weigh);
+    bool ProcessChunk(double **channels, std::uint32_t count, bool weigh);
     // Sums the records whose loudness lies above gate; optionally bins them.
     // False when the file cannot be read to its end.
     bool GatedPass(float gate, TPassSums &sums, QList<TLoudnessHistElement> *histogram);

@@ -1,5 +1,8 @@
 #include "engine/dsp/tmeasure1770.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 TGateLoudness1770::TParams GateParams(const TMeasure1770::TParams &params, std::uint32_t blockMs,
@@ -50,27 +53,41 @@ bool TMeasure1770::Destroy()
     return true;
 }
 
+// Both gates share one K-weighting: the momentary gate weighs each chunk and
+// the short-term gate takes its weighted rows (the same filters on the same
+// samples would give the same values).
 bool TMeasure1770::AddInputSamples(double **channels, unsigned long channelCount, unsigned long count)
 {
     if (!mCreated)
         return false;
-    if (!mMomentaryGate.AddInputSamples(channels, channelCount, count)
-        || !mShortTermGate.AddInputSamples(channels, channelCount, count)) {
-        mFeedRefused = true;
-        return false;
-    }
-    for (const float value : mMomentaryGate.NewBlockLoudness()) {
-        if (value > mMaxMomentary) {
-            mMaxMomentary = value;
-            mHasMaxMomentary = true;
+    std::vector<double *> &rows = mChunkRows;
+    rows.resize(channels ? channelCount : 0);
+    unsigned long done = 0;
+    do {
+        const unsigned long chunk = std::min(count - done, TGateLoudness1770::MaxChunk);
+        for (unsigned long c = 0; c < rows.size(); ++c)
+            rows[c] = channels[c] ? channels[c] + done : nullptr;
+        double **from = channels ? rows.data() : nullptr;
+        if (!mMomentaryGate.AddInputSamples(from, channelCount, chunk)
+            || !mShortTermGate.AddWeightedSamples(chunk > 0 ? mMomentaryGate.WeightedRows() : from, channelCount,
+                                                  chunk)) {
+            mFeedRefused = true;
+            return false;
         }
-    }
-    for (const float value : mShortTermGate.NewBlockLoudness()) {
-        if (value > mMaxShortTerm) {
-            mMaxShortTerm = value;
-            mHasMaxShortTerm = true;
+        for (const float value : mMomentaryGate.NewBlockLoudness()) {
+            if (value > mMaxMomentary) {
+                mMaxMomentary = value;
+                mHasMaxMomentary = true;
+            }
         }
-    }
+        for (const float value : mShortTermGate.NewBlockLoudness()) {
+            if (value > mMaxShortTerm) {
+                mMaxShortTerm = value;
+                mHasMaxShortTerm = true;
+            }
+        }
+        done += chunk;
+    } while (done < count);
     return true;
 }
 

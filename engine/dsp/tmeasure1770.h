@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 // Loudness of a stream of planar double samples after ITU-R BS.1770: the
 // integrated loudness (absolute gate -70 LUFS, relative gate -10 LU) from
@@ -68,4 +69,5 @@ private:
     bool mHasMaxMomentary = false;
     bool mHasMaxShortTerm = false;
     bool mFeedRefused = false;
+    std::vector<double *> mChunkRows;   // the caller's rows at a chunk
 };
