@@ -94,38 +94,7 @@ TTimes TimeOstrand(int in, int out, int type, bool minPhase, const TChannels &x,
 double TimeSoxr(int in, int out, const TChannels &x, double seconds)
 {
     const double start = ThreadSeconds();
-    const unsigned channels = unsigned(x.size());
-    soxr_error_t error = nullptr;
-    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT64_S, SOXR_FLOAT64_S);
-    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_VHQ, 0);
-    const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
-    soxr_t soxr = soxr_create(in, out, channels, &error, &io, &quality, &runtime);
-    if (error) {
-        std::fprintf(stderr, "soxr: %s\n", error);
-        return 0;
-    }
-    const std::size_t room = std::size_t(double(kBlock) * out / in) * 2 + 4096;
-    TChannels buf(channels, std::vector<double>(room));
-    std::vector<const double *> ins(channels);
-    std::vector<double *> outs(channels);
-    for (unsigned ch = 0; ch < channels; ++ch)
-        outs[ch] = buf[ch].data();
-    const std::size_t frames = x[0].size();
-    for (std::size_t pos = 0; pos < frames;) {
-        const std::size_t n = std::min(kBlock, frames - pos);
-        for (unsigned ch = 0; ch < channels; ++ch)
-            ins[ch] = x[ch].data() + pos;
-        std::size_t used = 0, done = 0;
-        soxr_process(soxr, ins.data(), n, &used, outs.data(), room, &done);
-        pos += used;
-    }
-    for (;;) {
-        std::size_t done = 0;
-        soxr_process(soxr, nullptr, 0, nullptr, outs.data(), room, &done);
-        if (done == 0)
-            break;
-    }
-    soxr_delete(soxr);
+    StreamSoxr(in, out, x, 1, [](const TChannels &, std::size_t) {});
     return (ThreadSeconds() - start) * 60.0 / seconds;
 }
 

@@ -65,32 +65,29 @@ inline TChannels RunOstrand(int inRate, int outRate, int filterType, bool minPha
     return out;
 }
 
-// libsoxr at its very-high-quality setting, the same blocks, drained at the
-// end and cut to the ideal length.
-inline TChannels RunSoxr(int inRate, int outRate, const TChannels &in)
+// libsoxr at its very-high-quality setting over the same blocks, drained at
+// the end; each batch of output (buffers, samples per channel) goes to
+// collect. threads: 0 for libsoxr's default. False when it cannot start.
+inline bool StreamSoxr(int inRate, int outRate, const TChannels &in, unsigned threads,
+                       const std::function<void(const TChannels &, std::size_t)> &collect)
 {
     const unsigned channels = unsigned(in.size());
     soxr_error_t error = nullptr;
     const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT64_S, SOXR_FLOAT64_S);
     const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_VHQ, 0);
-    soxr_t soxr = soxr_create(inRate, outRate, channels, &error, &io, &quality, nullptr);
+    const soxr_runtime_spec_t runtime = soxr_runtime_spec(threads);
+    soxr_t soxr = soxr_create(inRate, outRate, channels, &error, &io, &quality, &runtime);
     if (error) {
         std::fprintf(stderr, "soxr: %s\n", error);
-        return {};
+        return false;
     }
     const std::size_t frames = in[0].size();
-    const std::size_t expected = std::size_t(std::llround(double(frames) * outRate / inRate));
-    TChannels out(channels);
     const std::size_t room = std::size_t(double(kBlock) * outRate / inRate) * 2 + 4096;
     TChannels buf(channels, std::vector<double>(room));
     std::vector<const double *> ins(channels);
     std::vector<double *> outs(channels);
     for (unsigned ch = 0; ch < channels; ++ch)
         outs[ch] = buf[ch].data();
-    auto collect = [&](std::size_t done) {
-        for (unsigned ch = 0; ch < channels; ++ch)
-            out[ch].insert(out[ch].end(), buf[ch].begin(), buf[ch].begin() + done);
-    };
     std::size_t pos = 0;
     while (pos < frames) {
         const std::size_t n = std::min(kBlock, frames - pos);
@@ -98,7 +95,7 @@ inline TChannels RunSoxr(int inRate, int outRate, const TChannels &in)
             ins[ch] = in[ch].data() + pos;
         std::size_t used = 0, done = 0;
         soxr_process(soxr, ins.data(), n, &used, outs.data(), room, &done);
-        collect(done);
+        collect(buf, done);
         pos += used;
     }
     for (;;) {
@@ -106,9 +103,23 @@ inline TChannels RunSoxr(int inRate, int outRate, const TChannels &in)
         soxr_process(soxr, nullptr, 0, nullptr, outs.data(), room, &done);
         if (done == 0)
             break;
-        collect(done);
+        collect(buf, done);
     }
     soxr_delete(soxr);
+    return true;
+}
+
+// StreamSoxr's output collected and cut to the ideal length.
+inline TChannels RunSoxr(int inRate, int outRate, const TChannels &in)
+{
+    TChannels out(in.size());
+    const auto collect = [&out](const TChannels &buf, std::size_t done) {
+        for (std::size_t ch = 0; ch < buf.size(); ++ch)
+            out[ch].insert(out[ch].end(), buf[ch].begin(), buf[ch].begin() + std::ptrdiff_t(done));
+    };
+    if (!StreamSoxr(inRate, outRate, in, 0, collect))
+        return {};
+    const std::size_t expected = std::size_t(std::llround(double(in[0].size()) * outRate / inRate));
     for (auto &ch : out)
         if (ch.size() > expected)
             ch.resize(expected);

@@ -1,8 +1,10 @@
 // The chains of the conversions users ask for most (every filter kind at
 // 44.1 to 96 kHz, 96 to 44.1 kHz, 192 to 48 kHz, 48 to 44.1 kHz, 2.8224 MHz to
 // 88.2 kHz and 44.1 kHz to 5.6448 MHz) against a long-double model of every
-// stage they hold, on 0.1 s of signal: within 1e-12 of full scale, however
-// the stages compute, with either dot-product kernel, and within 1e-12 of
+// stage they hold, on 0.1 s of signal and the zeros that flush it: within
+// 1e-12 of full scale however the stages compute, with either dot-product
+// kernel (1e-11 where an FFT stage of 65536 or more positions runs its two
+// transforms, whose own rounding reaches a few 1e-12), and within 1e-12 of
 // what the two transforms of every FFT stage give; the same bits whatever the
 // block sizes, in place, and from a copy made in mid-stream.
 
