@@ -125,6 +125,7 @@ void Ostrand::Init()
     PhaseRows.Create(0);
     Gathered.Create(0);
     FFTForm = FormTransform;
+    DirectDesigned = false;
     RowLen = 0;
 }
 
@@ -182,6 +183,7 @@ bool Ostrand::Create(TParams params)
     FirstBlock = true;
     AllocationFailed = false;
     FFTForm = FormTransform;
+    DirectDesigned = false;
 
     if (!Params.IsFFT) {
         if (!DesignRows()) {
@@ -275,9 +277,10 @@ bool Ostrand::DesignFFT()
     for (std::int32_t i = 0; i < half; ++i)
         m[n - 1 - i] = m[i];
 
+    // The direct form's rows are made by the stage's first block (the
+    // transform form's work arrays are too), so that creating a chain costs
+    // no more than its window, mask and transform tables.
     FFTForm = gForcedForm != FormAuto ? gForcedForm : CheaperForm(n64, L, M, OverlapLen);
-    if (FFTForm == FormDirect)
-        return DesignDirect();
     return true;
 }
 
@@ -333,6 +336,7 @@ bool Ostrand::DesignDirect()
             t = (t + L) % n;
         }
     }
+    DirectDesigned = true;
     return true;
 }
 
@@ -466,6 +470,7 @@ Ostrand &Ostrand::operator=(const Ostrand &other)
     OverlapLen = other.OverlapLen;
 
     RowLen = other.RowLen;
+    DirectDesigned = false;
     if (ok && !Params.IsFFT)
         ok = PhaseRows.Copy(other.PhaseRows);
     if (ok && other.Transform) {
@@ -477,7 +482,8 @@ Ostrand &Ostrand::operator=(const Ostrand &other)
         ok = ok && BlockBuf.Copy(other.BlockBuf) && SpectrumBuf.Copy(other.SpectrumBuf)
              && Window.Copy(other.Window) && Mask.Copy(other.Mask);
         FFTForm = other.FFTForm;
-        if (FFTForm == FormDirect)
+        DirectDesigned = other.DirectDesigned;
+        if (DirectDesigned)
             ok = ok && PhaseRows.Copy(other.PhaseRows) && Gathered.Copy(other.Gathered);
     }
     if (!ok) {

@@ -157,6 +157,7 @@ private:
     TSmartPointerArr<double> Mask;
     bool AllocationFailed = false;
     TFFTForm FFTForm = FormTransform;
+    bool DirectDesigned = false;  // FormDirect: PhaseRows and Gathered made
     // Table stage: the table as L reversed phase rows of RowLen taps
     // (ostrand_fir.cpp). FFT stage in FormDirect: G as L rows of stride-L
     // samples, row r holding G[(r + m L) mod n] for m = 0..RowLen-1, so that

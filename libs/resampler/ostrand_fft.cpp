@@ -71,6 +71,10 @@ std::uint64_t Ostrand::OversampleFilterFP(double **out, const double *in, std::u
     std::int64_t b = 0;
     std::uint64_t k = 0;
     if (FFTForm == FormDirect) {
+        if (!DirectDesigned && !DesignDirect()) {
+            AllocationFailed = true;
+            return 0;
+        }
         k = RunDirectBlocks(held, &b);
     } else {
         if (!BlockBuf.Create(std::uint32_t(n)) || !SpectrumBuf.Create(std::uint32_t(n))) {
