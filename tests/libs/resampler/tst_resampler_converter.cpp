@@ -139,7 +139,9 @@ private slots:
     void formatErrors();
     void dispatch_data();
     void dispatch();
+    void creationSweep_data();
     void creationSweep();
+    void everyMemberIsDispatched();
     void fpTransposingEdges();
     void createTwiceKeepsWorking();
     void failedStageCreationLeavesNothing();
@@ -270,15 +272,22 @@ void TstResamplerConverter::dispatch()
 
 // Every member, output rate and phase: every accepted rate builds a chain
 // that obeys the family's rules; any other fails with exactly the
-// output-rate text.
+// output-rate text. One row per input rate: every kind, output rate and
+// phase of that input.
+void TstResamplerConverter::creationSweep_data()
+{
+    QTest::addColumn<std::int32_t>("in");
+    for (std::int32_t in : kInputRates)
+        QTest::addRow("%d", int(in)) << in;
+}
+
 void TstResamplerConverter::creationSweep()
 {
-    QSet<QString> members;
+    QFETCH(std::int32_t, in);
     int built = 0;
-    for (std::int32_t in : kInputRates) {
+    {
         for (std::int32_t type : {0, 1, 2, 3, 4, 7}) {
             const QString member = QString::fromLatin1(TConverter1Ch::FilterInName(in, type));
-            members.insert(member);
             std::vector<std::int32_t> outs(std::begin(kOutputRates), std::end(kOutputRates));
             outs.push_back(32000);
             for (std::int32_t out : outs) {
@@ -356,12 +365,18 @@ void TstResamplerConverter::creationSweep()
             }
         }
     }
+    // Six kinds (the unknown kind builds the plain member again), both
+    // phases asked of each: 17 output rates, 6 for 22050 Hz.
+    QCOMPARE(built, 6 * 2 * (in == 22050 ? 6 : 17));
+}
+
+void TstResamplerConverter::everyMemberIsDispatched()
+{
+    QSet<QString> members;
+    for (std::int32_t in : kInputRates)
+        for (std::int32_t type : {0, 1, 2, 3, 4, 7})
+            members.insert(QString::fromLatin1(TConverter1Ch::FilterInName(in, type)));
     QCOMPARE(members.size(), 83);
-    // 82 members with 17 rates and 22050 Hz with 6, both phases asked of
-    // each (the kinds that ignore MinPhase build the same chain twice); the
-    // inputs that fall back to another member (Fs2 at 44100 Hz, unknown
-    // kinds) build again.
-    QVERIFY(built >= (82 * 17 + 6) * 2);
 }
 
 // The transposing chain to 44100 Hz: four stages, the last one's edges
