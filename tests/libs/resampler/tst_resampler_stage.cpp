@@ -95,6 +95,39 @@ Ostrand::TParams FFTParams(std::uint64_t n, std::uint64_t L, std::uint64_t M, do
     return p;
 }
 
+// Runs the stage that make creates over every cut of x with either
+// dot-product kernel: within 1e-12 of scale of the model, the same bits for
+// every cut, and the kernels within 1e-13 of each other.
+template <typename TMake>
+void CheckEveryCutAndKernel(const std::vector<double> &x, const std::vector<std::vector<std::size_t>> &splits,
+                            const std::vector<long double> &want, long double scale, TMake make)
+{
+    std::vector<double> byKernel[2];
+    for (bool portable : {false, true}) {
+        Ostrand::SetPortableKernel(portable);
+        std::vector<double> &first = byKernel[portable ? 1 : 0];
+        for (std::size_t cut = 0; cut < splits.size(); ++cut) {
+            Ostrand stage;
+            QVERIFY(make(stage));
+            const std::vector<double> got = RunStage(stage, x, splits[cut]);
+            QCOMPARE(got.size(), want.size());
+            long double worst = 0;
+            for (std::size_t i = 0; i < got.size(); ++i)
+                worst = std::max(worst, std::fabs((long double)got[i] - want[i]));
+            QVERIFY2(worst <= 1e-12L * scale, qPrintable(QString::number(double(worst))));
+            // Where the blocks are cut changes nothing, not even the rounding.
+            if (cut == 0)
+                first = got;
+            else
+                QVERIFY(std::memcmp(first.data(), got.data(), got.size() * sizeof(double)) == 0);
+        }
+    }
+    long double apart = 0;
+    for (std::size_t i = 0; i < byKernel[0].size(); ++i)
+        apart = std::max(apart, std::fabs((long double)byKernel[0][i] - byKernel[1][i]));
+    QVERIFY2(apart <= 1e-13L * scale, qPrintable(QString::number(double(apart))));
+}
+
 } // namespace
 
 class TstResamplerStage : public QObject
@@ -169,30 +202,9 @@ void TstResamplerStage::firMatchesBruteForce()
     const std::vector<std::vector<std::size_t>> splits = {FixedSplit(x.size(), 1), FixedSplit(x.size(), 7),
                                                           FixedSplit(x.size(), 1000), RandomSplit(x.size(), 60, 2),
                                                           RandomSplit(x.size(), 600, 3)};
-    std::vector<double> byKernel[2];
-    for (bool portable : {false, true}) {
-        Ostrand::SetPortableKernel(portable);
-        std::vector<double> &first = byKernel[portable ? 1 : 0];
-        for (std::size_t cut = 0; cut < splits.size(); ++cut) {
-            Ostrand stage;
-            QVERIFY(stage.Create(TableParams(h, std::uint64_t(L), std::uint64_t(M), centred)));
-            const std::vector<double> got = RunStage(stage, x, splits[cut]);
-            QCOMPARE(got.size(), want.size());
-            long double worst = 0;
-            for (std::size_t i = 0; i < got.size(); ++i)
-                worst = std::max(worst, std::fabs((long double)got[i] - want[i]));
-            QVERIFY2(worst <= 1e-12L * scale, qPrintable(QString::number(double(worst))));
-            // Where the blocks are cut changes nothing, not even the rounding.
-            if (cut == 0)
-                first = got;
-            else
-                QVERIFY(std::memcmp(first.data(), got.data(), got.size() * sizeof(double)) == 0);
-        }
-    }
-    long double apart = 0;
-    for (std::size_t i = 0; i < byKernel[0].size(); ++i)
-        apart = std::max(apart, std::fabs((long double)byKernel[0][i] - byKernel[1][i]));
-    QVERIFY2(apart <= 1e-13L * scale, qPrintable(QString::number(double(apart))));
+    CheckEveryCutAndKernel(x, splits, want, scale, [&](Ostrand &stage) {
+        return stage.Create(TableParams(h, std::uint64_t(L), std::uint64_t(M), centred));
+    });
 }
 
 // h = (a, b, c) centred: (x0..x3) gives a x1 + b x0, a x2 + b x1 + c x0,
@@ -288,32 +300,10 @@ void TstResamplerStage::fftMatchesBlockModel()
     const std::vector<std::vector<std::size_t>> splits = {
         FixedSplit(x.size(), 1), FixedSplit(x.size(), 7), FixedSplit(x.size(), 1000),
         RandomSplit(x.size(), 90, 2), RandomSplit(x.size(), 3000, 3)};
-    std::vector<double> byKernel[2];
     Ostrand::ForceFFTForm(Ostrand::TFFTForm(form));
-    for (bool portable : {false, true}) {
-        Ostrand::SetPortableKernel(portable);
-        std::vector<double> &first = byKernel[portable ? 1 : 0];
-        for (std::size_t cut = 0; cut < splits.size(); ++cut) {
-            Ostrand stage;
-            QVERIFY(stage.Create(p));
-            QCOMPARE(int(stage.GetFFTForm()), form);
-            const std::vector<double> got = RunStage(stage, x, splits[cut]);
-            QCOMPARE(got.size(), want.size());
-            long double worst = 0;
-            for (std::size_t i = 0; i < got.size(); ++i)
-                worst = std::max(worst, std::fabs((long double)got[i] - want[i]));
-            QVERIFY2(worst <= 1e-12L * scale, qPrintable(QString::number(double(worst))));
-            // Where the blocks are cut changes nothing, not even the rounding.
-            if (cut == 0)
-                first = got;
-            else
-                QVERIFY(std::memcmp(first.data(), got.data(), got.size() * sizeof(double)) == 0);
-        }
-    }
-    long double apart = 0;
-    for (std::size_t i = 0; i < byKernel[0].size(); ++i)
-        apart = std::max(apart, std::fabs((long double)byKernel[0][i] - byKernel[1][i]));
-    QVERIFY2(apart <= 1e-13L * scale, qPrintable(QString::number(double(apart))));
+    CheckEveryCutAndKernel(x, splits, want, scale, [&](Ostrand &stage) {
+        return stage.Create(p) && int(stage.GetFFTForm()) == form;
+    });
 }
 
 // With the mask 1 everywhere the block filter only advances the signal by one
