@@ -24,8 +24,10 @@ void TConvThread::RunBlockLoop(TConvJob& job)
 {
     const TParams& p = job.P;
     const QString& fileIn = p.FileIn;
-    const bool longFilter = TConverter1Ch::IsFFTKind(p.FilterBandType);
-    const bool drainAllowed = longFilter && (!(p.Gapless || p.Merge) || p.LastFileForMerging);
+    // Every kind keeps a filter tail inside its converters (the table chains
+    // a few milliseconds, the block chains a block): the end of a stream
+    // drains it, so that the output reaches input length x ratio.
+    const bool drainAllowed = !(p.Gapless || p.Merge) || p.LastFileForMerging;
     const quint64 dataLen = job.In->GetDataLen_smpls();
     const unsigned portion = static_cast<unsigned>(Portion);
     for (;;) {
@@ -184,8 +186,11 @@ void TConvThread::ProcessBlock(TConvJob& job, double** rows, quint64 count, bool
 
     const bool fadeOutKind = !p.Merge && !p.Gapless && (TConverter1Ch::IsFFTKind(p.FilterBandType) || p.DCSmooth)
                              && !p.DCSmoothBegFirstTrackOnly && !p.DontDSPForEqualSR;
+    // The fade sits at its place in the output, however the last block is
+    // cut: the drain hands the tail over in several pieces, and fading the
+    // first of them from its start silenced everything before the fade.
     const bool inBlock = job.FadeOutStart >= job.OutPos && job.FadeOutStart < job.OutPos + outCount;
-    if (fadeOutKind && (inBlock || job.FadeOutStart < job.OutPos || job.LastBlock)) {
+    if (fadeOutKind && (inBlock || job.FadeOutStart < job.OutPos)) {
         const qint64 first = inBlock ? job.FadeOutStart - job.OutPos : 0;
         const double e = static_cast<double>(job.FadeOutHalf);
         const double d = e * 0.5;

@@ -177,6 +177,84 @@ private slots:
         QVERIFY2(QDir(mCache).entryList(QDir::Files).isEmpty(), qPrintable(QDir(mCache).entryList().join(',')));
     }
 
+    // Every filter kind ends the output at input length x ratio (x 55/54 for
+    // the transposing kind, whose samples play 54/55 lower) and keeps the
+    // tone at its level from the start to the closing fade of the block
+    // filters: the written file's level is measured over every 50 ms.
+    void wholeStream_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("inRate");
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<int>("outFreq");
+        const int plain = TConverter1Ch::KindPlain;
+        const int fp = TConverter1Ch::KindFP;
+        const int trans = TConverter1Ch::KindFPtrans;
+        QTest::newRow("plain 44.1k to 48k") << plain << 44100 << 0.5 << 48000;
+        QTest::newRow("Fs2 96k to 44.1k") << int(TConverter1Ch::KindFs2) << 96000 << 0.5 << 44100;
+        QTest::newRow("Fs100 96k to 48k") << int(TConverter1Ch::KindFs100) << 96000 << 0.5 << 48000;
+        QTest::newRow("plain 48k to 96k") << plain << 48000 << 0.5 << 96000;
+        QTest::newRow("FP 44.1k to 48k, one short portion") << fp << 44100 << 1.5 << 48000;
+        QTest::newRow("FP 96k to 44.1k, one short portion") << fp << 96000 << 0.5 << 44100;
+        QTest::newRow("FP 96k to 48k, a portion and a short one") << fp << 96000 << 2.0 << 48000;
+        QTest::newRow("FPtrans 44.1k to 48k, one short portion") << trans << 44100 << 1.5 << 48000;
+        QTest::newRow("FPtrans 96k to 44.1k, a portion and a short one") << trans << 96000 << 2.0 << 44100;
+    }
+    void wholeStream()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, inRate);
+        QFETCH(double, seconds);
+        QFETCH(int, outFreq);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        const QString name = QString(tag).replace(QLatin1Char(' '), QLatin1Char('_')).remove(QLatin1Char(','));
+        const QString in = mDir.filePath(QStringLiteral("stream_%1_in.wav").arg(name));
+        const QString out = mDir.filePath(QStringLiteral("stream_%1_out.wav").arg(name));
+        JUDGE_VERIFY(MakeTone(in, inRate, 24, 2, seconds, kToneHz, kToneAmp));
+        TConvThread worker;
+        TJobRecorder rec(&worker);
+        TConvThread::TParams job = Job(in, out, mCache);
+        job.OutFreq = outFreq;
+        job.OutBit = 24;
+        job.FilterBandType = kind;
+        job.DontDSPForEqualSR = false; // as the window's settings start
+        QVERIFY(Run(worker, job));
+        QCOMPARE(rec.EndCodes(), QList<int>{0});
+
+        const bool transposed = kind == TConverter1Ch::KindFPtrans;
+        const qint64 effectiveRate = qint64(outFreq * (transposed ? 440.0 / 432.0 : 1.0));
+        const qint64 expected = qint64(double(qint64(seconds * inRate)) * double(effectiveRate) / inRate);
+        // The block filters close with a fade over their last 50 ms.
+        const double fadeSeconds = TConverter1Ch::IsFFTKind(kind) ? 0.05 : 0.0;
+        const QString script = QStringLiteral(R"(
+import subprocess, sys
+import numpy as np
+path, rate, fade, level = sys.argv[1], int(sys.argv[2]), float(sys.argv[3]), float(sys.argv[4])
+raw = subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-f", "f64le", "-"], check=True, capture_output=True).stdout
+x = np.frombuffer(raw, dtype="<f8").reshape(-1, 2)[:, 0]
+win = int(0.05 * rate)
+end = x.size - int(round((fade + 0.005) * rate))
+worst, at = 0.0, -1
+for start in range(int(0.01 * rate), end - win + 1, win // 2):
+    rms = np.sqrt(np.mean(x[start:start + win] ** 2))
+    db = 20 * np.log10(rms * np.sqrt(2)) if rms > 0 else -999.0
+    if abs(db - level) > abs(worst):
+        worst, at = db - level, start
+print(x.size, "%.4f" % worst, "%.1f" % (1000.0 * at / rate))
+)");
+        const double inputLevel = 20.0 * std::log10(kToneAmp);
+        const judges::TRun run = judges::RunPython(
+            script, {out, QString::number(outFreq), QString::number(fadeSeconds), QString::number(inputLevel)},
+            SlowJudge());
+        JUDGE_VERIFY(run);
+        const QStringList r = run.Text().split(QLatin1Char(' '));
+        QCOMPARE(r.size(), 3);
+        qInfo("%s: %s samples (expected %lld), level at most %s dB off the input's (at %s ms)", qPrintable(tag),
+              qPrintable(r[0]), expected, qPrintable(r[1]), qPrintable(r[2]));
+        QCOMPARE(r[0].toLongLong(), expected);
+        QVERIFY2(std::fabs(r[1].toDouble()) <= 0.05, qPrintable(r[1] + QStringLiteral(" dB at ") + r[2]));
+    }
+
     // Three pieces converted as a gapless chain give the very samples of the
     // whole file converted at once: no click at the joins.
     void gaplessChainEqualsOneFile()

@@ -127,10 +127,8 @@ public:
         return run.NewFiles();
     }
 
-    // Judges one output against the tone it was made from. A known fault
-    // of the resampler is marked expected-fail where it shows.
-    static void JudgeTone(const QString& out, const QString& codecPrefix, int rate, int bits, qint64 expectedSamples,
-                          const QString& knownFault = QString())
+    // Judges one output against the tone it was made from.
+    static void JudgeTone(const QString& out, const QString& codecPrefix, int rate, int bits, qint64 expectedSamples)
     {
         const QJsonObject j = workertest::Judge(out, kToneHz);
         QVERIFY(!j.isEmpty());
@@ -149,13 +147,7 @@ public:
             QVERIFY2(std::llabs(samples - expectedSamples) <= 8, qPrintable(QString::number(samples)));
             QVERIFY(std::fabs(level - ToneLevel()) < 10.0);
         } else {
-            if (knownFault == QLatin1String("short tail"))
-                QEXPECT_FAIL("", "the polyphase filters end the output about 6 ms early", Continue);
             QCOMPARE(samples, expectedSamples);
-            if (knownFault == QLatin1String("silent"))
-                QEXPECT_FAIL("", "the block filters give silence from 44.1 kHz inputs", Continue);
-            if (knownFault == QLatin1String("short input"))
-                QEXPECT_FAIL("", "the block filters give silence from an input shorter than one portion", Continue);
             QVERIFY2(std::fabs(level - ToneLevel()) <= 0.05, qPrintable(QString::number(level)));
         }
     }

@@ -29,27 +29,22 @@ private slots:
         QTest::addColumn<QString>("suffix");
         QTest::addColumn<QString>("codec");
         QTest::addColumn<int>("expBits");
-        QTest::addColumn<QString>("knownFault");
         const int fp = TConverter1Ch::KindFP;
         const int plain = TConverter1Ch::KindPlain;
-        // The block filters work on portions of 131072 samples: their rows
-        // get inputs longer than one portion.
         QTest::newRow("WAV 44.1/16 to FLAC 48/24") << 44100 << 16 << 0.5 << "FLAC" << 48000 << "24 bit" << false
-                                                   << plain << "flac" << "flac" << 24 << "short tail";
+                                                   << plain << "flac" << "flac" << 24;
         QTest::newRow("WAV 44.1/16 to FLAC 48/24, block filter") << 44100 << 16 << 1.5 << "FLAC" << 48000
-                                                                 << "24 bit" << false << fp << "flac" << "flac" << 24
-                                                                 << "silent";
+                                                                 << "24 bit" << false << fp << "flac" << "flac" << 24;
         QTest::newRow("WAV 96/24 to WAV 44.1/16 dithered") << 96000 << 24 << 1.5 << "WAV" << 44100 << "16 bit"
-                                                           << true << fp << "wav" << "pcm_s16le" << 16 << "";
+                                                           << true << fp << "wav" << "pcm_s16le" << 16;
         QTest::newRow("WAV 96/24 to AIFF 44.1/16 dithered") << 96000 << 24 << 1.5 << "AIFF" << 44100 << "16 bit"
-                                                            << true << fp << "aiff" << "pcm_s16be" << 16 << "";
+                                                            << true << fp << "aiff" << "pcm_s16be" << 16;
         QTest::newRow("WAV 96/24 to RF64 44.1/16 dithered") << 96000 << 24 << 1.5 << "RF64" << 44100 << "16 bit"
-                                                            << true << fp << "rf64" << "pcm_s16le" << 16 << "";
+                                                            << true << fp << "rf64" << "pcm_s16le" << 16;
         QTest::newRow("WAV 96/24 to WAV 44.1/24") << 96000 << 24 << 0.5 << "WAV" << 44100 << "24 bit" << false
-                                                  << plain << "wav" << "pcm_s24le" << 24 << "short tail";
+                                                  << plain << "wav" << "pcm_s24le" << 24;
         QTest::newRow("WAV 96/24 shorter than a portion to WAV 44.1/16, block filter")
-            << 96000 << 24 << 0.5 << "WAV" << 44100 << "16 bit" << false << fp << "wav" << "pcm_s16le" << 16
-            << "short input";
+            << 96000 << 24 << 0.5 << "WAV" << 44100 << "16 bit" << false << fp << "wav" << "pcm_s16le" << 16;
     }
     void formats()
     {
@@ -64,7 +59,6 @@ private slots:
         QFETCH(QString, suffix);
         QFETCH(QString, codec);
         QFETCH(int, expBits);
-        QFETCH(QString, knownFault);
         mRig.Choose(format, rate, bits, dither, filter);
         if (QTest::currentTestFailed())
             return;
@@ -74,7 +68,7 @@ private slots:
         const QStringList made = mRig.Convert({input}, out, out, suffix);
         QCOMPARE(made.size(), 1);
         TConvertRig::JudgeTone(made.first(), codec, rate, expBits,
-                               qint64(double(qint64(seconds * inRate)) * rate / inRate), knownFault);
+                               qint64(double(qint64(seconds * inRate)) * rate / inRate));
     }
 
 };
