@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 namespace {
 
@@ -198,14 +199,77 @@ bool kaiserExtremals(int n, long double pass, long double stop, long double stop
     return true;
 }
 
+// The extremals after the leading stages of an exchange. They depend on the
+// grid (length, band edges, density), the start (the stop weight shapes the
+// Kaiser design), the iteration limit and the weight ratios of those stages,
+// and on nothing else: an exchange with the same key runs the same
+// arithmetic, so it may start from them and give the same bits. Designers
+// that try several passband weights for one band share the first stages.
+struct TStageKey
+{
+    int Length;
+    long double PassEdge;
+    long double StopEdge;
+    long double StopWeight;
+    int GridDensity;
+    int MaxIterations;
+    std::vector<long double> Ratios;
+
+    bool operator==(const TStageKey &o) const
+    {
+        return Length == o.Length && PassEdge == o.PassEdge && StopEdge == o.StopEdge && StopWeight == o.StopWeight
+               && GridDensity == o.GridDensity && MaxIterations == o.MaxIterations && Ratios == o.Ratios;
+    }
+};
+
+struct TStageRecord
+{
+    TStageKey Key;
+    std::vector<int> Ext;
+    int Iterations;
+};
+
+// Per thread, so that designs running side by side need no lock; the
+// latest few, since a table's designs follow one another.
+thread_local std::deque<TStageRecord> stageRecords;
+constexpr size_t kStageRecordsKept = 32;
+
+const TStageRecord *findStages(const TStageKey &key)
+{
+    for (const TStageRecord &record : stageRecords)
+        if (record.Key == key)
+            return &record;
+    return nullptr;
+}
+
+void keepStages(const TStageKey &key, const std::vector<int> &ext, int iterations)
+{
+    if (findStages(key))
+        return;
+    if (stageRecords.size() == kStageRecordsKept)
+        stageRecords.pop_front();
+    stageRecords.push_back({key, ext, iterations});
+}
+
 } // namespace
 
 bool TRemez::Design(const TParams &params, std::vector<long double> &h)
 {
     h.clear();
+    if (!Exchange(params))
+        return false;
+    Coefficients(h);
+    return true;
+}
+
+bool TRemez::Exchange(const TParams &params)
+{
     Delta = 0;
     Iterations = 0;
     Converged = false;
+    Length = 0;
+    NodeX.clear();
+    NodeC.clear();
     const int n = params.Length;
     if (n < 3 || params.PassEdge <= 0 || params.StopEdge <= params.PassEdge || params.StopEdge >= 0.5L
         || params.PassWeight <= 0 || params.StopWeight <= 0 || params.GridDensity < 4)
@@ -229,12 +293,6 @@ bool TRemez::Design(const TParams &params, std::vector<long double> &h)
     const std::vector<long double> shapeWeight = grid.Weight;
     const int passPoints = grid.BandEnd[0];
 
-    std::vector<int> ext(size_t(r) + 1);
-    if (!kaiserExtremals(n, params.PassEdge, params.StopEdge, params.StopWeight, grid,
-                         passPoints, r, ext))
-        for (int k = 0; k <= r; ++k)
-            ext[size_t(k)] = int((long long)k * (g - 1) / r);
-
     // The passband keeps weight 1, the stop band the ratio of the two weights.
     // A large ratio from the start drowns the first, tiny delta in the
     // rounding noise of the stop band. The ratio therefore moves from 1 in
@@ -252,12 +310,35 @@ bool TRemez::Design(const TParams &params, std::vector<long double> &h)
             q /= params.RatioStep * params.RatioStep;
     }
 
+    // The longest run of leading stages some earlier exchange of this thread
+    // ran already; the last stage (the target's) always runs here.
+    TStageKey key{n, params.PassEdge, params.StopEdge, params.StopWeight, params.GridDensity,
+                  params.MaxIterations, {}};
+    std::vector<int> ext;
+    int total = 0;
+    size_t firstStage = 0;
+    for (size_t done = ratios.size() - 1; done > 0; --done) {
+        key.Ratios.assign(ratios.begin(), ratios.begin() + long(done));
+        if (const TStageRecord *record = findStages(key)) {
+            ext = record->Ext;
+            total = record->Iterations;
+            firstStage = done;
+            break;
+        }
+    }
+    if (firstStage == 0) {
+        ext.resize(size_t(r) + 1);
+        if (!kaiserExtremals(n, params.PassEdge, params.StopEdge, params.StopWeight, grid,
+                             passPoints, r, ext))
+            for (int k = 0; k <= r; ++k)
+                ext[size_t(k)] = int((long long)k * (g - 1) / r);
+    }
+
     std::vector<long double> gamma(size_t(r) + 1);
     std::vector<long double> err(static_cast<size_t>(g));
     std::vector<int> found;
     TBarycentric poly;
-    int total = 0;
-    for (size_t stage = 0; stage < ratios.size(); ++stage) {
+    for (size_t stage = firstStage; stage < ratios.size(); ++stage) {
         for (int i = 0; i < g; ++i)
             grid.Weight[size_t(i)] = shapeWeight[size_t(i)] * (i < passPoints ? 1 : ratios[stage]);
         Converged = false;
@@ -321,6 +402,10 @@ bool TRemez::Design(const TParams &params, std::vector<long double> &h)
                 break;   // stuck off level: the ripple is lost in rounding noise
             ext = found;
         }
+        if (stage + 1 < ratios.size()) {
+            key.Ratios.assign(ratios.begin(), ratios.begin() + long(stage) + 1);
+            keepStages(key, ext, total);
+        }
     }
     Iterations = total;
     // A ripple near the rounding level (passband below 1e-15, stop band below
@@ -329,6 +414,19 @@ bool TRemez::Design(const TParams &params, std::vector<long double> &h)
     if (Delta < 1e-15L || Delta / target < 1e-16L)
         Converged = false;
     Delta *= params.PassWeight;   // the stages weighted the passband with 1
+    Length = n;
+    NodeX = poly.X;
+    NodeC = poly.C;
+    return true;
+}
+
+void TRemez::Coefficients(std::vector<long double> &h) const
+{
+    h.clear();
+    const int n = Length;
+    if (n < 3)
+        return;
+    const bool typeTwo = n % 2 == 0;
 
     // Amplitude at 2 pi m / n, then the inverse transform of a real,
     // symmetric response: h[i] = (1/n) (A(0) + 2 sum A(m) cos(pi m (2i-n+1)/n)).
@@ -339,13 +437,13 @@ bool TRemez::Design(const TParams &params, std::vector<long double> &h)
     // near 1e-12 in the stop band. Quadruple precision keeps the samples on
     // one polynomial.
     const int half = (n - 1) / 2;
-    const size_t nodes = poly.X.size();
+    const size_t nodes = NodeX.size();
     std::vector<TQuad> qx(nodes);
     std::vector<TQuad> qc(nodes);
     std::vector<TQuad> qbeta(nodes);
     for (size_t k = 0; k < nodes; ++k) {
-        qx[k] = poly.X[k];
-        qc[k] = poly.C[k];
+        qx[k] = NodeX[k];
+        qc[k] = NodeC[k];
     }
     for (size_t k = 0; k < nodes; ++k) {
         TQuad prod = 1;
@@ -394,5 +492,4 @@ bool TRemez::Design(const TParams &params, std::vector<long double> &h)
         h[size_t(i)] = sum / n;
         h[size_t(n - 1 - i)] = h[size_t(i)];
     }
-    return true;
 }

@@ -36,4 +36,17 @@ public:
     // bit for bit). Returns false when the arguments are unusable or the
     // exchange lost its alternation; h is then empty.
     bool Design(const TParams &params, std::vector<long double> &h);
+
+    // Design in two steps, for callers that try several designs and keep
+    // one: the exchange (Delta, Iterations and Converged as above), then the
+    // coefficients of the last exchange that succeeded, the same bits as
+    // Design gives. The coefficients cost about a third of a long design.
+    bool Exchange(const TParams &params);
+    void Coefficients(std::vector<long double> &h) const;
+
+private:
+    // The interpolant the exchange ended with: its nodes and values.
+    int Length = 0;
+    std::vector<long double> NodeX;
+    std::vector<long double> NodeC;
 };

@@ -54,9 +54,10 @@ struct TAims
     long double StopDev = 0;   // stop-band level aimed at
 };
 
-// Parks-McClellan with the Kaiser fallback.
+// The Parks-McClellan exchange; the caller takes the coefficients of the
+// design it keeps.
 bool remezDesign(int n, long double pass, long double stop, long double passDev, const TAims &aims,
-                 std::vector<long double> &h, TRemez &remez)
+                 TRemez &remez)
 {
     TRemez::TParams params;
     params.Length = n;
@@ -70,18 +71,16 @@ bool remezDesign(int n, long double pass, long double stop, long double passDev,
     // Long filters have narrow transitions and ripples far above the rounding
     // noise from the start: the weight ratio may grow in larger steps.
     params.RatioStep = n > 2000 ? 1e3L : 10;
-    bool ok = remez.Design(params, h);
+    bool ok = remez.Exchange(params);
     // A band that N taps can outdo by far leaves the exchange in rounding
     // noise. A wider passband, an eighth of the way to the stop edge each
     // time, brings the ripple back into range; the design then exceeds its
     // name in both bands.
     for (int attempt = 0; attempt < 24 && !(ok && remez.Converged); ++attempt) {
         params.PassEdge += (stop - params.PassEdge) / 8;
-        std::vector<long double> wider;
         TRemez retry;
-        if (retry.Design(params, wider) && retry.Converged) {
+        if (retry.Exchange(params) && retry.Converged) {
             remez = retry;
-            h.swap(wider);
             ok = true;
         }
     }
@@ -106,10 +105,10 @@ void linearDesign(int n, long double pass, long double stop, long double passDev
     // PassCap, the deepest stop band winning; 1 converged; 0 the rest.
     int bestRank = -1;
     long double bestScore = 0;
+    TRemez best;
     for (int round = 0; round < rounds; ++round) {
         TRemez remez;
-        std::vector<long double> trial;
-        if (!remezDesign(n, pass, stop, passDev, roundAims, trial, remez))
+        if (!remezDesign(n, pass, stop, passDev, roundAims, remez))
             break;
         const long double delta = remez.Delta;
         const long double passReached = delta * passDev;
@@ -130,7 +129,7 @@ void linearDesign(int n, long double pass, long double stop, long double passDev
         if (rank > bestRank || (rank == bestRank && score < bestScore)) {
             bestRank = rank;
             bestScore = score;
-            h.swap(trial);
+            best = remez;
             result.Delta = delta;
             result.Converged = remez.Converged;
             result.PassDeviationAim = double(passDev);
@@ -150,7 +149,9 @@ void linearDesign(int n, long double pass, long double stop, long double passDev
             break;
         passDev = next;
     }
-    if (!designed) {
+    if (designed) {
+        best.Coefficients(h);
+    } else {
         result.KaiserFallback = true;
         TKaiser::LowPass(n, pass, stop, attenuation, h);
     }
