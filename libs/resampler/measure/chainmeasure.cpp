@@ -5,12 +5,21 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <memory>
 
 namespace ChainMeasure {
 
 namespace {
 
 constexpr long double kTwoPi = 6.283185307179586476925286766559L;
+
+// The complex product as std::complex computes it (the same two roundings
+// per part), without the check for infinite parts that it makes on every
+// call: these factors are always finite.
+inline std::complex<double> Multiply(std::complex<double> a, std::complex<double> b)
+{
+    return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
+}
 
 // exp(i*2*pi*cycles*k/n) for k = first.., by rotation, re-anchored exactly
 // every 4096 steps so the error cannot drift.
@@ -25,7 +34,7 @@ public:
             Step = Exact(1);
             Valid = true;
         } else {
-            Current *= Step;
+            Current = Multiply(Current, Step);
         }
         return Current;
     }
@@ -63,12 +72,36 @@ TConverter1Ch::TParams FloatParams(int inRate, int outRate, int filterType, bool
 
 std::vector<double> MakeSignal(double rate, std::uint64_t count, double dc, const std::vector<TTone> &tones)
 {
+    // Each tone turns in long double and starts afresh from its exact phase
+    // every kAnchorEvery samples: the rotation's rounding (a few 1e-19 per
+    // step) stays below 1e-16 of the amplitude, under the rounding of the
+    // double sample itself. The phase is reduced in whole turns first (Hz * i
+    // modulo the rate, exact for whole-hertz tones); an angle formed
+    // directly in long double is off by up to 1e-13 at DSD rates within 30
+    // ms, and its sine takes the slow reduction of large arguments.
+    constexpr std::uint64_t kAnchorEvery = 256;
+    const long double rateL = rate;
     std::vector<double> x(count, dc);
     for (std::size_t t = 0; t < tones.size(); ++t) {
         const long double phase = 0.7L * (long double)(t * t + 1);
-        for (std::uint64_t i = 0; i < count; ++i) {
-            const long double angle = kTwoPi * (long double)tones[t].Hz * (long double)i / (long double)rate + phase;
-            x[i] += tones[t].Amplitude * double(std::sin(angle));
+        const long double hz = tones[t].Hz;
+        const double amplitude = tones[t].Amplitude;
+        const long double stepAngle = kTwoPi * (std::fmod(hz, rateL) / rateL);
+        const long double stepRe = std::cos(stepAngle);
+        const long double stepIm = std::sin(stepAngle);
+        for (std::uint64_t from = 0; from < count; from += kAnchorEvery) {
+            const long double angle = kTwoPi * (std::fmod(hz * (long double)from, rateL) / rateL) + phase;
+            long double re = std::cos(angle);
+            long double im = std::sin(angle);
+            const std::uint64_t to = std::min(count, from + kAnchorEvery);
+            for (std::uint64_t i = from;;) {
+                x[i] += amplitude * double(im);
+                if (++i == to)
+                    break;
+                const long double nextRe = re * stepRe - im * stepIm;
+                im = re * stepIm + im * stepRe;
+                re = nextRe;
+            }
         }
     }
     return x;
@@ -77,16 +110,27 @@ std::vector<double> MakeSignal(double rate, std::uint64_t count, double dc, cons
 TStreamResult Run(TConverter1Ch &converter, const std::vector<double> &input, double ratio,
                   const std::vector<std::uint64_t> &blockSizes)
 {
+    return Run(converter, input.data(), input.size(), ratio, blockSizes);
+}
+
+TStreamResult Run(TConverter1Ch &converter, const double *input, std::uint64_t inputCount, double ratio,
+                  const std::vector<std::uint64_t> &blockSizes)
+{
     TStreamResult r;
-    r.Expected = std::uint64_t(std::llround((long double)input.size() * (long double)ratio));
+    r.Expected = std::uint64_t(std::llround((long double)inputCount * (long double)ratio));
     r.HeldBackBound = converter.HeldBackBound();
     r.Output.reserve(std::size_t(r.Expected + r.HeldBackBound + 4096 * ratio + 64));
 
-    std::vector<double> out;
+    // Grown, never cleared: the converter writes what it returns.
+    std::unique_ptr<double[]> out;
+    std::uint64_t outSize = 0;
     auto feed = [&](const double *block, std::uint64_t count) {
         const std::uint64_t capacity = converter.MaxOutputCount(count);
-        out.resize(std::size_t(std::max<std::uint64_t>(capacity, 1)));
-        const std::int32_t got = converter.Convert4(out.data(), capacity, block, count);
+        if (capacity > outSize || !out) {
+            outSize = std::max<std::uint64_t>(capacity, 1);
+            out.reset(new double[std::size_t(outSize)]);
+        }
+        const std::int32_t got = converter.Convert4(out.get(), capacity, block, count);
         if (got < 0) {
             r.Failed = true;
             return;
@@ -95,13 +139,13 @@ TStreamResult Run(TConverter1Ch &converter, const std::vector<double> &input, do
             r.CallsWithinBound = false;
         if (converter.HeldOutputCount() != 0)
             r.NothingHeld = false;
-        r.Output.insert(r.Output.end(), out.begin(), out.begin() + got);
+        r.Output.insert(r.Output.end(), out.get(), out.get() + got);
     };
 
     std::uint64_t pos = 0;
-    for (std::size_t b = 0; pos < input.size() && !r.Failed; ++b) {
-        const std::uint64_t count = std::min<std::uint64_t>(blockSizes[b % blockSizes.size()], input.size() - pos);
-        feed(input.data() + pos, count);
+    for (std::size_t b = 0; pos < inputCount && !r.Failed; ++b) {
+        const std::uint64_t count = std::min<std::uint64_t>(blockSizes[b % blockSizes.size()], inputCount - pos);
+        feed(input + pos, count);
         pos += count;
     }
     r.AfterInput = r.Output.size();
@@ -210,8 +254,10 @@ double ResidualRms(const double *x, std::uint64_t n, double dc, const std::vecto
     long double energy = 0;
     for (std::uint64_t i = 0; i < n; ++i) {
         double v = x[i] - dc;
-        for (std::size_t t = 0; t < rotors.size(); ++t)
-            v -= (rotors[t].At(i) * phasors[t]).real();
+        for (std::size_t t = 0; t < rotors.size(); ++t) {
+            const std::complex<double> w = rotors[t].At(i);
+            v -= w.real() * phasors[t].real() - w.imag() * phasors[t].imag();
+        }
         energy += (long double)v * v;
     }
     return double(std::sqrt(energy / (long double)n));

@@ -44,6 +44,10 @@ struct TStreamResult
 // MaxOutputCount(block), then zeros until Expected samples are out.
 TStreamResult Run(TConverter1Ch &converter, const std::vector<double> &input, double ratio,
                   const std::vector<std::uint64_t> &blockSizes);
+// The same for the first count samples at input, so that a longer signal made
+// once can serve shorter runs.
+TStreamResult Run(TConverter1Ch &converter, const double *input, std::uint64_t count, double ratio,
+                  const std::vector<std::uint64_t> &blockSizes);
 
 // Complex amplitude of a tone with a whole number of cycles in x[0..n):
 // amplitude and phase (of a cosine) at cycles/n cycles per sample.
