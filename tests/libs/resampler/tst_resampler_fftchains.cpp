@@ -18,6 +18,7 @@
 #include <cmath>
 #include <complex>
 #include <limits>
+#include <map>
 #include <numeric>
 
 using namespace ChainMeasure;
@@ -161,27 +162,67 @@ bool MakeConverter(TConverter1Ch &converter, int kind, int inRate, int outRate)
 
 // ChainMeasure::MakeSignal's signal (the same phases), made by rotation and
 // re-anchored exactly every 4096 samples: at DSD rates the long double sine
-// of every sample would take most of the run time.
-std::vector<double> RotatedSignal(double rate, std::uint64_t count, double dc, const std::vector<TTone> &tones)
+// of every sample would take most of the run time. Samples from..count of
+// x (from a multiple of 4096), which holds at least count; sample i depends
+// on i alone, so a longer signal starts with every shorter one.
+constexpr std::uint64_t kRotationAnchor = 4096;
+void RotatedSignal(double rate, std::uint64_t from, std::uint64_t count, double dc, const std::vector<TTone> &tones,
+                   std::vector<double> &x)
 {
     constexpr long double kTwoPi = 6.283185307179586476925286766559L;
-    std::vector<double> x(count, dc);
+    std::fill(x.begin() + long(from), x.begin() + long(count), dc);
     for (std::size_t t = 0; t < tones.size(); ++t) {
         const long double phase = 0.7L * (long double)(t * t + 1);
         const long double stepTurns = (long double)tones[t].Hz / (long double)rate;
-        const std::complex<double> step(double(std::cos(kTwoPi * stepTurns)), double(std::sin(kTwoPi * stepTurns)));
-        std::complex<double> current;
-        for (std::uint64_t i = 0; i < count; ++i) {
-            if (i % 4096 == 0) {
+        const double stepRe = double(std::cos(kTwoPi * stepTurns));
+        const double stepIm = double(std::sin(kTwoPi * stepTurns));
+        double re = 0, im = 0;
+        for (std::uint64_t i = from; i < count; ++i) {
+            if (i % kRotationAnchor == 0) {
                 const long double angle = kTwoPi * std::fmod(stepTurns * (long double)i, 1.0L) + phase;
-                current = {double(std::cos(angle)), double(std::sin(angle))};
+                re = double(std::cos(angle));
+                im = double(std::sin(angle));
             } else {
-                current *= step;
+                // std::complex's product, without its check for infinite
+                // parts on every sample.
+                const double nextRe = re * stepRe - im * stepIm;
+                im = re * stepIm + im * stepRe;
+                re = nextRe;
             }
-            x[i] += tones[t].Amplitude * current.imag();
+            x[i] += tones[t].Amplitude * im;
         }
     }
-    return x;
+}
+
+// The signals of one member: the same tones at the same input rate serve
+// every output rate, each run taking as many samples as its window needs.
+// Exact sines are made again when a run needs more of them; the rotated
+// ones are extended from their last anchor.
+const double *SharedSignal(int member, double rate, std::uint64_t count, bool exact, double dc,
+                           const std::vector<TTone> &tones)
+{
+    static std::map<std::vector<double>, std::vector<double>> made;
+    static int madeFor = -1;
+    if (madeFor != member) {
+        made.clear();
+        madeFor = member;
+    }
+    std::vector<double> key = {exact ? 1.0 : 0.0, dc};
+    for (const TTone &tone : tones) {
+        key.push_back(tone.Hz);
+        key.push_back(tone.Amplitude);
+    }
+    std::vector<double> &x = made[key];
+    if (x.size() < count) {
+        if (exact) {
+            x = MakeSignal(rate, count, dc, tones);
+        } else {
+            const std::uint64_t from = x.size() / kRotationAnchor * kRotationAnchor;
+            x.resize(std::size_t(count));
+            RotatedSignal(rate, from, count, dc, tones, x);
+        }
+    }
+    return x.data();
 }
 
 const TReference &ReferenceFor(int kind, int outRate)
@@ -324,7 +365,7 @@ struct TFigures
 // One chain measured in a window. The checks of the run itself (no failure,
 // length, rate) stop it through QVERIFY; the caller looks at
 // QTest::currentTestFailed().
-void MeasureChain(int kind, int inRate, int outRate, const TWindow &w, TFigures &f)
+void MeasureChain(int member, int kind, int inRate, int outRate, const TWindow &w, TFigures &f)
 {
     const double pitchScale = PitchScale(kind);
     const double inRateD = double(inRate);
@@ -344,8 +385,7 @@ void MeasureChain(int kind, int inRate, int outRate, const TWindow &w, TFigures 
     const double total = lead + w.Section + (w.LeadCoversChain ? lead : w.Tail);
     const std::uint64_t inputCount = std::uint64_t(std::ceil(total / pitchScale * inRateD));
     const auto signal = [&](double dc, const std::vector<TTone> &tones) {
-        return w.ExactSines ? MakeSignal(inRateD, inputCount, dc, tones)
-                            : RotatedSignal(inRateD, inputCount, dc, tones);
+        return SharedSignal(member, inRateD, inputCount, w.ExactSines, dc, tones);
     };
     const std::uint64_t start = std::uint64_t(lead * outRateD);
     const std::uint64_t section = std::uint64_t(std::llround(w.Section * outRateD));
@@ -354,9 +394,9 @@ void MeasureChain(int kind, int inRate, int outRate, const TWindow &w, TFigures 
     std::vector<TTone> tones;
     for (double hz : w.PassOutHz)
         tones.push_back({hz / pitchScale, kToneAmplitude});
-    const std::vector<double> input = signal(kDc, tones);
+    const double *input = signal(kDc, tones);
 
-    const TStreamResult run = Run(converter, input, ratio, blocks);
+    const TStreamResult run = Run(converter, input, inputCount, ratio, blocks);
     QVERIFY(!run.Failed);
     QVERIFY2(run.CallsWithinBound, "a call wrote more than MaxOutputCount");
     QVERIFY2(run.NothingHeld, "a capacity of MaxOutputCount held samples back");
@@ -425,10 +465,10 @@ void MeasureChain(int kind, int inRate, int outRate, const TWindow &w, TFigures 
             for (int j = 0; j < 6; ++j)
                 stopTones.push_back({lo * std::pow(hi / lo, j / 5.0), 0.1});
         }
-        const std::vector<double> aliasInput = signal(0, stopTones);
+        const double *aliasInput = signal(0, stopTones);
         TConverter1Ch aliasConverter;
         QVERIFY(MakeConverter(aliasConverter, kind, inRate, outRate));
-        const TStreamResult aliasRun = Run(aliasConverter, aliasInput, ratio, {8192});
+        const TStreamResult aliasRun = Run(aliasConverter, aliasInput, inputCount, ratio, {8192});
         QVERIFY(!aliasRun.Failed);
         QVERIFY(start + section <= aliasRun.Output.size());
         long double energy = 0;
@@ -439,10 +479,10 @@ void MeasureChain(int kind, int inRate, int outRate, const TWindow &w, TFigures 
 
     // Pitch: a lone 440 Hz tone at the input.
     if (Transposing(kind) && (w.PitchEverywhere || outRate == 44100 || outRate == 48000)) {
-        const std::vector<double> a440 = signal(0, {{440, 0.5}});
+        const double *a440 = signal(0, {{440, 0.5}});
         TConverter1Ch pitchConverter;
         QVERIFY(MakeConverter(pitchConverter, kind, inRate, outRate));
-        const TStreamResult pitchRun = Run(pitchConverter, a440, ratio, {8192});
+        const TStreamResult pitchRun = Run(pitchConverter, a440, inputCount, ratio, {8192});
         QVERIFY(!pitchRun.Failed);
         f.PitchHz = MeasureFrequency(pitchRun.Output.data() + start, section, outRateD, 432);
     }
@@ -473,8 +513,8 @@ private slots:
     void measure();
 
 private:
-    void MeasureTabulated(int kind, int outRate);
-    void MeasurePlanned(int kind, int inRate, int outRate);
+    void MeasureTabulated(int member, int kind, int outRate);
+    void MeasurePlanned(int member, int kind, int inRate, int outRate);
 };
 
 void TstResamplerFFTChains::initTestCase_data()
@@ -548,18 +588,18 @@ void TstResamplerFFTChains::measure()
     QFETCH(int, outRate);
     const TMember &m = Members()[std::size_t(member)];
     if (m.InRate == kTabulatedInRate)
-        MeasureTabulated(m.Kind, outRate);
+        MeasureTabulated(member, m.Kind, outRate);
     else
-        MeasurePlanned(m.Kind, m.InRate, outRate);
+        MeasurePlanned(member, m.Kind, m.InRate, outRate);
 }
 
 // A tabulated chain in its own window, held to its own limits; then in the
 // planned members' window, where its rejection must stay what the planned
 // chains of its kind are held to.
-void TstResamplerFFTChains::MeasureTabulated(int kind, int outRate)
+void TstResamplerFFTChains::MeasureTabulated(int member, int kind, int outRate)
 {
     TFigures f;
-    MeasureChain(kind, kTabulatedInRate, outRate, TabulatedWindow(kind), f);
+    MeasureChain(member, kind, kTabulatedInRate, outRate, TabulatedWindow(kind), f);
     if (QTest::currentTestFailed())
         return;
     qInfo("%s %8d Hz: stages %d  DC %+.5f dB  1 kHz %+.5f dB (const %+.3f)  ripple %.5f dB  "
@@ -582,7 +622,7 @@ void TstResamplerFFTChains::MeasureTabulated(int kind, int outRate)
         QVERIFY2(std::fabs(f.PitchHz - 432) < 0.01, qPrintable(QString::number(f.PitchHz, 'f', 5)));
 
     TFigures planned;
-    MeasureChain(kind, kTabulatedInRate, outRate, PlannedWindow(kind, true), planned);
+    MeasureChain(member, kind, kTabulatedInRate, outRate, PlannedWindow(kind, true), planned);
     if (QTest::currentTestFailed())
         return;
     PrintPlanned(kind, kTabulatedInRate, outRate, planned);
@@ -594,13 +634,13 @@ void TstResamplerFFTChains::MeasureTabulated(int kind, int outRate)
 
 // A planned chain, held to the tabulated chains' figures of its kind and
 // output rate.
-void TstResamplerFFTChains::MeasurePlanned(int kind, int inRate, int outRate)
+void TstResamplerFFTChains::MeasurePlanned(int member, int kind, int inRate, int outRate)
 {
     // FP at 44100 Hz bypasses its own rate (tested with the rows).
     if (!Transposing(kind) && inRate == 44100 && outRate == 44100)
         QSKIP("a bypass, no chain");
     TFigures f;
-    MeasureChain(kind, inRate, outRate, PlannedWindow(kind, false), f);
+    MeasureChain(member, kind, inRate, outRate, PlannedWindow(kind, false), f);
     if (QTest::currentTestFailed())
         return;
     PrintPlanned(kind, inRate, outRate, f);
