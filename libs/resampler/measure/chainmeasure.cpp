@@ -114,7 +114,7 @@ TStreamResult Run(TConverter1Ch &converter, const std::vector<double> &input, do
 }
 
 TStreamResult Run(TConverter1Ch &converter, const double *input, std::uint64_t inputCount, double ratio,
-                  const std::vector<std::uint64_t> &blockSizes)
+                  const std::vector<std::uint64_t> &blockSizes, std::uint64_t enough)
 {
     TStreamResult r;
     r.Expected = std::uint64_t(std::llround((long double)inputCount * (long double)ratio));
@@ -142,8 +142,9 @@ TStreamResult Run(TConverter1Ch &converter, const double *input, std::uint64_t i
         r.Output.insert(r.Output.end(), out.get(), out.get() + got);
     };
 
+    const auto done = [&] { return enough > 0 && r.Output.size() >= enough; };
     std::uint64_t pos = 0;
-    for (std::size_t b = 0; pos < inputCount && !r.Failed; ++b) {
+    for (std::size_t b = 0; pos < inputCount && !r.Failed && !done(); ++b) {
         const std::uint64_t count = std::min<std::uint64_t>(blockSizes[b % blockSizes.size()], inputCount - pos);
         feed(input + pos, count);
         pos += count;
@@ -153,7 +154,7 @@ TStreamResult Run(TConverter1Ch &converter, const double *input, std::uint64_t i
     const std::vector<double> zeros(1024, 0.0);
     // Bounded: the held-back tail is finite, so this ends long before.
     const std::uint64_t zeroLimit = std::uint64_t(double(r.HeldBackBound) / ratio) + 1 + 100 * zeros.size();
-    while (r.Output.size() < r.Expected && r.FlushZeros < zeroLimit && !r.Failed) {
+    while (r.Output.size() < r.Expected && r.FlushZeros < zeroLimit && !r.Failed && !done()) {
         feed(zeros.data(), zeros.size());
         r.FlushZeros += zeros.size();
     }

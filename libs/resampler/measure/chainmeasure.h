@@ -45,9 +45,12 @@ struct TStreamResult
 TStreamResult Run(TConverter1Ch &converter, const std::vector<double> &input, double ratio,
                   const std::vector<std::uint64_t> &blockSizes);
 // The same for the first count samples at input, so that a longer signal made
-// once can serve shorter runs.
+// once can serve shorter runs. With enough above 0 the run stops feeding once
+// that many samples are out: a measurement of the start of the output gets
+// the same samples there without the rest of the input and the flush
+// (Output then holds at least enough samples, or all there were).
 TStreamResult Run(TConverter1Ch &converter, const double *input, std::uint64_t count, double ratio,
-                  const std::vector<std::uint64_t> &blockSizes);
+                  const std::vector<std::uint64_t> &blockSizes, std::uint64_t enough = 0);
 
 // Complex amplitude of a tone with a whole number of cycles in x[0..n):
 // amplitude and phase (of a cosine) at cycles/n cycles per sample.

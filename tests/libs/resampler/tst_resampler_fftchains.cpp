@@ -468,7 +468,7 @@ void MeasureChain(int member, int kind, int inRate, int outRate, const TWindow &
         const double *aliasInput = signal(0, stopTones);
         TConverter1Ch aliasConverter;
         QVERIFY(MakeConverter(aliasConverter, kind, inRate, outRate));
-        const TStreamResult aliasRun = Run(aliasConverter, aliasInput, inputCount, ratio, {8192});
+        const TStreamResult aliasRun = Run(aliasConverter, aliasInput, inputCount, ratio, {8192}, start + section);
         QVERIFY(!aliasRun.Failed);
         QVERIFY(start + section <= aliasRun.Output.size());
         long double energy = 0;
@@ -482,8 +482,9 @@ void MeasureChain(int member, int kind, int inRate, int outRate, const TWindow &
         const double *a440 = signal(0, {{440, 0.5}});
         TConverter1Ch pitchConverter;
         QVERIFY(MakeConverter(pitchConverter, kind, inRate, outRate));
-        const TStreamResult pitchRun = Run(pitchConverter, a440, inputCount, ratio, {8192});
+        const TStreamResult pitchRun = Run(pitchConverter, a440, inputCount, ratio, {8192}, start + section);
         QVERIFY(!pitchRun.Failed);
+        QVERIFY(start + section <= pitchRun.Output.size());
         f.PitchHz = MeasureFrequency(pitchRun.Output.data() + start, section, outRateD, 432);
     }
 }

@@ -683,8 +683,10 @@ void TstResamplerTableChains::measure()
         const std::vector<double> &stopInput = SharedSignal(m, 0, stopTones);
         TConverter1Ch stopConverter;
         QVERIFY(MakeConverter(stopConverter, m, r));
-        const TStreamResult stopRun = Run(stopConverter, stopInput, ratio, {8192});
+        const TStreamResult stopRun =
+            Run(stopConverter, stopInput.data(), stopInput.size(), ratio, {8192}, start + section);
         QVERIFY(!stopRun.Failed);
+        QVERIFY(start + section <= stopRun.Output.size());
         long double energy = 0;
         for (std::uint64_t i = 0; i < section; ++i)
             energy += (long double)stopRun.Output[start + i] * stopRun.Output[start + i];
