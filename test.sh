@@ -6,14 +6,19 @@ cd "$(dirname "$0")"
 scripts/install-deps.sh --test
 jobs=$(nproc)
 # Line tables are enough for the backtraces of a failing test, and full
-# debug information made compiling and linking a third slower.
-flags=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+# debug information made compiling and linking a third slower. The internal
+# libraries compile in batches (a clean build here, never an edited one).
+flags=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+       -DTARNWELL_UNITY=ON)
 
 cmake -S . -B build "${flags[@]}"
 cmake --build build -j "$jobs"
 # Window tests run offscreen; those labelled "screenshots" start their own
 # Xvfb server (xvfb-run) and leave their PNGs in build/screenshots/.
-(cd build && ctest --output-on-failure -j "$jobs")
+# The tests labelled "sanitize" run once, below, under the sanitizers: the
+# same checks at the same optimisation, with memory and undefined behaviour
+# watched as well.
+(cd build && ctest --output-on-failure -j "$jobs" -LE sanitize)
 
 # Optimised, so the long chain sweeps stay quick under the sanitizers.
 cmake -S . -B build-sanitize "${flags[@]}" -DTARNWELL_SANITIZE=ON -DTARNWELL_BENCH=OFF

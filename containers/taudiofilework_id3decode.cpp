@@ -39,11 +39,6 @@ bool IsUtf16(int encoding)
     return encoding == 1 || encoding == 2;
 }
 
-bool IsKnownEncoding(int encoding)
-{
-    return encoding >= 0 && encoding <= 3;
-}
-
 // The value after a terminated description must hold at least one character
 // unit of its encoding.
 bool ValueNonEmpty(int encoding, size_t bytes)
@@ -76,7 +71,7 @@ bool TAudioFileWork::ParseTextFrame(TId3FrameDecoded& frame, const unsigned char
     const int encoding = payload[0];
     frame.TextEncoding = static_cast<char>(payload[0]);
     const size_t textBytes = size - 1u;
-    if (!IsKnownEncoding(encoding)) {
+    if (!TId3Text::IsKnownEncoding(encoding)) {
         frame.Text.clear();
         return true;
     }
@@ -92,7 +87,7 @@ bool TAudioFileWork::ParseTXXXFrame(TId3FrameDecoded& frame, const unsigned char
         return false;
     const int encoding = payload[0];
     frame.TextEncoding = static_cast<char>(payload[0]);
-    if (!IsKnownEncoding(encoding)) {
+    if (!TId3Text::IsKnownEncoding(encoding)) {
         frame.Description.clear();
         frame.Text.clear();
         return true;
@@ -127,7 +122,7 @@ bool TAudioFileWork::ParseWXXXFrame(TId3FrameDecoded& frame, const unsigned char
         return false;
     const int encoding = payload[0];
     frame.TextEncoding = static_cast<char>(payload[0]);
-    if (!IsKnownEncoding(encoding)) {
+    if (!TId3Text::IsKnownEncoding(encoding)) {
         frame.Description.clear();
         frame.Text.clear();
         return true;
@@ -152,7 +147,7 @@ bool TAudioFileWork::ParseCommFrame(TId3FrameDecoded& frame, const unsigned char
     const int encoding = payload[0];
     frame.TextEncoding = static_cast<char>(payload[0]);
     std::memcpy(frame.Language, payload + 1, 3);
-    if (!IsKnownEncoding(encoding)) {
+    if (!TId3Text::IsKnownEncoding(encoding)) {
         frame.Description.clear();
         frame.Text.clear();
         return true;
@@ -190,7 +185,7 @@ bool TAudioFileWork::ParseApicFrame(TId3FrameDecoded& frame, const unsigned char
         return false;
     frame.PictureType = static_cast<char>(d[pos]);
     ++pos;
-    if (IsKnownEncoding(encoding) && pos < size) {
+    if (TId3Text::IsKnownEncoding(encoding) && pos < size) {
         size_t used = 0;
         bool found = false;
         if (encoding == 0)

@@ -17,11 +17,6 @@ namespace {
 // Synchsafe numbers hold 28 bits.
 constexpr quint32 kMaxSynchsafe = 0x0FFFFFFF;
 
-bool IsKnownEncoding(int encoding)
-{
-    return encoding >= 0 && encoding <= 3;
-}
-
 // URL frames are Latin-1 by the standard. A URL with characters beyond it is
 // written percent-encoded, which every reader takes as the same address.
 QByteArray UrlBytes(const QString& url)
@@ -71,19 +66,19 @@ bool TAudioFileWork::EncodeId3Tag(unsigned char*& out, unsigned int& outLength, 
 
         QByteArray payload;
         if (id == "TXXX") {
-            if (frame.Text.isEmpty() || !IsKnownEncoding(e))
+            if (frame.Text.isEmpty() || !TId3Text::IsKnownEncoding(e))
                 continue;
             payload.append(char(e));
             payload.append(TId3Text::Encode(e, frame.Description));
             payload.append(TId3Text::Encode(e, frame.Text));
         } else if (id == "WXXX") {
-            if (frame.Text.isEmpty() || !IsKnownEncoding(e))
+            if (frame.Text.isEmpty() || !TId3Text::IsKnownEncoding(e))
                 continue;
             payload.append(char(e));
             payload.append(TId3Text::Encode(e, frame.Description));
             payload.append(UrlBytes(frame.Text));
         } else if (id.startsWith('T')) {
-            if (frame.Text.isEmpty() || !IsKnownEncoding(e))
+            if (frame.Text.isEmpty() || !TId3Text::IsKnownEncoding(e))
                 continue;
             payload.append(char(e));
             payload.append(TId3Text::Encode(e, frame.Text));
@@ -92,7 +87,7 @@ bool TAudioFileWork::EncodeId3Tag(unsigned char*& out, unsigned int& outLength, 
                 continue;
             payload.append(UrlBytes(frame.Text));
         } else if (id == "COMM") {
-            if (frame.Text.isEmpty() || !IsKnownEncoding(e))
+            if (frame.Text.isEmpty() || !TId3Text::IsKnownEncoding(e))
                 continue;
             payload.append(char(e));
             payload.append(frame.Language, 3);
@@ -120,12 +115,12 @@ bool TAudioFileWork::EncodeId3Tag(unsigned char*& out, unsigned int& outLength, 
             }
             // A picture with an encoding byte this codec cannot write gets
             // Latin-1 and no description rather than an unreadable frame.
-            const int pe = IsKnownEncoding(e) ? e : 0;
+            const int pe = TId3Text::IsKnownEncoding(e) ? e : 0;
             payload.append(char(pe));
             payload.append(frame.MIME.toUtf8());
             payload.append('\0');
             payload.append(frame.PictureType);
-            payload.append(TId3Text::Encode(pe, IsKnownEncoding(e) ? frame.Description : QString()));
+            payload.append(TId3Text::Encode(pe, TId3Text::IsKnownEncoding(e) ? frame.Description : QString()));
             payload.append(picture);
         } else {
             continue;

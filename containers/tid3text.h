@@ -29,6 +29,9 @@ public:
     //   0 Latin-1 + 00; 1 FF FE + UTF-16LE + 00 00; 2 UTF-16BE + 00 00; 3 UTF-8 + 00.
     static QByteArray Encode(int encoding, const QString& text);
 
+    // Encodings 0 to 3 are the only ones ID3v2.3 and 2.4 define.
+    static bool IsKnownEncoding(int encoding) { return encoding >= 0 && encoding <= 3; }
+
     static bool IsValidUtf8(const unsigned char* p, size_t n);
 
     // Undoes ID3 unsynchronisation: every FF 00 becomes FF.

@@ -18,7 +18,6 @@ thread_local quint64 gSize32Limit = 0xFFFFFFFFull;
 
 constexpr int kMarkerSlots = 150;   // r64m entries written: 150 x 320 = 48,000 bytes
 
-quint32 Le32(const unsigned char* p) { return qFromLittleEndian<quint32>(p); }
 void PutLe32(unsigned char* p, quint32 v) { qToLittleEndian<quint32>(v, p); }
 void PutLe16(unsigned char* p, quint16 v) { qToLittleEndian<quint16>(v, p); }
 
@@ -156,7 +155,7 @@ bool TWavWork::CopyChunksFromAnotherFile(TAudioFileWork* source)
             break;
         case ctCue:
             keep = !mParams.ForceNoAllChunks && src.Size >= 4 && src.Data != nullptr
-                   && Le32(src.Data) == (src.Size - 4) / 24;
+                   && qFromLittleEndian<quint32>(src.Data) == (src.Size - 4) / 24;
             break;
         case ctLabl:
             keep = !mParams.ForceNoAllChunks;
