@@ -1,5 +1,8 @@
 #include "tfp.h"
 
+#include <QHash>
+#include <QMutex>
+
 #include <cmath>
 #include <cstring>
 #include <immintrin.h>
@@ -225,6 +228,23 @@ void TFP::SetPortableKernel(bool portable)
     Pass = portable ? PassGeneric : kFastestPass;
 }
 
+namespace {
+
+// The tables of one size, made once per process and shared (the arrays are
+// implicitly shared and never written after creation): a converter's chain
+// designs several stages of the same sizes, and a program creates chains
+// again for every file. Sizes beyond kLargestShared are made afresh, so that
+// the process keeps a few megabytes at most.
+struct TSharedTables
+{
+    QByteArray Sin, Sum, Diff;
+};
+constexpr int kLargestShared = 1 << 18;
+QMutex gSharedMutex;
+QHash<int, TSharedTables> gShared;
+
+} // namespace
+
 bool TFP::Create(int n)
 {
     TwSin.clear();
@@ -235,6 +255,27 @@ bool TFP::Create(int n)
         return false;
     if (n < 2)
         return true;
+    const bool shared = n <= kLargestShared;
+    if (shared) {
+        QMutexLocker lock(&gSharedMutex);
+        const auto found = gShared.constFind(n);
+        if (found != gShared.constEnd()) {
+            TwSin = found->Sin;
+            TwSum = found->Sum;
+            TwDiff = found->Diff;
+            return true;
+        }
+    }
+    const bool made = MakeTables(n);
+    if (made && shared) {
+        QMutexLocker lock(&gSharedMutex);
+        gShared.insert(n, TSharedTables{TwSin, TwSum, TwDiff});
+    }
+    return made;
+}
+
+bool TFP::MakeTables(int n)
+{
 
     // Group g holds 2^g factors and the groups end where n, halved per
     // group, reaches 3 or less: n - 1 factors at most.

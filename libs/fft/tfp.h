@@ -15,8 +15,9 @@
 //
 // The twiddle factors are prepared once per size by rotation, with fused
 // multiply-adds, and stored as Y, X + Y and X - Y so that every complex product
-// takes three multiplications. A copy shares the tables until FP detaches them,
-// so transforming with a copy never changes its source.
+// takes three multiplications. Tables of one size are made once per process
+// and shared by every transform of that size (and by copies), which only read
+// them.
 class CORVANE_EXPORT TFP
 {
 public:
@@ -50,4 +51,7 @@ public:
 
     // Number of twiddle factors in the tables.
     int FactorCount() const { return int(TwSin.size() / qsizetype(sizeof(double))); }
+
+private:
+    bool MakeTables(int n);
 };

@@ -285,6 +285,11 @@ void TstResamplerConverter::creationSweep()
 {
     QFETCH(std::int32_t, in);
     int built = 0;
+    // Two converters created again and again, as the program re-creates its
+    // own: a stage keeps its window and mask arrays for the next creation,
+    // which spares the sweep most of its page work under the sanitizers.
+    TConverter1Ch c;
+    TConverter1Ch louder;
     {
         for (std::int32_t type : {0, 1, 2, 3, 4, 7}) {
             const QString member = QString::fromLatin1(TConverter1Ch::FilterInName(in, type));
@@ -296,7 +301,7 @@ void TstResamplerConverter::creationSweep()
                     TConverter1Ch::TParams p = FloatParams(in, out, type);
                     p.MinPhase = minPhase;
                     p.BypassEqualRates = false;
-                    TConverter1Ch c;
+                    c.Destroy();
                     const bool ok = c.Create(p);
                     const bool accepted = out != 32000 && (in != 22050 || out <= 192000);
                     if (!ok) {
@@ -356,7 +361,7 @@ void TstResamplerConverter::creationSweep()
                     // build chains already checked.
                     if ((minPhase && type != 0) || type == 7)
                         continue;
-                    TConverter1Ch louder;
+                    louder.Destroy();
                     p.DSDLevel_dB = 6;
                     QVERIFY(louder.Create(p));
                     const double wantRatio = IsDSDLevelChain(member, in, out) ? std::pow(10.0, 6.0 / 20) : 1.0;
