@@ -26,9 +26,11 @@ void MainWindow::adjustMtEdAlbumArt()
     }
 }
 
+qint64 (*MainWindow::sRAMSize)() = GetRAMSize;
+
 qint64 MainWindow::GetRAMSizeForMeataArtworkCache_bytes(int percent)
 {
-    return ArtworkCacheBudget_bytes(percent, GetRAMSize());
+    return ArtworkCacheBudget_bytes(percent, sRAMSize());
 }
 
 void MainWindow::ClearEditArtCache()

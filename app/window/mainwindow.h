@@ -383,6 +383,8 @@ public:
     // ---- metadata/mainwindow_metadata.cpp
     void adjustMtEdAlbumArt();
     qint64 GetRAMSizeForMeataArtworkCache_bytes(int percent);
+    // The installed memory; tests fix it.
+    static qint64 (*sRAMSize)();
     void CreateMetaTagEditorList();
     void ClearEditArtCache();
     void SetInFileTableRowByMetadata(int row);
@@ -632,6 +634,7 @@ public:
     QString mMergedFirstInFile;
     QString mCurrentInputDir;
     QString mNextInputDir;
+    void MendMergeChainAfterRefusal(const QString& Refused);
     qint64 mTotalMergedSamples = 0;
     qint64 mMergedTrackNum = 0;
     quint64 mGaplessInPos = 0;

@@ -34,6 +34,9 @@ QString KindName(QWidget* window)
 TModalAnswerer::TModalAnswerer(TOnFailure onFailure, QObject* parent)
     : QObject(parent)
     , mOnFailure(onFailure)
+    // An answerer made while a modal window is open (in the step that
+    // answers it) answers what opens above that window, not the window.
+    , mOwnerModal(QApplication::activeModalWidget())
 {
     mTimer.setInterval(kPollMs);
     connect(&mTimer, &QTimer::timeout, this, &TModalAnswerer::Poll);
@@ -65,10 +68,19 @@ void TModalAnswerer::AnswerMessageBox(QMessageBox::StandardButton button, const 
                       }});
 }
 
-void TModalAnswerer::AnswerFileDialog(const QStringList& paths, const QString& titlePart)
+void TModalAnswerer::EscapeMessageBox(const QString& textPart)
+{
+    mExpected.append({TKind::MessageBox, QStringLiteral("QMessageBox"), textPart, [](QWidget* window, QString*) {
+                          QTest::keyClick(window, Qt::Key_Escape);
+                          return true;
+                      }});
+}
+
+void TModalAnswerer::AnswerFileDialog(const QStringList& paths, const QString& titlePart,
+                                      std::function<void()> beforeAccept)
 {
     mExpected.append({TKind::FileDialog, QStringLiteral("QFileDialog"), titlePart,
-                      [paths](QWidget* window, QString* reason) {
+                      [paths, beforeAccept](QWidget* window, QString* reason) {
                           auto* dialog = qobject_cast<QFileDialog*>(window);
                           if (paths.isEmpty()) {
                               *reason = QStringLiteral("file dialog answer without paths");
@@ -93,8 +105,16 @@ void TModalAnswerer::AnswerFileDialog(const QStringList& paths, const QString& t
                               return false;
                           }
                           nameEdit->setText(typed);
+                          if (beforeAccept)
+                              beforeAccept();
+                          // Accepted once this poll has returned: a save dialog
+                          // asks about replacing a file in a box of its own from
+                          // accept(), and the poll timer does not fire again
+                          // while its own slot runs. A dialog the accept leaves
+                          // open is seen, unexpected, by the next poll.
                           // QFileDialog::accept is protected; QDialog's is the same virtual.
-                          static_cast<QDialog*>(dialog)->accept();
+                          QMetaObject::invokeMethod(
+                              dialog, [dialog] { static_cast<QDialog*>(dialog)->accept(); }, Qt::QueuedConnection);
                           return true;
                       }});
 }
@@ -223,7 +243,7 @@ void TModalAnswerer::Poll()
     QWidget* active = QApplication::activePopupWidget();
     if (!active)
         active = QApplication::activeModalWidget();
-    if (!active || !active->isVisible())
+    if (!active || !active->isVisible() || (mOwnerModal && active == mOwnerModal))
         return;
     QPointer<QWidget> window = active;
 
@@ -252,7 +272,7 @@ void TModalAnswerer::Poll()
     }
     // Every answer closes its window at once; exec() returns when this
     // timer slot does.
-    if (window && window->isVisible()) {
+    if (window && window->isVisible() && expected.kind != TKind::FileDialog) {
         Fail(QStringLiteral("answer left it open: ") + shown);
         Close(window);
     }

@@ -59,7 +59,14 @@ public:
     // empty, must occur in the window's text (message boxes, menus) or
     // title (dialogs, file dialogs).
     void AnswerMessageBox(QMessageBox::StandardButton button, const QString& textPart = QString());
-    void AnswerFileDialog(const QStringList& paths, const QString& titlePart = QString());
+    // The Escape key, as a user closes a box without choosing; a box
+    // without an escape button stays open and fails the test.
+    void EscapeMessageBox(const QString& textPart = QString());
+    // `beforeAccept`, when set, runs once the names are typed, just before
+    // the dialog is accepted: a test changes the disk there as another
+    // program could while the dialog is open.
+    void AnswerFileDialog(const QStringList& paths, const QString& titlePart = QString(),
+                          std::function<void()> beforeAccept = {});
     void CancelFileDialog(const QString& titlePart = QString());
     // Any QDialog (not a message box or file dialog) of class `className`
     // (empty: any); `answer` must close it at once, e.g. by accept(),
@@ -103,6 +110,7 @@ private:
 
     TOnFailure mOnFailure;
     QTimer mTimer;
+    QPointer<QWidget> mOwnerModal;
     QList<TExpected> mExpected;
     QList<TSeen> mSeen;
     QStringList mFailures;

@@ -11,7 +11,11 @@
 #include "tmodalanswerer.h"
 #include "ui_tsettingsdialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
 #include <QDialogButtonBox>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -118,6 +122,22 @@ private slots:
     void cancelKeepsRecord();
     void coresChoice_data();
     void coresChoice();
+    void restartAfterDialog_data();
+    void restartAfterDialog();
+    void resetSettings_data();
+    void resetSettings();
+    void saveLog_data();
+    void saveLog();
+    void exclusiveTrio_data();
+    void exclusiveTrio();
+    void unlimitedPathWarning_data();
+    void unlimitedPathWarning();
+    void silenceLength_data();
+    void silenceLength();
+    void ramLabel_data();
+    void ramLabel();
+    void activeTab_data();
+    void activeTab();
 
 private:
     std::unique_ptr<MainWindow> mWindow;
@@ -344,6 +364,311 @@ void TstSettingsDialog::coresChoice()
     QVERIFY(ideal > 0);
     w.SetConvThreadCountNew(index == -1 ? ideal : index);
     QCOMPARE(w.mMaxCPUCoresUsed, expected == -1 ? ideal : expected);
+}
+
+void TstSettingsDialog::restartAfterDialog_data()
+{
+    QTest::addColumn<TDialogStep>("finish");
+    QTest::addColumn<bool>("changeCores");
+    QTest::addColumn<bool>("restart");
+    QTest::addColumn<bool>("updateAsked");
+    const TDialogStep checkNow = [](TSettingsDialog& d) { d.ui->CheckUpd_Bt->click(); };
+    QTest::newRow("cores changed, Cancel") << TDialogStep(Cancel) << true << true << false;
+    QTest::newRow("cores changed, Check now") << checkNow << true << true << false;
+    QTest::newRow("Check now alone") << checkNow << false << false << true;
+    QTest::newRow("Cancel alone") << TDialogStep(Cancel) << false << false << false;
+}
+
+void TstSettingsDialog::restartAfterDialog()
+{
+    QFETCH(TDialogStep, finish);
+    QFETCH(bool, changeCores);
+    QFETCH(bool, restart);
+    QFETCH(bool, updateAsked);
+    MainWindow& w = *mWindow;
+    w.mUserUpdateCheck = false;
+    const int opening = w.mMaxCPUCoresUsed;
+    const int chosen = opening == 1 ? 2 : 1;
+    QVERIFY(w.mIdealThreadCount >= 2);
+    {
+        TModalAnswerer answerer;
+        answerer.AnswerDialog(QStringLiteral("TSettingsDialog"), [&](QDialog* d) {
+            auto* dialog = static_cast<TSettingsDialog*>(d);
+            dialog->ui->LunettaExeEd->setText(QStringLiteral("/discarded"));
+            if (changeCores)
+                dialog->ui->UsedCPUCoresCmb->setCurrentIndex(chosen);
+            finish(*dialog);
+        });
+        if (restart)
+            answerer.AnswerMessageBox(QMessageBox::Ok, QStringLiteral("Please restart the software."));
+        w.on_SettingsBt_clicked();
+        QVERIFY(answerer.Done());
+    }
+    QVERIFY(w.mSettings.LunettaExe != QLatin1String("/discarded"));
+    QCOMPARE(w.mMaxCPUCoresUsed, changeCores ? chosen : opening);
+    QCOMPARE(w.isVisible(), !restart);
+    QCOMPARE(w.mUserUpdateCheck, updateAsked);
+    if (restart)
+        QCOMPARE(StoredKeys()[QStringLiteral("MaxCPUCoresUsed")].toString(), QString::number(chosen));
+}
+
+void TstSettingsDialog::resetSettings_data()
+{
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::newRow("No") << QMessageBox::No;
+    QTest::newRow("Yes") << QMessageBox::Yes;
+}
+
+void TstSettingsDialog::resetSettings()
+{
+    QFETCH(QMessageBox::StandardButton, answer);
+    MainWindow& w = *mWindow;
+    QVERIFY(w.WriteSettings(QString()));
+    const QJsonObject before = StoredKeys();
+    QVERIFY(!before.isEmpty());
+    {
+        TModalAnswerer answerer;
+        answerer.AnswerMessageBox(answer, QStringLiteral("DO YOU WANT RESET ALL SETTINGS?"));
+        w.on_ResetSettings();
+        QVERIFY(answerer.Done());
+    }
+    if (answer == QMessageBox::No) {
+        QVERIFY(w.isVisible());
+        QVERIFY(!w.mSettingsLocked);
+        QCOMPARE(StoredKeys(), before);
+        return;
+    }
+    QVERIFY(!w.isVisible());
+    QVERIFY(w.mSettingsLocked);
+    mWindow.reset();
+    QCOMPARE(StoredKeys(), QJsonObject());
+}
+
+void TstSettingsDialog::saveLog_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<bool>("existing");
+    QTest::newRow("suffix added") << "copy" << "copy.txt" << false;
+    QTest::newRow("replaced after confirmation") << "old.txt" << "old.txt" << true;
+    // The folder chosen in the dialog is a file by the time of the copy.
+    QTest::newRow("folder replaced by a file") << "gone/copy.txt" << "" << false;
+}
+
+void TstSettingsDialog::saveLog()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+    QFETCH(bool, existing);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    if (existing) {
+        QFile old(dir.filePath(saved));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old contents that must go\n");
+    }
+    QFile log(MainWindow::GetLogFileName());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray logBytes = log.readAll();
+    QVERIFY(!logBytes.isEmpty());
+    const QString folder = QFileInfo(dir.filePath(typed)).absolutePath();
+    const bool failing = saved.isEmpty();
+    QVERIFY(QDir().mkpath(folder));
+    const auto replaceFolder = [&]() {
+        QVERIFY(QDir(folder).removeRecursively());
+        QFile file(folder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("a file where the folder was\n");
+    };
+    RunDialog(*mWindow, [&](TSettingsDialog& d) {
+        TModalAnswerer answerer;
+        answerer.AnswerFileDialog({dir.filePath(typed)}, QString(), failing ? std::function<void()>(replaceFolder)
+                                                                             : std::function<void()>());
+        if (existing)
+            answerer.AnswerMessageBox(QMessageBox::Yes, QStringLiteral("already exists"));
+        if (failing)
+            answerer.AnswerMessageBox(QMessageBox::Ok, QStringLiteral("could not be saved"));
+        d.ui->SaveLogBt->click();
+        QVERIFY(answerer.Done());
+    }, Cancel);
+    if (failing) {
+        // Reported, and nothing made beside the file that took the
+        // folder's place.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{QFileInfo(folder).fileName()});
+        QFile file(folder);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("a file where the folder was\n"));
+        return;
+    }
+    QFile copy(dir.filePath(saved));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QVERIFY(copy.readAll().startsWith(logBytes));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{saved});
+}
+
+void TstSettingsDialog::exclusiveTrio_data()
+{
+    QTest::addColumn<QList<bool>>("start");   // DontDSPForEqualSR, DCSmooth, DCSmoothBegFirstTrack
+    QTest::addColumn<QList<int>>("clicks");   // boxes clicked in order
+    QTest::addColumn<QList<bool>>("expected");
+    QTest::newRow("shown as stored") << QList<bool>{true, true, true} << QList<int>{} << QList<bool>{true, true, true};
+    QTest::newRow("check DC smooth") << QList<bool>{true, false, true} << QList<int>{1} << QList<bool>{false, true, false};
+    QTest::newRow("check then uncheck") << QList<bool>{true, false, true} << QList<int>{1, 1}
+                                        << QList<bool>{false, false, false};
+    QTest::newRow("uncheck changes nothing else") << QList<bool>{true, true, true} << QList<int>{0}
+                                                  << QList<bool>{false, true, true};
+    QTest::newRow("check bit-perfect") << QList<bool>{false, true, false} << QList<int>{0}
+                                       << QList<bool>{true, false, false};
+    QTest::newRow("check first track") << QList<bool>{true, false, false} << QList<int>{2}
+                                       << QList<bool>{false, false, true};
+}
+
+void TstSettingsDialog::exclusiveTrio()
+{
+    QFETCH(QList<bool>, start);
+    QFETCH(QList<int>, clicks);
+    QFETCH(QList<bool>, expected);
+    MainWindow& w = *mWindow;
+    w.mSettings.DontDSPForEqualSR = start[0];
+    w.mSettings.DCSmooth = start[1];
+    w.mSettings.DCSmoothBegFirstTrackOnly = start[2];
+    RunDialog(w, [&](TSettingsDialog& d) {
+        QCheckBox* boxes[] = {d.ui->DontDSPForEqualSRChk, d.ui->DCSmoothChk, d.ui->DCSmoothBegFirstTrackChk};
+        d.SetActiveTab(0);
+        for (int box : clicks)
+            boxes[box]->click();
+    });
+    QCOMPARE((QList<bool>{w.mSettings.DontDSPForEqualSR, w.mSettings.DCSmooth, w.mSettings.DCSmoothBegFirstTrackOnly}),
+             expected);
+}
+
+void TstSettingsDialog::unlimitedPathWarning_data()
+{
+    QTest::addColumn<int>("key");  // 0: Yes, 1: No, 2: Escape
+    QTest::addColumn<bool>("checked");
+    QTest::newRow("Yes") << 0 << true;
+    QTest::newRow("No") << 1 << false;
+    QTest::newRow("Escape") << 2 << false;
+}
+
+void TstSettingsDialog::unlimitedPathWarning()
+{
+    QFETCH(int, key);
+    QFETCH(bool, checked);
+    MainWindow& w = *mWindow;
+    w.mSettings.DontLimitPathLen = false;
+    RunDialog(w, [&](TSettingsDialog& d) {
+        TModalAnswerer answerer;
+        if (key == 2)
+            answerer.EscapeMessageBox(QStringLiteral("strongly not recommended"));
+        else
+            answerer.AnswerMessageBox(key == 0 ? QMessageBox::Yes : QMessageBox::No,
+                                      QStringLiteral("strongly not recommended"));
+        d.ui->DontLimitPathLenChk->click();
+        QVERIFY(answerer.Done());
+        QCOMPARE(d.ui->DontLimitPathLenChk->isChecked(), checked);
+        // Unchecking asks nothing.
+        if (checked)
+            d.ui->DontLimitPathLenChk->click();
+    });
+    QCOMPARE(w.mSettings.DontLimitPathLen, false);
+}
+
+// The first track's silence length: the record holds seconds, the field
+// shows milliseconds.
+void TstSettingsDialog::silenceLength_data()
+{
+    QTest::addColumn<float>("stored");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<int>("typed");
+    QTest::addColumn<float>("kept");
+    QTest::newRow("2.0 s shown, 1234 typed") << 2.0f << 2000 << 1234 << 1.234f;
+    QTest::newRow("0.5 s shown, 250 typed") << 0.5f << 500 << 250 << 0.25f;
+}
+
+void TstSettingsDialog::silenceLength()
+{
+    QFETCH(float, stored);
+    QFETCH(int, shown);
+    QFETCH(int, typed);
+    QFETCH(float, kept);
+    MainWindow& w = *mWindow;
+    w.mSettings.ISOFirstTrackRemoveSilenceLen_ms = stored;
+    int seen = -1;
+    RunDialog(w, [&](TSettingsDialog& d) {
+        seen = d.ui->ISOFirstTrackRemoveSilenceLen_sEd->value();
+        d.ui->ISOFirstTrackRemoveSilenceLen_sEd->setValue(typed);
+    });
+    QCOMPARE(seen, shown);
+    QCOMPARE(w.mSettings.ISOFirstTrackRemoveSilenceLen_ms, kept);
+}
+
+// The artwork cache's share of the installed memory, in the label beside
+// its slider.
+void TstSettingsDialog::ramLabel_data()
+{
+    QTest::addColumn<qint64>("ram");
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("20 % of 16 GiB") << (qint64(16) << 30) << 20 << "20% [1638 MB]";
+}
+
+namespace {
+qint64 gFixedRAM = 0;
+qint64 FixedRAM()
+{
+    return gFixedRAM;
+}
+} // namespace
+
+void TstSettingsDialog::ramLabel()
+{
+    QFETCH(qint64, ram);
+    QFETCH(int, percent);
+    QFETCH(QString, label);
+    gFixedRAM = ram;
+    const auto saved = MainWindow::sRAMSize;
+    MainWindow::sRAMSize = FixedRAM;
+    QString shown;
+    RunDialog(*mWindow, [&](TSettingsDialog& d) {
+        d.ui->RAMForCacheSlider->setValue(percent == 0 ? 1 : 0);
+        d.ui->RAMForCacheSlider->setValue(percent);
+        shown = d.ui->RAMForCacheLb->text();
+    }, Cancel);
+    MainWindow::sRAMSize = saved;
+    QCOMPARE(shown, label);
+}
+
+// A page outside the dialog's eight leaves the current one.
+void TstSettingsDialog::activeTab_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("expected");  // -1: the page before the call
+    QTest::newRow("first") << 0 << 0;
+    QTest::newRow("last") << 7 << 7;
+    QTest::newRow("negative") << -1 << -1;
+    QTest::newRow("one past the last") << 8 << -1;
+    QTest::newRow("far out") << 100 << -1;
+}
+
+void TstSettingsDialog::activeTab()
+{
+    QFETCH(int, index);
+    QFETCH(int, expected);
+    int count = 0;
+    int before = -1;
+    int after = -1;
+    RunDialog(*mWindow, [&](TSettingsDialog& d) {
+        count = d.ui->tabWidget->count();
+        d.SetActiveTab(3);
+        before = d.ui->tabWidget->currentIndex();
+        d.SetActiveTab(index);
+        after = d.ui->tabWidget->currentIndex();
+    }, Cancel);
+    QCOMPARE(count, 8);
+    QCOMPARE(before, 3);
+    QCOMPARE(after, expected < 0 ? before : expected);
 }
 
 TARNWELL_GUI_TEST_MAIN(TstSettingsDialog)
