@@ -88,13 +88,14 @@ bool TConvThread::SetUpChain(TConvJob& job)
         const QString reason = job.Converters.empty() || job.Converters.front().ErrorText.isEmpty()
                                    ? QStringLiteral("no reason given")
                                    : job.Converters.front().ErrorText;
+        // The file goes before the failure is reported: the window ends the
+        // run on the report and looks at what is left.
+        RemoveInstance(job.Out);
+        job.Out = nullptr;
+        DiscardWrittenFile(job);
         MessageWithStopClbkStr(QStringLiteral("Error: converter set-up failed (") + fileIn + QStringLiteral("): ")
                                    + reason,
                                -2);
-        RemoveInstance(job.Out);
-        job.Out = nullptr;
-        if (job.WritesHeader && !p.OnlyMeasure)
-            SafeRemoveFile(GetWrittenFileName());
         return false;
     }
 

@@ -297,6 +297,25 @@ bool TConvThread::RemoveOutFile()
     return SafeRemoveFile(mFileOutName);
 }
 
+// A job that fails or stops removes the file it was writing when it made
+// that file itself, wherever it is: a partial output must not stay behind
+// looking like a result. A merge chain's file it only continued belongs to
+// the chain. What cannot be removed now goes on the list the window takes
+// over.
+void TConvThread::DiscardWrittenFile(const TConvJob& job)
+{
+    if (job.P.OnlyMeasure || !job.MadeWrittenFile)
+        return;
+    const QString written = GetWrittenFileName();
+    if (written.isEmpty() || !QFileInfo::exists(written))
+        return;
+    if (QFile::remove(written))
+        return;
+    QMutexLocker lock(&mFilesForDeletingMutex);
+    if (!mFilesForDeleting.contains(written))
+        mFilesForDeleting.append(written);
+}
+
 bool TConvThread::SafeRemoveFile(QString path)
 {
     if (path.isEmpty() || !QFile::exists(path))

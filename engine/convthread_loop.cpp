@@ -331,11 +331,11 @@ void TConvThread::CloseDown(TConvJob& job)
             RemoveOutFile();
             if (written != mFileOutName)
                 SafeRemoveFile(written);
+            DiscardWrittenFile(job);
         } else if (failed) {
-            // A partial output is never left as if it were complete: inside
-            // the cache folder it is deleted, elsewhere it goes on the list
-            // the window takes over.
+            // A partial output is never left as if it were complete.
             SafeRemoveFile(written);
+            DiscardWrittenFile(job);
         } else if (!p.Merge || p.LastFileForMerging) {
             if (!OutFileConvert()) {
                 failed = true;

@@ -165,8 +165,8 @@ bool TConvThread::PrepareInput(TConvJob& job)
     if (!opened) {
         mProcessing = false;
         Log(QStringLiteral("Error opening (") + fileIn + QStringLiteral("): ") + errors.join(QLatin1Char(',')));
-        // AddCode 0, as for the other opening failures: the reason is in the log.
-        EndJob(job, EndOk);
+        // An input that cannot be read is a failed job, not a done one.
+        EndJob(job, EndFailed);
         return false;
     }
     Log(QStringLiteral("Open file C '") + job.PreparedInFile + QStringLiteral("'"));

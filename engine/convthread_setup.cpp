@@ -176,10 +176,15 @@ bool TConvThread::SetUpOutput(TConvJob& job)
     StepPause(job);
     QList<QString> errors;
     const bool readWrite = p.Merge && !p.FirstFileForMerging;
+    job.MadeWrittenFile = !readWrite;
     if (!job.Out->OpenFile(true, readWrite, &errors)) {
         mProcessing = false;
         Log(QStringLiteral("Error: ") + errors.join(QLatin1Char(',')));
-        EndJob(job, EndOk);
+        RemoveInstance(job.Out);
+        job.Out = nullptr;
+        DiscardWrittenFile(job);
+        // A file that cannot be written is a failed job, not a done one.
+        EndJob(job, EndFailed);
         const bool inCache = written.startsWith(p.CachePath);
         const qint64 free = GetFreeSpaceByFile(written);
         const QString text = tr("Error: Possible small storage size (") + QLocale().toString(free / 1048576)

@@ -35,6 +35,9 @@ struct TConvJob
     TAudioFileWork* Out = nullptr;  // owned, released through RemoveInstance
     int OutType = -1;
     bool WritesHeader = true;
+    // The written file was made by this job, not a merge chain's file it
+    // continues.
+    bool MadeWrittenFile = false;
     bool DsdToPcm = false;
     int InRate = 0;
     int InBits = 0;

@@ -217,6 +217,7 @@ public:
     void RemoveTempFiles();
     bool RemoveOutFile();
     bool SafeRemoveFile(QString path);
+    void DiscardWrittenFile(const TConvJob& job);
     static qint64 GetCntrTmpFiles();
 
     // Same file: device and inode when both exist, else the canonical folder

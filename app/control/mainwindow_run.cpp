@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
@@ -390,6 +391,43 @@ void MainWindow::onAppendToInputFilesList(const QStringList& Files, const QStrin
     mRunCuttedFiles.append(CuttedFiles);
 }
 
+// A refused input of a merge or gapless chain must not leave the chain half
+// made. The chain's first input refused: nothing was written, and the next
+// input of its folder starts the chain afresh. A later one of a merge chain:
+// when another input of the folder follows, it continues and ends the chain;
+// else no job is left to finish the merged file, which is then removed with
+// its sheet, and the run says so.
+void MainWindow::MendMergeChainAfterRefusal(const QString& Refused)
+{
+    const bool merge = ui->MergeOutputCmb->currentData().toInt() == 1;
+    if (!merge && !ui->GaplessAlbChk->isChecked())
+        return;
+    if (mMergedFirstInFile == QFileInfo(Refused).absoluteFilePath()) {
+        mCurrentInputDir.clear();
+        mMergedFirstInFile.clear();
+        return;
+    }
+    if (!merge || mMergedFirstInFile.isEmpty() || mNextInputDir == mCurrentInputDir)
+        return;
+    QStringList removed;
+    for (const QString& file : {mMergedOutFile, mMergedInFile, ChangeFileExt(mMergedInFile, QStringLiteral("cue"))}) {
+        if (file.isEmpty() || !QFileInfo::exists(file) || removed.contains(file))
+            continue;
+        if (QFile::remove(file))
+            removed << file;
+        else if (!mObsoleteFiles.contains(file))
+            mObsoleteFiles.append(file);
+    }
+    const QString message = tr("Merged output removed: its last track was refused") + QStringLiteral(" (")
+                            + (mMergedInFile.isEmpty() ? mMergedOutFile : mMergedInFile) + QStringLiteral(")");
+    LogRun(message);
+    mLogResumeList.append(message);
+    mMergedFirstInFile.clear();
+    mMergedOutFile.clear();
+    mMergedInFile.clear();
+    mCurrentInputDir.clear();
+}
+
 void MainWindow::ClearMergeChain()
 {
     mMergedFirstInFile.clear();
@@ -523,6 +561,7 @@ void MainWindow::onStartConvert()
         } else {
             anyFailed = true;
             mRunHadRefusals = true;
+            MendMergeChainAfterRefusal(mRunInputs[i]);
             mLogResumeList.append(QStringLiteral("Error start converting: ") + mRunAdditionalFiles[i]
                                   + (error.isEmpty() ? QString() : QStringLiteral(" ") + error));
             ++mFilesDone;
@@ -1043,6 +1082,12 @@ void MainWindow::ExternalEvent(void* Param, int Code, long Progress, int AddCode
     }
     if (Code != 20)
         return;
+    // A slot without a job: the end of a worker the pass's end stopped,
+    // which must not overwrite the status the pass ended with.
+    if (s.FileIn.isEmpty()) {
+        LogRun(QStringLiteral("End of a stopped job ignored (slot ") + QString::number(slot) + QStringLiteral(")"));
+        return;
+    }
 
     s.ProgressBar->hide();
     const QString out = s.Thread->GetResultFileName();
@@ -1085,7 +1130,6 @@ bool MainWindow::StartNextInSlot(int Slot)
     mMergedInFile = worker->GetMergedOutFileName();
     ++mMergedTrackNum;
     mTotalMergedSamples = worker->GetMergedSamplesEnd();
-    bool anyRefused = false;
     // A refused start must not leave the slot idle while inputs remain: no
     // event of this slot would come to start the next one or end the pass.
     while (mNextFileIndex < mRunInputs.size() && mConvertRunning) {
@@ -1097,7 +1141,9 @@ bool MainWindow::StartNextInSlot(int Slot)
             ++mNextFileIndex;
             return false;
         }
-        anyRefused = true;
+        // Known at once: a later start that succeeds returns from here.
+        mRunHadRefusals = true;
+        MendMergeChainAfterRefusal(mRunInputs[i]);
         LogRun(QStringLiteral("Error start converting :") + error);
         mLogResumeList.append(QStringLiteral("Error start converting: ") + mRunAdditionalFiles[i]
                               + (error.isEmpty() ? QString() : QStringLiteral(" ") + error));
@@ -1107,7 +1153,6 @@ bool MainWindow::StartNextInSlot(int Slot)
         while (SkipUnselectedInput()) {
         }
     }
-    mRunHadRefusals = mRunHadRefusals || anyRefused;
     bool busy = false;
     for (int i = 0; i < mThreadCount; ++i)
         busy = busy || !mThreadSlots[i].FileIn.isEmpty();

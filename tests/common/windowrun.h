@@ -131,6 +131,12 @@ public:
     // (Completed false) must not have logged its completion.
     QStringList AfterRunProblems(const QString& Folder, const QString& Suffix, int Count, bool Completed = true) const
     {
+        return AfterRunProblems(Folder, QStringList{Suffix}, Count, Completed);
+    }
+    // The same, for outputs of several kinds (a merged file and its sheet).
+    QStringList AfterRunProblems(const QString& Folder, const QStringList& Suffixes, int Count,
+                                 bool Completed = true) const
+    {
         QStringList problems;
         if (Logged(QStringLiteral("Converting is complete")) != Completed)
             problems << (Completed ? QStringLiteral("\"Converting is complete\" not logged")
@@ -149,9 +155,10 @@ public:
         const QString folder = QDir::cleanPath(QFileInfo(Folder).absoluteFilePath());
         for (const QString& output : outputs)
             if (QFileInfo(output).absolutePath() != folder
-                || !output.endsWith(QLatin1Char('.') + Suffix))
-                problems << QStringLiteral("unexpected output: ") + output + QStringLiteral(" (expected *.") + Suffix
-                                + QStringLiteral(" in ") + folder + QStringLiteral(")");
+                || !Suffixes.contains(QFileInfo(output).suffix()))
+                problems << QStringLiteral("unexpected output: ") + output + QStringLiteral(" (expected *.")
+                                + Suffixes.join(QStringLiteral(", *.")) + QStringLiteral(" in ") + folder
+                                + QStringLiteral(")");
         return problems;
     }
 

@@ -140,7 +140,8 @@ private slots:
             for (const QString& line : rec.Log())
                 qWarning("%s", qPrintable(line));
         QVERIFY(rec.LogHas(QStringLiteral("Error opening (") + in + QStringLiteral("): ")));
-        QCOMPARE(rec.EndCodes(), QList<int>{0});
+        // A failed job, so that the window's run says so.
+        QCOMPARE(rec.EndCodes(), QList<int>{int(TConvThread::EndFailed)});
         QVERIFY(!QFileInfo::exists(out));
     }
 

@@ -52,7 +52,6 @@ private slots:
             const QStringList left = run.NewFiles();
             for (const QString& file : left)
                 QFile::remove(file);
-            QEXPECT_FAIL("", "a job whose converter set-up fails leaves its output file behind", Continue);
             QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
             QSKIP("the resampler has no chain for DSD inputs yet");
         }

@@ -11,9 +11,13 @@ namespace {
 // of a row is slowed by the worker's step delay: it is still converting
 // when the other input's failure reaches the window, whatever the load.
 bool (*gWindowStartJob)(TConvThread*, TConvThread::TParams&) = nullptr;
+// The input whose start fails, as a worker that cannot start would.
+QString gRefused;
 
 bool StartWithSlowFirst(TConvThread* Worker, TConvThread::TParams& Job)
 {
+    if (!gRefused.isEmpty() && Job.FileIn.endsWith(gRefused))
+        return false;
     if (Job.FileIn.endsWith(QLatin1String("/a.wav"))) {
         Job.StepDelay = true;
         Job.StepDelay_ms = 100;
@@ -43,6 +47,7 @@ private slots:
     void cleanup()
     {
         MainWindow::sStartJob = gWindowStartJob;
+        gRefused.clear();
         mRig.Clean();
     }
 
@@ -79,32 +84,92 @@ private slots:
             out += QStringLiteral("/link");
         } else {
             mRig.Choose(QStringLiteral("FLAC"), 44100, QStringLiteral("16 bit"), false);
-            const QString locked = folder + QStringLiteral("/b.wav");
-            JUDGE_VERIFY(workertest::MakeTone(locked, 44100, 16, 2, 0.5, TConvertRig::kToneHz,
-                                              TConvertRig::kToneAmp));
-            QVERIFY(QFile::setPermissions(locked, QFileDevice::WriteOwner));
-            inputs.append(locked);
+            // No RIFF header: unreadable whatever the permissions, which
+            // the super-user would not heed.
+            const QString unreadable = folder + QStringLiteral("/b.wav");
+            QFile bad(unreadable);
+            QVERIFY(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            bad.write("this is no RIFF file at all, only text");
+            bad.close();
+            inputs.append(unreadable);
         }
         TWindowRun run(w);
         run.SetInputs(inputs);
         run.SetOutputFolder(out);
         run.SetOutputTree(mRig.OutFolder());
         const bool ended = run.Start();
-        for (const QString& input : inputs)
-            QFile::setPermissions(input, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QVERIFY2(ended, qPrintable(run.Failure()));
-        if (how == QLatin1String("unreadable") && w.ui->ProgressDescLb->text() != status) {
-            QEXPECT_FAIL("", "a worker that cannot open its input ends the job as done", Continue);
-            QCOMPARE(w.ui->ProgressDescLb->text(), status);
-            QDir(folder).removeRecursively();
-            QDir(out).removeRecursively();
-            return;
-        }
-        QCOMPARE(w.ui->ProgressDescLb->text(), status);
+        QVERIFY2(w.ui->ProgressDescLb->text() == status,
+                 qPrintable(w.ui->ProgressDescLb->text() + QLatin1Char('\n') + run.Log().join('\n')));
         const QStringList problems = run.AfterRunProblems(out, QStringLiteral("flac"), outputs, completed);
         QVERIFY2(problems.isEmpty(),
                  qPrintable(TConvertRig::Problems(problems) + QLatin1Char('\n') + run.Log().join('\n')));
         QDir(folder).removeRecursively();
+    }
+
+    // Three inputs of one folder merged into one file and its sheet, one of
+    // them refused at its start: the chain is made of the others, or, when
+    // no input is left to end it, nothing of it stays; the run says so.
+    void mergeRefusal_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<int>("pieces"); // in the merged file; 0: none left
+        QTest::newRow("none refused") << "WAV" << "" << 3;
+        QTest::newRow("first refused") << "WAV" << "m1.wav" << 2;
+        QTest::newRow("middle refused") << "WAV" << "m2.wav" << 2;
+        QTest::newRow("last refused") << "WAV" << "m3.wav" << 0;
+        QTest::newRow("last refused, FLAC") << "FLAC" << "m3.wav" << 0;
+    }
+    void mergeRefusal()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, refused);
+        QFETCH(int, pieces);
+        MainWindow& w = *mRig.mWindow;
+        const QString folder = mRig.mDir.filePath(QStringLiteral("in/merge"));
+        QVERIFY(QDir().mkpath(folder));
+        QStringList inputs;
+        constexpr double kPiece = 0.5;
+        for (const char* name : {"m1.wav", "m2.wav", "m3.wav"}) {
+            const QString path = folder + QLatin1Char('/') + QLatin1String(name);
+            if (!QFileInfo::exists(path))
+                JUDGE_VERIFY(workertest::MakeTone(path, 44100, 16, 2, kPiece, TConvertRig::kToneHz,
+                                                  TConvertRig::kToneAmp));
+            inputs << path;
+        }
+        mRig.Choose(format, 44100, QStringLiteral("16 bit"), false, TConverter1Ch::KindPlain);
+        w.ui->MergeOutputCmb->setCurrentIndex(w.ui->MergeOutputCmb->findData(1));
+        QCOMPARE(w.ui->MergeOutputCmb->currentData().toInt(), 1);
+        gRefused = refused.isEmpty() ? QString() : QLatin1Char('/') + refused;
+        const QString out = mRig.OutFolder();
+        TWindowRun run(w);
+        run.SetInputs(inputs);
+        run.SetOutputFolder(out);
+        QVERIFY2(run.Start(), qPrintable(run.Failure()));
+        const QString log = run.Log().join(QLatin1Char('\n'));
+        QCOMPARE(w.ui->ProgressDescLb->text(), refused.isEmpty() ? QStringLiteral("Work completed")
+                                                                 : QStringLiteral("Some issues are there.\nSee log for details."));
+        const QString suffix = format.toLower();
+        const QStringList problems =
+            run.AfterRunProblems(out, QStringList{suffix, QStringLiteral("cue")}, pieces ? 2 : 0);
+        QVERIFY2(problems.isEmpty(), qPrintable(TConvertRig::Problems(problems) + QLatin1Char('\n') + log));
+        QCOMPARE(run.Logged(QStringLiteral("Merged output removed")), pieces == 0);
+        if (pieces == 0)
+            return;
+        QString merged;
+        QString sheet;
+        for (const QString& file : run.NewFiles())
+            (file.endsWith(QStringLiteral(".cue")) ? sheet : merged) = file;
+        QVERIFY(!merged.isEmpty() && !sheet.isEmpty());
+        const QJsonObject j = workertest::Judge(merged, TConvertRig::kToneHz);
+        QVERIFY(!j.isEmpty());
+        // Which pieces went in, not the last sample: a piece is 22050 samples.
+        const qint64 samples = j.value(QStringLiteral("samples")).toVariant().toLongLong();
+        QVERIFY2(std::llabs(samples - qint64(pieces * kPiece * 44100)) < 2000, qPrintable(QString::number(samples)));
+        QFile cue(sheet);
+        QVERIFY(cue.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromLocal8Bit(cue.readAll()).count(QStringLiteral("TRACK ")), pieces);
     }
 };
 
