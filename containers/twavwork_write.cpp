@@ -352,7 +352,7 @@ bool TWavWork::CorrectChunks()
         }
         if (c.Size >= 16 && c.Data != nullptr) {
             unsigned char* p = c.Data;
-            const quint32 oldRate = Le32(p + 4);
+            const quint32 oldRate = qFromLittleEndian<quint32>(p + 4);
             rateChanged = oldRate != 0 && oldRate != mSampleRate;
             if (rateChanged)
                 ratio = static_cast<double>(mSampleRate) / static_cast<double>(oldRate);
@@ -388,30 +388,30 @@ bool TWavWork::CorrectChunks()
         switch (GetChunkType(c.Id, 4)) {
         case ctSmpl:
             if (rateChanged && c.Data != nullptr && c.Size >= 36) {
-                const quint32 loops = Le32(c.Data + 28);
+                const quint32 loops = qFromLittleEndian<quint32>(c.Data + 28);
                 for (quint32 l = 0; l < loops && (c.Size - 36) / 24 > l; ++l) {
                     unsigned char* loop = c.Data + 36 + 24 * l;
-                    PutLe32(loop + 8, Rescale32(Le32(loop + 8), ratio));
-                    PutLe32(loop + 12, Rescale32(Le32(loop + 12), ratio));
+                    PutLe32(loop + 8, Rescale32(qFromLittleEndian<quint32>(loop + 8), ratio));
+                    PutLe32(loop + 12, Rescale32(qFromLittleEndian<quint32>(loop + 12), ratio));
                 }
             }
             break;
         case ctCue: {
             if (c.Data == nullptr || c.Size < 4)
                 break;
-            const quint32 points = qMin<quint32>(Le32(c.Data), (c.Size - 4) / 24);
+            const quint32 points = qMin<quint32>(qFromLittleEndian<quint32>(c.Data), (c.Size - 4) / 24);
             if (rateChanged)
                 for (quint32 k = 0; k < points; ++k) {
                     unsigned char* point = c.Data + 4 + 24 * k;
-                    PutLe32(point + 20, Rescale32(Le32(point + 20), ratio));
+                    PutLe32(point + 20, Rescale32(qFromLittleEndian<quint32>(point + 20), ratio));
                 }
             if (provisional && points > 0 && mMarkers.isEmpty()) {
                 for (quint32 k = 0; k < points; ++k) {
                     const unsigned char* point = c.Data + 4 + 24 * k;
                     TMarkerEntry64 m;
                     m.Flags = 6;
-                    m.ByteOffsetLow = Le32(point + 20);
-                    m.LablChunkIdentifier = Le32(point);
+                    m.ByteOffsetLow = qFromLittleEndian<quint32>(point + 20);
+                    m.LablChunkIdentifier = qFromLittleEndian<quint32>(point);
                     mMarkers.append(m);
                 }
                 markersFromCue = true;
@@ -420,10 +420,10 @@ bool TWavWork::CorrectChunks()
         }
         case ctPlst:
             if (rateChanged && c.Data != nullptr && c.Size >= 4) {
-                const quint32 segments = Le32(c.Data);
+                const quint32 segments = qFromLittleEndian<quint32>(c.Data);
                 for (quint32 k = 0; k < segments && (c.Size - 4) / 12 > k; ++k) {
                     unsigned char* segment = c.Data + 4 + 12 * k;
-                    PutLe32(segment + 4, Rescale32(Le32(segment + 4), ratio));
+                    PutLe32(segment + 4, Rescale32(qFromLittleEndian<quint32>(segment + 4), ratio));
                 }
             }
             break;
