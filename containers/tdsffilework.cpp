@@ -4,6 +4,7 @@
 
 #include "containers/tdsffilework_layout.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -310,4 +311,19 @@ unsigned int TDSFFileWork::ReadData(double** buffers, unsigned short channels, u
         result = count;
     }
     return result;
+}
+
+unsigned int TDSFFileWork::ReadBlockGroups(unsigned char* out, unsigned int count)
+{
+    if (!mCreated || out == nullptr || mChannels == 0 || mOpenedForWrite || mDataRead_bytes >= mDataEnd_bytes)
+        return 0;
+    const quint64 group = static_cast<quint64>(mChannels) * kBlockSize;
+    const quint64 groups = std::min<quint64>(count, (mDataEnd_bytes - mDataRead_bytes) / group);
+    const quint64 bytes = groups * group;
+    if (bytes == 0 || bytes > 0xFFFFFFFFu)
+        return 0;
+    const quint64 got = ReadAllData(out, static_cast<unsigned long>(bytes), nullptr);
+    // A short read ends the data: what follows would be out of step.
+    mDataRead_bytes = got == bytes ? mDataRead_bytes + got : mDataEnd_bytes;
+    return static_cast<unsigned int>(got / group);
 }

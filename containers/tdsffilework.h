@@ -51,6 +51,16 @@ public:
     bool SetChannelsMaskForLoudnessMeasure(QList<QString>& labels) override;
     quint64 GetDataLen_smpls() override;
 
+    // Block groups (one 4,096-byte block per channel, channel after channel)
+    // as they lie in the file, for bit-exact copies between DSF files.
+    // ReadBlockGroups returns the whole groups read. WriteBlockGroups writes
+    // `count` groups that hold `samples` real samples per channel, the bits
+    // after them zero; a group that is not full ends the data. It needs a
+    // writer with DirectCopy whose modulator holds nothing and whose earlier
+    // groups were all full, else it writes nothing and returns false.
+    unsigned int ReadBlockGroups(unsigned char* out, unsigned int count);
+    bool WriteBlockGroups(const unsigned char* groups, unsigned int count, quint64 samples);
+
     bool ReadDSDHeader();
     bool InitDemData(QList<QString>* errs);
     bool LastWriteData(QList<QString>* errs);

@@ -223,6 +223,23 @@ unsigned int TDSFFileWork::WriteData(double** buffers, unsigned short channels, 
     return static_cast<unsigned>(mSamplesPerChannel - before);
 }
 
+bool TDSFFileWork::WriteBlockGroups(const unsigned char* groups, unsigned int count, quint64 samples)
+{
+    if (!mCreated || groups == nullptr || count == 0 || mChannels == 0 || !mFile.isOpen() || !mOpenedForWrite
+        || HasIoError() || !mParams.DirectCopy)
+        return false;
+    const quint64 perGroup = kBlockSize * 8;
+    if (samples > count * perGroup || samples <= (count - 1) * perGroup || mSamplesPerChannel % perGroup != 0
+        || mSigmaDeltaMod.GetPosInBlock() != 0 || mSigmaDeltaMod.GetInputBitsCnt() != 0)
+        return false;
+    const quint64 bytes = static_cast<quint64>(count) * mChannels * kBlockSize;
+    if (!WriteFileBytes(groups, bytes))
+        return false;
+    mDataLen_bytes += bytes;
+    mSamplesPerChannel += samples;
+    return true;
+}
+
 bool TDSFFileWork::LastWriteData(QList<QString>*)
 {
     if (!mCreated || mChannels == 0)

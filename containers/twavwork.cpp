@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -520,6 +521,26 @@ unsigned int TWavWork::ReadData(double** buffers, unsigned short channels, unsig
     const unsigned int whole = static_cast<unsigned int>(got / frameBytes);
     DecodeSamples(mSampleType, false, true, mBuff, mChannels, whole, buffers);
     return whole;
+}
+
+unsigned int TWavWork::FrameBytes() const
+{
+    return BytesPerSample(mSampleType) * mChannels;
+}
+
+unsigned int TWavWork::ReadRawFrames(unsigned char* out, unsigned int frames)
+{
+    const quint64 frameBytes = FrameBytes();
+    if (!mCreated || out == nullptr || frameBytes == 0 || mOpenedForWrite)
+        return 0;
+    quint64 wanted = frameBytes * frames;
+    const quint64 left = mDataLen_bytes > mDataRead_bytes ? mDataLen_bytes - mDataRead_bytes : 0;
+    wanted = std::min(wanted, left - left % frameBytes);
+    if (wanted == 0 || wanted > 0xFFFFFFFFu)
+        return 0;
+    const quint64 got = ReadAllData(out, static_cast<unsigned long>(wanted), nullptr);
+    mDataRead_bytes += got;
+    return static_cast<unsigned int>(got / frameBytes);
 }
 
 // ---- LIST/INFO forwarding ----

@@ -118,6 +118,13 @@ public:
                           QList<QString>* errs) override;
     unsigned int WriteData(double** buffers, unsigned short channels, unsigned int frames,
                            QList<QString>* errs) override;
+    // Sample data as it lies in the file, for copies between two files of
+    // the same sample type and channel count: whole interleaved frames of
+    // FrameBytes() bytes, no conversion, no meter, no clip count. Both return
+    // the whole frames moved; writing keeps the sticky I/O error rules.
+    unsigned int FrameBytes() const;
+    unsigned int ReadRawFrames(unsigned char* out, unsigned int frames);
+    unsigned int WriteRawFrames(const unsigned char* in, unsigned int frames, QList<QString>* errs);
     bool SetChannelsMaskForLoudnessMeasure(QList<QString>& labels) override;
 
     bool ReadRIFFHeader(QList<QString>* errs);

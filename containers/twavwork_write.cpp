@@ -835,12 +835,28 @@ unsigned int TWavWork::WriteData(double** buffers, unsigned short channels, unsi
     const unsigned bytes = BytesPerSample(mSampleType);
     if (bytes == 0 || frames == 0 || !ResizeBuff(frames))
         return 0;
-    const quint64 frameBytes = static_cast<quint64>(bytes) * mChannels;
     mClippedSamples += EncodeSamples(mSampleType, false, true, buffers, mChannels, frames, mBuff);
+    return WriteRawFrames(mBuff, frames, errs);
+}
+
+unsigned int TWavWork::WriteRawFrames(const unsigned char* in, unsigned int frames, QList<QString>* errs)
+{
+    if (errs)
+        errs->clear();
+    const quint64 frameBytes = FrameBytes();
+    if (!mCreated || in == nullptr || frameBytes == 0 || frames == 0)
+        return 0;
+    if (mIoError) {
+        if (errs)
+            errs->append(mIoErrorText);
+        return 0;
+    }
     if (mWavParams.Force32bitFormat)
         mRF64 = false;
     const quint64 total = frameBytes * frames;
-    const quint64 done = WriteAllData(mBuff, static_cast<unsigned long>(total), nullptr);
+    if (total > 0xFFFFFFFFu)
+        return 0;
+    const quint64 done = WriteAllData(in, static_cast<unsigned long>(total), nullptr);
     mDataLen_bytes += done;
     mFilePos += done;
     if (done != total && errs)

@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -48,6 +50,8 @@ TCueTime DurationAsCueTime(quint64 frames, unsigned rate)
     t.Frames = static_cast<qint32>((s - static_cast<float>(t.Sec)) / (1.0f / 75.0f));
     return t;
 }
+
+enum class TCopyEnd { Done, Failed, Stopped };
 
 // The samples of one base file that are read but not yet written or passed:
 // a planar buffer whose first sample lies at input position Pos. Dropping
@@ -88,6 +92,247 @@ struct TCarry
         return true;
     }
 };
+
+
+// Raw copies move this many bytes per read and write (rounded to whole
+// frames or block groups), through buffers made once per base file.
+const quint64 kCopyBytes = 2u << 20;
+
+// Frames of a WAV read as they lie in the file: the buffer holds input
+// frames [Pos, Pos + Count) from frame Head on.
+struct TFrameCarry
+{
+    std::vector<unsigned char> Buffer;
+    unsigned FrameBytes = 0;
+    unsigned Capacity = 0;   // frames
+    unsigned Head = 0;
+    unsigned Count = 0;
+    qint64 Pos = 0;
+
+    bool Prepare(unsigned frameBytes)
+    {
+        FrameBytes = frameBytes;
+        Capacity = unsigned(std::max<quint64>(1, kCopyBytes / frameBytes));
+        Head = Count = 0;
+        Pos = 0;
+        try {
+            Buffer.resize(size_t(Capacity) * frameBytes);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
+
+    // Frames [start, end] of the input (what lies before the carry's
+    // position passed over, never read twice) into the writer.
+    TCopyEnd Copy(TWavWork& reader, TWavWork& writer, qint64 start, qint64 end, const std::atomic<bool>& stop,
+                  QList<QString>& errs)
+    {
+        for (;;) {
+            if (Pos < start) {
+                const unsigned n = unsigned(std::min<qint64>(Count, start - Pos));
+                Head += n;
+                Count -= n;
+                Pos += n;
+            }
+            if (Count > 0 && Pos <= end) {
+                const unsigned n = unsigned(std::min<qint64>(Count, end - Pos + 1));
+                const unsigned written =
+                    writer.WriteRawFrames(Buffer.data() + size_t(Head) * FrameBytes, n, &errs);
+                if (writer.HasIoError() || written != n)
+                    return TCopyEnd::Failed;
+                Head += n;
+                Count -= n;
+                Pos += n;
+            }
+            if (Count > 0 || Pos > end)
+                return TCopyEnd::Done;
+            Head = 0;
+            Count = reader.ReadRawFrames(Buffer.data(), Capacity);
+            if (Count == 0)
+                return TCopyEnd::Done;   // end of input
+            if (stop)
+                return TCopyEnd::Stopped;
+        }
+    }
+};
+
+// 1-bit samples of a DSF, copied bit for bit into pieces that start
+// anywhere: a piece's first sample becomes bit 0 of its first block.
+//
+// Input groups are read as they lie into Read. Channel c's input bytes are
+// numbered from Pos / 8 on: byte 0 is Carried[c] when Lead is 1 (the byte a
+// shifted copy still needed when the previous read ran out), the others lie
+// in Read's blocks. A piece starting inside a byte is a shift of two
+// neighbouring bytes. Next is the first sample not yet taken. Output is
+// gathered as block groups in Out and written whole.
+struct TDsdCarry
+{
+    static constexpr quint64 kBlock = 4096;   // bytes per channel block
+    std::vector<unsigned char> Read;
+    std::vector<unsigned char> Out;
+    std::vector<unsigned char> Carried;
+    unsigned Channels = 0;
+    unsigned Groups = 0;      // groups per read and per write
+    quint64 Lead = 0;         // 0 or 1
+    quint64 Count = 0;        // input bytes held per channel, Lead included
+    qint64 Pos = 0;           // a multiple of 8
+    qint64 Next = 0;
+    quint64 Total = 0;        // samples per channel of the input
+    bool Ended = false;
+
+    bool Prepare(unsigned channels, quint64 total)
+    {
+        Channels = channels;
+        Groups = unsigned(std::max<quint64>(1, kCopyBytes / (kBlock * channels)));
+        Lead = Count = 0;
+        Pos = Next = 0;
+        Total = total;
+        Ended = false;
+        try {
+            Read.resize(size_t(Groups) * channels * kBlock);
+            Out.resize(size_t(Groups) * channels * kBlock);
+            Carried.resize(channels);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
+
+    const unsigned char* At(unsigned c, quint64 byte) const
+    {
+        if (byte < Lead)
+            return &Carried[c];
+        byte -= Lead;
+        return Read.data() + ((byte / kBlock) * Channels + c) * kBlock + byte % kBlock;
+    }
+
+    // Drops the bytes before Next's and reads the next groups; false at the
+    // end of the input.
+    bool Refill(TDSFFileWork& reader)
+    {
+        const quint64 drop = std::min<quint64>(Count, quint64(Next - Pos) >> 3);
+        const quint64 keep = Count - drop;
+        if (keep > 1)
+            return false;   // cannot happen: a refill comes with at most a byte left
+        if (keep == 1)
+            for (unsigned c = 0; c < Channels; ++c)
+                Carried[c] = *At(c, drop);
+        Lead = keep;
+        Count = keep;
+        Pos += qint64(drop * 8);
+        const unsigned got = reader.ReadBlockGroups(Read.data(), Groups);
+        if (got == 0) {
+            Ended = true;
+            return false;
+        }
+        Count += got * kBlock;
+        return true;
+    }
+
+    // Writes the `bytes` per channel gathered in Out, holding `samples`.
+    bool Flush(TDSFFileWork& writer, quint64 bytes, quint64 samples)
+    {
+        if (bytes == 0)
+            return true;
+        const quint64 groups = (bytes + kBlock - 1) / kBlock;
+        const quint64 used = bytes - (groups - 1) * kBlock;
+        if (used < kBlock)
+            for (unsigned c = 0; c < Channels; ++c)
+                std::memset(Out.data() + ((groups - 1) * Channels + c) * kBlock + used, 0, kBlock - used);
+        return writer.WriteBlockGroups(Out.data(), unsigned(groups), samples);
+    }
+
+    // Samples [start, end] of every channel (what lies before Next passed
+    // over, never read twice) into the writer.
+    TCopyEnd Copy(TDSFFileWork& reader, TDSFFileWork& writer, qint64 start, qint64 end, const std::atomic<bool>& stop)
+    {
+        Next = std::max(Next, start);
+        if (Total > 0)
+            end = std::min(end, qint64(Total) - 1);
+        const quint64 outCap = quint64(Groups) * kBlock;
+        quint64 outBytes = 0;     // per channel, in Out
+        quint64 outSamples = 0;   // what those bytes hold
+        while (Next <= end) {
+            const quint64 at = quint64(Next - Pos) >> 3;
+            const unsigned shift = unsigned(Next & 7);
+            const quint64 avail = Count > at ? Count - at : 0;
+            // A shifted byte needs its successor unless the input has none.
+            const quint64 ready = shift == 0 || Ended ? avail : (avail > 0 ? avail - 1 : 0);
+            if (ready == 0) {
+                if (Ended)
+                    break;
+                if (!Refill(reader)) {
+                    if (Ended)
+                        break;
+                    return TCopyEnd::Failed;
+                }
+                if (stop)
+                    return TCopyEnd::Stopped;
+                continue;
+            }
+            // One run stays inside one input block and one output block.
+            const quint64 inLeft = at < Lead ? 1 : kBlock - (at - Lead) % kBlock;
+            const quint64 wanted = (quint64(end - Next) + 8) / 8;
+            const quint64 n = std::min({ready, inLeft, kBlock - outBytes % kBlock, wanted});
+            const quint64 samples = std::min<quint64>(n * 8, quint64(end - Next) + 1);
+            unsigned char* const group = Out.data() + (outBytes / kBlock) * Channels * kBlock + outBytes % kBlock;
+            for (unsigned c = 0; c < Channels; ++c) {
+                const unsigned char* src = At(c, at);
+                unsigned char* dst = group + c * kBlock;
+                if (shift == 0) {
+                    std::memcpy(dst, src, n);
+                } else {
+                    for (quint64 k = 0; k + 1 < n; ++k)
+                        dst[k] = static_cast<unsigned char>((src[k] >> shift) | (src[k + 1] << (8 - shift)));
+                    const unsigned following = at + n < Count ? *At(c, at + n) : 0u;
+                    dst[n - 1] = static_cast<unsigned char>((src[n - 1] >> shift) | (following << (8 - shift)));
+                }
+                // DSF holds the first sample of a byte in its lowest bit.
+                if (samples < n * 8)
+                    dst[n - 1] &= static_cast<unsigned char>((1u << (samples % 8)) - 1);
+            }
+            Next += qint64(samples);
+            outBytes += n;
+            outSamples += samples;
+            if (outBytes == outCap) {
+                if (!Flush(writer, outBytes, outSamples))
+                    return TCopyEnd::Failed;
+                outBytes = outSamples = 0;
+            }
+        }
+        return Flush(writer, outBytes, outSamples) ? TCopyEnd::Done : TCopyEnd::Failed;
+    }
+};
+
+// Samples [start, end] through planar doubles (AIFF input): what the carry
+// holds before the start is passed over, what it holds up to the end written.
+TCopyEnd CopySamples(TAudioFileWork& reader, TAudioFileWork& writer, TSmartPointerArr2D<double>& readBuffer,
+                     TCarry& carry, unsigned block, qint64 start, qint64 end, const std::atomic<bool>& stop,
+                     QList<QString>& errs)
+{
+    const unsigned short channels = static_cast<unsigned short>(carry.Channels);
+    for (;;) {
+        if (carry.Pos < start)
+            carry.Drop(quint64(start - carry.Pos));
+        if (carry.Count > 0 && carry.Pos <= end) {
+            const quint64 n = std::min<quint64>(carry.Count, quint64(end - carry.Pos + 1));
+            const unsigned written = writer.WriteData(carry.Buffer.Data, channels, unsigned(n), &errs);
+            if (writer.HasIoError() || written != n)
+                return TCopyEnd::Failed;
+            carry.Drop(n);
+        }
+        if (carry.Count > 0 || carry.Pos > end)
+            return TCopyEnd::Done;
+        const unsigned got = reader.ReadData(readBuffer.Data, channels, block, &errs);
+        if (got == 0)
+            return TCopyEnd::Done;   // end of input
+        if (!carry.Append(readBuffer.Data, got))
+            return TCopyEnd::Failed;
+        if (stop)
+            return TCopyEnd::Stopped;
+    }
+}
 
 } // namespace
 
@@ -287,8 +532,13 @@ QList<QString> TCueToMultipleFiles::CutFileToFiles()
 
     QList<TId3FrameDecoded> inputFrames;
     bool framesKept = false;
+    // WAV to WAV and DSF to DSF copy the stored bytes; AIFF goes through
+    // samples, since its bytes are big-endian.
     TSmartPointerArr2D<double> readBuffer;
     TCarry carry;
+    TFrameCarry frameCarry;
+    TDsdCarry dsdCarry;
+    bool rawPcm = false;
     unsigned block = 0;
     unsigned channels = 0;
     unsigned rate = 0;
@@ -346,20 +596,27 @@ QList<QString> TCueToMultipleFiles::CutFileToFiles()
             }
             rate = reader->GetSampleRate();
             mCuttedFiles[last].End = DurationAsCueTime(reader->GetDataLen_smpls(), rate);
+            // DSD pieces are aligned to one native block (the remainder
+            // starts the next piece).
             block = reader->GetBlockForRead_smpls();
-            // PCM is read many native blocks at a time (a 304-frame read costs
-            // more in calls than in copying); DSD pieces are aligned to one
-            // native block, so DSD reads stay one block long.
-            if (!dsd)
-                block *= kPcmBlocksPerRead;
             channels = reader->GetChannels();
-            carry.Channels = channels;
-            if (block == 0 || channels == 0 || readBuffer.Create(channels, block) == nullptr
-                || carry.Buffer.Create(channels, block * 4) == nullptr) {
+            rawPcm = !dsd && type != 2 && TAudioFileWork::BytesPerSample(reader->GetSampleType()) > 0;
+            bool ready = block != 0 && channels != 0;
+            if (ready && dsd) {
+                ready = dsdCarry.Prepare(channels, reader->GetDataLen_smpls());
+            } else if (ready && rawPcm) {
+                ready = frameCarry.Prepare(static_cast<TWavWork*>(reader.get())->FrameBytes());
+            } else if (ready) {
+                // A 304-frame read costs more in calls than in copying.
+                carry.Channels = channels;
+                ready = readBuffer.Create(channels, block * kPcmBlocksPerRead) != nullptr
+                        && carry.Buffer.Create(channels, block * kPcmBlocksPerRead * 4) != nullptr;
+                carry.Reset();
+            }
+            if (!ready) {
                 Log(QStringLiteral("ERROR: not enough memory to split [") + prepared + QStringLiteral("]"));
                 break;
             }
-            carry.Reset();
             dsdRemainder = -1;
         }
 
@@ -432,37 +689,22 @@ QList<QString> TCueToMultipleFiles::CutFileToFiles()
             break;
         }
 
-        bool failed = false;
-        bool stopped = false;
-        for (;;) {
-            // What the carry holds before the start is passed over; what it
-            // holds up to the end is written.
-            if (carry.Pos < start)
-                carry.Drop(quint64(start - carry.Pos));
-            if (carry.Count > 0 && carry.Pos <= end) {
-                const quint64 n = std::min<quint64>(carry.Count, quint64(end - carry.Pos + 1));
-                const unsigned written = writer->WriteData(carry.Buffer.Data, static_cast<unsigned short>(channels),
-                                                           unsigned(n), &errs);
-                if (writer->HasIoError() || (!dsd && written != n)) {
-                    failed = true;
-                    break;
-                }
-                carry.Drop(n);
-            }
-            if (carry.Count > 0 || carry.Pos > end)
-                break;   // the piece is complete
-            const unsigned got = reader->ReadData(readBuffer.Data, static_cast<unsigned short>(channels), block, &errs);
-            if (got == 0)
-                break;   // end of input
-            if (!carry.Append(readBuffer.Data, got)) {
-                failed = true;
-                break;
-            }
-            if (mStop) {
-                stopped = true;
-                break;
-            }
+        TCopyEnd copied = TCopyEnd::Done;
+        if (dsd) {
+            copied = dsdCarry.Copy(*static_cast<TDSFFileWork*>(reader.get()), *static_cast<TDSFFileWork*>(writer.get()),
+                                   start, end, mStop);
+        } else if (rawPcm) {
+            auto& wavReader = *static_cast<TWavWork*>(reader.get());
+            auto& wavWriter = *static_cast<TWavWork*>(writer.get());
+            if (wavWriter.GetSampleType() != wavReader.GetSampleType() || wavWriter.FrameBytes() != frameCarry.FrameBytes)
+                copied = TCopyEnd::Failed;
+            else
+                copied = frameCarry.Copy(wavReader, wavWriter, start, end, mStop, errs);
+        } else {
+            copied = CopySamples(*reader, *writer, readBuffer, carry, block * kPcmBlocksPerRead, start, end, mStop, errs);
         }
+        const bool failed = copied == TCopyEnd::Failed;
+        const bool stopped = copied == TCopyEnd::Stopped;
         if (failed) {
             abandon(QStringLiteral("cannot write the track file, left out"));
             continue;

@@ -12,6 +12,11 @@ judge_cue_pieces.py dsf SOURCE PIECE...
     header; then "equal" when the pieces' 1-bit data, joined channel by
     channel, is the source's bit for bit, else "differ AT".
 
+judge_cue_pieces.py dsfat SOURCE FIRST PIECE [FIRST PIECE ...]
+    One line per piece: its samples per channel and "equal" when its 1-bit
+    data is the source's from sample FIRST on, channel by channel, else
+    "differ".
+
 judge_cue_pieces.py tags PIECE
     The ID3 frames mutagen reads, as JSON: id -> list of texts; COMM frames
     as "desc=text", APIC as "mime:bytes".
@@ -74,6 +79,16 @@ def dsf_pieces(source, paths):
     print("equal")
 
 
+def dsf_at(source, pairs):
+    src, _, _ = dsf_bits(source)
+    for first, path in zip(pairs[0::2], pairs[1::2]):
+        first = int(first)
+        bits, samples, _ = dsf_bits(path)
+        same = all(np.array_equal(b, s[first:first + samples]) and first + samples <= len(s)
+                   for b, s in zip(bits, src))
+        print(samples, "equal" if same and len(bits) == len(src) else "differ")
+
+
 def tags(path):
     import mutagen.wave
     f = mutagen.wave.WAVE(path)
@@ -96,6 +111,8 @@ if __name__ == "__main__":
         wav_pieces(sys.argv[2:])
     elif mode == "dsf":
         dsf_pieces(sys.argv[2], sys.argv[3:])
+    elif mode == "dsfat":
+        dsf_at(sys.argv[2], sys.argv[3:])
     elif mode == "tags":
         tags(sys.argv[2])
     else:

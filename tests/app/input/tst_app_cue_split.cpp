@@ -192,6 +192,8 @@ private slots:
     void sampleAccurate();
     void aiffInput();
     void dsfBitExact();
+    void dsfPiecesStartAnywhere_data();
+    void dsfPiecesStartAnywhere();
     void tags();
     void baseFiles_data();
     void baseFiles();
@@ -326,6 +328,63 @@ void TstAppCueSplit::dsfBitExact()
                                                             QStringLiteral("-xerror"), QStringLiteral("-i"), p,
                                                             QStringLiteral("-f"), QStringLiteral("null"),
                                                             QStringLiteral("-")}));
+}
+
+void TstAppCueSplit::dsfPiecesStartAnywhere_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<bool>("shifted");   // some piece starts inside a byte
+
+    const QString sheet = QStringLiteral("FILE \"album.dsf\" WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:10\n"
+                                         "TRACK 02 AUDIO\nINDEX 00 00:01:20\nINDEX 01 00:01:37\n"
+                                         "TRACK 03 AUDIO\nINDEX 01 00:02:01\nTRACK 04 AUDIO\nINDEX 00 00:03:50\n"
+                                         "INDEX 01 00:04:71\n");
+    QTest::newRow("DSD64, pre-gaps, first track late") << 2822400 << sheet << false;
+    // At a rate that is no multiple of 600 a frame is no whole number of
+    // bytes, so pieces start inside a byte.
+    QTest::newRow("odd rate, starts inside bytes") << 2822411 << sheet << true;
+}
+
+// Each piece is the source's bits from where its samples belong: pieces
+// start at INDEX 01 less what the previous piece left over past its last
+// whole block, and end before the next INDEX 00 (or INDEX 01) less their
+// own leftover; the last reaches the end.
+void TstAppCueSplit::dsfPiecesStartAnywhere()
+{
+    QFETCH(int, rate);
+    QFETCH(QString, sheet);
+    QFETCH(bool, shifted);
+    QTemporaryDir dir;
+    const qint64 samples = qint64(rate) * 6 + 12345;
+    const QString source = dir.filePath(QStringLiteral("album.dsf"));
+    QVERIFY(WriteRandomDsf(source, rate, samples, 91));
+    const QString cue = dir.filePath(QStringLiteral("album.cue"));
+    QVERIFY(WriteText(cue, sheet));
+    const TSplit s = Split(Request(cue, dir.filePath(QStringLiteral("out")), dir.filePath(QStringLiteral("tmp"))));
+    QCOMPARE(s.Pieces.size(), 4);
+    const QList<TCueTime> index01 = {Cue(0, 0, 10), Cue(0, 1, 37), Cue(0, 2, 1), Cue(0, 4, 71)};
+    const QList<TCueTime> ends = {Cue(0, 1, 20), Cue(0, 2, 1), Cue(0, 3, 50)};
+    QStringList args{QStringLiteral("dsfat"), source};
+    QStringList expected;
+    qint64 left = 0;
+    bool inside = false;
+    for (int k = 0; k < 4; ++k) {
+        const qint64 first = index01.at(k).ToSamples(rate) - left;
+        qint64 last = samples - 1;
+        if (k < 3) {
+            last = ends.at(k).ToSamples(rate) - 1;
+            left = (last - first + 1) % 32768;
+            last -= left;
+        }
+        inside = inside || first % 8 != 0;
+        args << QString::number(first) << s.Pieces.at(k);
+        expected << QStringLiteral("%1 equal").arg(last - first + 1);
+    }
+    QCOMPARE(inside, shifted);
+    const judges::TRun run = judges::RunPythonScript(QStringLiteral("tests/app/input/judge_cue_pieces.py"), args);
+    JUDGE_VERIFY(run);
+    QCOMPARE(run.Text().split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected);
 }
 
 void TstAppCueSplit::tags()
