@@ -317,32 +317,69 @@ void MainWindow::on_AndSubDirMenu()
     ui->AndSubDirBt->setChecked(mSettings.IncludeSubDirectories);
 }
 
+void MainWindow::RotaryOutFileFormat(int direction)
+{
+    StepCombo(ui->OutFormatCmb, direction == 1 ? 1 : -1);
+}
+
+void MainWindow::RotaryBitPerSample(int direction)
+{
+    StepCombo(ui->OutBitCmb, direction == 1 ? 1 : -1);
+}
+
+void MainWindow::RotaryFreqDiskr(int direction)
+{
+    StepCombo(ui->FreqDiskrCmb, direction == 1 ? 1 : -1);
+}
+
 void MainWindow::RotaryDnOutFileFormat()
 {
-    StepCombo(ui->OutFormatCmb, -1);
+    RotaryOutFileFormat(-1);
 }
 
 void MainWindow::RotaryUpOutFileFormat()
 {
-    StepCombo(ui->OutFormatCmb, 1);
+    RotaryOutFileFormat(1);
 }
 
 void MainWindow::RotaryDnBitPerSample()
 {
-    StepCombo(ui->OutBitCmb, -1);
+    RotaryBitPerSample(-1);
 }
 
 void MainWindow::RotaryUpBitPerSample()
 {
-    StepCombo(ui->OutBitCmb, 1);
+    RotaryBitPerSample(1);
 }
 
 void MainWindow::RotaryDnFreqDiskr()
 {
-    StepCombo(ui->FreqDiskrCmb, -1);
+    RotaryFreqDiskr(-1);
 }
 
 void MainWindow::RotaryUpFreqDiskr()
 {
-    StepCombo(ui->FreqDiskrCmb, 1);
+    RotaryFreqDiskr(1);
+}
+
+int MainWindow::SampleRateToCode(QString code)
+{
+    static const QList<QPair<const char*, const char*>> kCodes{
+        {"44", "44100"},   {"48", "48000"},   {"88", "88200"},   {"96", "96000"},
+        {"176", "176400"}, {"192", "192000"}, {"352", "352800"}, {"384", "384000"},
+        {"705", "705600"}, {"768", "768000"}, {"1411", "1411200"}, {"1536", "1536000"}};
+    QString wanted;
+    if (code.compare(QLatin1String("as_in"), Qt::CaseInsensitive) == 0) {
+        wanted = AsInputText();
+    } else {
+        for (const auto& [shortCode, rate] : kCodes)
+            if (code == QLatin1String(shortCode))
+                wanted = QLatin1String(rate);
+    }
+    if (wanted.isEmpty())
+        return -1;
+    for (int i = 0; i < ui->FreqDiskrCmb->count(); ++i)
+        if (ui->FreqDiskrCmb->itemText(i).contains(wanted, Qt::CaseInsensitive))
+            return i;
+    return -1;
 }

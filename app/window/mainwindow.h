@@ -353,6 +353,13 @@ public:
     // other texts, "as input " included).
     QString SampleRateIntToStr(int rate) const;
     int SampleRateStrToInt(const QString& caption) const;
+    // Steps a combo: direction 1 up, any other value down, wrapping.
+    void RotaryOutFileFormat(int direction);
+    void RotaryBitPerSample(int direction);
+    void RotaryFreqDiskr(int direction);
+    // The position of the first rate item matching a short rate code ("44",
+    // "192", "as_in", ...); -1 for other codes or no such item.
+    int SampleRateToCode(QString code);
 
     // ---- control/mainwindow_outputpaths.cpp
     static QString GetOutFilePath(QString In, QString OutDir, bool SaveStruct, bool SaveName, QString& Out);

@@ -288,6 +288,52 @@ private slots:
         QCOMPARE(format->currentIndex(), 0);
     }
 
+    // The one-body forms: 1 moves up, any other value down.
+    void rotaryDirections()
+    {
+        MainWindow& w = *mWindow;
+        const auto [format, bit, rate] = LoadChoices(w, false);
+        format->setCurrentIndex(0);
+        w.RotaryOutFileFormat(0);
+        QCOMPARE(format->currentIndex(), format->count() - 1);
+        w.RotaryOutFileFormat(1);
+        QCOMPARE(format->currentIndex(), 0);
+        w.RotaryOutFileFormat(2);
+        QCOMPARE(format->currentIndex(), format->count() - 1);
+        bit->setCurrentIndex(bit->count() - 1);
+        w.RotaryBitPerSample(1);
+        QCOMPARE(bit->currentIndex(), 0);
+        rate->setCurrentIndex(0);
+        w.RotaryFreqDiskr(-1);
+        QCOMPARE(rate->currentIndex(), rate->count() - 1);
+    }
+
+    void rateCodes_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("position");
+        QTest::newRow("44") << "WAV" << "44" << 0;
+        QTest::newRow("192") << "WAV" << "192" << 5;
+        QTest::newRow("1536") << "WAV" << "1536" << 11;
+        QTest::newRow("as input, any case") << "WAV" << "AS_IN" << 12;
+        QTest::newRow("not offered") << "FLAC" << "705" << -1;
+        QTest::newRow("flac as input") << "FLAC" << "as_in" << 8;
+        QTest::newRow("dsd item has no pcm rate") << "DSF" << "44" << -1;
+        QTest::newRow("unknown code") << "WAV" << "22" << -1;
+        QTest::newRow("full number is no code") << "WAV" << "44100" << -1;
+    }
+    void rateCodes()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, code);
+        QFETCH(int, position);
+        MainWindow& w = *mWindow;
+        const auto choices = LoadChoices(w, false);
+        choices.format->setCurrentIndex(choices.format->findText(format));
+        QCOMPARE(w.SampleRateToCode(code), position);
+    }
+
     // The captions of the 17 rates, exactly, in combo order.
     void rateCaptionTexts()
     {

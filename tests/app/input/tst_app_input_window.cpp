@@ -106,6 +106,27 @@ private slots:
             QVERIFY2(log.contains(QStringLiteral(" &gt; ") + QLatin1String(trace)), trace);
     }
 
+    // A cue sheet chosen with the files of its folder stands for them.
+    void addFilesWithCueSheet()
+    {
+        MainWindow& w = *mWindow;
+        QTemporaryDir album;
+        for (const char* name : {"a.cue", "1.flac", "2.flac"}) {
+            QFile file(album.filePath(QString::fromLatin1(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        w.InFilesListInsertRows({Path("b.wav")});
+        TModalAnswerer answerer;
+        answerer.AnswerFileDialog(
+            {album.filePath(QStringLiteral("1.flac")), album.filePath(QStringLiteral("a.cue")),
+             album.filePath(QStringLiteral("2.flac"))});
+        w.on_AddSourFileBt_clicked();
+        QVERIFY(answerer.Done());
+        QStringList expected{Path("b.wav"), album.filePath(QStringLiteral("a.cue"))};
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(Rows(w), expected);
+    }
+
     // Open files clears the table first; a cancelled dialog leaves it empty.
     void openFilesCancelled()
     {
