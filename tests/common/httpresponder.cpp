@@ -14,6 +14,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace httptest {
 
 namespace {
@@ -150,6 +152,13 @@ TExchange TExchange::FromRequest(std::function<TExchange(const TRecordedRequest&
 {
     TExchange exchange;
     exchange.Answer = std::move(answer);
+    return exchange;
+}
+
+TExchange TExchange::For(const QByteArray& target) const
+{
+    TExchange exchange = *this;
+    exchange.Target = target;
     return exchange;
 }
 
@@ -300,11 +309,31 @@ private:
             bool scripted = false;
             {
                 QMutexLocker lock(&mShared->Mutex);
-                mShared->Requests.append(request);
-                if (!mShared->Script.isEmpty()) {
-                    exchange = mShared->Script.takeFirst();
+                TScript& script = mShared->Script;
+                auto bound = std::find_if(script.begin(), script.end(), [&request](const TExchange& e) {
+                    return !e.Target.isEmpty() && e.Target == request.Target;
+                });
+                if (bound != script.end()) {
+                    exchange = *bound;
+                    script.erase(bound);
+                    mShared->Answered.append({request.Target, exchange});
                     scripted = true;
+                } else {
+                    for (const auto& [target, answered] : std::as_const(mShared->Answered))
+                        if (!scripted && target == request.Target) {
+                            exchange = answered;
+                            request.Repeat = true;
+                            scripted = true;
+                        }
+                    auto next = std::find_if(script.begin(), script.end(),
+                                             [](const TExchange& e) { return e.Target.isEmpty(); });
+                    if (!scripted && next != script.end()) {
+                        exchange = *next;
+                        script.erase(next);
+                        scripted = true;
+                    }
                 }
+                mShared->Requests.append(request);
             }
             Notify(&THttpResponder::RequestReceived);
             if (!scripted) {

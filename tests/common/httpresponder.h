@@ -5,12 +5,19 @@
 //
 // A script is a list of exchanges. Every request that arrives, on any
 // connection, takes the next exchange of the script and is answered as it
-// says: status line, headers, body pieces with pauses, framed by
+// says (an exchange bound to a target answers by request instead, below): status line, headers, body pieces with pauses, framed by
 // Content-Length, chunked or by closing the connection; or the connection is
 // cut early, or the request gets no answer at all, or the port refuses
 // connections. A request that finds the script used up gets a "500
 // Unscripted request" answer. Connections stay open between exchanges
 // (keep-alive) unless an exchange closes them.
+//
+// An exchange with a Target answers the request for that target (as sent)
+// whenever it comes, before or after the others. A client may send a request
+// again on a new connection (Qt's does when a body without length ends with
+// the connection); such a repeat of a target whose bound exchange was taken
+// is answered alike and recorded with Repeat set, so a test counts it once.
+// Requests for other targets take the unbound exchanges in script order.
 //
 // The server runs in a thread of its own, so a test may block (waiting for a
 // child process, a judge, a worker) while it serves. Every request line and
@@ -73,6 +80,7 @@ struct TExchange
     TFraming Framing = TFraming::ContentLength;
     qint64 AnnouncedLength = -1; // ContentLength framing: the size announced; -1 = the body's size
     bool CloseAfter = false;     // close the connection once the body is out
+    QByteArray Target;           // when set: answers the requests for this target (see above)
     // When set, the exchange is made from the request as it arrives (in the
     // responder's thread) and the fields above are not used.
     std::function<TExchange(const TRecordedRequest&)> Answer;
@@ -89,6 +97,8 @@ struct TExchange
     static TExchange Silent();
     static TExchange Refuse();
     static TExchange FromRequest(std::function<TExchange(const TRecordedRequest&)> answer);
+    // This exchange bound to the requests for `target`.
+    TExchange For(const QByteArray& target) const;
 };
 
 using TScript = QList<TExchange>;
@@ -101,6 +111,7 @@ struct TRecordedRequest
     QByteArray Target;   // as sent, percent-encoding kept
     QByteArray Version;
     THeaderList Headers; // in order, names and values as sent (values trimmed)
+    bool Repeat = false; // a target whose bound exchange was already taken: the client asked again
 
     // Values of the header `name` (case-insensitive), in order.
     QList<QByteArray> Values(const QByteArray& name) const;
@@ -151,6 +162,7 @@ private:
     {
         mutable QMutex Mutex;
         TScript Script;
+        QList<QPair<QByteArray, TExchange>> Answered;   // bound exchanges taken, by target
         QList<TRecordedRequest> Requests;
         int Connections = 0;
         int PeerClosed = 0;

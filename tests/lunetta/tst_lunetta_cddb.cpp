@@ -373,8 +373,13 @@ void TestLunettaCddb::exchange_data()
         {{T1(), T2(), T3(QStringLiteral("rock"))},
          toRead + QStringList{QStringLiteral("Error: Reply larger than 4194304 bytes")}, 1, {}});
 
-    // Framing and bytes.
-    // Chunked: no Content-Length, and the file is written all the same.
+    // Framing and bytes: without Content-Length (the body ends with the
+    // connection, or chunked) the file is written all the same.
+    row("no Content-Length",
+        {lunettatest::DiscIdAnswer("\r\n", TFraming::CloseDelimited), lunettatest::CloseDelimited(single),
+         lunettatest::CloseDelimited(rock)},
+        {{T1(), T2(), T3(QStringLiteral("rock"))}, toRead + Got(2, rock) + Stored(true) + Done(0), 0,
+         {{QStringLiteral("audio0.cddb"), rock}}});
     row("chunked",
         {lunettatest::DiscIdAnswer("\r\n", TFraming::Chunked), TExchange::Ok(single, TFraming::Chunked),
          TExchange::Pieces({{rock.left(200), 0}, {rock.mid(200), 20}}, TFraming::Chunked)},
@@ -425,6 +430,11 @@ void TestLunettaCddb::exchange()
         QVERIFY(QDir(Out()).mkpath(folder));
     pattern.replace(QStringLiteral("%out%"), Out());
 
+    // The server answers by request: each exchange answers the target the
+    // row expects at its place, whatever the order, and a request the HTTP
+    // client sends again on a new connection gets the same answer.
+    for (int i = 0; i < script.size() && i < expect.Targets.size(); ++i)
+        script[i] = script.at(i).For(expect.Targets.at(i).toUtf8());
     auto server = std::make_unique<THttpResponder>();
     QVERIFY(server->Start(script));
     const QString url = Server(*server);
@@ -449,11 +459,14 @@ void TestLunettaCddb::exchange()
     QCOMPARE(run.ExitCode, expect.ExitCode);
     QVERIFY2(run.Err.isEmpty(), run.Err.constData());
 
-    // A request the HTTP client repeated on a new connection is one request.
+    // A request the HTTP client repeated is one request.
+    QList<httptest::TRecordedRequest> asked;
     QStringList targets;
     for (const httptest::TRecordedRequest& request : requests)
-        if (targets.isEmpty() || targets.last() != QString::fromUtf8(request.Target))
+        if (!request.Repeat) {
+            asked << request;
             targets << QString::fromUtf8(request.Target);
+        }
     if (targets != expect.Targets)
         qInfo("requests:\n%s", qPrintable(targets.join(QLatin1Char('\n'))));
     QCOMPARE(targets, expect.Targets);
@@ -472,14 +485,14 @@ void TestLunettaCddb::exchange()
     // script serves.
     THttpResponder again;
     QVERIFY(again.Start(script));
-    for (int i = 0; i < requests.size() && Whole(script.at(i)); ++i) {
+    for (int i = 0; i < asked.size() && Whole(script.at(i)); ++i) {
         const QByteArray served =
-            script.at(i).Answer ? script.at(i).Answer(requests.at(i)).BodyBytes() : script.at(i).BodyBytes();
+            script.at(i).Answer ? script.at(i).Answer(asked.at(i)).BodyBytes() : script.at(i).BodyBytes();
         const QString got = mDir->filePath(QStringLiteral("judged/curl%1").arg(i));
         const judges::TRun curl =
             judges::Run(QStringLiteral("curl"), {QStringLiteral("--silent"), QStringLiteral("--show-error"),
                                                  QStringLiteral("--globoff"), QStringLiteral("--output"), got,
-                                                 again.UrlText(QString::fromUtf8(requests.at(i).Target))});
+                                                 again.UrlText(QString::fromUtf8(asked.at(i).Target))});
         JUDGE_VERIFY(curl);
         Cmp(served, got);
     }
