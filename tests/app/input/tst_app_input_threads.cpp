@@ -59,8 +59,10 @@ public:
             return static_cast<TDirFileScaner*>(Thread())->Create(p);
         }
         case TKind::Check: {
+            // Enough inputs to keep the check busy while it is stopped.
             TCheckBeforeConvert::TParams p;
-            p.InFiles = {QStringLiteral("/tmp/a.wav")};
+            for (int i = 0; i < 300000; ++i)
+                p.InFiles << QStringLiteral("/n/%1.wav").arg(i);
             return static_cast<TCheckBeforeConvert*>(Thread())->Create(p);
         }
         case TKind::Grouping: {
@@ -136,8 +138,9 @@ private slots:
         for (const auto& [name, kind] : kinds) {
             QTest::addRow("%s, stop", name) << kind << TEnd::Stop;
             QTest::addRow("%s, destructor", name) << kind << TEnd::Destructor;
-            // Without a request the scanner has no folder and ends at once.
-            if (kind != TKind::Scanner)
+            // Without a request the scanner has no folder and the check no
+            // inputs: both end at once.
+            if (kind == TKind::Grouping)
                 QTest::addRow("%s, destructor without request", name) << kind << TEnd::DestructorWithoutRequest;
         }
     }
