@@ -1,5 +1,6 @@
 #include "app/window/mainwindow.h"
 
+#include "app/control/cachefolder.h"
 #include "app/control/obsoletefiles.h"
 #include "containers/tlogfilemltthread.h"
 #include "engine/tconvthread.h"
@@ -43,24 +44,36 @@ QString MainWindow::CacheFolder()
     return mSettings.CacheDir.isEmpty() ? GetCachPathStatic() : mSettings.CacheDir;
 }
 
+QString MainWindow::GetCachPath()
+{
+    if (mSettings.CacheDir.isEmpty())
+        mSettings.CacheDir = GetCachPathStatic();
+    // One folder per process: every window of it shares the folder.
+    static TCacheFolder owned;
+    return owned.Take(mSettings.CacheDir);
+}
+
 void MainWindow::ClearCacheDir()
 {
     gGeneralLog.WriteMessDate(QStringLiteral("Clear Cache Dir"));
-    // The program's temporary files are found by name masks ("*.cue",
-    // "in*.wav", ...), which in a folder that others use as well would also
-    // take the user's files and those of another running instance. Until the
-    // program keeps its temporary files in a folder of its own, nothing is
-    // deleted.
-    gGeneralLog.WriteTextDate(QStringLiteral("Cache clearing is not available in this version yet: nothing "
-                                             "deleted in ")
-                              + CacheFolder());
+    // The name masks act only in the program's own folder, never in the
+    // folder the user chose, which others may use as well.
+    const QString owned = GetCachPath();
+    if (owned.isEmpty()) {
+        gGeneralLog.WriteTextDate(QStringLiteral("No cache folder of our own in ") + CacheFolder()
+                                  + QStringLiteral(": nothing deleted"));
+        return;
+    }
+    TCacheFolder::ClearOwned(owned);
+    ClearEditArtCache();
+    mScanMetaData.ClearCache(owned);
 }
 
 void MainWindow::DeleteObsoleteFiles()
 {
     if (!mConstructed)
         return;
-    if (DeleteObsoleteEntries(CacheFolder(), mObsoleteFiles, mObsoleteDirs)) {
+    if (DeleteObsoleteEntries(GetCachPath(), mObsoleteFiles, mObsoleteDirs)) {
         if (!mObsoleteFilesTimer.isActive())
             mObsoleteFilesTimer.start();
     } else if (mObsoleteFilesTimer.isActive()) {

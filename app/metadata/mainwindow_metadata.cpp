@@ -1,5 +1,6 @@
 #include "app/window/mainwindow.h"
 
+#include "app/control/cachefolder.h"
 #include "app/metadata/artworkcachebudget.h"
 #include "app/window/ramsize.h"
 #include "ui_mainwindow.h"
@@ -35,7 +36,9 @@ qint64 MainWindow::GetRAMSizeForMeataArtworkCache_bytes(int percent)
 
 void MainWindow::ClearEditArtCache()
 {
-    // Stand-in until the metadata editor keeps an artwork cache: none to clear.
+    const QString owned = GetCachPath();
+    if (!owned.isEmpty())
+        TCacheFolder::RemoveTree(owned + QStringLiteral("/editarts"));
 }
 
 void MainWindow::CreateMetaTagEditorList()

@@ -284,6 +284,10 @@ public:
     void StopConvert();
     // The cache folder: CacheDir, else the system's.
     QString CacheFolder();
+    // The program's own folder of temporary files inside the cache folder
+    // (TCacheFolder); CacheDir set to the system's when empty. Empty when it
+    // cannot be made: then nothing is cleaned.
+    QString GetCachPath();
 
     // ---- control/mainwindow_run.cpp
     // One area of a disc image or cue sheet row for the track choice: its

@@ -633,9 +633,9 @@ private slots:
         w.mSettings.CacheDir = cache;
         w.mConstructed = true;
         w.mObsoleteFilesTimer.setInterval(60000);
-        const QString inside = Make(cache + QStringLiteral("/out2.wav"));
+        const QString inside = Make(w.GetCachPath() + QStringLiteral("/out2.wav"));
         const QString outside = Make(root.filePath(QStringLiteral("user/song.wav")));
-        const QString folder = cache + QStringLiteral("/group1");
+        const QString folder = w.GetCachPath() + QStringLiteral("/group1");
         QVERIFY(QDir().mkpath(folder));
         w.mObsoleteFiles << inside << outside;
         w.mObsoleteDirs << folder;
@@ -654,28 +654,36 @@ private slots:
         QVERIFY(QFileInfo::exists(outside + QStringLiteral(".kept")));
     }
 
-    // Name masks in a shared folder would take other people's files: until
-    // the program has a folder of its own, nothing is deleted, and the log
-    // says so.
-    void clearCacheDirDeletesNothing()
+    // Name masks in a shared folder would take other people's files: they
+    // act only in the program's own folder inside it.
+    void clearCacheDirActsInItsOwnFolder()
     {
         MainWindow& w = *mWindow;
         QTemporaryDir cache;
         w.mSettings.CacheDir = cache.path();
         const QStringList decoys{Make(cache.filePath(QStringLiteral("x.cue"))),
+                                 Make(cache.filePath(QStringLiteral("song.cue"))),
                                  Make(cache.filePath(QStringLiteral("in1.wav"))),
                                  Make(cache.filePath(QStringLiteral("out7.wav"))),
                                  Make(cache.filePath(QStringLiteral("audio1.cddb"))),
                                  Make(cache.filePath(QStringLiteral("group2024/track.wav")))};
+        const QString owned = w.GetCachPath();
+        QCOMPARE(QFileInfo(owned).path(), cache.path());
+        const QStringList ours{Make(owned + QStringLiteral("/x.cue")), Make(owned + QStringLiteral("/in1.wav")),
+                               Make(owned + QStringLiteral("/group2024/track.wav")),
+                               Make(owned + QStringLiteral("/editarts/a.png"))};
+        const QString kept = Make(owned + QStringLiteral("/notes.txt"));
         w.ClearCacheDir();
         for (const QString& decoy : decoys)
             QVERIFY2(QFileInfo::exists(decoy), qPrintable(decoy));
+        for (const QString& file : ours)
+            QVERIFY2(!QFileInfo::exists(file), qPrintable(file));
+        QVERIFY(!QFileInfo::exists(owned + QStringLiteral("/editarts")));
+        QVERIFY(QFileInfo::exists(kept));
         QFile log(mLogFile);
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(log.readAll());
         QVERIFY(text.contains(QStringLiteral(" &gt; Clear Cache Dir")));
-        QVERIFY(text.contains(QStringLiteral("Cache clearing is not available in this version yet: nothing deleted in ")
-                              + TLogFileMltThread::EscapeText(cache.path())));
     }
 
     void ditherAndSubfolderSwitches()
