@@ -1,5 +1,6 @@
 #include "app/window/mainwindow.h"
 
+#include "app/codecs/inputcodectable.h"
 #include "app/window/qmessageboxcustom.h"
 #include "containers/filework.h"
 #include "engine/records/bitdepthcaptions.h"
@@ -52,10 +53,10 @@ QString MainWindow::GetExtInIniTemplateFileName()
 
 void MainWindow::LoadAddOutExtentions(bool Reload, QString InPath, QString OutPath)
 {
-    Q_UNUSED(InPath);
+    Q_UNUSED(Reload);
     Q_UNUSED(OutPath);
-    LogNotAvailable(Reload ? QStringLiteral("Reading the codec tables")
-                           : QStringLiteral("Reading the output codec table"));
+    AdditionalExtentionsInRead(mAddExtensionsIn, InPath);
+    LogNotAvailable(QStringLiteral("Reading the output codec table"));
     // The external entries kept in memory follow the native formats.
     QList<TAdditionalExtensions> external;
     for (const TAdditionalExtensions& entry : mAddExtensionsOut)
@@ -139,6 +140,16 @@ bool MainWindow::AdditionalExtentionsInSave(QList<TAdditionalExtensions>& List, 
     mAddExtensionsIn = List;
     LogNotAvailable(QStringLiteral("Writing the input codec table"));
     return false;
+}
+
+bool MainWindow::AdditionalExtentionsInRead(QList<TAdditionalExtensions>& List, QString Path)
+{
+    if (Path.isEmpty()) {
+        Path = GetExtInIniFileName();
+        EnsureCodecTable(Path, GetExtInIniTemplateFileName());
+    }
+    List = ReadInputCodecTable(Path);
+    return true;
 }
 
 bool MainWindow::ResetAdditionalExtentionsIn()

@@ -183,10 +183,7 @@ QString TConvertFile::InFileConvertToWAV()
     case 1:
         return DecodeFlac();
     default:
-        Log(QStringLiteral("Decode file begin '") + in + QStringLiteral("' to '") + mParams.OutFileName
-            + QStringLiteral("'"));
-        Log(QStringLiteral("Error: no decoder for this input format yet (") + in + QStringLiteral(")"));
-        return QString();
+        return DecodeExternal();
     }
 }
 

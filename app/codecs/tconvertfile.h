@@ -12,8 +12,10 @@
 
 // Prepares one input as a file the program reads itself: WAV, RF64, AIFF and
 // DSF come back as they are, FLAC is decoded into the request's output WAV
-// with its tags; other formats are not decoded yet (logged, empty result).
-// Construct, Create(request), InFileConvertToWAV, Destroy.
+// with its tags; other formats go through the external decoder that the
+// request's input codec table names for their extension (a group input, an
+// SACD image say, into the folder OutFileName). Construct,
+// Create(request), InFileConvertToWAV, Destroy.
 //
 // Threads: everything in the owner's thread but Terminate, which any thread
 // may call; the stop flag is guarded by mStopMutex.
@@ -48,6 +50,19 @@ public:
 
     static int GetIndexOfAdditionalExtension(QString path, QList<TAdditionalExtensions>& table);
 
+    // The program and arguments of an external decoder run: the template is
+    // split into arguments first (quotes group words) and the macros are
+    // filled in afterwards, so a file name with quotes, blanks or a leading
+    // "-" stays one argument whatever it holds. "%inputfile%",
+    // "%outputfile%", "%outputfiledsf%" (a ".dsf" output only), "%mch%" (the
+    // multichannel or stereo option, split into words when it stands alone)
+    // and "%outgroupdir%" (the output folder) are filled; "%dffoutput%" and
+    // "%itisgroup%" are dropped; other "%"-names stay as written. The
+    // program's "%userhome%" is the home folder; "../" and "./" are relative
+    // to the program folder.
+    static QStringList DecoderArguments(const TAdditionalExtensions& entry, const QString& in, const QString& out,
+                                        const QString& mch, const QString& appDir, QString& program);
+
 signals:
     void sigLogMessage(QString Message, QDateTime DateTime = QDateTime::currentDateTime());
     void ProgressClbk(qint64 Processed_bytes, qint64 Total_bytes, QString Comm);
@@ -56,6 +71,8 @@ signals:
 private:
     bool StopRequested();
     QString DecodeFlac();
+    // The external decoder run (tconvertfile_external.cpp).
+    QString DecodeExternal();
     void Log(const QString& message);
 
     bool mCreated = false;

@@ -383,6 +383,9 @@ public:
     void StartDownloadCodec(QString DisplayName, QString ExePath, QString DownloadURL, QString UnavailableMessage);
     bool AdditionalExtentionsOutSave(QList<TAdditionalExtensions>& List, QString Path);
     bool AdditionalExtentionsInSave(QList<TAdditionalExtensions>& List, QString Path);
+    // Replaces List with the input codec table at Path (empty: the user's
+    // "extensions_in.ini", copied from the template when missing); true.
+    bool AdditionalExtentionsInRead(QList<TAdditionalExtensions>& List, QString Path);
     bool ResetAdditionalExtentionsIn();
     bool ResetAdditionalExtentionsOut();
     QString EncodeBitDepth(int bits, bool isFloat);

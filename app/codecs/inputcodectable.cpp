@@ -1,0 +1,38 @@
+#include "app/codecs/inputcodectable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+QList<TAdditionalExtensions> ReadInputCodecTable(const QString& path)
+{
+    QList<TAdditionalExtensions> table;
+    if (!QFileInfo(path).isFile())
+        return table;
+    QSettings ini(path, QSettings::IniFormat);
+    for (const QString& group : ini.childGroups()) {
+        ini.beginGroup(group);
+        TAdditionalExtensions entry;
+        entry.GroupName = group;
+        entry.NameExtension = ini.value(QStringLiteral("NameExtension")).toString().toLower();
+        entry.NameExtensionDisplayed = ini.value(QStringLiteral("NameExtensionDisplayed")).toString();
+        entry.ExeName = ini.value(QStringLiteral("ExeName")).toString();
+        entry.Params = ini.value(QStringLiteral("Params")).toString();
+        ini.endGroup();
+        if (entry.ExeName.isEmpty() || entry.Params.isEmpty())
+            continue;
+        table.append(entry);
+    }
+    return table;
+}
+
+bool EnsureCodecTable(const QString& path, const QString& templatePath)
+{
+    if (QFileInfo(path).isFile())
+        return true;
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !QFile::copy(templatePath, path))
+        return false;
+    // A copy of a bundled resource is read-only.
+    return QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}

@@ -1,0 +1,339 @@
+// The external decoder run of an input preparation: the argument list built
+// from a codec template (split first, then filled, so odd file names stay
+// one argument), and runs of a fake SACD extractor. The fake is this test
+// program itself, copied under the name "sacd_extract": it records its
+// arguments and working folder and, as TARNWELL_FAKE_MODE says, writes three
+// DSD files into the folder after "-o", fails, crashes, hangs or writes
+// nothing.
+
+#include "app/codecs/inputcodectable.h"
+#include "app/codecs/tconvertfile.h"
+#include "containers/filework.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <thread>
+
+#include <unistd.h>
+
+namespace {
+
+// The fake extractor.
+int Fake(int argc, char** argv)
+{
+    const QByteArray mode = qgetenv("TARNWELL_FAKE_MODE");
+    QFile record(qEnvironmentVariable("TARNWELL_FAKE_RECORD"));
+    if (record.open(QIODevice::WriteOnly)) {
+        record.write(QDir::currentPath().toUtf8() + '\0');
+        for (int i = 1; i < argc; ++i)
+            record.write(QByteArray(argv[i]) + '\0');
+        record.close();
+    }
+    if (mode == "crash")
+        std::abort();
+    if (mode == "fail")
+        return 3;
+    if (mode == "hang") {
+        for (;;)
+            ::pause();
+    }
+    if (mode == "silent")
+        return 0;
+    QString folder;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (QByteArray(argv[i]) == "-o")
+            folder = QString::fromLocal8Bit(argv[i + 1]);
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return 2;
+    for (const char* name : {"01 - A.dsf", "02 - B.dsf", "03 - C.dsf"}) {
+        QFile f(folder + QLatin1Char('/') + QLatin1String(name));
+        if (!f.open(QIODevice::WriteOnly) || f.write("DSD ") != 4)
+            return 2;
+    }
+    std::printf("extracted 3 tracks\n");
+    return 0;
+}
+
+TAdditionalExtensions Entry(const QString& ext, const QString& exe, const QString& params)
+{
+    TAdditionalExtensions e;
+    e.NameExtension = ext;
+    e.ExeName = exe;
+    e.Params = params;
+    return e;
+}
+
+QStringList Recorded(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList parts = QString::fromUtf8(f.readAll()).split(QChar(0));
+    if (!parts.isEmpty() && parts.last().isEmpty())
+        parts.removeLast();
+    return parts;
+}
+
+} // namespace
+
+class TstAppConvertFileExternal : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(mBin.isValid());
+        mFake = mBin.filePath(QStringLiteral("sacd_extract"));
+        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), mFake));
+        QVERIFY(QFile::setPermissions(mFake, QFile::permissions(mFake) | QFileDevice::ExeOwner));
+        mRecord = mBin.filePath(QStringLiteral("args"));
+        qputenv("TARNWELL_FAKE_RECORD", QFile::encodeName(mRecord));
+    }
+
+    void init() { QFile::remove(mRecord); }
+
+    void arguments_data()
+    {
+        QTest::addColumn<QString>("params");
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("mch");
+        QTest::addColumn<QStringList>("expected");
+        const QString odd = QStringLiteral("/m/-\"odd\" name %outputfile%.iso");
+        QTest::newRow("plain") << "-i %inputfile% -o %outputfile%" << "/m/a.ape" << "/t/in1.wav" << ""
+                               << QStringList{"-i", "/m/a.ape", "-o", "/t/in1.wav"};
+        QTest::newRow("quotes, blanks, a leading dash and a macro in the name stay one argument")
+            << "-i \"%inputfile%\" -o %outputfile%" << odd << "/t/in1.wav" << ""
+            << QStringList{"-i", odd, "-o", "/t/in1.wav"};
+        QTest::newRow("option words of %mch%") << "%mch% -p -o %outgroupdir%" << "/m/d.iso" << "group7" << "-2 -s"
+                                               << QStringList{"-2", "-s", "-p", "-o", "group7"};
+        QTest::newRow("empty %mch% and dropped macros") << "%mch% %dffoutput% %itisgroup% -x" << "/m/d.dff"
+                                                        << "/t/in.dsf" << "" << QStringList{"-x"};
+        QTest::newRow("macro inside an argument") << "--in=%inputfile% --mode=%mch%" << "/m/a b.ape" << "/t/o.wav"
+                                                  << "-m" << QStringList{"--in=/m/a b.ape", "--mode=-m"};
+        QTest::newRow("%outputfiledsf% only for a dsf output")
+            << "%outputfiledsf% %outputfiledsf%" << "/m/x.dff" << "/t/o.wav" << "" << QStringList{"%outputfiledsf%",
+                                                                                                 "%outputfiledsf%"};
+        QTest::newRow("%outputfiledsf% of a dsf") << "-o %outputfiledsf%" << "/m/x.dff" << "/t/o.dsf" << ""
+                                                  << QStringList{"-o", "/t/o.dsf"};
+        QTest::newRow("other names stay") << "%metadatafile% %userhome% 100%" << "/m/a.ape" << "/t/o.wav" << ""
+                                          << QStringList{"%metadatafile%", "%userhome%", "100%"};
+    }
+    void arguments()
+    {
+        QFETCH(QString, params);
+        QFETCH(QString, in);
+        QFETCH(QString, out);
+        QFETCH(QString, mch);
+        QFETCH(QStringList, expected);
+        QString program;
+        QCOMPARE(TConvertFile::DecoderArguments(Entry(QStringLiteral("ape"), QStringLiteral("/usr/bin/dec"), params),
+                                                in, out, mch, QStringLiteral("/app"), program),
+                 expected);
+        QCOMPARE(program, QStringLiteral("/usr/bin/dec"));
+    }
+
+    void programPaths_data()
+    {
+        QTest::addColumn<QString>("exe");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("absolute") << "/opt/x/dec" << "/opt/x/dec";
+        QTest::newRow("up from the program folder") << "../codecs/dec" << "/app/../codecs/dec";
+        QTest::newRow("in the program folder") << "./dec" << "/app/dec";
+        QTest::newRow("home") << "%userhome%/bin/dec" << QDir::homePath() + "/bin/dec";
+    }
+    void programPaths()
+    {
+        QFETCH(QString, exe);
+        QFETCH(QString, expected);
+        QString program;
+        TConvertFile::DecoderArguments(Entry(QStringLiteral("ape"), exe, QStringLiteral("x")), QStringLiteral("/a.ape"),
+                                       QStringLiteral("/o.wav"), QString(), QStringLiteral("/app"), program);
+        QCOMPARE(program, expected);
+    }
+
+    // The extractor runs in the temporary folder, so the bare group name
+    // lands there; an image named with a quote, blanks and a leading "-"
+    // reaches it as one argument.
+    void extractsIntoTheTemporaryFolder()
+    {
+        QTemporaryDir dir;
+        const QString image = dir.filePath(QStringLiteral("-\"My\" disc image.iso"));
+        QVERIFY(QFile(image).open(QIODevice::WriteOnly));
+        const QString temp = dir.filePath(QStringLiteral("cache"));
+        QStringList log;
+        const QString result = Run(image, QStringLiteral("group42"), temp, "write", log);
+        QCOMPARE(result, temp + QStringLiteral("/group42"));
+        QCOMPARE(QDir(result).entryList(QDir::Files, QDir::Name),
+                 (QStringList{"01 - A.dsf", "02 - B.dsf", "03 - C.dsf"}));
+        const QStringList recorded = Recorded(mRecord);
+        QCOMPARE(recorded.value(0), temp);
+        QCOMPARE(recorded.mid(1), (QStringList{"-i", image, "-s", "-2", "-p", "-o", "group42"}));
+        QVERIFY2(log.contains(QStringLiteral("app c: extracted 3 tracks")), qPrintable(log.join('\n')));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QByteArray>("mode");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("exit code") << QByteArray("fail") << "ended with exit code 3, nothing written";
+        QTest::newRow("crash") << QByteArray("crash") << "crashed";
+        QTest::newRow("nothing written") << QByteArray("silent") << "ended with exit code 0, nothing written";
+    }
+    void failures()
+    {
+        QFETCH(QByteArray, mode);
+        QFETCH(QString, logged);
+        QTemporaryDir dir;
+        const QString image = dir.filePath(QStringLiteral("disc.iso"));
+        QVERIFY(QFile(image).open(QIODevice::WriteOnly));
+        QStringList log;
+        QCOMPARE(Run(image, QStringLiteral("group1"), dir.filePath(QStringLiteral("cache")), mode, log), QString());
+        const QString text = log.join(QLatin1Char('\n'));
+        QVERIFY2(text.contains(logged), qPrintable(text));
+        QVERIFY(QDir(dir.filePath(QStringLiteral("cache/group1"))).entryList(QDir::Files).isEmpty());
+    }
+
+    void programThatCannotStart()
+    {
+        QTemporaryDir dir;
+        TConvertFile convert;
+        QStringList log;
+        connect(&convert, &TConvertFile::sigLogMessage, this, [&](QString m, QDateTime) { log << m; });
+        TConvertFile::TParams p;
+        p.InFileName = dir.filePath(QStringLiteral("a.ape"));
+        p.OutFileName = dir.filePath(QStringLiteral("in1.wav"));
+        p.TempPath = dir.path();
+        p.AdditionalExtentionsIn = {Entry(QStringLiteral("ape"), dir.filePath(QStringLiteral("no-such-decoder")),
+                                          QStringLiteral("%inputfile% %outputfile%"))};
+        QVERIFY(convert.Create(p));
+        QCOMPARE(convert.InFileConvertToWAV(), QString());
+        QVERIFY2(log.join('\n').contains(QStringLiteral("Error: cannot start")), qPrintable(log.join('\n')));
+    }
+
+    // The owner's stop ends a hung extractor: the child is gone and nothing
+    // is handed back.
+    void stopEndsAHungTool()
+    {
+        QTemporaryDir dir;
+        const QString image = dir.filePath(QStringLiteral("disc.iso"));
+        QVERIFY(QFile(image).open(QIODevice::WriteOnly));
+        std::atomic<bool> stop{false};
+        std::thread stopper([&stop] {
+            QThread::msleep(700);
+            stop = true;
+        });
+        QStringList log;
+        const QString result = Run(image, QStringLiteral("group2"), dir.filePath(QStringLiteral("cache")), "hang", log,
+                                   &stop);
+        stopper.join();
+        QCOMPARE(result, QString());
+        QVERIFY2(log.join('\n').contains(QStringLiteral("Stopped: ")), qPrintable(log.join('\n')));
+    }
+
+    // An image above half the free space whose extraction fails: one
+    // low-disk message about the temporary folder.
+    void lowDiskSpace()
+    {
+        QTemporaryDir dir;
+        const QString image = dir.filePath(QStringLiteral("big.iso"));
+        const qint64 free = GetFreeSpaceByFile(dir.path());
+        QVERIFY(free > 0);
+        QFile f(image);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(free / 2 + (qint64(1) << 30)));   // sparse
+        f.close();
+        QStringList log;
+        QList<QPair<bool, QString>> messages;
+        QCOMPARE(Run(image, QStringLiteral("group3"), dir.filePath(QStringLiteral("cache")), "silent", log, nullptr,
+                     &messages),
+                 QString());
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(messages.first().first);
+        QVERIFY(messages.first().second.contains(QStringLiteral("Possibly low disk spase")));
+    }
+
+    // The input codec table as the window reads it: the four fields, the
+    // extension lower-cased, groups without program or template left out.
+    void inputCodecTable()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("extensions_in.ini"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[ape]\nNameExtension=APE\nNameExtensionDisplayed=Monkey's Audio\nExeName=../codecs/mac\n"
+                "Params=%inputfile% %outputfile% -d\n"
+                "[iso]\nNameExtension=iso\nNameExtensionDisplayed=SACD image\nExeName=%userhome%/bin/sacd_extract\n"
+                "Params=\"-i %inputfile% -s %mch% -p -o %outgroupdir%\"\n"
+                "[noexe]\nNameExtension=wv\nParams=x\n"
+                "[noparams]\nNameExtension=tak\nExeName=/bin/tak\n");
+        f.close();
+        const QList<TAdditionalExtensions> table = ReadInputCodecTable(path);
+        QCOMPARE(table.size(), 2);
+        QCOMPARE(table.at(0).GroupName, QStringLiteral("ape"));
+        QCOMPARE(table.at(0).NameExtension, QStringLiteral("ape"));
+        QCOMPARE(table.at(0).NameExtensionDisplayed, QStringLiteral("Monkey's Audio"));
+        QCOMPARE(table.at(0).ExeName, QStringLiteral("../codecs/mac"));
+        QCOMPARE(table.at(0).Params, QStringLiteral("%inputfile% %outputfile% -d"));
+        QCOMPARE(table.at(1).Params, QStringLiteral("-i %inputfile% -s %mch% -p -o %outgroupdir%"));
+        QVERIFY(ReadInputCodecTable(dir.filePath(QStringLiteral("missing.ini"))).isEmpty());
+        // A missing table comes from the template and can be written.
+        const QString copy = dir.filePath(QStringLiteral("data/extensions_in.ini"));
+        QVERIFY(EnsureCodecTable(copy, path));
+        QVERIFY(QFileInfo(copy).isWritable());
+        QCOMPARE(ReadInputCodecTable(copy).size(), 2);
+    }
+
+private:
+    QString Run(const QString& image, const QString& out, const QString& temp, const QByteArray& mode,
+                QStringList& log, const std::atomic<bool>* stop = nullptr,
+                QList<QPair<bool, QString>>* lowDisk = nullptr)
+    {
+        qputenv("TARNWELL_FAKE_MODE", mode);
+        TConvertFile convert;
+        connect(&convert, &TConvertFile::sigLogMessage, this, [&log](QString m, QDateTime) { log << m; });
+        if (lowDisk != nullptr)
+            connect(&convert, &TConvertFile::sigLowDiskSpace, this,
+                    [lowDisk](bool temp, QString text) { lowDisk->append({temp, text}); });
+        TConvertFile::TParams p;
+        p.InFileName = image;
+        p.OutFileName = out;
+        p.TempPath = temp;
+        p.StopFlag = stop;
+        p.Stereo = true;
+        p.StereoOption = QStringLiteral("-2");
+        p.MultichannelOption = QStringLiteral("-m");
+        p.LowDiskSpaceTempFolder = true;
+        p.AdditionalExtentionsIn = {Entry(QStringLiteral("iso"), mFake,
+                                          QStringLiteral("-i %inputfile% -s %mch% -p -o %outgroupdir%"))};
+        if (!convert.Create(p))
+            return QStringLiteral("not created");
+        return convert.InFileConvertToWAV();
+    }
+
+    QTemporaryDir mBin;
+    QString mFake;
+    QString mRecord;
+};
+
+int main(int argc, char** argv)
+{
+    if (QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() == QLatin1String("sacd_extract"))
+        return Fake(argc, argv);
+    QCoreApplication app(argc, argv);
+    TstAppConvertFileExternal test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_app_convertfile_external.moc"
