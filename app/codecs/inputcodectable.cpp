@@ -1,5 +1,7 @@
 #include "app/codecs/inputcodectable.h"
 
+#include "containers/filework.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +27,26 @@ QList<TAdditionalExtensions> ReadInputCodecTable(const QString& path)
         table.append(entry);
     }
     return table;
+}
+
+bool IsGroupFile(const QList<TAdditionalExtensions>& table, const QString& path)
+{
+    switch (GetFileType(path)) {
+    case 0: // WAV
+    case 1: // FLAC
+    case 2: // AIFF
+    case 3: // DSF
+    case 6: // RF64
+        return false;
+    default:
+        break;
+    }
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    for (const TAdditionalExtensions& entry : table)
+        if (entry.NameExtension.toLower() == suffix)
+            return entry.Params.contains(QStringLiteral("%outgroupdir%"))
+                   || entry.Params.contains(QStringLiteral("%itisgroup%"));
+    return false;
 }
 
 bool EnsureCodecTable(const QString& path, const QString& templatePath)

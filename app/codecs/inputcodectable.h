@@ -14,6 +14,12 @@
 // empty table.
 QList<TAdditionalExtensions> ReadInputCodecTable(const QString& path);
 
+// True when `path` is a group file: its suffix is not one the program reads
+// itself, an entry of `table` serves it (suffixes compared lower-cased) and
+// that entry's template holds "%outgroupdir%" or "%itisgroup%" (its decoder
+// writes a folder of files).
+bool IsGroupFile(const QList<TAdditionalExtensions>& table, const QString& path);
+
 // Makes sure `path` exists: a missing table is copied from `templatePath`
 // (the bundled template) and made writable by its owner. False when there
 // is neither.

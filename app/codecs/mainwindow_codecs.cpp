@@ -202,11 +202,7 @@ int MainWindow::GetIndexOfAdditionalExtensionIn(QList<TAdditionalExtensions>& Ta
 
 bool MainWindow::IsGroupFileIn(QList<TAdditionalExtensions>& Table, QString Path)
 {
-    const int index = GetIndexOfAdditionalExtensionIn(Table, Path);
-    if (index < 0)
-        return false;
-    const QString& params = Table[index].Params;
-    return params.contains(QStringLiteral("%outgroupdir%")) || params.contains(QStringLiteral("%itisgroup%"));
+    return IsGroupFile(Table, Path);
 }
 
 bool MainWindow::ResetCodecs(QString Text)

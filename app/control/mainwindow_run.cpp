@@ -18,6 +18,7 @@
 #include <QIcon>
 #include <QLocale>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QRect>
 #include <QStorageInfo>
@@ -346,9 +347,24 @@ void MainWindow::onFilesPreProcessed(QStringList NormalizedInFileList, bool NotC
 
     mConvertInputGroup = new ConvertInputGroup(this);
     connect(mConvertInputGroup, &ConvertInputGroup::LogMessage, this, &MainWindow::onLogMessage, Qt::AutoConnection);
+    // Both queued, so the thread never waits for this one (Start, a stop and
+    // the teardown wait for the thread); what comes from a preparation that
+    // was told to stop or is no longer the run's is dropped.
+    const QPointer<ConvertInputGroup> preparation(mConvertInputGroup);
+    const auto current = [this, preparation] {
+        return preparation && preparation == mConvertInputGroup && !preparation->IsTerminated();
+    };
     connect(mConvertInputGroup, &ConvertInputGroup::AppendToInputFilesList, this,
-            &MainWindow::onAppendToInputFilesList, Qt::BlockingQueuedConnection);
-    connect(mConvertInputGroup, &ConvertInputGroup::StartConvert, this, &MainWindow::onStartConvert,
+            [this, current](const QStringList& Files, const QStringList& Originals, const QList<TCuttedFiles>& Cutted) {
+                if (current())
+                    onAppendToInputFilesList(Files, Originals, Cutted);
+            },
+            Qt::QueuedConnection);
+    connect(mConvertInputGroup, &ConvertInputGroup::StartConvert, this,
+            [this, current] {
+                if (current())
+                    onStartConvert();
+            },
             Qt::QueuedConnection);
     connect(mConvertInputGroup, &ConvertInputGroup::sigLowDiskSpace, this, &MainWindow::onLowDiskSpace,
             Qt::QueuedConnection);

@@ -62,6 +62,8 @@ protected:
     }
 
     bool StopRequested() const { return mStop; }
+    // For helpers that poll the flag themselves (a tool runner).
+    const std::atomic<bool>* StopFlag() const { return &mStop; }
     // The body of a thread that has nothing to do yet: returns once told to
     // stop.
     void WaitForStop() const

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 namespace testfiles {
 
@@ -20,6 +21,16 @@ inline bool WriteBytes(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// The file's text split at zero bytes (how fake tools record their
+// arguments), without the empty piece after the last one.
+inline QStringList ZeroSeparated(const QString& path)
+{
+    QStringList parts = QString::fromUtf8(ReadBytes(path)).split(QChar(0));
+    if (!parts.isEmpty() && parts.last().isEmpty())
+        parts.removeLast();
+    return parts;
 }
 
 } // namespace testfiles

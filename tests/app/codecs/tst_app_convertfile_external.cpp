@@ -9,6 +9,7 @@
 #include "app/codecs/inputcodectable.h"
 #include "app/codecs/tconvertfile.h"
 #include "containers/filework.h"
+#include "testfiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -70,17 +71,6 @@ TAdditionalExtensions Entry(const QString& ext, const QString& exe, const QStrin
     e.ExeName = exe;
     e.Params = params;
     return e;
-}
-
-QStringList Recorded(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QStringList parts = QString::fromUtf8(f.readAll()).split(QChar(0));
-    if (!parts.isEmpty() && parts.last().isEmpty())
-        parts.removeLast();
-    return parts;
 }
 
 } // namespace
@@ -176,7 +166,7 @@ private slots:
         QCOMPARE(result, temp + QStringLiteral("/group42"));
         QCOMPARE(QDir(result).entryList(QDir::Files, QDir::Name),
                  (QStringList{"01 - A.dsf", "02 - B.dsf", "03 - C.dsf"}));
-        const QStringList recorded = Recorded(mRecord);
+        const QStringList recorded = testfiles::ZeroSeparated(mRecord);
         QCOMPARE(recorded.value(0), temp);
         QCOMPARE(recorded.mid(1), (QStringList{"-i", image, "-s", "-2", "-p", "-o", "group42"}));
         QVERIFY2(log.contains(QStringLiteral("app c: extracted 3 tracks")), qPrintable(log.join('\n')));

@@ -3,6 +3,7 @@
 // end of every pass, the run start's own refusals and checks, the track
 // choice, the slot bars and the progress drawn into the application icon.
 
+#include "app/input/convertinputgroup.h"
 #include "app/window/mainwindow.h"
 #include "containers/tlogfilemltthread.h"
 #include "guitest.h"
@@ -10,6 +11,7 @@
 #include "ui_mainwindow.h"
 #include "windowtestlog.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -487,6 +489,51 @@ private slots:
         QVERIFY(!w.mConvertInputGroup);
         QCOMPARE(w.ui->InFilesList->rowCount(), 0);
         QCOMPARE(CountLines(w, QStringLiteral("Start converting")), 0);
+    }
+
+    // The preparation hands its lists over queued: a run that is replaced
+    // (the next Start deletes it) or told to stop before they arrive adds
+    // nothing and starts nothing; only the current run's lists count. The
+    // old preparation ends without the window's event loop, which a
+    // blocking hand-over would never let it do.
+    void staleHandOverIgnored_data()
+    {
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("replaced by a new run") << true;
+        QTest::newRow("told to stop") << false;
+    }
+    void staleHandOverIgnored()
+    {
+        QFETCH(bool, replaced);
+        MainWindow& w = W();
+        const QString first = In(QStringLiteral("a/1.wav"));
+        const QString second = In(QStringLiteral("b/2.wav"));
+        w.mPreCheckRunning = true;
+        w.mConvertRunning = true;
+        w.onFilesPreProcessed({first}, true, false, false, false, 0, 0, 10);
+        ConvertInputGroup* old = w.mConvertInputGroup;
+        QVERIFY(old);
+        QVERIFY(old->wait(20000));
+        old->Terminate();
+        if (!replaced) {
+            for (int hop = 0; hop < 3; ++hop)
+                QCoreApplication::sendPostedEvents();
+            QVERIFY(w.mRunInputs.isEmpty());
+            QVERIFY(gJobs.isEmpty());
+            QCOMPARE(CountLines(w, QStringLiteral("StartC B")), 0);
+            return;
+        }
+        delete old;
+        w.mConvertInputGroup = nullptr;
+        w.mPreCheckRunning = true;
+        w.onFilesPreProcessed({second}, true, false, false, false, 0, 0, 10);
+        QVERIFY(w.mConvertInputGroup);
+        QVERIFY(w.mConvertInputGroup->wait(20000));
+        QTRY_COMPARE_WITH_TIMEOUT(gJobs.size(), 1, 10000);
+        QCoreApplication::processEvents();
+        QCOMPARE(w.mRunInputs, QStringList{second});
+        QCOMPARE(gJobs.size(), 1);
+        QCOMPARE(CountLines(w, QStringLiteral("StartC B")), 1);
     }
 
     // The Start button's own refusals.

@@ -66,8 +66,15 @@ public:
             return static_cast<TCheckBeforeConvert*>(Thread())->Create(p);
         }
         case TKind::Grouping: {
+            // A group file whose decoder does not end by itself.
             ConvertInputGroup::TParams p;
-            p.InFiles = {QStringLiteral("/tmp/a.cue")};
+            p.InFiles = {QStringLiteral("/tmp/a.iso")};
+            p.CachePath = mCache.path();
+            TAdditionalExtensions sleeper;
+            sleeper.NameExtension = QStringLiteral("iso");
+            sleeper.ExeName = QStringLiteral("/bin/sleep");
+            sleeper.Params = QStringLiteral("%itisgroup% 600");
+            p.AdditionalExtentionsIn = {sleeper};
             return static_cast<ConvertInputGroup*>(Thread())->Create(&p);
         }
         }
@@ -95,6 +102,7 @@ public:
 private:
     TKind mKind;
     QTemporaryDir mFolder;
+    QTemporaryDir mCache;
     std::unique_ptr<QThread> mThread;
 };
 
@@ -138,10 +146,7 @@ private slots:
         for (const auto& [name, kind] : kinds) {
             QTest::addRow("%s, stop", name) << kind << TEnd::Stop;
             QTest::addRow("%s, destructor", name) << kind << TEnd::Destructor;
-            // Without a request the scanner has no folder and the check no
-            // inputs: both end at once.
-            if (kind == TKind::Grouping)
-                QTest::addRow("%s, destructor without request", name) << kind << TEnd::DestructorWithoutRequest;
+            // Without a request none of them has work: each ends at once.
         }
     }
     void endingARunningThread()
@@ -214,31 +219,16 @@ private slots:
         QCOMPARE(log.last(), QStringLiteral("Scan directory finished"));
     }
 
-    // The stand-in says in the log that it does nothing yet.
-    void groupingSaysItDoesNotPrepare()
+    // The log slot relays the lines of the grouping thread's helpers.
+    void groupingRelaysLogLines()
     {
         ConvertInputGroup group(nullptr);
         QStringList log;
         QList<QDateTime> times;
-        int terminated = 0;
-        int started = 0;
         connect(&group, &ConvertInputGroup::LogMessage, this, [&](QString line, QDateTime when) {
             log << line;
             times << when;
         });
-        connect(&group, &ConvertInputGroup::sigTerminate, this, [&terminated] { ++terminated; });
-        connect(&group, &ConvertInputGroup::StartConvert, this, [&started] { ++started; });
-        ConvertInputGroup::TParams p;
-        p.InFiles = {QStringLiteral("a.cue"), QStringLiteral("b.flac")};
-        QVERIFY(group.Create(&p));
-        group.start();
-        QTRY_COMPARE_WITH_TIMEOUT(log.size(), 1, 5000);
-        QCOMPARE(log[0], QStringLiteral("Input preparation is not available in this build yet (2 inputs)"));
-        group.Terminate();
-        QCOMPARE(terminated, 1);
-        QCoreApplication::processEvents();
-        QCOMPARE(started, 0);
-        // The log slot relays the lines of its helpers.
         const QDateTime when(QDate(2026, 1, 2), QTime(3, 4, 5));
         group.onLogMessage(QStringLiteral("relayed"), when);
         QCOMPARE(log.last(), QStringLiteral("relayed"));
