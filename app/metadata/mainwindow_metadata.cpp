@@ -62,6 +62,7 @@ void MainWindow::CreateMetaTagEditorList()
             Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
     TScanMetaData::TParams scan;
     scan.MetaTagEditorList = mMetaTagEditors;
+    scan.Encoding = mSettings.Encoding;
     if (mScanMetaData.Create(scan))
         mScanMetaData.start();
 }

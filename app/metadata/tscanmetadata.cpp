@@ -1,6 +1,37 @@
 #include "app/metadata/tscanmetadata.h"
 
+#include "app/input/tcuetomultiplefiles.h"
+
 #include <QFileInfo>
+
+namespace {
+
+// The tracks of a cue sheet as the one area of its row (channel count 0).
+bool CueSheetInfo(const QString& path, const QString& encoding, TSISOImgInfo& info)
+{
+    TCueToMultipleFiles sheet;
+    TCueToMultipleFiles::TParams request;
+    request.CueFileName = path;
+    request.Encoding = encoding;
+    QList<TCuttedFiles> records;
+    if (!sheet.Create(request) || !sheet.GetCuttedFilesList(records))
+        return false;
+    TSISOImgArea area;
+    area.ChannelNumber = 0;
+    for (const TCuttedFiles& record : std::as_const(records)) {
+        TSISOImgTrack track;
+        track.TrackNumber = record.TrackNum;
+        track.Title = record.Title;
+        track.Performer = record.Performer;
+        track.Selected = true;
+        area.Tracks << track;
+    }
+    info = TSISOImgInfo();
+    info.Areas << area;
+    return true;
+}
+
+} // namespace
 
 TScanMetaData::TScanMetaData(QObject* parent)
     : TStoppableThread(parent)
@@ -47,7 +78,14 @@ void TScanMetaData::run()
         if (StopRequested())
             return;
         const QString path = model.GetFilePathName();
-        if (QFileInfo(path).suffix().toLower() != QStringLiteral("iso"))
+        const QString suffix = QFileInfo(path).suffix().toLower();
+        if (suffix == QLatin1String("cue")) {
+            TSISOImgInfo info;
+            if (CueSheetInfo(path, mParams.Encoding, info))
+                emit ISOImgInfoRead_sig(path, info);
+            continue;
+        }
+        if (suffix != QLatin1String("iso"))
             continue;
         TSISOImgInfo info;
         QString error;

@@ -15,8 +15,11 @@
 // its own and reports with Scanned_sig. The window holds one for its whole
 // life. This stand-in reads no tags (it says so in the log); it reads the
 // description of every SACD disc image (".iso", any case) of the list and
-// hands it over with ISOImgInfoRead_sig, by path, since the list may have
-// changed when the signal arrives. It polls the stop flag between files and
+// the tracks of every cue sheet (".cue", any case: one area of channel
+// count 0 holding one selected track per record, with its number, title
+// and performer) and hands it over with ISOImgInfoRead_sig, by path, since
+// the list may have changed when the signal arrives. A sheet without a
+// usable track gives nothing. It polls the stop flag between files and
 // is scanned (IsScanned) once it has gone through the whole list.
 //
 // Threads: Create, Destroy, ClearCache and the destructor belong to the
@@ -29,6 +32,7 @@ public:
     struct TParams
     {
         QList<TMetaTagEditor> MetaTagEditorList;  // one bound model per input row
+        QString Encoding = QStringLiteral("Local");  // text codec of cue sheets
     };
 
     explicit TScanMetaData(QObject* parent = nullptr);

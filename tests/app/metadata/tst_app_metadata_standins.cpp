@@ -1,6 +1,6 @@
 // The tag model's binding and artwork limits, and the metadata scan's life
-// cycle: a scan that reads the disc images of its list (synthetic images,
-// sacdimagewriter.h) and ends, one stopped by Destroy or the destructor,
+// cycle: a scan that reads the disc images (synthetic images,
+// sacdimagewriter.h) and the cue sheets of its list and ends, one stopped by Destroy or the destructor,
 // judged by the kernel's thread list, and a cache clean-up that deletes
 // nothing. Also run under ThreadSanitizer.
 
@@ -156,6 +156,82 @@ private slots:
         QVERIFY(scan.Create(p));
         QVERIFY(!scan.IsScanned());
         QTRY_COMPARE_WITH_TIMEOUT(ProcessThreadCount(), before, 2000);
+    }
+
+    // A cue sheet's row gets one area of channel count 0 holding a selected
+    // track per record, in the sheet's codec; a sheet without a usable track
+    // gives nothing.
+    void scanReadsCueSheets_data()
+    {
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QByteArray>("sheet");
+        QTest::addColumn<QList<int>>("numbers");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QStringList>("performers");
+        const QByteArray three = "PERFORMER \"Band\"\nFILE \"a.wav\" WAVE\n"
+                                 "TRACK 01 AUDIO\nTITLE \"One\"\nINDEX 01 00:00:00\n"
+                                 "TRACK 02 AUDIO\nTITLE \"Two\"\nPERFORMER \"Guest\"\nINDEX 01 01:00:00\n"
+                                 "TRACK 05 AUDIO\nTITLE \"Five\"\nINDEX 00 02:00:00\nINDEX 01 02:02:00\n";
+        QTest::newRow("three tracks") << QStringLiteral("UTF-8") << three << QList<int>{1, 2, 5}
+                                      << QStringList{"One", "Two", "Five"} << QStringList{"Band", "Guest", "Band"};
+        // "Песня" in Windows-1251.
+        QTest::newRow("Windows-1251")
+            << QStringLiteral("Windows-1251")
+            << QByteArray("FILE \"a.wav\" WAVE\nTRACK 01 AUDIO\nTITLE \"\xcf\xe5\xf1\xed\xff\"\nINDEX 01 00:00:00\n")
+            << QList<int>{1} << QStringList{QStringLiteral("Песня")} << QStringList{""};
+        QTest::newRow("no INDEX 01") << QStringLiteral("UTF-8")
+                                     << QByteArray("FILE \"a.wav\" WAVE\nTRACK 01 AUDIO\nTITLE \"x\"\n") << QList<int>{}
+                                     << QStringList{} << QStringList{};
+        QTest::newRow("not a sheet") << QStringLiteral("UTF-8") << QByteArray("\x01\x02 binary\n") << QList<int>{}
+                                     << QStringList{} << QStringList{};
+    }
+    void scanReadsCueSheets()
+    {
+        QFETCH(QString, encoding);
+        QFETCH(QByteArray, sheet);
+        QFETCH(QList<int>, numbers);
+        QFETCH(QStringList, titles);
+        QFETCH(QStringList, performers);
+        QTemporaryDir dir;
+        const QString cue = dir.filePath(QStringLiteral("album.CUE"));
+        QFile f(cue);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(sheet), sheet.size());
+        f.close();
+        TScanMetaData scan(nullptr);
+        QList<QPair<QString, TSISOImgInfo>> results;
+        connect(&scan, &TScanMetaData::ISOImgInfoRead_sig, this,
+                [&](QString path, TSISOImgInfo info) { results.append({path, info}); });
+        int scanned = 0;
+        connect(&scan, &TScanMetaData::Scanned_sig, this, [&scanned] { ++scanned; });
+        TScanMetaData::TParams p;
+        p.Encoding = encoding;
+        TMetaTagEditor model;
+        TMetaTagEditor::TParams mp;
+        mp.FileName = cue;
+        QVERIFY(model.Create(mp));
+        p.MetaTagEditorList << model;
+        QVERIFY(scan.Create(p));
+        scan.start();
+        QTRY_COMPARE_WITH_TIMEOUT(scanned, 1, 10000);
+        if (numbers.isEmpty()) {
+            QVERIFY(results.isEmpty());
+            return;
+        }
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(results[0].first, cue);
+        const TSISOImgInfo& info = results[0].second;
+        QCOMPARE(info.Areas.size(), 1);
+        QCOMPARE(info.Areas[0].ChannelNumber, 0);
+        QCOMPARE(info.Areas[0].Tracks.size(), numbers.size());
+        for (qsizetype t = 0; t < numbers.size(); ++t) {
+            const TSISOImgTrack& track = info.Areas[0].Tracks[t];
+            QCOMPARE(track.TrackNumber, numbers[t]);
+            QCOMPARE(track.Title, titles[t]);
+            QCOMPARE(track.Performer, performers[t]);
+            QVERIFY(track.Selected);
+        }
+        QVERIFY(info.MasterTexts.isEmpty());
     }
 
     // Stopped while it reads a long list, the scan ends at the next file
