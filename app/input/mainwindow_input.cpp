@@ -249,22 +249,10 @@ void MainWindow::on_AddSourFileBt_clicked()
         RemoveInputFilesInt(paths);
         SortByCodeUnits(paths);
 
-        WriteTrace(QStringLiteral("Check necessary downloading codecs 2 - beg"));
         QStringList checked = paths;
         for (const QString& ext : cueAudioExts)
             checked.append(QStringLiteral("*.") + ext);
-        if (NecessaryDownloadingCodecsIn(mCodecDownloadNames, mCodecDownloadPrograms, mCodecDownloadURLs,
-                                         mCodecDownloadMessages, checked)) {
-            WriteTrace(QStringLiteral("Need start downloading codec 2 ") + mCodecDownloadNames.value(0)
-                       + QStringLiteral(" | ") + mCodecDownloadPrograms.value(0));
-            StartDownloadCodec(mCodecDownloadNames.value(0), mCodecDownloadPrograms.value(0),
-                               mCodecDownloadURLs.value(0), mCodecDownloadMessages.value(0));
-            for (QStringList* queue :
-                 {&mCodecDownloadNames, &mCodecDownloadPrograms, &mCodecDownloadURLs, &mCodecDownloadMessages})
-                if (!queue->isEmpty())
-                    queue->removeFirst();
-        }
-        WriteTrace(QStringLiteral("Check necessary downloading codecs 2 - end"));
+        CheckCodecsOfNewInputs(checked, QStringLiteral("2"), false);
 
         InFilesListClear();
         InFilesListInsertRows(paths);

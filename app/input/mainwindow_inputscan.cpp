@@ -4,6 +4,7 @@
 #include "app/input/cueaudiopairing.h"
 #include "app/input/inputlistrules.h"
 #include "containers/filework.h"
+#include "containers/tlogfilemltthread.h"
 #include "ui_mainwindow.h"
 
 #include <QDateTime>
@@ -50,13 +51,20 @@ void MainWindow::ShowScanState(const QString& Text)
     ui->ProgressDescLb->setText(Text);
 }
 
-void MainWindow::CheckCodecsOfNewInputs(const QStringList& Files, const QString& Tag)
+void MainWindow::CheckCodecsOfNewInputs(const QStringList& Files, const QString& Tag, bool ToLogView)
 {
-    InputTrace(QStringLiteral("Check necessary downloading codecs ") + Tag + QStringLiteral(" - beg"));
+    // The add-files dialog traces into the log file only.
+    const auto trace = [this, ToLogView](const QString& line) {
+        if (ToLogView)
+            InputTrace(line);
+        else
+            gGeneralLog.WriteMessDate(line);
+    };
+    trace(QStringLiteral("Check necessary downloading codecs ") + Tag + QStringLiteral(" - beg"));
     if (NecessaryDownloadingCodecsIn(mCodecDownloadNames, mCodecDownloadPrograms, mCodecDownloadURLs,
                                      mCodecDownloadMessages, Files)) {
-        InputTrace(QStringLiteral("Need start downloading codec ") + Tag + QLatin1Char(' ')
-                    + mCodecDownloadNames.value(0) + QStringLiteral(" | ") + mCodecDownloadPrograms.value(0));
+        trace(QStringLiteral("Need start downloading codec ") + Tag + QLatin1Char(' ')
+              + mCodecDownloadNames.value(0) + QStringLiteral(" | ") + mCodecDownloadPrograms.value(0));
         StartDownloadCodec(mCodecDownloadNames.value(0), mCodecDownloadPrograms.value(0),
                            mCodecDownloadURLs.value(0), mCodecDownloadMessages.value(0));
         for (QStringList* queue :
@@ -64,7 +72,7 @@ void MainWindow::CheckCodecsOfNewInputs(const QStringList& Files, const QString&
             if (!queue->isEmpty())
                 queue->removeFirst();
     }
-    InputTrace(QStringLiteral("Check necessary downloading codecs ") + Tag + QStringLiteral(" - end"));
+    trace(QStringLiteral("Check necessary downloading codecs ") + Tag + QStringLiteral(" - end"));
 }
 
 void MainWindow::on_OpenSourFileDirBt_clicked()

@@ -272,8 +272,9 @@ public:
     void InputTrace(const QString& Line);
     // The status-bar label (and its tool tip) and the progress text.
     void ShowScanState(const QString& Text);
-    // The codec check of new inputs; Tag names the caller in the log.
-    void CheckCodecsOfNewInputs(const QStringList& Files, const QString& Tag);
+    // The codec check of new inputs; Tag names the caller in the trace lines,
+    // which go to the log view too unless ToLogView is false.
+    void CheckCodecsOfNewInputs(const QStringList& Files, const QString& Tag, bool ToLogView = true);
 
     // ---- control/mainwindow_control.cpp
     void AssingLevelControlLists();
