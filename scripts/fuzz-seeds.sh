@@ -5,7 +5,7 @@
 set -euo pipefail
 out=${1:?usage: scripts/fuzz-seeds.sh <folder>}
 python=/usr/bin/python3   # Debian's, with mutagen
-mkdir -p "$out"/{wav,aiff,dsf,id3,listinfo,cddb,cdtoc,cue,cddbreply,sacd}
+mkdir -p "$out"/{wav,aiff,dsf,id3,listinfo,cddb,cdtoc,cue,cddbreply,sacd,extractor}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 ff() { ffmpeg -v error -y -f lavfi -i "sine=frequency=997:sample_rate=${rate:-44100}:duration=0.02" "$@"; }
@@ -224,5 +224,12 @@ region = bytes(master) + b''.join(map(bytes, text)) + sector(b'SACD_Man')
 open(f'{out}/two_areas.bin', 'wb').write(region + stereo + multi)
 open(f'{out}/master_only.bin', 'wb').write(region)
 PY
+
+# External decoders: a parameter template, a file name and what an SACD
+# extractor leaves (its sheet, or the names of its files), split by zero
+# bytes.
+printf -- '-i %%inputfile%% %%mch%% -p -o %%outgroupdir%%\x00-x "Live" at Ten.iso\x00FILE "x.dff" WAVE\nTRACK 1 AUDIO\nTITLE "One"\nINDEX 01 00:00:00\nTRACK 2 AUDIO\nINDEX 01 00:04:00\n' >"$out/extractor/sheet.bin"
+printf -- '"%%inputfile%%" --out=%%outputfile%% %%itisgroup%% x%%mch%%y\x00a b\x00' >"$out/extractor/quoted.bin"
+printf -- '%%inputfile%%\x00n\x0001 - A.dsf\n02 - B.dsf\n2147483648 - C.dsf\nBonus.dsf\n' >"$out/extractor/names.bin"
 
 echo "seeds in $out: $(find "$out" -type f | wc -l) files"
