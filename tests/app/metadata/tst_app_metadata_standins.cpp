@@ -251,9 +251,13 @@ private slots:
         const int before = SettledThreadCount();
         auto scan = std::make_unique<TScanMetaData>(nullptr);
         QStringList log;
-        connect(scan.get(), &TScanMetaData::LogMessage_sig, this, [&log](QString line) { log << line; });
         int results = 0;
-        connect(scan.get(), &TScanMetaData::ISOImgInfoRead_sig, this, [&results] { ++results; });
+        // Results the scan queued before it stopped may still be on their
+        // way when this function returns: they go with this receiver, which
+        // ends before the counters they write to.
+        QObject receiver;
+        connect(scan.get(), &TScanMetaData::LogMessage_sig, &receiver, [&log](QString line) { log << line; });
+        connect(scan.get(), &TScanMetaData::ISOImgInfoRead_sig, &receiver, [&results] { ++results; });
         TScanMetaData::TParams p;
         TMetaTagEditor model;
         TMetaTagEditor::TParams mp;
