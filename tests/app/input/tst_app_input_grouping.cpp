@@ -572,7 +572,8 @@ private:
         if (!group.Create(&p))
             return got;
         group.start();
-        QTest::qWaitFor([&got] { return got.Starts > 0; }, 60000);
+        // Every run here ends with StartConvert; the checks say when not.
+        (void)QTest::qWaitFor([&got] { return got.Starts > 0; }, 60000);
         group.wait();
         // Lines and signals of the decoder reach the receiver through the
         // grouping object: two hops of posted events.
