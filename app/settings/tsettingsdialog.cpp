@@ -375,6 +375,9 @@ void TSettingsDialog::on_buttonBox_accepted()
         QFont font;
         font.fromString(ui->FontButtonsBt->text());
         w->SetButtonsFont(font);
+        // The buttons font reaches every table of the window; the input
+        // table shows the table font again, changed below or not.
+        w->SetTableFont(w->mTableFont);
         w->resizeEvent(nullptr);
     }
     if (ui->TableFontBt->text() != mTableFontText) {

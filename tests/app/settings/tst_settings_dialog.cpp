@@ -1,83 +1,24 @@
 // The settings dialog opened from the running window: every bound value
 // through OK into the store (read back by Python's INI reader) and into the
-// next window; values the lists cannot show; Cancel; the cores choice.
+// next window; values the lists cannot show; Cancel; the cores choice; the
+// window's settings commands around the dialog (restart, update check,
+// language, reset) and the log copy.
 
-#include "app/settings/tsettingsdialog.h"
-#include "app/window/mainwindow.h"
-#include "guitest.h"
-#include "judges.h"
+#include "settingsdialogrun.h"
 #include "storetesthelpers.h"
-#include "tests/app/window/windowtestlog.h"
-#include "tmodalanswerer.h"
-#include "ui_tsettingsdialog.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QMessageBox>
-#include <QDialogButtonBox>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QPushButton>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <functional>
-#include <memory>
-
 using namespace StoreTest;
+using namespace SettingsDialogRun;
 
 namespace {
-
-using TDialogStep = std::function<void(TSettingsDialog&)>;
-
-QString StoreFile()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-           + QStringLiteral("/brisken/Tarnwell.conf");
-}
-
-// Every key of the native store as Python's INI reader sees it; keys are
-// unique across the groups.
-QJsonObject StoredKeys()
-{
-    const judges::TRun judged = judges::RunPython(QStringLiteral("import configparser, json, sys\n"
-                                                                 "c = configparser.RawConfigParser()\n"
-                                                                 "c.optionxform = str\n"
-                                                                 "c.read(sys.argv[1], encoding='utf-8')\n"
-                                                                 "out = {}\n"
-                                                                 "for s in c.sections():\n"
-                                                                 "    out.update(c[s])\n"
-                                                                 "print(json.dumps(out))\n"),
-                                                  {StoreFile()});
-    if (!judged.Ok())
-        qWarning("%s", qPrintable(judged.Failure()));
-    return QJsonDocument::fromJson(judged.Out).object();
-}
-
-// Runs the dialog from the window's settings entry; `step` acts on it, then
-// `finish` closes it (OK when null).
-void RunDialog(MainWindow& w, const TDialogStep& step, const TDialogStep& finish = nullptr)
-{
-    TModalAnswerer answerer;
-    answerer.AnswerDialog(QStringLiteral("TSettingsDialog"), [&](QDialog* d) {
-        auto* dialog = static_cast<TSettingsDialog*>(d);
-        if (step)
-            step(*dialog);
-        if (finish)
-            finish(*dialog);
-        else
-            dialog->ui->buttonBox->button(QDialogButtonBox::Ok)->click();
-    });
-    w.on_SettingsBt_clicked();
-    QVERIFY(answerer.Done());
-}
-
-void Cancel(TSettingsDialog& d)
-{
-    d.ui->buttonBox->button(QDialogButtonBox::Cancel)->click();
-}
 
 struct TRoundValue
 {
@@ -104,8 +45,6 @@ TRoundValue Same(const char* key, const QVariant& value)
 
 } // namespace
 
-Q_DECLARE_METATYPE(TDialogStep)
-
 class TstSettingsDialog : public QObject
 {
     Q_OBJECT
@@ -128,16 +67,14 @@ private slots:
     void resetSettings();
     void saveLog_data();
     void saveLog();
-    void exclusiveTrio_data();
-    void exclusiveTrio();
-    void unlimitedPathWarning_data();
-    void unlimitedPathWarning();
     void silenceLength_data();
     void silenceLength();
     void ramLabel_data();
     void ramLabel();
     void activeTab_data();
     void activeTab();
+    void language_data();
+    void language();
 
 private:
     std::unique_ptr<MainWindow> mWindow;
@@ -152,10 +89,7 @@ void TstSettingsDialog::initTestCase()
 
 void TstSettingsDialog::init()
 {
-    mWindow = NewTestWindow();
-    mWindow->show();
-    QVERIFY(QTest::qWaitForWindowExposed(mWindow.get()));
-    QTRY_VERIFY(!mWindow->mFirstShowPending);
+    ShowTestWindow(mWindow);
 }
 
 void TstSettingsDialog::cleanup()
@@ -507,74 +441,6 @@ void TstSettingsDialog::saveLog()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{saved});
 }
 
-void TstSettingsDialog::exclusiveTrio_data()
-{
-    QTest::addColumn<QList<bool>>("start");   // DontDSPForEqualSR, DCSmooth, DCSmoothBegFirstTrack
-    QTest::addColumn<QList<int>>("clicks");   // boxes clicked in order
-    QTest::addColumn<QList<bool>>("expected");
-    QTest::newRow("shown as stored") << QList<bool>{true, true, true} << QList<int>{} << QList<bool>{true, true, true};
-    QTest::newRow("check DC smooth") << QList<bool>{true, false, true} << QList<int>{1} << QList<bool>{false, true, false};
-    QTest::newRow("check then uncheck") << QList<bool>{true, false, true} << QList<int>{1, 1}
-                                        << QList<bool>{false, false, false};
-    QTest::newRow("uncheck changes nothing else") << QList<bool>{true, true, true} << QList<int>{0}
-                                                  << QList<bool>{false, true, true};
-    QTest::newRow("check bit-perfect") << QList<bool>{false, true, false} << QList<int>{0}
-                                       << QList<bool>{true, false, false};
-    QTest::newRow("check first track") << QList<bool>{true, false, false} << QList<int>{2}
-                                       << QList<bool>{false, false, true};
-}
-
-void TstSettingsDialog::exclusiveTrio()
-{
-    QFETCH(QList<bool>, start);
-    QFETCH(QList<int>, clicks);
-    QFETCH(QList<bool>, expected);
-    MainWindow& w = *mWindow;
-    w.mSettings.DontDSPForEqualSR = start[0];
-    w.mSettings.DCSmooth = start[1];
-    w.mSettings.DCSmoothBegFirstTrackOnly = start[2];
-    RunDialog(w, [&](TSettingsDialog& d) {
-        QCheckBox* boxes[] = {d.ui->DontDSPForEqualSRChk, d.ui->DCSmoothChk, d.ui->DCSmoothBegFirstTrackChk};
-        d.SetActiveTab(0);
-        for (int box : clicks)
-            boxes[box]->click();
-    });
-    QCOMPARE((QList<bool>{w.mSettings.DontDSPForEqualSR, w.mSettings.DCSmooth, w.mSettings.DCSmoothBegFirstTrackOnly}),
-             expected);
-}
-
-void TstSettingsDialog::unlimitedPathWarning_data()
-{
-    QTest::addColumn<int>("key");  // 0: Yes, 1: No, 2: Escape
-    QTest::addColumn<bool>("checked");
-    QTest::newRow("Yes") << 0 << true;
-    QTest::newRow("No") << 1 << false;
-    QTest::newRow("Escape") << 2 << false;
-}
-
-void TstSettingsDialog::unlimitedPathWarning()
-{
-    QFETCH(int, key);
-    QFETCH(bool, checked);
-    MainWindow& w = *mWindow;
-    w.mSettings.DontLimitPathLen = false;
-    RunDialog(w, [&](TSettingsDialog& d) {
-        TModalAnswerer answerer;
-        if (key == 2)
-            answerer.EscapeMessageBox(QStringLiteral("strongly not recommended"));
-        else
-            answerer.AnswerMessageBox(key == 0 ? QMessageBox::Yes : QMessageBox::No,
-                                      QStringLiteral("strongly not recommended"));
-        d.ui->DontLimitPathLenChk->click();
-        QVERIFY(answerer.Done());
-        QCOMPARE(d.ui->DontLimitPathLenChk->isChecked(), checked);
-        // Unchecking asks nothing.
-        if (checked)
-            d.ui->DontLimitPathLenChk->click();
-    });
-    QCOMPARE(w.mSettings.DontLimitPathLen, false);
-}
-
 // The first track's silence length: the record holds seconds, the field
 // shows milliseconds.
 void TstSettingsDialog::silenceLength_data()
@@ -669,6 +535,50 @@ void TstSettingsDialog::activeTab()
     QCOMPARE(count, 8);
     QCOMPARE(before, 3);
     QCOMPARE(after, expected < 0 ? before : expected);
+}
+
+// The language after OK: the same code loads nothing and asks nothing; a
+// code that differs only in letter case is a change, which loads the
+// translations (Qt's own English file is there to load) and asks for a
+// restart.
+void TstSettingsDialog::language_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("pickEnglish");
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("same language") << "en" << false << false;
+    QTest::newRow("same language picked again") << "en" << true << false;
+    QTest::newRow("letter case only") << "EN" << true << true;
+}
+
+void TstSettingsDialog::language()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, pickEnglish);
+    QFETCH(bool, changed);
+    const QString qtEnglish = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_en.qm");
+    QVERIFY2(QFileInfo::exists(qtEnglish), "qt6-translations-l10n is missing");
+    MainWindow& w = *mWindow;
+    w.mSettings.Language = stored;
+    // Empty the translators that the start filled: a load shows up as a file.
+    QVERIFY(!w.mTranslator.load(QString()));
+    QVERIFY(!w.mQtTranslator.load(QString()));
+    QVERIFY(w.mQtTranslator.filePath().isEmpty());
+    TModalAnswerer answerer;
+    answerer.AnswerDialog(QStringLiteral("TSettingsDialog"), [&](QDialog* dialog) {
+        auto& d = *static_cast<TSettingsDialog*>(dialog);
+        if (pickEnglish)
+            d.ui->LangCmb->setCurrentIndex(d.ui->LangCmb->findData(QStringLiteral("en")));
+        d.ui->buttonBox->button(QDialogButtonBox::Ok)->click();
+    });
+    if (changed)
+        answerer.AnswerMessageBox(QMessageBox::Ok, QStringLiteral("Please restart the software."));
+    w.on_SettingsBt_clicked();
+    QVERIFY(answerer.Done());
+    QCOMPARE(w.mSettings.Language, QStringLiteral("en"));
+    QCOMPARE(QFileInfo(w.mQtTranslator.filePath()).fileName(), changed ? QStringLiteral("qtbase_en.qm") : QString());
+    QCOMPARE(w.isVisible(), !changed);
+    QCOMPARE(StoredKeys()[QStringLiteral("Language")].toString(), QStringLiteral("en"));
 }
 
 TARNWELL_GUI_TEST_MAIN(TstSettingsDialog)
