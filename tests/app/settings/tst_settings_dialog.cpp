@@ -6,12 +6,15 @@
 
 #include "settingsdialogrun.h"
 #include "storetesthelpers.h"
+#include "ui_mainwindow.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTemporaryDir>
 
@@ -54,6 +57,8 @@ private slots:
     void init();
     void cleanup();
 
+    void openedFrom_data();
+    void openedFrom();
     void roundTrip();
     void outOfList_data();
     void outOfList();
@@ -95,6 +100,51 @@ void TstSettingsDialog::init()
 void TstSettingsDialog::cleanup()
 {
     mWindow.reset();
+}
+
+// The three ways in: the settings button, the "Preferences..." entry and
+// the "Options..." entry. Each opens the dialog on its first page; after it
+// closes, even by Cancel, the window takes its ISO mode from the record.
+void TstSettingsDialog::openedFrom_data()
+{
+    QTest::addColumn<int>("way"); // 0 button, 1 Preferences, 2 Options
+    QTest::addColumn<bool>("forceStereo");
+    QTest::addColumn<bool>("selectedChannels");
+    QTest::addColumn<int>("isoMode");
+    QTest::newRow("button, stereo and selected channels") << 0 << true << true << 3;
+    QTest::newRow("Preferences entry, selected channels") << 1 << false << true << 4;
+    QTest::newRow("Options entry, stereo only") << 2 << true << false << 1;
+}
+
+void TstSettingsDialog::openedFrom()
+{
+    QFETCH(int, way);
+    QFETCH(bool, forceStereo);
+    QFETCH(bool, selectedChannels);
+    QFETCH(int, isoMode);
+    MainWindow& w = *mWindow;
+    w.mSettings.ISO1bitForceReadStereo = forceStereo;
+    w.mSettings.ISO1bitOnlySelectedChNum = selectedChannels;
+    QAction* options = nullptr;
+    for (QAction* action : w.mMenuOptions->actions())
+        if (action->text() == QStringLiteral("Options..."))
+            options = action;
+    QVERIFY(options);
+    int page = -1;
+    TModalAnswerer answerer;
+    answerer.AnswerDialog(QStringLiteral("TSettingsDialog"), [&](QDialog* d) {
+        auto* dialog = static_cast<TSettingsDialog*>(d);
+        page = dialog->ui->tabWidget->currentIndex();
+        QVERIFY(dialog->isModal());
+        Cancel(*dialog);
+    });
+    if (way == 0)
+        QTest::mouseClick(w.ui->SettingsBt, Qt::LeftButton);
+    else
+        (way == 1 ? w.mActPreferences : options)->trigger();
+    QVERIFY(answerer.Done());
+    QCOMPARE(page, 0);
+    QCOMPARE(w.mISOMode, isoMode);
 }
 
 void TstSettingsDialog::roundTrip()

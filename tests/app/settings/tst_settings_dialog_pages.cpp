@@ -40,6 +40,7 @@ private slots:
     void codecEntrySwitch();
     void codecReset_data();
     void codecReset();
+    void emptyCodecTables();
 
 private:
     std::unique_ptr<MainWindow> mWindow;
@@ -447,6 +448,37 @@ void TstSettingsDialogPages::fonts()
     }
     // The input table keeps the table font.
     QCOMPARE(w.ui->InFilesList->font(), tableBefore);
+}
+
+// Tables holding only entries without a display name (the native formats'
+// place holders): both pages list nothing, show what the form holds, and
+// OK hands over empty tables.
+void TstSettingsDialogPages::emptyCodecTables()
+{
+    MainWindow& w = *mWindow;
+    w.mAddExtensionsOut = QList<TAdditionalExtensions>(6);
+    w.mAddExtensionsIn.clear();
+    int outItems = -1;
+    int inItems = -1;
+    bool rowsSelected = true;
+    QList<TAdditionalExtensions> out{TAdditionalExtensions()};
+    QList<TAdditionalExtensions> in{TAdditionalExtensions()};
+    RunDialog(w, nullptr, [&](TSettingsDialog& d) {
+        outItems = d.ui->OutExtCmb->count();
+        inItems = d.ui->InExtCmb->count();
+        QCOMPARE(d.mOutExtIndex, -1);
+        QCOMPARE(d.mInExtIndex, -1);
+        rowsSelected = !d.ui->OutExtSampleRateLst->selectedItems().isEmpty();
+        d.ui->OutExtDisplayedNameEd->setText(QStringLiteral("typed into no entry"));
+        d.ui->buttonBox->button(QDialogButtonBox::Ok)->click();
+        out = d.mOutExtensions;
+        in = d.mInExtensions;
+    });
+    QCOMPARE(outItems, 0);
+    QCOMPARE(inItems, 0);
+    QVERIFY(!rowsSelected);
+    QVERIFY(out.isEmpty());
+    QVERIFY(in.isEmpty());
 }
 
 TARNWELL_GUI_TEST_MAIN(TstSettingsDialogPages)
