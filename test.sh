@@ -40,6 +40,7 @@ tsan_runs=(
   "tests/app/tools/tst_app_tools_download"
   "tests/app/input/tst_app_input_threads"
   "tests/app/input/tst_app_dirscan stopMidScan terminateWithoutWaitThenDestructor"
+  "tests/app/input/tst_app_dirscan_window quitDuringScan"
   "tests/app/metadata/tst_app_metadata_standins scanStopsWhenTold destructorEndsAThreadWithoutRequest"
   "tests/app/window/tst_window_construct teardownEndsThreads workerLogLineOnce blockingAnswer measurementsDoNotBlock"
 )

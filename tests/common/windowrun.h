@@ -41,11 +41,17 @@ public:
 
     void SetInputs(const QStringList& Paths)
     {
-        mInputs = Paths;
         mWindow.InFilesListClear();
         mWindow.InFilesListInsertRows(Paths);
+        TakeTableInputs();
+    }
+    // The inputs as the table holds them, put there another way (a folder
+    // scan, a drop).
+    void TakeTableInputs()
+    {
+        mInputs = mWindow.InFilesListPaths();
         mHashes.clear();
-        for (const QString& path : Paths)
+        for (const QString& path : mInputs)
             mHashes.insert(path, Hash(path));
     }
     void SetOutputFolder(const QString& Folder)

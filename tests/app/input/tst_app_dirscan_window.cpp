@@ -1,11 +1,13 @@
 // Folders and dropped items as inputs of the window, offscreen, judged
 // against the folder trees the tests make: the folder queue and its scans
 // (the folder dialog answered by the harness), the open-folder command
-// during a scan, quitting during a scan, and drops of files, folders and
-// other URLs.
+// during a scan, quitting during a scan, drops of files, folders and other
+// URLs, and a scanned tree converted from the Start button (ffprobe and
+// ffmpeg judge the outputs).
 
 #include "app/window/mainwindow.h"
 #include "containers/tlogfilemltthread.h"
+#include "convertrig.h"
 #include "filetree.h"
 #include "guitest.h"
 #include "tmodalanswerer.h"
@@ -351,6 +353,65 @@ private slots:
         done = true;
         watchdog.join();
         QVERIFY(stopSeen);
+    }
+
+    // A tree added through the scan with sub-folders on, converted from
+    // Start into an absolute folder with the folder structure kept: every
+    // accepted file becomes a FLAC at 44.1 kHz, 16 bit, of its input's
+    // length, under the output folder followed by its input's folder.
+    void scannedTreeConverted()
+    {
+        JUDGES_REQUIRE("sox", "ffmpeg", "ffprobe", judges::Python());
+        MainWindow& w = *mWindow;
+        const double seconds = 0.5;
+        struct TInput
+        {
+            const char* Path;
+            int Rate;
+            int Bits;
+        };
+        const TInput inputs[] = {{"tree/a.wav", 44100, 16},
+                                 {"tree/s/b.WAV", 96000, 24},
+                                 {"tree/s/t/c.flac", 48000, 24},
+                                 {"tree/s/t/u/d.wav", 88200, 24}};
+        QStringList expected;
+        for (const TInput& input : inputs) {
+            const QString path = Base() + "/in/" + QString::fromLatin1(input.Path);
+            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+            JUDGE_VERIFY(workertest::MakeTone(path, input.Rate, input.Bits, 2, seconds, TConvertRig::kToneHz,
+                                              TConvertRig::kToneAmp));
+            const QFileInfo info(path);
+            expected << Base() + "/out" + info.absolutePath() + "/" + info.completeBaseName() + ".flac";
+        }
+        QVERIFY(filetree::Make(Base(), {"in/tree/notes.txt", "in/tree/s/cover.jpg"}));
+        expected.sort();
+
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_VERIFY(!w.mFirstShowPending);
+        w.on_AndSubDirBt_clicked(true);
+        AddFolder(Base() + "/in/tree");
+        QTRY_VERIFY_WITH_TIMEOUT(QueueDone(w), 30000);
+        QCOMPARE(w.InFilesListPaths().size(), 4);
+
+        w.ui->OutFormatCmb->setCurrentIndex(w.ui->OutFormatCmb->findText(QStringLiteral("FLAC")));
+        const int rate = w.ui->FreqDiskrCmb->findText(w.SampleRateIntToStr(44100));
+        QVERIFY(rate >= 0);
+        w.ui->FreqDiskrCmb->setCurrentIndex(rate);
+        const int bits = w.ui->OutBitCmb->findText(QStringLiteral("16 bit"));
+        QVERIFY(bits >= 0);
+        w.ui->OutBitCmb->setCurrentIndex(bits);
+        w.mSettings.Dither = false;
+        w.ui->SaveStructDirBt->setChecked(true);
+        w.ui->SaveNameDirBt->setChecked(false);
+        TWindowRun run(w);
+        run.TakeTableInputs();
+        run.SetOutputFolder(Base() + "/out");
+        QVERIFY2(run.Start(), qPrintable(run.Failure()));
+        QVERIFY2(run.Logged(QStringLiteral("Converting is complete")), qPrintable(run.Log().join('\n')));
+        QCOMPARE(run.NewFiles(), expected);
+        for (const QString& out : expected)
+            TConvertRig::JudgeTone(out, QStringLiteral("flac"), 44100, 16, qRound64(seconds * 44100));
     }
 
     void dragEnter_data()
