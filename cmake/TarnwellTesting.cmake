@@ -15,6 +15,31 @@ set(TARNWELL_TEST_ENVIRONMENT
   "QT_QPA_PLATFORM=offscreen;TARNWELL_PYTHON=${TARNWELL_PYTHON};TARNWELL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
   "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/common/lsan.supp:print_suppressions=0")
 
+# tarnwell_moc_test_sources(<target>)
+# The meta-objects of a test's own classes: a test source that declares one
+# ends by including "<its name>.moc". moc reads the source alone, without the
+# include path: following every header a test includes made the automatic
+# moc step cost seconds per test for the same output. A header of the tests
+# that declares a meta-object goes into a small library of its own (as
+# tests/common's harness does), where the automatic step still runs.
+function(tarnwell_moc_test_sources target)
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+  get_target_property(sources ${target} SOURCES)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_moc)
+  foreach(source IN LISTS sources)
+    if(NOT source MATCHES "\\.cpp$")
+      continue()
+    endif()
+    get_filename_component(path ${source} ABSOLUTE)
+    get_filename_component(stem ${source} NAME_WE)
+    add_custom_command(OUTPUT ${dir}/${stem}.moc
+                       COMMAND Qt6::moc --no-notes -o ${dir}/${stem}.moc ${path}
+                       DEPENDS ${path} Qt6::moc VERBATIM)
+    target_sources(${target} PRIVATE ${dir}/${stem}.moc)
+  endforeach()
+  target_include_directories(${target} PRIVATE ${dir})
+endfunction()
+
 # tarnwell_add_qtest(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>]
 #                    [TIMEOUT <s>] [SANITIZE] [ROWS])
 # One Qt Test executable, registered with ctest under its own name.
@@ -26,6 +51,7 @@ add_custom_target(sanitize_tests)
 function(tarnwell_add_qtest name)
   cmake_parse_arguments(ARG "SANITIZE;ROWS" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  tarnwell_moc_test_sources(${name})
   target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
   if(ARG_SANITIZE)
@@ -77,6 +103,7 @@ function(tarnwell_add_guitest name)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
+  tarnwell_moc_test_sources(${name})
   target_link_libraries(${name} PRIVATE Qt6::Test TarnwellGuiTest ${ARG_LIBS})
   find_program(TARNWELL_XVFB_RUN xvfb-run)
   if(NOT TARNWELL_XVFB_RUN)

@@ -6,7 +6,7 @@
 set -euo pipefail
 
 build_packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config lld
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-5compat-dev
   libflac++-dev libflac-dev
   libfftw3-dev libsoxr-dev libebur128-dev
