@@ -20,7 +20,11 @@ build_packages=(
 # links, and cd-discid reads a real disc for the by-hand check of the tool;
 # qt6-translations-l10n holds the toolkit's own translations that the
 # language test loads; desktop-file-validate judges the program's desktop
-# entry.
+# entry. The notification tests run a private session bus (dbus-run-session)
+# and read it with dbus-monitor; the acceptance run drives the built program
+# from outside: xdotool for focus and keys, the accessibility bus and
+# pyatspi for its buttons and menus, python3-xlib for the close request,
+# ImageMagick's import for the screenshots.
 test_packages=(
   ffmpeg sox flac python3-mutagen python3-numpy xvfb xauth fonts-dejavu-core
   curl openssl
@@ -28,6 +32,8 @@ test_packages=(
   python3-libdiscid binutils cd-discid
   qt6-translations-l10n
   desktop-file-utils
+  dbus-bin dbus-daemon
+  xdotool python3-pyatspi at-spi2-core python3-xlib imagemagick
 )
 fuzz_packages=(
   clang libclang-rt-14-dev

@@ -1,5 +1,7 @@
 #include "app/window/mainwindow.h"
 
+#include "app/help/thelpmess.h"
+#include "app/help/tmacnotification.h"
 #include "app/input/convertinputgroup.h"
 #include "app/window/guidehost.h"
 #include "app/window/qmessageboxcustom.h"
@@ -7,6 +9,7 @@
 #include "containers/taudiofilework.h"
 #include "engine/records/bitdepthcaptions.h"
 #include "engine/tconvthread.h"
+#include "platform/desktopnotifications.h"
 #include "ui_mainwindow.h"
 
 #include <QCoreApplication>
@@ -43,11 +46,6 @@ qint64 DefaultAvailableTempSpace(const QString& Folder)
     return storage.isValid() ? storage.bytesAvailable() : 0;
 }
 
-bool NoNotifications()
-{
-    return false;
-}
-
 // A link to a page of the guide, or its text alone without a guide host.
 QString GuideLink(const QString& Path, const QString& Text)
 {
@@ -56,16 +54,6 @@ QString GuideLink(const QString& Path, const QString& Text)
         return Text;
     return QStringLiteral("<a href=\"") + url.toString().toHtmlEscaped() + QStringLiteral("\">") + Text
            + QStringLiteral("</a>");
-}
-
-QString ForCDNeedAbsolutePath()
-{
-    return QCoreApplication::translate("THelpMess", "For <b>CD ripping</b>")
-           + QCoreApplication::translate("THelpMess",
-                                         ", in <b>Directory output files</b> field, set <b>absolute path</b> (example ")
-           + QStringLiteral("'") + QDir::homePath() + QStringLiteral("/Music'") + QStringLiteral(").")
-           + QCoreApplication::translate(
-               "THelpMess", "<br /> To create directory with name of CD, set ON state of <b>Last directory</b> button.");
 }
 
 QString TrimmedAbsoluteDir(const QString& Path)
@@ -77,7 +65,7 @@ QString TrimmedAbsoluteDir(const QString& Path)
 
 bool (*MainWindow::sStartJob)(TConvThread* Worker, TConvThread::TParams& Job) = DefaultStartJob;
 qint64 (*MainWindow::sAvailableTempSpace)(const QString& Folder) = DefaultAvailableTempSpace;
-bool (*MainWindow::sNotificationsAvailable)() = NoNotifications;
+bool (*MainWindow::sNotificationsAvailable)() = DesktopNotificationsAvailable;
 int MainWindow::sWorkerFinishWait_ms = 60000;
 
 void MainWindow::LogRun(const QString& Message)
@@ -302,7 +290,8 @@ void MainWindow::onFilesPreProcessed(QStringList NormalizedInFileList, bool NotC
     }
 
     if (HasCD && relative) {
-        QMessageBoxCustom box(QMessageBox::NoIcon, tr("Warning"), ForCDNeedAbsolutePath(), QMessageBox::Ok, this);
+        QMessageBoxCustom box(QMessageBox::NoIcon, tr("Warning"), THelpMess::ForCDNeedAbsolutePath(), QMessageBox::Ok,
+                              this);
         box.exec();
         setEnableControls(true);
         ui->StartBt->setText(tr("Start"));
@@ -1310,6 +1299,5 @@ void MainWindow::onProgressClbk(qint64 Processed_bytes, qint64 Total_bytes, QStr
 
 void MainWindow::onNotifyAboutProcessingComplete()
 {
-    // Posting belongs to the desktop notification service; the window only
-    // asks for it when sNotificationsAvailable says there is one.
+    TMacNotification::postNotification(QStringLiteral("Tarnwell"), tr("Conversion complete"));
 }

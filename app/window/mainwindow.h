@@ -411,6 +411,24 @@ public:
     // ---- tools/mainwindow_tools.cpp
     void StartUpdate();
 
+    // ---- window/mainwindow_player.cpp
+    // Which outside program a file goes to.
+    enum TSofwareType
+    {
+        Player = 0,
+        Editor = 1,
+    };
+    // False for DSD files and disc images (suffix dsf, dff, iso).
+    static bool isPCM(QString Path);
+    // The input codec entry whose usable program serves File, or -1; the
+    // entry's program and parameters are written out whenever an entry for
+    // the suffix exists.
+    int SearchSoftware(QString& ExePath, QString& ExeParams, QString File, TSofwareType Type);
+    // Starts the program on File, or hands File to the desktop's default
+    // application when the program is not usable.
+    void LaunchSoftware(QString ExePath, QString ExeParams, QString File);
+    void StartFileSoftware(TSofwareType Type);
+
 signals:
     void StartDownloadInstaller(bool Start);
     void sigStartBt_clicked();
@@ -463,6 +481,8 @@ public slots:
 
     // ---- window/mainwindow_player.cpp
     void slotCustomMenuRequested(QPoint Pos);
+    void onStartFilePlayer();
+    void onStartFileEditor();
 
     // ---- settings/mainwindow_settings.cpp
     void on_SettingsBt_clicked();

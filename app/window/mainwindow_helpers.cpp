@@ -1,5 +1,6 @@
 #include "app/window/mainwindow.h"
 
+#include "app/help/sitepages.h"
 #include "ui_mainwindow.h"
 
 #include <QAbstractButton>
@@ -44,6 +45,12 @@ void MainWindow::AppendShortcutsToButtons()
         ui->ToolsBt, ui->SettingsBt, ui->AboutBt, ui->HelpButton, ui->DestDirBt};
     for (QAbstractButton* button : buttons)
         AppendShortcutToToolTip(button);
+    // Here rather than at construction: a retranslation puts the form's tool
+    // tip back.
+    if (!SiteConfigured()) {
+        ui->HelpButton->setEnabled(false);
+        ui->HelpButton->setToolTip(NoSiteToolTip());
+    }
 }
 
 void MainWindow::AdjustComboBoxItemWidth(QComboBox* Combo)

@@ -1,5 +1,6 @@
 #include "app/window/mainwindow.h"
 
+#include "app/help/sitepages.h"
 #include "app/tools/tdownloadfile.h"
 #include "app/tools/tupdater.h"
 #include "engine/tconvthread.h"
@@ -116,10 +117,22 @@ void MainWindow::CreateMenus()
     QAction* help = info->addAction(tr("Online Help"));
     help->setShortcut(QKeySequence(Qt::Key_F1));
     connect(help, SIGNAL(triggered()), this, SLOT(on_HelpButton_clicked()));
-    connect(info->addAction(tr("Tutorials")), SIGNAL(triggered()), this, SLOT(on_Tutorials()));
-    connect(info->addAction(tr("Troubleshooting")), SIGNAL(triggered()), this, SLOT(on_Troubleshooting()));
-    connect(info->addAction(tr("F.A.Q.")), SIGNAL(triggered()), this, SLOT(on_FAQ()));
-    connect(info->addAction(tr("Tech Support")), SIGNAL(triggered()), this, SLOT(on_TechSupport()));
+    QAction* tutorials = info->addAction(tr("Tutorials"));
+    connect(tutorials, SIGNAL(triggered()), this, SLOT(on_Tutorials()));
+    QAction* troubleshooting = info->addAction(tr("Troubleshooting"));
+    connect(troubleshooting, SIGNAL(triggered()), this, SLOT(on_Troubleshooting()));
+    QAction* faq = info->addAction(tr("F.A.Q."));
+    connect(faq, SIGNAL(triggered()), this, SLOT(on_FAQ()));
+    QAction* support = info->addAction(tr("Tech Support"));
+    connect(support, SIGNAL(triggered()), this, SLOT(on_TechSupport()));
+    // Without a web site the page commands (F1 with them) are off and say why.
+    if (!SiteConfigured()) {
+        info->setToolTipsVisible(true);
+        for (QAction* page : {help, tutorials, troubleshooting, faq, support}) {
+            page->setEnabled(false);
+            page->setToolTip(NoSiteToolTip());
+        }
+    }
     connect(info->addAction(tr("About software") + QStringLiteral("...")), SIGNAL(triggered()), this,
             SLOT(on_AboutProxy()));
 }

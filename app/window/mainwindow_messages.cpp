@@ -1,5 +1,8 @@
 #include "app/window/mainwindow.h"
 
+#include "app/help/sitepages.h"
+#include "app/help/taboutdialog.h"
+
 #include "app/window/qmessageboxcustom.h"
 #include "app/window/tlabelclicked.h"
 #include "ui_mainwindow.h"
@@ -108,12 +111,13 @@ void MainWindow::MakeClose()
 
 void MainWindow::on_AboutBt_clicked()
 {
-    LogNotAvailable(QStringLiteral("About"));
+    TAboutDialog about(this);
+    about.exec();
 }
 
 void MainWindow::on_HelpButton_clicked()
 {
-    LogNotAvailable(QStringLiteral("Online Help"));
+    OpenSitePage(kTutorialsPage);
 }
 
 void MainWindow::on_AboutProxy()
@@ -123,20 +127,20 @@ void MainWindow::on_AboutProxy()
 
 void MainWindow::on_Tutorials()
 {
-    LogNotAvailable(QStringLiteral("Tutorials"));
+    OpenSitePage(kTutorialsPage);
 }
 
 void MainWindow::on_Troubleshooting()
 {
-    LogNotAvailable(QStringLiteral("Troubleshooting"));
+    OpenSitePage(kTroubleshootingPage);
 }
 
 void MainWindow::on_FAQ()
 {
-    LogNotAvailable(QStringLiteral("F.A.Q."));
+    OpenSitePage(kFaqPage);
 }
 
 void MainWindow::on_TechSupport()
 {
-    LogNotAvailable(QStringLiteral("Tech Support"));
+    OpenSitePage(kTechSupportPage);
 }
