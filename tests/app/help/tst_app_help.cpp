@@ -262,7 +262,6 @@ void TstAppHelp::aboutTexts()
     Ui_TAboutDialog* ui = about.Form();
     QCOMPARE(about.objectName(), QStringLiteral("TAboutDialog"));
     QCOMPARE(about.windowTitle(), QStringLiteral("About"));
-    QCOMPARE(about.windowModality(), Qt::ApplicationModal);
     QCOMPARE(about.size(), QSize(815, 783));
     const QStringList paragraphs = PlainText(ui->label->text()).split(QLatin1Char('\n'));
     const QString site = host.isEmpty() ? QStringLiteral("(not configured)") : QStringLiteral("https://") + host;
@@ -342,8 +341,10 @@ void TstAppHelp::aboutCloses()
     QVERIFY(NewActiveWindow(kHost));
     MainWindow& window = *mWindow;
     int result = -1;
+    Qt::WindowModality modality = Qt::NonModal;
     TModalAnswerer answerer;
     answerer.AnswerDialog(QStringLiteral("TAboutDialog"), [&](QDialog* dialog) {
+        modality = dialog->windowModality();
         QObject::connect(dialog, &QDialog::finished, dialog, [&result](int code) { result = code; });
         if (closeButton)
             dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Close)->click();
@@ -367,6 +368,7 @@ void TstAppHelp::aboutCloses()
         about->trigger();
     }
     QVERIFY(answerer.Done());
+    QCOMPARE(modality, Qt::ApplicationModal);
     QCOMPARE(result, int(QDialog::Rejected));
     QCoreApplication::processEvents();
     QCOMPARE(window.findChildren<TAboutDialog*>().size(), 0);
