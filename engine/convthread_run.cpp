@@ -171,10 +171,13 @@ bool TConvThread::PrepareInput(TConvJob& job)
     }
     Log(QStringLiteral("Open file C '") + job.PreparedInFile + QStringLiteral("'"));
     job.InRate = static_cast<int>(job.In->GetSampleRate());
-    job.InBits = job.InIsDSF ? 1 : job.In->GetBitDepth();
     job.InFloat = job.In->IsFloatPointSample();
     job.InChannels = job.In->GetChannels();
-    AutoAdjustSampleRateBitDepth(job.P, job.InRate, job.InBits, job.InFloat);
+    // The output rules see a DSF input as the 1-bit stream it holds; the
+    // resampler sees what the reader hands it, floats of 32 bits. With 1 bit
+    // the chain was refused and no DSF could be converted to PCM.
+    AutoAdjustSampleRateBitDepth(job.P, job.InRate, job.InIsDSF ? 1 : int(job.In->GetBitDepth()), job.InFloat);
+    job.InBits = job.In->GetBitDepth();
     if (job.P.OutBit == 0 || job.P.OutFreq == 0) {
         EndJob(job, EndFailed);
         Log(QStringLiteral("Error: Can't auto adjust output resolution (") + fileIn + QStringLiteral(")"));

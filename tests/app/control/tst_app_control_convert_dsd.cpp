@@ -28,35 +28,35 @@ private slots:
         TConvertRig::JudgeTone(made.first(), QStringLiteral("dsd"), 2822400, 1, qint64(1.5 * 2822400));
     }
 
-    // A DSF made by the window is converted back to PCM.
+    // A DSF made by the window is converted back to PCM through the DSD
+    // chains of the filter kinds.
+    void dsfToWav_data()
+    {
+        QTest::addColumn<int>("filter");
+        QTest::newRow("block filter") << int(TConverter1Ch::KindFP);
+        QTest::newRow("plain filter") << int(TConverter1Ch::KindPlain);
+    }
     void dsfToWav()
     {
+        QFETCH(int, filter);
         const QString out = mRig.OutFolder();
-        mRig.Choose(QStringLiteral("DSF"), 2822400, QStringLiteral("1 bit"), false);
-        const QStringList dsf = mRig.Convert({mRig.Tone(96000, 24, 1.5)}, out, out, QStringLiteral("dsf"));
-        QCOMPARE(dsf.size(), 1);
         const QString source = mRig.mDir.filePath(QStringLiteral("in/tone.dsf"));
-        QVERIFY(QFile::rename(dsf.first(), source));
-        mRig.NewWindow();
-        mRig.Choose(QStringLiteral("WAV"), 88200, QStringLiteral("24 bit"), false);
+        if (!QFileInfo::exists(source)) {
+            mRig.Choose(QStringLiteral("DSF"), 2822400, QStringLiteral("1 bit"), false);
+            const QStringList dsf = mRig.Convert({mRig.Tone(96000, 24, 1.5)}, out, out, QStringLiteral("dsf"));
+            QCOMPARE(dsf.size(), 1);
+            QVERIFY(QFile::rename(dsf.first(), source));
+            mRig.NewWindow();
+        }
+        mRig.Choose(QStringLiteral("WAV"), 88200, QStringLiteral("24 bit"), false, filter);
         MainWindow& w = *mRig.mWindow;
         TWindowRun run(w);
         run.SetInputs({source});
         run.SetOutputFolder(out);
         const bool ended = run.Start();
         QVERIFY2(ended, qPrintable(run.Failure()));
-        if (run.Logged(QStringLiteral("Error: converter set-up failed ("))) {
-            // The failure is reported as such, and nothing is left behind.
-            QCOMPARE(w.ui->ProgressDescLb->text(), QStringLiteral("File error (see log)"));
-            QVERIFY(QFile::remove(source));
-            const QStringList left = run.NewFiles();
-            for (const QString& file : left)
-                QFile::remove(file);
-            QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
-            QSKIP("the resampler has no chain for DSD inputs yet");
-        }
+        QCOMPARE(w.ui->ProgressDescLb->text(), QStringLiteral("Work completed"));
         const QStringList problems = run.AfterRunProblems(out, QStringLiteral("wav"), 1);
-        QVERIFY(QFile::remove(source));
         QVERIFY2(problems.isEmpty(), qPrintable(TConvertRig::Problems(problems)));
         const QStringList made = run.NewFiles();
         QCOMPARE(made.size(), 1);
@@ -67,9 +67,18 @@ private slots:
         QCOMPARE(j.value(QStringLiteral("bits")).toInt(), 24);
         QCOMPARE(j.value(QStringLiteral("channels")).toInt(), 2);
         const qint64 samples = j.value(QStringLiteral("samples")).toVariant().toLongLong();
-        QVERIFY2(std::llabs(samples - qint64(1.5 * 88200)) <= 32, qPrintable(QString::number(samples)));
+        QCOMPARE(samples, qint64(1.5 * 88200));
         const double level = j.value(QStringLiteral("level_db")).toDouble();
-        QVERIFY2(std::fabs(level - TConvertRig::ToneLevel()) < 1.0, qPrintable(QString::number(level)));
+        // ffmpeg reads the DSF with full modulation as 0 dBFS; the DSD
+        // chains take half of it (the SACD reference level) as PCM full
+        // scale, each with its own gain constant of a few tenths of a dB.
+        const QJsonObject dsd = workertest::Judge(source, TConvertRig::kToneHz);
+        const double reference = dsd.value(QStringLiteral("level_db")).toDouble() + 20.0 * std::log10(2.0);
+        qInfo("DSD64 to 88.2k: %lld samples, level %.4f dBFS (the DSF by ffmpeg %.4f, the PCM source %.4f)", samples,
+              level, reference, TConvertRig::ToneLevel());
+        QVERIFY2(std::fabs(level - reference) <= 0.5, qPrintable(QString::number(level)));
+        QVERIFY2(j.value(QStringLiteral("snr_db")).toDouble() > 90.0,
+                 qPrintable(QString::number(j.value(QStringLiteral("snr_db")).toDouble())));
     }
 };
 
