@@ -56,6 +56,23 @@ QString GuideLink(const QString& Path, const QString& Text)
            + QStringLiteral("</a>");
 }
 
+// Where a run keeps its temporary files: the program's own folder inside
+// the cache folder, which the end of the run empties by name; the chosen
+// folder itself only when no folder of our own can be made there.
+QString RunCacheFolder(MainWindow& Window)
+{
+    const QString owned = Window.GetCachPath();
+    return owned.isEmpty() ? Window.CacheFolder() : owned;
+}
+
+// Whether the end of a pass is the end of the output work of the run: the
+// additional files are copied and the cache is cleared then, not after a
+// pass that only measured.
+bool OutputPassEnds(int Method, bool GainPass, bool AnalysisPass)
+{
+    return Method == 0 || (GainPass && !AnalysisPass && Method != 1);
+}
+
 QString TrimmedAbsoluteDir(const QString& Path)
 {
     return QFileInfo(Path).absolutePath().trimmed();
@@ -372,7 +389,7 @@ void MainWindow::onFilesPreProcessed(QStringList NormalizedInFileList, bool NotC
     prep.InFiles = InFilesListPaths();
     prep.AdditionalExtentionsIn = mAddExtensionsIn;
     FillInExtsList(prep.InExtsList);
-    prep.CachePath = CacheFolder();
+    prep.CachePath = RunCacheFolder(*this);
     prep.ISO1bitForceMltChKey = mSettings.ISO1bitForceMltChKey;
     prep.ISO1bitForceStereoKey = mSettings.ISO1bitForceStereoKey;
     prep.ISO1bitForceReadStereo = mSettings.ISO1bitForceReadStereo;
@@ -472,11 +489,20 @@ int MainWindow::TrackChoice(const QList<TTrackChoiceArea>& Areas, bool Filled, i
 
 QList<MainWindow::TTrackChoiceArea> MainWindow::TrackAreasOf(int Row, bool& Filled) const
 {
-    // The tag model holds no disc description in this build: no row is
-    // filled, so the track choice of the input list starts every piece.
-    Q_UNUSED(Row);
-    Filled = false;
-    return {};
+    // The tag scan fills the areas of a disc image or cue sheet when it
+    // reaches the row; a row it has not reached yet has none, and an empty
+    // list would skip every track of a run started before the scan ended.
+    QList<TTrackChoiceArea> areas;
+    const TSISOImgInfo& info = mMetaTagEditors[Row].ISOImgInfo();
+    for (const TSISOImgArea& area : info.Areas) {
+        TTrackChoiceArea choice;
+        choice.ChannelNumber = area.ChannelNumber;
+        for (const TSISOImgTrack& track : area.Tracks)
+            choice.Selected << track.Selected;
+        areas << choice;
+    }
+    Filled = !areas.isEmpty();
+    return areas;
 }
 
 bool MainWindow::SkipUnselectedInput()
@@ -611,6 +637,10 @@ void MainWindow::EndPassWithoutJobs(bool Failed)
     ui->progressAllBar->hide();
     QGuiApplication::setWindowIcon(QIcon(QPixmap(kIconPath)));
     setEnableControls(true);
+    // The preparation's pieces (a cut sheet whose tracks were all skipped)
+    // go as they do at the end of a pass that converted something.
+    if (OutputPassEnds(ui->LevAdjMethodCmb->currentData().toInt(), mGainPass, mAnalysisPass))
+        ClearCacheDir();
     LogRun(kConvertingCompleteMessStr);
     LogRun(QString());
     const int logTab = SearchTabByName(ui->FileAndInfoTab, tr("Log"));
@@ -695,6 +725,9 @@ bool MainWindow::StartConvertFile(QString FileIn, QString FileInOriginal, TCutte
             job.MergedTrackNum = int(mMergedTrackNum + 1);
             job.TotalMergedSamplesBeg = mTotalMergedSamples;
         }
+        // The last track of a gapless album drains what the converters
+        // still hold: without it the album ends short by their delay.
+        job.LastFileForMerging = mCurrentInputDir != mNextInputDir;
     }
     if (imagePiece) {
         job.ISOAllTrackRemoveSilence = mSettings.ISOAllTrackRemoveSilence;
@@ -809,7 +842,7 @@ bool MainWindow::StartConvertFile(QString FileIn, QString FileInOriginal, TCutte
     job.OutputAttenuator_dB = method == 0 ? double(mSettings.OutputAttenuator_dB) : 0.0;
     job.FileIn = FileIn;
     job.FileInOriginal = FileInOriginal;
-    job.CachePath = CacheFolder();
+    job.CachePath = RunCacheFolder(*this);
     LogRun(QStringLiteral("SCF 10 ") + FileIn);
 
     // Codecs and output path.
@@ -883,7 +916,10 @@ bool MainWindow::StartConvertFile(QString FileIn, QString FileInOriginal, TCutte
     LogRun(QStringLiteral("SCF 14 ") + FileIn);
     job.OutFreq = rateAsInput ? 0 : SampleRateStrToInt(ui->FreqDiskrCmb->currentText());
     job.Gapless = gapless;
-    if (job.Gapless && !job.FirstFileForMerging) {
+    // A merged output is one stream too: a piece that started with fresh
+    // converters would lose the tail the previous piece left in its own,
+    // and the output would fall short at every join.
+    if ((job.Gapless || job.Merge) && !job.FirstFileForMerging) {
         LogRun(QStringLiteral("Copy prev conversion condition ") + FileIn);
         job.ConvertersList = mGaplessResamplers;
         job.SigmaDeltaMod = mGaplessSDMod;
@@ -1188,7 +1224,7 @@ void MainWindow::EndPass(int Slot, int AddCode)
     ui->ProgressDescLb->setText(status);
     ui->ProgressDescLb->show();
     const int method = ui->LevAdjMethodCmb->currentData().toInt();
-    const bool copyCondition = method == 0 || (mGainPass && !mAnalysisPass && method != 1);
+    const bool copyCondition = OutputPassEnds(method, mGainPass, mAnalysisPass);
     ResetRunControls();
     mConvertRunning = false;
     mPaused = false;

@@ -75,6 +75,8 @@ void TScanMetaData::run()
                             + QString::number(mParams.MetaTagEditorList.size()) + QStringLiteral(" files)"),
                         QDateTime::currentDateTime());
     for (const TMetaTagEditor& model : mParams.MetaTagEditorList) {
+        if (mBeforeFile)
+            mBeforeFile([this] { return StopRequested(); });
         if (StopRequested())
             return;
         const QString path = model.GetFilePathName();

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 
 // The metadata scan: fills the tag models of the input list in a thread of
 // its own and reports with Scanned_sig. The window holds one for its whole
@@ -50,6 +51,13 @@ public:
     // does not make yet: nothing to delete, and nothing is deleted in
     // `folder`, which may be any folder.
     void ClearCache(QString folder);
+    // Tests hold the scan before each file until the hook returns; the hook
+    // is handed the scan's stop flag, so that a stop never waits for it.
+    // Set while no scan runs.
+    void SetBeforeFileForTest(std::function<void(const std::function<bool()>& stopRequested)> hook)
+    {
+        mBeforeFile = std::move(hook);
+    }
 
 signals:
     void LogMessage_sig(QString Message, QDateTime DateTime);
@@ -64,4 +72,5 @@ protected:
 private:
     TParams mParams;
     std::atomic<bool> mScanned{false};
+    std::function<void(const std::function<bool()>&)> mBeforeFile;
 };

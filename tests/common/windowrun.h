@@ -2,7 +2,9 @@
 
 // End-to-end runs of the main window: inputs in the table, the output
 // folder in DestDirEd, a click on StartBt, then the event loop until the
-// button reads "Start" again, under a watchdog. The test answers the modal
+// button reads "Start" again, under a watchdog. The run goes the whole way
+// the user's does: the pre-conversion check and the input preparation
+// (cue sheets cut, disc images extracted) run in their threads. The test answers the modal
 // windows it expects with a TModalAnswerer of its own; the harness's
 // warning guard fails the test on any Qt warning meanwhile.
 //
@@ -79,7 +81,6 @@ public:
         const bool logTimerActive = mWindow.mLogTimer.isActive();
         mWindow.mLogTimer.stop();
         QTest::mouseClick(mWindow.ui->StartBt, Qt::LeftButton);
-        StandInForPreparation();
         QDeadlineTimer watchdog(Watchdog_s * 1000);
         bool ended = true;
         while (!Over()) {
@@ -169,31 +170,6 @@ public:
     }
 
 private:
-    // The pre-conversion check and the input preparation of this build
-    // report nothing; the harness stops them and hands the window what
-    // they would: the input list as it is, every input a whole file.
-    void StandInForPreparation()
-    {
-        if (!mWindow.mPreCheckRunning)
-            return;
-        mWindow.mCheckBeforeConvert.Destroy();
-        mWindow.onFilesPreProcessed(mInputs, true, false, false, false, 0, 0, MaxFolderLength());
-        if (!mWindow.mConvertInputGroup)
-            return;
-        mWindow.mConvertInputGroup->Terminate();
-        QList<TCuttedFiles> pieces;
-        for (int i = 0; i < mInputs.size(); ++i)
-            pieces << TCuttedFiles();
-        mWindow.onAppendToInputFilesList(mInputs, mInputs, pieces);
-        mWindow.onStartConvert();
-    }
-    qint64 MaxFolderLength() const
-    {
-        qint64 longest = 0;
-        for (const QString& input : mInputs)
-            longest = qMax(longest, qint64(QFileInfo(input).absolutePath().size()));
-        return longest;
-    }
     bool Over() const
     {
         return !mWindow.mConvertRunning && mWindow.ui->StartBt->text() == QStringLiteral("Start");

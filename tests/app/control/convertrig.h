@@ -102,9 +102,10 @@ public:
     }
 
     // One run of the window over `inputs` into `folder`, checked as every
-    // run is, ending in "Work completed"; the made files.
+    // run is, ending in "Work completed"; the made files, one per input
+    // unless `count` says how many (the tracks of a cue sheet).
     QStringList Convert(const QStringList& inputs, const QString& folder, const QString& outputsIn,
-                        const QString& suffix)
+                        const QString& suffix, int count = -1)
     {
         TWindowRun run(*mWindow);
         run.SetInputs(inputs);
@@ -114,7 +115,7 @@ public:
                          __LINE__);
             return {};
         }
-        const QStringList problems = run.AfterRunProblems(outputsIn, suffix, int(inputs.size()));
+        const QStringList problems = run.AfterRunProblems(outputsIn, suffix, count < 0 ? int(inputs.size()) : count);
         if (!problems.isEmpty()) {
             QTest::qFail(qPrintable(Problems(problems) + QLatin1Char('\n') + run.Log().join(QLatin1Char('\n'))),
                          __FILE__, __LINE__);

@@ -59,6 +59,10 @@ private slots:
         QTest::addColumn<bool>("completed");
         QTest::newRow("output folder linked onto the input folder")
             << "link" << "Some issues are there.\nSee log for details." << 0 << true;
+        // The worker that cannot take the second input: the first converts,
+        // the run ends and says that not everything went well.
+        QTest::newRow("second input refused") << "refused" << "Some issues are there.\nSee log for details." << 1
+                                              << true;
         // A failure while inputs remain ends the pass early: no completion.
         QTest::newRow("unreadable input beside a converting one") << "unreadable" << "File error (see log)" << 0
                                                                    << false;
@@ -82,6 +86,13 @@ private slots:
             QVERIFY(QDir().mkpath(out));
             QVERIFY(QFile::link(folder, out + QStringLiteral("/link")));
             out += QStringLiteral("/link");
+        } else if (how == QLatin1String("refused")) {
+            mRig.Choose(QStringLiteral("FLAC"), 44100, QStringLiteral("16 bit"), false);
+            const QString second = folder + QStringLiteral("/b.wav");
+            JUDGE_VERIFY(workertest::MakeTone(second, 44100, 16, 2, TConvertRig::kSeconds, TConvertRig::kToneHz,
+                                              TConvertRig::kToneAmp));
+            inputs.append(second);
+            gRefused = QStringLiteral("/b.wav");
         } else {
             mRig.Choose(QStringLiteral("FLAC"), 44100, QStringLiteral("16 bit"), false);
             // No RIFF header: unreadable whatever the permissions, which

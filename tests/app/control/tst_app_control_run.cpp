@@ -151,7 +151,7 @@ private slots:
         const QStringList two{"a/1.wav", "a/2.wav", "b/1.wav"};
         QTest::newRow("merge, one folder") << 1 << false << one << "1,0,0" << "1,2,3" << "0,0,1" << "1,0,0";
         QTest::newRow("merge, two folders") << 1 << false << two << "1,0,1" << "1,2,1" << "0,1,1" << "1,0,1";
-        QTest::newRow("gapless, two folders") << 0 << true << two << "1,0,1" << "1,2,1" << "0,0,0" << "1,0,1";
+        QTest::newRow("gapless, two folders") << 0 << true << two << "1,0,1" << "1,2,1" << "0,1,1" << "1,0,1";
         QTest::newRow("separate files") << 0 << false << two << "0,0,0" << "0,0,0" << "0,0,0" << "1,0,1";
     }
     void chains()
@@ -189,10 +189,10 @@ private slots:
         QCOMPARE(tracks, Ints(track));
         QCOMPARE(lasts, Ints(last));
         QCOMPARE(folderStarts, Ints(folderStart));
-        // The carry of the converters goes to every job of a gapless chain
-        // but its first.
+        // The carry of the converters goes to every job of a gapless or
+        // merge chain but its first.
         QCOMPARE(CountLines(w, QStringLiteral("Copy prev conversion condition ")),
-                 gapless ? int(firsts.count(0)) : 0);
+                 gapless || mode == 1 ? int(firsts.count(0)) : 0);
         QCOMPARE(CountLines(w, QStringLiteral("Converting is complete")), 1);
         QCOMPARE(w.ui->ProgressDescLb->text(), QStringLiteral("Work completed"));
         QVERIFY(!w.mConvertRunning);
@@ -478,6 +478,80 @@ private slots:
         QFETCH(bool, low);
         const qint64 mib = 1048576;
         QCOMPARE(MainWindow::TempSpaceLow(availableMiB * mib, 100 * mib * 10), low);
+    }
+
+    // The pre-check result through the window: the output path length with
+    // the defaults 1024 and 32 (a relative folder of 10 characters against
+    // the longest input folder, an absolute one by its own length), and the
+    // temporary space for 10 threads of 100 MiB each against 10/8 of what is
+    // free. A refused run shows its box and starts nothing; an accepted one
+    // prepares its input and hands it to a worker; low space only warns.
+    void preCheckLimits_data()
+    {
+        QTest::addColumn<int>("destLength"); // 10: relative; else absolute
+        QTest::addColumn<qint64>("longestInput");
+        QTest::addColumn<qint64>("availableMiB");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<bool>("warned");
+        const qint64 plenty = 1 << 20;
+        QTest::newRow("relative 10, input folder 973") << 10 << qint64(973) << plenty << false << false;
+        QTest::newRow("relative 10, input folder 974") << 10 << qint64(974) << plenty << true << false;
+        QTest::newRow("absolute 985") << 985 << qint64(20) << plenty << false << false;
+        QTest::newRow("absolute 986") << 986 << qint64(20) << plenty << true << false;
+        QTest::newRow("800 MiB free: no warning") << 10 << qint64(20) << qint64(800) << false << false;
+        QTest::newRow("799 MiB free: warning") << 10 << qint64(20) << qint64(799) << false << true;
+    }
+    void preCheckLimits()
+    {
+        QFETCH(int, destLength);
+        QFETCH(qint64, longestInput);
+        QFETCH(qint64, availableMiB);
+        QFETCH(bool, refused);
+        QFETCH(bool, warned);
+        MainWindow& w = W();
+        QString dest;
+        if (destLength == 10) {
+            dest = QStringLiteral("ten_chars_");
+        } else {
+            // Folders of at most 200 characters, so that the accepted one
+            // can be made.
+            dest = mDir.filePath(QStringLiteral("out"));
+            while (dest.size() < destLength)
+                dest += QLatin1Char('/') + QString(qMin(200, int(destLength - dest.size() - 1)), QLatin1Char('d'));
+        }
+        QCOMPARE(dest.size(), destLength);
+        w.ui->DestDirEd->setText(dest);
+        static qint64 sAvailable = 0;
+        sAvailable = availableMiB * 1048576;
+        const auto savedSpace = MainWindow::sAvailableTempSpace;
+        MainWindow::sAvailableTempSpace = [](const QString&) { return sAvailable; };
+        const QString input = In(QStringLiteral("a/1.wav"));
+        w.mPreCheckRunning = true;
+        w.mConvertRunning = true;
+        {
+            TModalAnswerer answerer;
+            if (refused)
+                answerer.AnswerMessageBox(QMessageBox::Ok, QStringLiteral("File path will too long (more 1024"));
+            if (warned)
+                answerer.AnswerMessageBox(QMessageBox::Ok, QStringLiteral("Recommended for temporary files: "));
+            w.onFilesPreProcessed({input}, true, false, false, false, 0, 100 * 1048576, longestInput);
+            MainWindow::sAvailableTempSpace = savedSpace;
+            QVERIFY(answerer.Done());
+        }
+        QCOMPARE(CountLines(w, QStringLiteral("LowSpaceMessage=1")), warned ? 1 : 0);
+        if (refused) {
+            QVERIFY(!w.mConvertRunning);
+            QVERIFY(!w.mConvertInputGroup);
+            QCOMPARE(w.ui->StartBt->text(), QStringLiteral("Start"));
+            QCOMPARE(w.mLogResumeList, QStringList{QStringLiteral("Error: File path is too long(1024)")});
+            QCOMPARE(CountLines(w, QStringLiteral("Start converting")), 0);
+            return;
+        }
+        QVERIFY(w.mConvertInputGroup);
+        QVERIFY(w.mConvertInputGroup->wait(20000));
+        QTRY_COMPARE_WITH_TIMEOUT(gJobs.size(), 1, 10000);
+        QCOMPARE(gJobs.first().FileIn, input);
+        QVERIFY(w.mLogResumeList.isEmpty());
     }
 
     // A pre-check result that arrives after Stop starts nothing.
