@@ -61,6 +61,8 @@ class TestWorkerConvert : public QObject
     QString mCache;
     QString mIn88;
     QString mIn96;
+    QString mIn88Short;
+    QString mIn96Short;
 
 private slots:
     void initTestCase()
@@ -74,6 +76,12 @@ private slots:
         // 1.5 s: one full portion of the long filters and a short last one.
         JUDGE_VERIFY(MakeTone(mIn88, 88200, 24, 2, 1.5, kToneHz, kToneAmp));
         JUDGE_VERIFY(MakeTone(mIn96, 96000, 24, 2, 1.5, kToneHz, kToneAmp));
+        // 0.5 s, one short portion: for the DSD outputs, whose modulator
+        // costs most per second.
+        mIn88Short = mDir.filePath(QStringLiteral("tone88_short.wav"));
+        mIn96Short = mDir.filePath(QStringLiteral("tone96_short.wav"));
+        JUDGE_VERIFY(MakeTone(mIn88Short, 88200, 24, 2, 0.5, kToneHz, kToneAmp));
+        JUDGE_VERIFY(MakeTone(mIn96Short, 96000, 24, 2, 0.5, kToneHz, kToneAmp));
     }
 
     void formats_data()
@@ -116,7 +124,9 @@ private slots:
         QFETCH(int, expRate);
         QFETCH(int, expBits);
         QFETCH(QString, expCodecPrefix);
-        const QString in = from96 ? mIn96 : mIn88;
+        const bool dsd = expBits == 1;
+        const QString in = from96 ? (dsd ? mIn96Short : mIn96) : (dsd ? mIn88Short : mIn88);
+        const double seconds = dsd ? 0.5 : 1.5;
         const int inRate = from96 ? 96000 : 88200;
         const QString out = mDir.filePath(QStringLiteral("out_%1.%2").arg(QTest::currentDataTag()).arg(suffix))
                                 .replace(QLatin1Char(' '), QLatin1Char('_'));
@@ -147,7 +157,7 @@ private slots:
         QCOMPARE(j.value(QStringLiteral("channels")).toInt(), 2);
         QCOMPARE(j.value(QStringLiteral("bits")).toInt(), expBits);
         // The tail drain ends every output exactly at input length x ratio.
-        const qint64 inSamples = qint64(1.5 * inRate);
+        const qint64 inSamples = qint64(seconds * inRate);
         const qint64 expected = qint64(double(inSamples) * expRate / inRate);
         const qint64 samples = j.value(QStringLiteral("samples")).toVariant().toLongLong();
         const double level = j.value(QStringLiteral("level_db")).toDouble();
