@@ -33,24 +33,6 @@ bool ChainMissing(const TJobRecorder& rec)
     return rec.LogHas(QStringLiteral("Error: converter set-up failed ("));
 }
 
-// Compares two PCM files sample by sample (ffmpeg decodes both to 32-bit
-// integers); prints the number of samples and the largest difference.
-QString CompareSamples(const QString& a, const QStringList& parts)
-{
-    const QString script = QStringLiteral(R"(
-import subprocess, sys
-import numpy as np
-def dec(p):
-    raw = subprocess.run(["ffmpeg", "-v", "error", "-i", p, "-f", "s32le", "-"], check=True, capture_output=True).stdout
-    return np.frombuffer(raw, dtype="<i4").astype(np.int64)
-a = dec(sys.argv[1])
-b = np.concatenate([dec(p) for p in sys.argv[2:]])
-n = min(a.size, b.size)
-print(a.size, b.size, int(np.max(np.abs(a[:n] - b[:n]))) if n else -1)
-)");
-    return judges::RunPython(script, QStringList{a} + parts, SlowJudge()).Text();
-}
-
 } // namespace
 
 class TestWorkerConvert : public QObject

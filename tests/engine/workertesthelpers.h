@@ -187,6 +187,25 @@ inline QJsonObject Judge(const QString& path, double toneHz)
     return QJsonDocument::fromJson(run.Out).object();
 }
 
+// A file against pieces joined, sample by sample (ffmpeg decodes all to
+// 32-bit integers): "<samples of the file> <samples of the pieces> <largest
+// difference over the common length>", or the judge's failure.
+inline QString CompareSamples(const QString& whole, const QStringList& pieces)
+{
+    const QString script = QStringLiteral(R"(
+import subprocess, sys
+import numpy as np
+def dec(p):
+    raw = subprocess.run(["ffmpeg", "-v", "error", "-i", p, "-f", "s32le", "-"], check=True, capture_output=True).stdout
+    return np.frombuffer(raw, dtype="<i4").astype(np.int64)
+a = dec(sys.argv[1])
+b = np.concatenate([dec(p) for p in sys.argv[2:]])
+n = min(a.size, b.size)
+print(a.size, b.size, int(np.max(np.abs(a[:n] - b[:n]))) if n else -1)
+)");
+    return judges::RunPython(script, QStringList{whole} + pieces, SlowJudge()).Text();
+}
+
 inline QByteArray Md5(const QString& path)
 {
     QFile f(path);

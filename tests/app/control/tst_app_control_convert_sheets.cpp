@@ -43,24 +43,6 @@ int FakeExtractor(int argc, char** argv)
     return 0;
 }
 
-// Sample-by-sample comparison of a file with the joined pieces (ffmpeg
-// decodes both to 32-bit integers): sizes and the largest difference.
-QString CompareSamples(const QString& whole, const QStringList& pieces)
-{
-    const QString script = QStringLiteral(R"(
-import subprocess, sys
-import numpy as np
-def dec(p):
-    raw = subprocess.run(["ffmpeg", "-v", "error", "-i", p, "-f", "s32le", "-"], check=True, capture_output=True).stdout
-    return np.frombuffer(raw, dtype="<i4").astype(np.int64)
-a = dec(sys.argv[1])
-b = np.concatenate([dec(p) for p in sys.argv[2:]])
-n = min(a.size, b.size)
-print(a.size, b.size, int(np.max(np.abs(a[:n] - b[:n]))) if n else -1)
-)");
-    return judges::RunPython(script, QStringList{whole} + pieces, workertest::SlowJudge()).Text();
-}
-
 // The INDEX 01 times of a sheet, in order.
 QStringList IndexTimes(const QString& sheet)
 {
@@ -232,15 +214,21 @@ private slots:
     // of the input's sheet, the output as long as the whole album.
     void mergedWithSheet_data()
     {
+        QTest::addColumn<QString>("format");
         QTest::addColumn<int>("rate");
-        QTest::newRow("44.1k") << 44100;
-        QTest::newRow("48k") << 48000;
+        QTest::addColumn<QString>("bits");
+        QTest::newRow("WAV 44.1k") << "WAV" << 44100 << "24 bit";
+        QTest::newRow("WAV 48k") << "WAV" << 48000 << "24 bit";
+        // The modulator goes on from piece to piece, its last block open.
+        QTest::newRow("DSF DSD64") << "DSF" << 2822400 << "1 bit";
     }
     void mergedWithSheet()
     {
+        QFETCH(QString, format);
         QFETCH(int, rate);
+        QFETCH(QString, bits);
         MainWindow& w = *mRig.mWindow;
-        mRig.Choose(QStringLiteral("WAV"), rate, QStringLiteral("24 bit"), false);
+        mRig.Choose(format, rate, bits, false);
         w.ui->MergeOutputCmb->setCurrentIndex(w.ui->MergeOutputCmb->findData(1));
         QCOMPARE(w.ui->MergeOutputCmb->currentData().toInt(), 1);
         const QString out = mRig.OutFolder();
@@ -251,7 +239,7 @@ private slots:
         const QString log = run.Log().join(QLatin1Char('\n'));
         QVERIFY2(w.ui->ProgressDescLb->text() == QStringLiteral("Work completed"),
                  qPrintable(w.ui->ProgressDescLb->text() + QLatin1Char('\n') + log));
-        const QStringList problems = run.AfterRunProblems(out, {QStringLiteral("wav"), QStringLiteral("cue")}, 2);
+        const QStringList problems = run.AfterRunProblems(out, {format.toLower(), QStringLiteral("cue")}, 2);
         QVERIFY2(problems.isEmpty(), qPrintable(TConvertRig::Problems(problems) + QLatin1Char('\n') + log));
         QString merged;
         QString sheet;
@@ -260,9 +248,20 @@ private slots:
         QCOMPARE(IndexTimes(sheet), kIndexes);
         const QJsonObject j = workertest::Judge(merged, TConvertRig::kToneHz);
         QCOMPARE(j.value(QStringLiteral("rate")).toInt(), rate);
-        QCOMPARE(j.value(QStringLiteral("samples")).toVariant().toLongLong(), kWhole44 * rate / 44100);
+        const qint64 samples = j.value(QStringLiteral("samples")).toVariant().toLongLong();
         const double level = j.value(QStringLiteral("level_db")).toDouble();
+        const double snr = j.value(QStringLiteral("snr_db")).toDouble();
+        qInfo("%s: %lld samples, level %.4f dBFS, SNR %.1f dB", QTest::currentDataTag(), samples, level, snr);
+        if (rate > 384000) {
+            // DSF ends on whole bytes; ffmpeg reads DSD on a scale of its
+            // own. A seam at a join would show as noise around the tone.
+            QVERIFY2(std::llabs(samples - kWhole44 * (rate / 44100)) <= 8, qPrintable(QString::number(samples)));
+            QVERIFY2(snr > 60.0, qPrintable(QString::number(snr)));
+            return;
+        }
+        QCOMPARE(samples, kWhole44 * rate / 44100);
         QVERIFY2(std::fabs(level - TConvertRig::ToneLevel()) <= 0.05, qPrintable(QString::number(level)));
+        QVERIFY2(snr > 100.0, qPrintable(QString::number(snr)));
     }
 
     // A gapless album from 44.1 to 96 kHz without dither: its tracks joined
@@ -289,7 +288,7 @@ private slots:
         QStringList joined;
         for (const QString& track : tracks)
             joined << pieces + QLatin1Char('/') + QFileInfo(track).fileName();
-        const QStringList r = CompareSamples(whole.first(), joined).split(QLatin1Char(' '));
+        const QStringList r = workertest::CompareSamples(whole.first(), joined).split(QLatin1Char(' '));
         qInfo("whole %s samples, tracks %s samples, largest difference %s", qPrintable(r.value(0)),
               qPrintable(r.value(1)), qPrintable(r.value(2)));
         QDir(pieces).removeRecursively();
