@@ -169,7 +169,9 @@ bool TConvThread::SetUpChain(TConvJob& job)
     if (p.DontDSPForEqualSR || (!p.DCSmooth && !p.DCSmoothBegFirstTrackOnly))
         job.CheckInFade = false;
     else
-        job.CheckInFade = !p.Gapless || p.DCSmoothBegFirstTrackOnly;
+        // A piece that goes on with a merged output starts nothing: a
+        // fade-in there would cut a dip into the stream at every join.
+        job.CheckInFade = (!p.Gapless && !(p.Merge && !p.FirstFileForMerging)) || p.DCSmoothBegFirstTrackOnly;
     Log(QStringLiteral("CheckInFade (") + QString::number(job.CheckInFade ? 1 : 0) + QStringLiteral(") for '") + fileIn
         + QStringLiteral("'"));
 

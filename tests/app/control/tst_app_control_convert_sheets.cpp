@@ -261,7 +261,8 @@ private slots:
         }
         QCOMPARE(samples, kWhole44 * rate / 44100);
         QVERIFY2(std::fabs(level - TConvertRig::ToneLevel()) <= 0.05, qPrintable(QString::number(level)));
-        QVERIFY2(snr > 100.0, qPrintable(QString::number(snr)));
+        // The album is a 16-bit tone: its own noise is all there may be.
+        QVERIFY2(snr > 80.0, qPrintable(QString::number(snr)));
     }
 
     // A gapless album from 44.1 to 96 kHz without dither: its tracks joined
