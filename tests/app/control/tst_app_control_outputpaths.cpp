@@ -4,8 +4,8 @@
 // folder (XDG_RUNTIME_DIR), so the real CD test answers yes.
 
 #include "app/control/outputpaths.h"
-#include "platform/cd/readcdtoc.h"
 #include "platform/iscdfile.h"
+#include "simulatedcd.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,15 +46,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(mRuntime.isValid());
-        QVERIFY(QFile::setPermissions(mRuntime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                           | QFileDevice::ExeOwner));
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(mRuntime.path()));
-        mCdFolder = mRuntime.path() + QStringLiteral("/tarnwell/Volumes/Audio CD");
-        QVERIFY(QDir().mkpath(mCdFolder));
-        QFile marker(mCdFolder + QLatin1Char('/') + CDTocMarkerName());
-        QVERIFY(marker.open(QIODevice::WriteOnly));
-        marker.write("sim:/nowhere\n");
-        marker.close();
+        mCdFolder = MountSimulatedAudioCd(mRuntime.path());
+        QVERIFY(!mCdFolder.isEmpty());
         mCdTrack = mCdFolder + QStringLiteral("/1 Audio Track.aiff");
         QVERIFY(IsFileFromCD(mCdTrack));
         QVERIFY(!IsFileFromCD(QStringLiteral("/Users/a/Music/Album/01.flac")));

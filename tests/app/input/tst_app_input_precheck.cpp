@@ -5,8 +5,8 @@
 // a private runtime folder (XDG_RUNTIME_DIR), so the real CD test answers.
 
 #include "app/input/tcheckbeforeconvert.h"
-#include "platform/cd/readcdtoc.h"
 #include "platform/iscdfile.h"
+#include "simulatedcd.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,15 +47,8 @@ private slots:
     {
         qRegisterMetaType<qint64>("qint64");
         QVERIFY(mRuntime.isValid());
-        QVERIFY(QFile::setPermissions(mRuntime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                           | QFileDevice::ExeOwner));
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(mRuntime.path()));
-        mCdFolder = mRuntime.path() + QStringLiteral("/tarnwell/Volumes/Audio CD");
-        QVERIFY(QDir().mkpath(mCdFolder));
-        QFile marker(mCdFolder + QLatin1Char('/') + CDTocMarkerName());
-        QVERIFY(marker.open(QIODevice::WriteOnly));
-        marker.write("sim:/nowhere\n");
-        marker.close();
+        mCdFolder = MountSimulatedAudioCd(mRuntime.path());
+        QVERIFY(!mCdFolder.isEmpty());
         QVERIFY(IsFileFromCD(mCdFolder + QStringLiteral("/1 Audio Track.aiff")));
     }
 
