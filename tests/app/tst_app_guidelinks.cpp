@@ -7,6 +7,7 @@
 
 #include "guitest.h"
 #include "textwidgetchecks.h"
+#include "urlrecorder.h"
 
 #include <QDesktopServices>
 #include <QLabel>
@@ -15,17 +16,6 @@
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QVBoxLayout>
-
-class TUrlRecorder : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
 
 class TTestGuideLinks : public QObject
 {

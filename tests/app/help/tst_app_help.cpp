@@ -13,6 +13,7 @@
 #include "tmodalanswerer.h"
 #include "ui_mainwindow.h"
 #include "ui_taboutdialog.h"
+#include "urlrecorder.h"
 #include "windowtestlog.h"
 
 #include <QAction>
@@ -33,17 +34,6 @@
 namespace {
 
 const QString kHost = QStringLiteral("help.example.test");
-
-class TUrlRecorder : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
 
 // Records what reaches the desktop services while it lives.
 struct TDesktopJudge

@@ -12,6 +12,7 @@
 #include "testfiles.h"
 #include "tmodalanswerer.h"
 #include "ui_mainwindow.h"
+#include "urlrecorder.h"
 #include "windowtestlog.h"
 
 #include <QContextMenuEvent>
@@ -45,17 +46,6 @@ int FakePlayer(int argc, char** argv)
         return 1;
     return QFile::rename(part, record) ? 0 : 1;
 }
-
-class TUrlRecorder : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
 
 } // namespace
 

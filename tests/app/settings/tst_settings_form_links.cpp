@@ -7,6 +7,7 @@
 #include "app/window/guidelinks.h"
 #include "guitest.h"
 #include "settingsformhelpers.h"
+#include "urlrecorder.h"
 
 #include <QDesktopServices>
 #include <QLabel>
@@ -34,16 +35,6 @@ QString PlainText(const QString& html)
 }
 
 } // namespace
-
-// Receives the addresses the desktop services are asked to open.
-class TUrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> mOpened;
-public slots:
-    void open(const QUrl& url) { mOpened << url; }
-};
 
 class TstSettingsFormLinks : public QObject
 {
@@ -182,7 +173,7 @@ void TstSettingsFormLinks::withHost()
     QCOMPARE(anchors.first().colour, QColor(colour));
     QCOMPARE(PlainText(widget->text()), caption);
 
-    TUrlCatcher catcher;
+    TUrlRecorder catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
     SettingsFormTest::ShowPageOf(mForm->ui, widget);
     mForm->dialog.show();
@@ -195,7 +186,7 @@ void TstSettingsFormLinks::withHost()
         x = room.right() - textWidth / 2;
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(x, room.center().y()));
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    QCOMPARE(catcher.mOpened, QList<QUrl>{expected});
+    QCOMPARE(catcher.opened, QList<QUrl>{expected});
 }
 
 // Without a host no label links anywhere: each shows its link text alone,
@@ -208,7 +199,7 @@ void TstSettingsFormLinks::withoutHost()
         for (const FormTest::TAnchor& anchor : FormTest::Anchors(label->text()))
             QVERIFY2(anchor.href.isEmpty(), qPrintable(label->objectName()));
     }
-    TUrlCatcher catcher;
+    TUrlRecorder catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
     mForm->dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mForm->dialog));
@@ -221,7 +212,7 @@ void TstSettingsFormLinks::withoutHost()
         QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, label->contentsRect().center());
     }
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    QVERIFY(catcher.mOpened.isEmpty());
+    QVERIFY(catcher.opened.isEmpty());
 }
 
 TARNWELL_GUI_TEST_MAIN(TstSettingsFormLinks)

@@ -8,6 +8,7 @@
 #include "formtree.h"
 #include "guitest.h"
 #include "platform/nativeshortcuts.h"
+#include "urlrecorder.h"
 
 #include <QAbstractButton>
 #include <QDesktopServices>
@@ -37,16 +38,6 @@ QStringList Hrefs(const QString& text)
 }
 
 } // namespace
-
-// Receives the addresses the desktop services are asked to open.
-class TUrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> mOpened;
-public slots:
-    void open(const QUrl& url) { mOpened << url; }
-};
 
 class TstWindowFormBindings : public QObject
 {
@@ -186,7 +177,7 @@ void TstWindowFormBindings::guideLinksWithHost()
     doc.setHtml(widget->text());
     QCOMPARE(doc.toPlainText(), caption);
 
-    TUrlCatcher catcher;
+    TUrlRecorder catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
     // Bring the label's page to the front, then click the middle of the link.
     for (QTabWidget* tabs : mWindow->findChildren<QTabWidget*>()) {
@@ -206,7 +197,7 @@ void TstWindowFormBindings::guideLinksWithHost()
     const QPoint at(x, room.center().y());
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    QCOMPARE(catcher.mOpened, QList<QUrl>{expected});
+    QCOMPARE(catcher.opened, QList<QUrl>{expected});
 }
 
 // Without a host no label of the form holds a link.

@@ -8,6 +8,7 @@
 #include "guitest.h"
 #include "judges.h"
 #include "ui_mainwindow.h"
+#include "urlrecorder.h"
 #include "windowtestlog.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -160,18 +161,6 @@ int PositionOf(QTextBrowser* view, const QString& text)
 {
     return int(view->document()->find(text).selectionStart());
 }
-
-// Records the addresses QDesktopServices hands to its handlers.
-class TUrlRecorder : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
 
 } // namespace
 
