@@ -55,7 +55,8 @@ void MainWindow::LoadAddOutExtentions(bool Reload, QString InPath, QString OutPa
 {
     Q_UNUSED(Reload);
     Q_UNUSED(OutPath);
-    AdditionalExtentionsInRead(mAddExtensionsIn, InPath);
+    if (!mExtInUnwritten)
+        AdditionalExtentionsInRead(mAddExtensionsIn, InPath);
     LogNotAvailable(QStringLiteral("Reading the output codec table"));
     // The external entries kept in memory follow the native formats.
     QList<TAdditionalExtensions> external;
@@ -138,6 +139,7 @@ bool MainWindow::AdditionalExtentionsInSave(QList<TAdditionalExtensions>& List, 
         return true;
     }
     mAddExtensionsIn = List;
+    mExtInUnwritten = true;
     LogNotAvailable(QStringLiteral("Writing the input codec table"));
     return false;
 }
@@ -156,6 +158,7 @@ bool MainWindow::ResetAdditionalExtentionsIn()
 {
     const bool removed = QFile::remove(GetExtInIniFileName());
     mExtInModified = true;
+    mExtInUnwritten = false;
     return removed;
 }
 

@@ -133,6 +133,7 @@ MainWindow::MainWindow(QWidget* parent)
     mCodecDownloadDone = false;
     mExtInModified = false;
     mExtOutModified = false;
+    mExtInUnwritten = false;
     ConnectDownloadFile();
 
     gGeneralLog.WriteMessDate(QStringLiteral("Dialogs initialization beg"));

@@ -657,6 +657,8 @@ public:
     QString mInfoTabName;
     bool mExtInModified = false;
     bool mExtOutModified = false;
+    // The input table holds edits its file does not: rebuilds keep them.
+    bool mExtInUnwritten = false;
     QList<TAdditionalExtensions> mAddExtensionsOut;
     QList<TAdditionalExtensions> mAddExtensionsIn;
     TDownloadFile* mDownloadFile = nullptr;   // parent: window

@@ -297,6 +297,14 @@ void TstSettingsDialogPages::codecEntrySwitch()
         QVERIFY(handedOver[0].AllowedSampleRates_Hz.isEmpty());
         QVERIFY(handedOver[0].AllowedSampleRatesCodes.isEmpty());
     }
+    // The window's table after OK is the one handed over: the rebuild of the
+    // format list that follows keeps the edits (the table file is not
+    // written yet, so reading it again would lose them).
+    const QList<TAdditionalExtensions>& kept = output ? w.mAddExtensionsOut.mid(6) : w.mAddExtensionsIn;
+    QCOMPARE(kept.size(), 2);
+    QCOMPARE(kept[0].NameExtensionDisplayed, QStringLiteral("Renamed codec"));
+    QCOMPARE(kept[0].Params, QStringLiteral("edited %inputfile%"));
+    QCOMPARE(kept[1].Params, second.Params);
 }
 
 // The two resets: the user's table file goes at the answer OK, before the
