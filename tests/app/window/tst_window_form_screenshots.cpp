@@ -52,8 +52,9 @@ void TstWindowFormScreenshots::pages()
         QCoreApplication::processEvents();
     }
     QCOMPARE(window.size(), QSize(985, 832));
+    // On a busy X server the first window's last pass may come later still.
     if (ui.RightTab->currentWidget() == ui.ControlTab)
-        QCOMPARE(ui.OutFormatCmb->width(), ui.OutBitCmb->width());
+        QTRY_COMPARE(ui.OutFormatCmb->width(), ui.OutBitCmb->width());
     QVERIFY(!SaveScreenshot(&window, name).isEmpty());
     QStringList failures;
     QVERIFY(CheckTextWidgets(&window, &failures) > 10);
