@@ -23,13 +23,28 @@ TMeasurements &TMeasurements::operator=(TMeasurements &&other) noexcept
     return *this;
 }
 
-void TMeasurements::Parse()
+bool TMeasurements::Parse()
 {
-    Folder = QFileInfo(ContainerPath.isEmpty() ? FilePath : ContainerPath).path();
-    ContainerName = ContainerPath.isEmpty() ? QString() : QFileInfo(ContainerPath).fileName();
+    Folder.clear();
+    ContainerName.clear();
+    FileName.clear();
+    if (FilePath.isEmpty()) {
+        Valid = false;
+        return false;
+    }
+    // Absolute, as the job builder compares it with the absolute folder of
+    // an input: a relative path must land in the same group.
+    if (ContainerPath.isEmpty()) {
+        Folder = QFileInfo(FilePath).absolutePath();
+    } else {
+        const QFileInfo container(ContainerPath);
+        Folder = container.absolutePath();
+        ContainerName = container.fileName();
+    }
     FileName = QFileInfo(FilePath).fileName();
     PeakLevel_dBFS = GetPeakLevel_dBFS();
     Valid = true;
+    return true;
 }
 
 double TMeasurements::GetPeakLevel_dBFS() const

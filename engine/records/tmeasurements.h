@@ -15,7 +15,7 @@ class TMeasurements
 public:
     QString FilePath;       // full path of the measured file
     QString ContainerPath;  // file (such as a disc image) holding this track; empty for a plain file
-    QString Folder;         // folder of ContainerPath when set, else of FilePath; sorted first
+    QString Folder;         // absolute folder of ContainerPath when set, else of FilePath; sorted first
     QString ContainerName;  // file name of ContainerPath; sorted second
     QString FileName;       // file name of FilePath; sorted third
     double PeakLevel_dBFS = -1000.0;
@@ -34,8 +34,9 @@ public:
     ~TMeasurements() = default;
 
     // Derives Folder, ContainerName, FileName and the peak level from the
-    // paths and channel entries, and marks the record Valid.
-    void Parse();
+    // paths and channel entries, and marks the record Valid. A record
+    // without FilePath names no file: false, and it stays invalid.
+    bool Parse();
 
     // The largest channel peak; -1000.0 without channels.
     double GetPeakLevel_dBFS() const;

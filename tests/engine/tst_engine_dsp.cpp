@@ -6,6 +6,7 @@
 #include "engine/dsp/tstreamfilteriir.h"
 #include "engine/records/tmeasurements.h"
 
+#include <QDir>
 #include <QTest>
 #include <QVariant>
 
@@ -487,6 +488,62 @@ private slots:
         b.Parse();
         QCOMPARE(a < b, order < 0);
         QCOMPARE(b < a, order > 0);
+    }
+
+    // What a measured record is grouped and shown by: the folder is always
+    // absolute (the job builder looks groups up by an input's absolute
+    // folder), the names come from the paths, and a record without a file
+    // path stays invalid, stale names cleared.
+    void measurementParse_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<bool>("parsed");
+        QTest::addColumn<QString>("folder");  // relative: under the working folder
+        QTest::addColumn<QString>("containerName");
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("plain file") << "/m/a/x.wav" << "" << true << "/m/a" << "" << "x.wav";
+        QTest::newRow("relative file") << "rel/sub/x.wav" << "" << true << "rel/sub" << "" << "x.wav";
+        QTest::newRow("file beside the working folder") << "x.wav" << "" << true << "." << "" << "x.wav";
+        QTest::newRow("track of a container: the container's folder")
+            << "/cache/g1/t01.wav" << "/m/disc.iso" << true << "/m" << "disc.iso" << "t01.wav";
+        QTest::newRow("relative container") << "/cache/t01.wav" << "img/disc.iso" << true << "img" << "disc.iso"
+                                            << "t01.wav";
+        QTest::newRow("no file path") << "" << "" << false << "" << "" << "";
+        QTest::newRow("no file path, a container") << "" << "/m/disc.iso" << false << "" << "" << "";
+    }
+
+    void measurementParse()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, container);
+        QFETCH(bool, parsed);
+        QFETCH(QString, folder);
+        QFETCH(QString, containerName);
+        QFETCH(QString, fileName);
+        TMeasurements m;
+        m.FilePath = file;
+        m.ContainerPath = container;
+        // Left from an earlier parse of other paths.
+        m.Folder = QStringLiteral("/old");
+        m.ContainerName = QStringLiteral("old.iso");
+        m.FileName = QStringLiteral("old.wav");
+        m.Valid = true;
+        TFileMeasurements channel;
+        for (double peak : {-9.5, -2.25}) {
+            channel.Peak_dBFS = peak;
+            m.ChannelMeasurements.append(channel);
+        }
+        QCOMPARE(m.Parse(), parsed);
+        QCOMPARE(m.Valid, parsed);
+        const QString expectedFolder =
+            folder.isEmpty() || QDir::isAbsolutePath(folder) ? folder : QDir::current().absoluteFilePath(folder);
+        QCOMPARE(m.Folder, QDir::cleanPath(expectedFolder).isEmpty() ? QString() : QDir::cleanPath(expectedFolder));
+        QVERIFY(m.Folder.isEmpty() || QDir::isAbsolutePath(m.Folder));
+        QCOMPARE(m.ContainerName, containerName);
+        QCOMPARE(m.FileName, fileName);
+        if (parsed)
+            QCOMPARE(m.PeakLevel_dBFS, -2.25);
     }
 
     void measurementMoveAssignment()
