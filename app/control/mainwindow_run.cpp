@@ -1021,17 +1021,21 @@ void MainWindow::FillJobLevels(TConvThread::TParams& Job, int Method, const QStr
                 peak = mLevelValue_dB;
                 found = true;
             } else if (domain == 1) {
-                for (const TMeasurements& m : mMeasurementGroups)
-                    if (ImagePiece ? m.ContainerPath == FileInOriginal
-                                   : m.Folder == QFileInfo(FileIn).absolutePath()) {
-                        peak = m.GetPeakLevel_dBFS();
-                        found = true;
-                        break;
-                    }
+                // A plain file's group is its folder's, never that of a disc
+                // image lying in the same folder.
+                const int g = MeasurementGroupOf(QFileInfo(FileIn).absolutePath(),
+                                                 ImagePiece ? FileInOriginal : QString());
+                if (g >= 0) {
+                    peak = mMeasurementGroups[g].PeakLevel_dBFS;
+                    found = true;
+                }
             } else if (const TMeasurements* m = fileRecord()) {
-                peak = m->GetPeakLevel_dBFS();
+                peak = m->PeakLevel_dBFS;
                 found = true;
             }
+            // -1000 is no peak at all (nothing measured, or silence): a gain
+            // of a thousand dB would turn any sample into full-scale noise.
+            found = found && peak > -1000.0;
             if (found) {
                 if (ui->CorrPeakNoOverloadChk->isChecked())
                     Job.OutputVolume = target - peak;
@@ -1261,6 +1265,8 @@ void MainWindow::EndPass(int Slot, int AddCode)
     if (mGainPass) {
         mAnalysisPass = false;
         mGainPass = false;
+    } else if (mAnalysisPass) {
+        FillLevelsTable();
     }
     if (!mObsoleteFilesTimer.isActive())
         mObsoleteFilesTimer.start();

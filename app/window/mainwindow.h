@@ -276,9 +276,24 @@ public:
     // which go to the log view too unless ToLogView is false.
     void CheckCodecsOfNewInputs(const QStringList& Files, const QString& Tag, bool ToLogView = true);
 
-    // ---- control/mainwindow_control.cpp
+    // ---- control/mainwindow_levels.cpp
     void AssingLevelControlLists();
     void LevelTableSetHeaders();
+    // The levels computation at the end of a measuring pass: the records
+    // completed and sorted, their groups and the batch's reference, the
+    // "To average" gains, the levels table and its labels.
+    void FillLevelsTable();
+    void CalculatePeaks();
+    void CalculatePeakOverAvgLevelsR128(double Target);
+    // Adds a record's value (peak, or peak over loudness) to its group and to
+    // the batch's reference; a value that does not count only makes sure
+    // the group exists.
+    void GroupMeasurement(int Index, double Value, bool Counts, bool R128, double Target);
+    // Position in mMeasurementGroups of the group of a record: its
+    // container's when ContainerPath is set, else its folder's; -1 when none.
+    int MeasurementGroupOf(const QString& Folder, const QString& ContainerPath) const;
+
+    // ---- control/mainwindow_control.cpp
     void ClearCacheDir();
     void DeleteObsoleteFiles();
     void DrawProgressMac(float Progress);
