@@ -20,15 +20,25 @@ constexpr std::uint64_t kPrefillChunk = 65536;
 
 Ostrand::TFFTForm gForcedForm = Ostrand::FormAuto;
 
-// Multiply-adds per block of the direct sum against the operations of the
-// two transforms (about 5 n log2 n each, butterflies counted as the
-// transform does them): the direct sum wins on the large overlaps and high L
-// of the chains, the transforms on short overlaps.
+// The block's input samples alone go into the first transform when L
+// divides n and leaves at least four of them per complex element pair.
+bool CompactTransform(std::uint64_t n, std::uint64_t L)
+{
+    return L > 1 && n % L == 0 && n / L >= 8;
+}
+
+// Operations per block of the direct sum against those of the two real
+// transforms (about 5 m log2 m for a complex transform of m, butterflies
+// counted as the transform does them, plus the passes that split and join
+// the halves): the direct sum wins on the large overlaps and high L of the
+// chains, the transforms on short overlaps.
 Ostrand::TFFTForm CheaperForm(std::uint64_t n, std::uint64_t L, std::uint64_t M, std::int64_t ov)
 {
     const double emitted = std::ceil(double(std::int64_t(n) - 2 * ov) / double(M));
     const double direct = 2.0 * emitted * std::ceil(double(n) / double(L));
-    const double transforms = 10.0 * double(n) * std::log2(double(n)) + 6.0 * double(n);
+    const double half = double(n) / 2;
+    const double first = CompactTransform(n, L) ? half / double(L) : half;
+    const double transforms = 5.0 * first * std::log2(first) + 5.0 * half * std::log2(half) + 20.0 * double(n);
     return direct < transforms ? Ostrand::FormDirect : Ostrand::FormTransform;
 }
 
@@ -126,6 +136,8 @@ void Ostrand::Init()
     Gathered.Create(0);
     FFTForm = FormTransform;
     DirectDesigned = false;
+    RealDesigned = false;
+    RealTables.Create(0);
     RowLen = 0;
 }
 
@@ -184,6 +196,7 @@ bool Ostrand::Create(TParams params)
     AllocationFailed = false;
     FFTForm = FormTransform;
     DirectDesigned = false;
+    RealDesigned = false;
 
     if (!Params.IsFFT) {
         if (!DesignRows()) {
@@ -281,6 +294,9 @@ bool Ostrand::DesignFFT()
     // transform form's work arrays are too), so that creating a chain costs
     // no more than its window, mask and transform tables.
     FFTForm = gForcedForm != FormAuto ? gForcedForm : CheaperForm(n64, L, M, OverlapLen);
+    // The real transforms split the block into halves of at least four.
+    if (n64 < 8)
+        FFTForm = FormDirect;
     return true;
 }
 
@@ -337,6 +353,31 @@ bool Ostrand::DesignDirect()
         }
     }
     DirectDesigned = true;
+    return true;
+}
+
+// The factors and the even mask of the real transforms (see the member).
+// The mask is read at bin k and n - k alike, since only the real part of the
+// filtered block is kept: its even part alone does that, and with it the
+// filtered block of a real input is real, which halves both transforms.
+bool Ostrand::DesignRealTransform()
+{
+    const std::uint32_t n = std::uint32_t(Params.CoeffsLen);
+    const std::uint32_t half = n / 2;
+    if (!BlockBuf.Create(n) || !SpectrumBuf.Create(n) || !RealTables.Create(n + half + 1))
+        return false;
+    double *factors = RealTables.Data;
+    const long double step = 2.0L * 3.141592653589793238462643383279502884L / (long double)n;
+    for (std::uint32_t k = 0; k < half; ++k) {
+        const long double angle = step * (long double)k;
+        factors[2 * k] = double(std::cos(angle));
+        factors[2 * k + 1] = double(-std::sin(angle));
+    }
+    double *even = RealTables.Data + n;
+    const double *m = Mask.Data;
+    for (std::uint32_t k = 0; k <= half; ++k)
+        even[k] = 0.5 * (m[k] + m[(n - k) % n]);
+    RealDesigned = true;
     return true;
 }
 
@@ -471,6 +512,7 @@ Ostrand &Ostrand::operator=(const Ostrand &other)
 
     RowLen = other.RowLen;
     DirectDesigned = false;
+    RealDesigned = false;
     if (ok && !Params.IsFFT)
         ok = PhaseRows.Copy(other.PhaseRows);
     if (ok && other.Transform) {
@@ -485,6 +527,9 @@ Ostrand &Ostrand::operator=(const Ostrand &other)
         DirectDesigned = other.DirectDesigned;
         if (DirectDesigned)
             ok = ok && PhaseRows.Copy(other.PhaseRows) && Gathered.Copy(other.Gathered);
+        RealDesigned = other.RealDesigned;
+        if (RealDesigned)
+            ok = ok && RealTables.Copy(other.RealTables);
     }
     if (!ok) {
         // Half a copy would run a different filter: leave nothing running.

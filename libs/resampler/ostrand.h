@@ -107,9 +107,11 @@ public:
 
     // How an FFT stage evaluates its fixed filter. Each emitted sample of a
     // block is sum_j xw[j] G[(s + j) mod n] with xw the windowed block and
-    // G = Re(FP(Mask)) / n: the two transforms (FormTransform) or that sum
-    // over the block's input samples only (FormDirect), whichever costs
-    // fewer operations; both give the same samples up to rounding.
+    // G = Re(FP(Mask)) / n: two real transforms of half the size (the
+    // first of the block's input samples alone where L divides n) with the
+    // mask made even (FormTransform), or that sum over the block's input
+    // samples only (FormDirect), whichever costs fewer operations; both give
+    // the same samples up to rounding.
     enum TFFTForm : std::int32_t { FormAuto = 0, FormTransform = 1, FormDirect = 2 };
     TFFTForm GetFFTForm() const { return FFTForm; }
     // Test seam: stages created from now on use this form (FormAuto: the
@@ -129,6 +131,7 @@ private:
     void Init();
     bool DesignFFT();
     bool DesignDirect();
+    bool DesignRealTransform();
     bool DesignRows();
     std::uint64_t RunTransformBlocks(std::int64_t held, std::int64_t *next);
     std::uint64_t RunDirectBlocks(std::int64_t held, std::int64_t *next);
@@ -158,6 +161,7 @@ private:
     bool AllocationFailed = false;
     TFFTForm FFTForm = FormTransform;
     bool DirectDesigned = false;  // FormDirect: PhaseRows and Gathered made
+    bool RealDesigned = false;    // FormTransform: RealTables made
     // Table stage: the table as L reversed phase rows of RowLen taps
     // (ostrand_fir.cpp). FFT stage in FormDirect: G as L rows of stride-L
     // samples, row r holding G[(r + m L) mod n] for m = 0..RowLen-1, so that
@@ -166,4 +170,8 @@ private:
     TSmartPointerArr<double> PhaseRows;
     std::uint32_t RowLen = 0;
     TSmartPointerArr<double> Gathered;
+    // FormTransform: the factors exp(-2 pi i k / n), k < n / 2, as (re, im)
+    // pairs, then the mask made even, (Mask[k] + Mask[(n - k) mod n]) / 2 for
+    // k <= n / 2 (ostrand_fft.cpp).
+    TSmartPointerArr<double> RealTables;
 };

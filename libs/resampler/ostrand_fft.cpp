@@ -12,14 +12,14 @@
 // windowed (the window carries the gain L), transformed, masked and
 // transformed forward again, which yields n times the filtered block in
 // reversed index order; the part the circular wrap cannot reach is read
-// backwards on the output grid, every M-th position.
+// backwards on the output grid, every M-th position. RunTransformBlocks and
+// RunDirectBlocks compute that same reading in cheaper ways.
 std::uint64_t Ostrand::OversampleFilterFP(double **out, const double *in, std::uint64_t count, bool)
 {
     if (!Window.Data || !Mask.Data || !Created || !Params.IsFFT)
         return 0;
     AllocationFailed = false;
 
-    const std::int64_t n = std::int64_t(CoeffsCnt);
     const std::uint64_t L = Params.OverSample;
     const std::int64_t M = std::int64_t(Params.DownSample);
     const std::int64_t ov = OverlapLen;
@@ -77,7 +77,7 @@ std::uint64_t Ostrand::OversampleFilterFP(double **out, const double *in, std::u
         }
         k = RunDirectBlocks(held, &b);
     } else {
-        if (!BlockBuf.Create(std::uint32_t(n)) || !SpectrumBuf.Create(std::uint32_t(n))) {
+        if (!RealDesigned && !DesignRealTransform()) {
             AllocationFailed = true;
             return 0;
         }
@@ -99,35 +99,92 @@ std::uint64_t Ostrand::OversampleFilterFP(double **out, const double *in, std::u
 // Both forms emit, per block, the elements s = n - ov - 1 - FFTPhase, then
 // every M-th down to ov, and carry the grid on in FFTPhase; they return the
 // number of samples written and the start of the first block not run.
+//
+// The transform form. With the mask made even, FP(mask FP(xw)) of the real
+// windowed block xw is real, so both transforms run at half the size: the
+// first on the block's even and odd positions as one complex sequence, split
+// into the spectrum of xw; the second on the spectrum's two halves joined so
+// that its result holds the even and odd positions of the filtered block side
+// by side, in the very layout of n doubles. Where L divides n, only the
+// block's c = n / L input samples go into the first transform, placed at
+// positions 0, L, 2L, ...: the spectrum of such a block repeats every c bins,
+// and the filtered block of the true placement, r positions on, is the
+// filtered block of this one read r positions on.
 std::uint64_t Ostrand::RunTransformBlocks(std::int64_t held, std::int64_t *next)
 {
     const std::int64_t n = std::int64_t(CoeffsCnt);
+    const std::int64_t L = std::int64_t(Params.OverSample);
     const std::int64_t M = std::int64_t(Params.DownSample);
     const std::int64_t ov = OverlapLen;
     const std::int64_t hop = n - 2 * ov;
-    TCplx_double *block = BlockBuf.Data;
+    const std::int64_t half = n / 2;
+    const bool compact = L > 1 && n % L == 0 && n / L >= 8;
+    // Length of the first transform's real input and its complex half.
+    const std::int64_t c = compact ? n / L : n;
+    const std::int64_t hc = c / 2;
+    const std::int64_t stride = compact ? L : 1;  // factor index step of the first split
+    TCplx_double *work = BlockBuf.Data;
     TCplx_double *spectrum = SpectrumBuf.Data;
     const double *window = Window.Data;
-    const double *mask = Mask.Data;
+    const TCplx_double *factor = reinterpret_cast<const TCplx_double *>(RealTables.Data);
+    const double *even = RealTables.Data + n;
     const double scale = 1.0 / double(n);
-    const int size = int(n);
+    // The spectrum of the real input, bins 0..hc: after the n / 2 + 1 bins
+    // of the product when it repeats, else in their place (bin i of the
+    // product is made from bin i alone).
+    TCplx_double *input = compact ? work + half + 1 : work;
 
     std::int64_t b = 0;
     std::uint64_t k = 0;
     for (; b + n <= held; b += hop) {
         const double *u = InBuf + b;
-        for (std::int64_t j = 0; j < n; ++j)
-            block[j] = {u[j] * window[j], 0.0};
-        Transform->FP(spectrum, block, size);
-        for (std::int64_t j = 0; j < n; ++j) {
-            spectrum[j].re *= mask[j];
-            spectrum[j].im *= mask[j];
+        // First input position of the block.
+        const std::int64_t r = compact ? ((held - b) % L + L) % L : 0;
+        const double *us = u + r;
+        const double *ws = window + r;
+        for (std::int64_t t = 0; t < hc; ++t) {
+            const std::int64_t j = 2 * t * stride;
+            work[t] = {us[j] * ws[j], us[j + stride] * ws[j + stride]};
         }
-        Transform->FP(block, spectrum, size);
+        Transform->FP(spectrum, work, int(hc));
+        // Spectra of the even (E) and odd (O) positions from the one complex
+        // transform; bin i of the input is E + w^i O.
+        for (std::int64_t i = 0; i <= hc; ++i) {
+            const TCplx_double z = spectrum[i == hc ? 0 : i];
+            const TCplx_double zc = spectrum[i == 0 ? 0 : hc - i];
+            const double er = 0.5 * (z.re + zc.re), ei = 0.5 * (z.im - zc.im);
+            const double orr = 0.5 * (z.im + zc.im), oi = -0.5 * (z.re - zc.re);
+            const TCplx_double w = factor[i == hc ? 0 : i * stride];
+            const double sign = i == hc ? -1.0 : 1.0;
+            input[i] = {er + sign * (w.re * orr - w.im * oi), ei + sign * (w.re * oi + w.im * orr)};
+        }
+        // The product P = even mask times the input spectrum, bins 0..n/2
+        // (the rest are their conjugates); the input repeats every c bins.
+        for (std::int64_t i = 0; i <= half; ++i) {
+            const std::int64_t f = i % c;
+            const TCplx_double x = f <= hc ? input[f] : TCplx_double{input[c - f].re, -input[c - f].im};
+            work[i] = {even[i] * x.re, even[i] * x.im};
+        }
+        // q[i] = (P[i] + P[i + n/2]) + i (P[i] - P[i + n/2]) w^i, with
+        // P[i + n/2] the conjugate of P[n/2 - i].
+        for (std::int64_t i = 0; i < half; ++i) {
+            const TCplx_double p = work[i];
+            const TCplx_double pc = {work[half - i].re, -work[half - i].im};
+            const double ar = p.re + pc.re, ai = p.im + pc.im;
+            const double dr = p.re - pc.re, di = p.im - pc.im;
+            const TCplx_double w = factor[i];
+            const double br = dr * w.re - di * w.im, bi = dr * w.im + di * w.re;
+            spectrum[i] = {ar - bi, ai + br};
+        }
+        Transform->FP(work, spectrum, int(half));
+        const double *filtered = reinterpret_cast<const double *>(work);
         std::int64_t s = n - ov - 1 - FFTPhase;
         std::int64_t last = s;
         for (; s >= ov; s -= M) {
-            OutBuf[k++] = block[s].re * scale;
+            std::int64_t o = s + r;
+            if (o >= n)
+                o -= n;
+            OutBuf[k++] = filtered[o] * scale;
             last = s;
         }
         FFTPhase = std::int32_t(ov + M - 1 - last);
