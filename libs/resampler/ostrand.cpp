@@ -29,16 +29,21 @@ bool CompactTransform(std::uint64_t n, std::uint64_t L)
 
 // Operations per block of the direct sum against those of the two real
 // transforms (about 5 m log2 m for a complex transform of m, butterflies
-// counted as the transform does them, plus the passes that split and join
-// the halves): the direct sum wins on the large overlaps and high L of the
+// counted as the transform does them, the second one shrunk by the power of
+// two in M, plus the passes that split, fold and join the spectra): the
+// direct sum wins on the large overlaps and high L of the
 // chains, the transforms on short overlaps.
 Ostrand::TFFTForm CheaperForm(std::uint64_t n, std::uint64_t L, std::uint64_t M, std::int64_t ov)
 {
     const double emitted = std::ceil(double(std::int64_t(n) - 2 * ov) / double(M));
     const double direct = 2.0 * emitted * std::ceil(double(n) / double(L));
+    std::uint64_t fold = 1;
+    while (M % (2 * fold) == 0 && n / (2 * fold) >= 8)
+        fold *= 2;
     const double half = double(n) / 2;
     const double first = CompactTransform(n, L) ? half / double(L) : half;
-    const double transforms = 5.0 * first * std::log2(first) + 5.0 * half * std::log2(half) + 20.0 * double(n);
+    const double second = half / double(fold);
+    const double transforms = 5.0 * first * std::log2(first) + 5.0 * second * std::log2(second) + 24.0 * double(n);
     return direct < transforms ? Ostrand::FormDirect : Ostrand::FormTransform;
 }
 

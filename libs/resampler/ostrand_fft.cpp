@@ -109,7 +109,9 @@ std::uint64_t Ostrand::OversampleFilterFP(double **out, const double *in, std::u
 // block's c = n / L input samples go into the first transform, placed at
 // positions 0, L, 2L, ...: the spectrum of such a block repeats every c bins,
 // and the filtered block of the true placement, r positions on, is the
-// filtered block of this one read r positions on.
+// filtered block of this one read r positions on. Where M holds a power of
+// two, only every fold-th position of the filtered block is read, and the
+// second transform shrinks by fold.
 std::uint64_t Ostrand::RunTransformBlocks(std::int64_t held, std::int64_t *next)
 {
     const std::int64_t n = std::int64_t(CoeffsCnt);
@@ -133,6 +135,29 @@ std::uint64_t Ostrand::RunTransformBlocks(std::int64_t held, std::int64_t *next)
     // of the product when it repeats, else in their place (bin i of the
     // product is made from bin i alone).
     TCplx_double *input = compact ? work + half + 1 : work;
+    // The power of two in M, as far as it leaves a second transform of at
+    // least eight: the emitted positions of a block are then fold apart.
+    std::int64_t fold = 1;
+    while (M % (2 * fold) == 0 && n / (2 * fold) >= 8)
+        fold *= 2;
+    const std::int64_t m = n / fold;
+    const std::int64_t hm = m / 2;
+    // Joins the two halves of the real-output spectrum f (bins 0..h, its
+    // bins h..2h-1 the conjugates of bins h..1), g[i] = (f[i] + f[i + h]) +
+    // i (f[i] - f[i + h]) v^i with v = w^step the factor of the size 2h: the
+    // transform of g of size h holds the even positions of the result in its
+    // real parts, the odd ones in its imaginary parts.
+    const auto Join = [factor](const TCplx_double *f, std::int64_t h, std::int64_t step, TCplx_double *g) {
+        for (std::int64_t i = 0; i < h; ++i) {
+            const TCplx_double p = f[i];
+            const TCplx_double pc = {f[h - i].re, -f[h - i].im};
+            const double ar = p.re + pc.re, ai = p.im + pc.im;
+            const double dr = p.re - pc.re, di = p.im - pc.im;
+            const TCplx_double w = factor[i * step];
+            const double br = dr * w.re - di * w.im, bi = dr * w.im + di * w.re;
+            g[i] = {ar - bi, ai + br};
+        }
+    };
 
     std::int64_t b = 0;
     std::uint64_t k = 0;
@@ -165,27 +190,47 @@ std::uint64_t Ostrand::RunTransformBlocks(std::int64_t held, std::int64_t *next)
             const TCplx_double x = f <= hc ? input[f] : TCplx_double{input[c - f].re, -input[c - f].im};
             work[i] = {even[i] * x.re, even[i] * x.im};
         }
-        // q[i] = (P[i] + P[i + n/2]) + i (P[i] - P[i + n/2]) w^i, with
-        // P[i + n/2] the conjugate of P[n/2 - i].
-        for (std::int64_t i = 0; i < half; ++i) {
-            const TCplx_double p = work[i];
-            const TCplx_double pc = {work[half - i].re, -work[half - i].im};
-            const double ar = p.re + pc.re, ai = p.im + pc.im;
-            const double dr = p.re - pc.re, di = p.im - pc.im;
-            const TCplx_double w = factor[i];
-            const double br = dr * w.re - di * w.im, bi = dr * w.im + di * w.re;
-            spectrum[i] = {ar - bi, ai + br};
-        }
-        Transform->FP(work, spectrum, int(half));
-        const double *filtered = reinterpret_cast<const double *>(work);
         std::int64_t s = n - ov - 1 - FFTPhase;
         std::int64_t last = s;
-        for (; s >= ov; s -= M) {
-            std::int64_t o = s + r;
-            if (o >= n)
-                o -= n;
-            OutBuf[k++] = filtered[o] * scale;
-            last = s;
+        if (fold == 1) {
+            Join(work, half, 1, spectrum);
+            Transform->FP(work, spectrum, int(half));
+            const double *filtered = reinterpret_cast<const double *>(work);
+            for (; s >= ov; s -= M) {
+                std::int64_t o = s + r;
+                if (o >= n)
+                    o -= n;
+                OutBuf[k++] = filtered[o] * scale;
+                last = s;
+            }
+        } else {
+            // Every emitted position lies at a + fold t; position e + fold t
+            // of this placement's filtered block, e = a + r, is element t of
+            // the transform of size m of the folded spectrum
+            // F[i] = sum over q of P[i + q m] w^((i + q m) e), which is real
+            // again (the conjugate of F[i] is F[m - i]).
+            const std::int64_t a = s % fold;
+            const std::int64_t e = (a + r) & (n - 1);
+            for (std::int64_t i = 0; i <= hm; ++i) {
+                double fr = 0, fi = 0;
+                for (std::int64_t q = 0; q < fold; ++q) {
+                    const std::int64_t bin = i + q * m;
+                    const TCplx_double p = bin <= half ? work[bin] : TCplx_double{work[n - bin].re, -work[n - bin].im};
+                    const std::int64_t turn = (bin * e) & (n - 1);
+                    const TCplx_double w = turn < half ? factor[turn]
+                                                       : TCplx_double{-factor[turn - half].re, -factor[turn - half].im};
+                    fr += p.re * w.re - p.im * w.im;
+                    fi += p.re * w.im + p.im * w.re;
+                }
+                spectrum[i] = {fr, fi};
+            }
+            Join(spectrum, hm, fold, work);
+            Transform->FP(spectrum, work, int(hm));
+            const double *filtered = reinterpret_cast<const double *>(spectrum);
+            for (; s >= ov; s -= M) {
+                OutBuf[k++] = filtered[(s - a) / fold] * scale;
+                last = s;
+            }
         }
         FFTPhase = std::int32_t(ov + M - 1 - last);
     }
