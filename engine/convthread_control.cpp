@@ -2,6 +2,7 @@
 
 #include "containers/filework.h"
 #include "engine/tconvjob.h"
+#include "platform/threadpriority.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 QMutex TConvThread::mCopyFromCDMutex;
 QMutex TConvThread::CntrTmpFilesMutex;
 qint64 TConvThread::mCntrTmpFiles = 0;
+std::atomic<int> TConvThread::sRefusedChoiceLogged{-1};
 
 TConvThread::TConvThread(QObject* parent)
     : QThread(parent)
@@ -233,6 +235,71 @@ qint64 TConvThread::GetMergedSamplesEnd()
 {
     QMutexLocker lock(&mFileOutMutex);
     return mMergedSamplesEnd;
+}
+
+void TConvThread::SetPriorityChoice(int choice)
+{
+    if (choice < -1 || choice >= ThreadPriority::ChoiceCount)
+        return;
+    QString refusal;
+    {
+        QMutexLocker lock(&mPriorityMutex);
+        mPriorityChoice = choice;
+        ApplyPriorityLocked(refusal);
+    }
+    if (!refusal.isEmpty())
+        Log(refusal);
+}
+
+int TConvThread::GetPriorityChoice()
+{
+    QMutexLocker lock(&mPriorityMutex);
+    return mPriorityChoice;
+}
+
+qint64 TConvThread::GetThreadId()
+{
+    QMutexLocker lock(&mPriorityMutex);
+    return mThreadId;
+}
+
+void TConvThread::EnterJobThread()
+{
+    QString refusal;
+    {
+        QMutexLocker lock(&mPriorityMutex);
+        mThreadId = ThreadPriority::CurrentThreadId();
+        ApplyPriorityLocked(refusal);
+    }
+    if (!refusal.isEmpty())
+        Log(refusal);
+}
+
+void TConvThread::LeaveJobThread()
+{
+    // Cleared before the thread ends: the kernel gives its id to the next
+    // thread it makes, which a late choice must not reach.
+    QMutexLocker lock(&mPriorityMutex);
+    mThreadId = 0;
+}
+
+void TConvThread::ApplyPriorityLocked(QString& RefusalLog)
+{
+    if (mThreadId == 0 || mPriorityChoice < 0)
+        return;
+    QString error;
+    const ThreadPriority::TOutcome outcome = ThreadPriority::Apply(mPriorityChoice, mThreadId, &error);
+    if (outcome == ThreadPriority::Applied) {
+        int applied = mPriorityChoice;
+        sRefusedChoiceLogged.compare_exchange_strong(applied, -1);
+        return;
+    }
+    if (sRefusedChoiceLogged.exchange(mPriorityChoice) == mPriorityChoice)
+        return;
+    RefusalLog = outcome == ThreadPriority::Refused
+                     ? QStringLiteral("Priority change refused (") + error
+                           + QStringLiteral("); the next file starts with it")
+                     : QStringLiteral("Priority change failed (") + error + QStringLiteral(")");
 }
 
 void TConvThread::onSetConvertersList(QList<TConverter1Ch>& ConvertersList, TSigmaDeltaMod& SigmaDeltaMod)

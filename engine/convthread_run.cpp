@@ -16,6 +16,14 @@ void TConvThread::run()
 {
     if (!mCreated)
         return;
+    // The choice made before the job and any made while it runs reach
+    // this thread by its id, known from here to the end of run.
+    struct TJobThread
+    {
+        TConvThread& Worker;
+        explicit TJobThread(TConvThread& w) : Worker(w) { Worker.EnterJobThread(); }
+        ~TJobThread() { Worker.LeaveJobThread(); }
+    } jobThread(*this);
     mCDRawTOC.clear();
     TConvJob job;
     {

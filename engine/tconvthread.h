@@ -51,8 +51,8 @@ struct TConvJob;
 //
 // Threads: the window's thread calls the job-control operations; run and
 // what it calls run in the worker thread. Lock order: mCopyFromCDMutex, then
-// the album lock, then the job lock; every other lock is taken alone and no
-// signal is emitted while one is held.
+// the album lock, then the job lock; every other lock (the priority lock
+// among them) is taken alone and no signal is emitted while one is held.
 class TConvThread : public QThread
 {
     Q_OBJECT
@@ -207,6 +207,19 @@ public:
     QString GetMergedOutFileName();
     qint64 GetMergedSamplesEnd();
 
+    // ---- scheduling (any thread) ----
+    // The wanted choice of the priority list (ThreadPriority::TChoice,
+    // platform/threadpriority.h) for the thread of this worker's jobs: a
+    // running job's thread takes it at once, the next job's thread when its
+    // run begins. -1 (the default) leaves a job's thread as it started, with
+    // the values of the thread that called Create. A refusal is logged once
+    // (until a choice is applied again) and the choice stays wanted: the
+    // next job's thread, which starts afresh, takes it.
+    void SetPriorityChoice(int choice);
+    int GetPriorityChoice();
+    // The kernel id of the thread running the current job; 0 when none runs.
+    qint64 GetThreadId();
+
     // Chooses OutFreq / OutBit when they are 0; uses nothing of the worker.
     void AutoAdjustSampleRateBitDepth(TParams& job, int inRate, int inBits, bool inFloat);
 
@@ -297,6 +310,12 @@ private:
     void ProcessBlock(TConvJob& job, double** rows, quint64 count, bool flush);
     void CloseDown(TConvJob& job);
     void LogParameters(const TConvJob& job);
+    // The running job's thread id, set and cleared by run itself.
+    void EnterJobThread();
+    void LeaveJobThread();
+    // Applies the wanted choice to the job's thread; the caller holds
+    // mPriorityMutex. The log line of a refusal comes back in RefusalLog.
+    void ApplyPriorityLocked(QString& RefusalLog);
 
     std::atomic<bool> mCreated{false};
     std::atomic<bool> mPaused{false};
@@ -336,8 +355,15 @@ private:
     QString mCDTrackNum;
     QString mCDTracksCount;
     quint64 mOverloadCnt = 0;
+    QMutex mPriorityMutex;  // the priority lock: mPriorityChoice, mThreadId
+    int mPriorityChoice = -1;
+    qint64 mThreadId = 0;
 
     static QMutex mCopyFromCDMutex;
+    // The choice whose refusal was logged last (-1: none since the last
+    // choice applied), shared by all workers: one line for a refusal that
+    // every worker and every next file meets again.
+    static std::atomic<int> sRefusedChoiceLogged;
     static QMutex CntrTmpFilesMutex;
     static qint64 mCntrTmpFiles;
 };
