@@ -170,9 +170,11 @@ public:
     }
 
 private:
+    // Between the two passes of level normalisation the button reads
+    // "Start" too, until the queued start of the gain pass comes.
     bool Over() const
     {
-        return !mWindow.mConvertRunning && mWindow.ui->StartBt->text() == QStringLiteral("Start");
+        return !mWindow.mConvertRunning && !mWindow.mGainPass && mWindow.ui->StartBt->text() == QStringLiteral("Start");
     }
     void CollectLog()
     {
