@@ -4,7 +4,8 @@
 // "sacd_extract", writing three DSF tracks): one output per track, a
 // merged output whose sheet points where the tracks begin, a gapless album
 // that joins to the very samples of the whole file, the track choice of the
-// tag scan. Judged by ffprobe, ffmpeg, numpy and mutagen.
+// tag scan, the pieces kept for the gain pass of level normalisation.
+// Judged by ffprobe, ffmpeg, numpy and mutagen.
 
 #include "convertrig.h"
 #include "sacdimagewriter.h"
@@ -40,7 +41,31 @@ int FakeExtractor(int argc, char** argv)
     for (const char* name : {"01 - Caf.dsf", "02 - Noel.dsf", "03 - Third.dsf"})
         if (!QFile::copy(source, folder + QLatin1Char('/') + QLatin1String(name)))
             return 2;
+    // Counts the extractions when a test asks.
+    const QString count = qEnvironmentVariable("TARNWELL_FAKE_COUNT");
+    if (!count.isEmpty()) {
+        QFile f(count);
+        if (!f.open(QIODevice::Append) || f.write("extracted\n") < 0)
+            return 2;
+    }
     return 0;
+}
+
+// The jobs of a run as they start: the file, whether it only measures, and
+// whether the file was there to be read.
+struct TPieceJob
+{
+    QString FileIn;
+    bool OnlyMeasure = false;
+    bool Existed = false;
+};
+QList<TPieceJob> gPieceJobs;
+bool (*gStartJobBefore)(TConvThread*, TConvThread::TParams&) = nullptr;
+
+bool WatchPieceJob(TConvThread* Worker, TConvThread::TParams& Job)
+{
+    gPieceJobs.append({Job.FileIn, Job.OnlyMeasure, QFileInfo::exists(Job.FileIn)});
+    return gStartJobBefore(Worker, Job);
 }
 
 // The INDEX 01 times of a sheet, in order.
@@ -346,6 +371,46 @@ private slots:
             QVERIFY2(QFileInfo(made[i]).fileName().startsWith(expected[i]), qPrintable(made.join(QLatin1Char(' '))));
         if (image)
             QFile::remove(input);
+    }
+
+    // "To peak" over a sheet and a disc image: the pieces cut and extracted
+    // for the measuring pass are the very files the gain pass converts,
+    // made once, still there when it starts, and gone after the run.
+    void levelsKeepPieces()
+    {
+        MainWindow& w = *mRig.mWindow;
+        const QString image = mRig.mDir.filePath(QStringLiteral("in/disc.iso"));
+        QVERIFY(sacdimage::WriteImage(sacdimage::StereoDisc(), image));
+        const QString count = mRig.mDir.filePath(QStringLiteral("bin/extractions"));
+        QFile::remove(count);
+        qputenv("TARNWELL_FAKE_COUNT", QFile::encodeName(count));
+        mRig.Choose(QStringLiteral("WAV"), 44100, QStringLiteral("24 bit"), false);
+        w.ui->LevAdjMethodCmb->setCurrentIndex(2);
+        w.ui->VolumeEd5->setValue(-1.0);
+        w.ui->LevAdjDomainCmb->setCurrentIndex(1);
+        w.ui->CorrPeakNoOverloadChk->setChecked(true);
+        gPieceJobs.clear();
+        gStartJobBefore = MainWindow::sStartJob;
+        MainWindow::sStartJob = WatchPieceJob;
+        const QString out = mRig.OutFolder();
+        const QStringList made = mRig.Convert({mSheet, image}, out, out, QStringLiteral("wav"), 6);
+        MainWindow::sStartJob = gStartJobBefore;
+        qunsetenv("TARNWELL_FAKE_COUNT");
+        QFile::remove(image);
+        QCOMPARE(made.size(), 6);
+        QCOMPARE(gPieceJobs.size(), 12);
+        QStringList measured;
+        QStringList converted;
+        for (int i = 0; i < gPieceJobs.size(); ++i) {
+            QCOMPARE(gPieceJobs[i].OnlyMeasure, i < 6);
+            QVERIFY2(gPieceJobs[i].Existed, qPrintable(gPieceJobs[i].FileIn));
+            (i < 6 ? measured : converted) << gPieceJobs[i].FileIn;
+        }
+        QCOMPARE(Sorted(converted), Sorted(measured));
+        QFile extractions(count);
+        QVERIFY(extractions.open(QIODevice::ReadOnly));
+        QCOMPARE(extractions.readAll(), QByteArray("extracted\n"));
+        QCOMPARE(w.ui->LevelsTable->rowCount(), 6);
     }
 
     // Start while the tag scan has not reached the sheet (a latch holds
