@@ -168,6 +168,13 @@ private slots:
             << QStringList{"/cache/c1/02.wav||-7.0|-", "/cache/c1/01.wav||-4.0|-"}
             << QStringList{"/cache/c1||01.wav|-4.00|||", "/cache/c1||02.wav|-7.00|||"} << "-4.00" << 1 << true
             << QStringList{"/cache/c1/01.wav|", "/cache/c1/02.wav|"} << "3,3" << false;
+        // A record without a file path names nothing: its row stays empty
+        // and comes last, and its peak counts nowhere.
+        QTest::newRow("to peak, record without a path")
+            << 2 << 0 << -2.0 << true << false << false
+            << QStringList{"/m/a/2.wav||-3.0|-", "||-0.5|-", "/m/a/1.wav||-4.0|-"}
+            << QStringList{"/m/a||1.wav|-4.00|||", "/m/a||2.wav|-3.00|||", "||||||"} << "-3.00" << 1 << true
+            << QStringList{"/m/a/1.wav|", "/m/a/2.wav|"} << "1,1" << false;
         // Nothing measured: no row, no reference; the gain pass keeps the
         // target instead of a thousand dB.
         QTest::newRow("to peak, total, nothing measured") << 2 << 0 << -1.0 << true << false << false << QStringList()
