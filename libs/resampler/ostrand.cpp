@@ -20,11 +20,14 @@ constexpr std::uint64_t kPrefillChunk = 65536;
 
 Ostrand::TFFTForm gForcedForm = Ostrand::FormAuto;
 
-// The block's input samples alone go into the first transform when L
-// divides n and leaves at least four of them per complex element pair.
-bool CompactTransform(std::uint64_t n, std::uint64_t L)
+// Only every stride-th position of a block goes into the first transform,
+// stride the power of two in L as far as it leaves a transform of eight.
+std::uint64_t CompactStride(std::uint64_t n, std::uint64_t L)
 {
-    return L > 1 && n % L == 0 && n / L >= 8;
+    std::uint64_t stride = 1;
+    while (L % (2 * stride) == 0 && n / (2 * stride) >= 8)
+        stride *= 2;
+    return stride;
 }
 
 // Operations per block of the direct sum against those of the two real
@@ -41,7 +44,7 @@ Ostrand::TFFTForm CheaperForm(std::uint64_t n, std::uint64_t L, std::uint64_t M,
     while (M % (2 * fold) == 0 && n / (2 * fold) >= 8)
         fold *= 2;
     const double half = double(n) / 2;
-    const double first = CompactTransform(n, L) ? half / double(L) : half;
+    const double first = half / double(CompactStride(n, L));
     const double second = half / double(fold);
     const double transforms = 5.0 * first * std::log2(first) + 5.0 * second * std::log2(second) + 24.0 * double(n);
     return direct < transforms ? Ostrand::FormDirect : Ostrand::FormTransform;

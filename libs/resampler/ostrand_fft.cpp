@@ -105,9 +105,11 @@ std::uint64_t Ostrand::OversampleFilterFP(double **out, const double *in, std::u
 // first on the block's even and odd positions as one complex sequence, split
 // into the spectrum of xw; the second on the spectrum's two halves joined so
 // that its result holds the even and odd positions of the filtered block side
-// by side, in the very layout of n doubles. Where L divides n, only the
-// block's c = n / L input samples go into the first transform, placed at
-// positions 0, L, 2L, ...: the spectrum of such a block repeats every c bins,
+// by side, in the very layout of n doubles. Where L holds a power of two,
+// only every stride-th position of the block (stride that power, the block's
+// input samples among them) goes into the first transform, placed at
+// positions 0, stride, 2 stride, ...: the spectrum of such a block repeats
+// every c = n / stride bins,
 // and the filtered block of the true placement, r positions on, is the
 // filtered block of this one read r positions on. Where M holds a power of
 // two, only every fold-th position of the filtered block is read, and the
@@ -120,11 +122,15 @@ std::uint64_t Ostrand::RunTransformBlocks(std::int64_t held, std::int64_t *next)
     const std::int64_t ov = OverlapLen;
     const std::int64_t hop = n - 2 * ov;
     const std::int64_t half = n / 2;
-    const bool compact = L > 1 && n % L == 0 && n / L >= 8;
+    // Input samples lie stride apart at least: the power of two in L, as far
+    // as it leaves a first transform of at least eight.
+    std::int64_t stride = 1;
+    while (L % (2 * stride) == 0 && n / (2 * stride) >= 8)
+        stride *= 2;
+    const bool compact = stride > 1;
     // Length of the first transform's real input and its complex half.
-    const std::int64_t c = compact ? n / L : n;
+    const std::int64_t c = n / stride;
     const std::int64_t hc = c / 2;
-    const std::int64_t stride = compact ? L : 1;  // factor index step of the first split
     TCplx_double *work = BlockBuf.Data;
     TCplx_double *spectrum = SpectrumBuf.Data;
     const double *window = Window.Data;
@@ -164,7 +170,7 @@ std::uint64_t Ostrand::RunTransformBlocks(std::int64_t held, std::int64_t *next)
     for (; b + n <= held; b += hop) {
         const double *u = InBuf + b;
         // First input position of the block.
-        const std::int64_t r = compact ? ((held - b) % L + L) % L : 0;
+        const std::int64_t r = compact ? ((held - b) % stride + stride) % stride : 0;
         const double *us = u + r;
         const double *ws = window + r;
         for (std::int64_t t = 0; t < hc; ++t) {

@@ -104,7 +104,11 @@ std::uint64_t Ostrand::OversampleFilterFIR(double **out, const double *in, std::
                 sum += windows[0][i] * phaseRows[0][i];
             OutBuf[k++] = sum * gain;
         } else if (++waiting == 4) {
-            OstrandDot::Separate4(windows, phaseRows, std::size_t(taps), sums);
+            // With L = 1 every output meets the one row: loaded once for all four.
+            if (L == 1)
+                OstrandDot::SeparateRow4(windows, rows, std::size_t(taps), sums);
+            else
+                OstrandDot::Separate4(windows, phaseRows, std::size_t(taps), sums);
             for (int g = 0; g < 4; ++g)
                 OutBuf[k++] = sums[g] * gain;
             waiting = 0;

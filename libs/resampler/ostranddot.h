@@ -19,8 +19,13 @@ using TShared4 = void (*)(const double *x, const double *const row[4], std::size
 // out[k] = sum over i < count of x[k][i] * row[k][i], k = 0..3.
 using TSeparate4 = void (*)(const double *const x[4], const double *const row[4], std::size_t count, double out[4]);
 
+// out[k] = sum over i < count of x[k][i] * row[i], k = 0..3: each output
+// summed exactly as Separate4 sums it, one load of the row serving four.
+using TSeparateRow4 = void (*)(const double *const x[4], const double *row, std::size_t count, double out[4]);
+
 extern TShared4 Shared4;
 extern TSeparate4 Separate4;
+extern TSeparateRow4 SeparateRow4;
 
 // True when the processor kernel is in use, false for the portable one.
 bool FastKernel();
