@@ -2,12 +2,18 @@
 
 #include "app/control/cachefolder.h"
 #include "app/control/obsoletefiles.h"
+#include "app/input/convertinputgroup.h"
+#include "app/window/guidehost.h"
+#include "app/window/qmessageboxcustom.h"
 #include "containers/tlogfilemltthread.h"
 #include "engine/tconvthread.h"
 #include "ui_mainwindow.h"
 
 #include <QComboBox>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QProgressBar>
 
 // The window's side of a run: stop and the clean-up of obsolete files (the
 // run itself: mainwindow_run.cpp, the level controls: mainwindow_levels.cpp).
@@ -61,33 +67,117 @@ void MainWindow::onDeleteObsoleteFiles()
 
 void MainWindow::StopConvert()
 {
-    // No run starts yet, so there is nothing to stop but the flag.
+    LogRun(QStringLiteral("Stop processing beg"));
     mConvertRunning = false;
+    try {
+        // A run stopped before its inputs were prepared (a desktop open
+        // event): the check and the preparation end too, and what they
+        // still hand over is dropped, so nothing starts the stopped run
+        // again.
+        if (mPreCheckRunning) {
+            mPreCheckRunning = false;
+            mCheckBeforeConvert.Destroy();
+        }
+        if (mConvertInputGroup)
+            mConvertInputGroup->Terminate();
+        if (mThreadSlots) {
+            const int n = ui->GaplessAlbChk->isChecked() ? qMin(1, mThreadCount) : mThreadCount;
+            for (int i = 0; i < n; ++i)
+                mThreadSlots[i].Thread->Terminate(false);
+            for (int i = 0; i < n; ++i) {
+                TThreadSlot& s = mThreadSlots[i];
+                s.Thread->WaitFor();
+                mObsoleteFiles.append(s.Thread->GetFileListForDeleting());
+                mObsoleteFiles.removeDuplicates();
+                if (!mObsoleteFilesTimer.isActive())
+                    mObsoleteFilesTimer.start();
+                s.ProgressBar->setValue(0);
+                s.ProgressBar->hide();
+            }
+        }
+        ResetRunControls();
+        mPaused = false;
+        // A measuring run stopped before any worker reported leaves no end
+        // event to clear these, and the next run would keep the stopped
+        // run's measurements.
+        mAnalysisPass = false;
+        mGainPass = false;
+        SetStatusText(QString());
+        ui->ProgressDescLb->setText(tr("Conversion aborted"));
+        ui->progressAllBar->setValue(0);
+        ui->progressAllBar->hide();
+        QGuiApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/new/prefix1/TarnwellIcon.png"))));
+        setEnableControls(true);
+        mGaplessInPos = 0;
+        mGaplessOutPos = 0;
+        mGaplessResamplers.clear();
+        if (mThreadSlots)
+            for (int i = 0; i < mThreadCount; ++i)
+                mThreadSlots[i].Thread->Destroy();
+        ClearCacheDir();
+    } catch (...) {
+        LogRun(QStringLiteral("Stop processing: exception"));
+    }
+    LogRun(QStringLiteral("Stop processing end"));
 }
 
 void MainWindow::on_PauseBt_clicked(bool checked)
 {
-    Q_UNUSED(checked);
-    LogNotAvailable(QStringLiteral("Pause"));
+    if (!mConvertRunning)
+        return;
+    mPaused = checked;
+    ui->PauseBt->setText(checked ? tr("Continue") : tr("Pause"));
+    if (!mThreadSlots)
+        return;
+    for (int i = 0; i < mThreadCount; ++i)
+        if (!mThreadSlots[i].FileIn.isEmpty() && mThreadSlots[i].Thread->isRunning())
+            mThreadSlots[i].Thread->Pause(checked);
 }
 
 void MainWindow::on_ProgressDescCloseBt_clicked()
 {
+    ui->ProgressDescLb->hide();
+    ui->ProgressTimeLb->hide();
+    ui->ProgressDescCloseBt->hide();
 }
 
 void MainWindow::on_ProcessPriorCmb_currentIndexChanged(int index)
 {
-    // 0 to 6 are QThread's priorities from idle to time-critical; the
-    // inherit value (7) and an emptied combo (-1) change nothing.
-    if (index < QThread::IdlePriority || index > QThread::TimeCriticalPriority || !mConvThreads)
+    // The positions are the choices of platform/threadpriority.h (7: the
+    // application thread's values); an emptied combo (-1) changes nothing.
+    // Only the running jobs take it: the next job starts with the setting.
+    if (index < 0 || !mConvThreads || !mThreadSlots)
         return;
     for (int i = 0; i < mThreadCount; ++i)
-        if (mConvThreads[i].isRunning())
-            mConvThreads[i].setPriority(static_cast<QThread::Priority>(index));
+        if (!mThreadSlots[i].FileIn.isEmpty() && mThreadSlots[i].Thread->isRunning())
+            mThreadSlots[i].Thread->SetPriorityChoice(index);
 }
 
 void MainWindow::onLowDiskSpace(bool TempFolder, QString Message)
 {
-    Q_UNUSED(TempFolder);
-    Q_UNUSED(Message);
+    // One stop request per run: the stop clears the flag, and a second
+    // request queued behind the first would find no run and start one.
+    if (mConvertRunning && !mStoppedForDiskSpace) {
+        mStoppedForDiskSpace = true;
+        emit sigStartBt_clicked();
+    }
+    if (!mLowDiskSpaceText.isEmpty())
+        return;
+    mLowDiskSpaceText = Message;
+    QString advice;
+    if (TempFolder) {
+        const QUrl guide = GuideUrl(QStringLiteral("/tutorials/output-directory"));
+        const QString more = guide.isValid() && !guide.isEmpty()
+                                 ? QStringLiteral("<a href=\"") + guide.toString().toHtmlEscaped()
+                                       + QStringLiteral("\">") + tr("Read more...") + QStringLiteral("</a>")
+                                 : tr("Read more...");
+        advice = tr(" It's temporary folder issue. You can set other temporary directory in <b>Settings</b> window "
+                    "&gt; <b>Misc</b> &gt; <b>Directory for temporary files</b> field.<br />Also <b>too long output "
+                    "file name</b> may cause the issue.")
+                 + QStringLiteral(" ") + more;
+    }
+    QMessageBoxCustom box(QMessageBox::Critical, tr("Error"),
+                          QStringLiteral("<div>") + Message + advice + QStringLiteral("</div>"), QMessageBox::Ok,
+                          nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint);
+    box.exec();
 }

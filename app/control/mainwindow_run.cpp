@@ -220,6 +220,10 @@ void MainWindow::on_StartBt_clicked()
 
 void MainWindow::onCheckBeforeConvertProcessing(int Percent)
 {
+    // Queued before a Stop ended the check: it would overwrite the
+    // cancellation with a progress that no longer goes on.
+    if (!mPreCheckRunning)
+        return;
     const QString text = tr("Preparing input files ") + QString::number(Percent) + QStringLiteral("%");
     SetStatusText(text);
     ui->ProgressDescLb->setText(text);
@@ -942,17 +946,15 @@ bool MainWindow::StartConvertFile(QString FileIn, QString FileInOriginal, TCutte
            + QString::number(accepted) + QStringLiteral(" for (") + FileIn + QStringLiteral(")"));
 
     LogRun(QStringLiteral("Starting in='") + FileIn + QStringLiteral("' out='") + job.FileOut + QStringLiteral("'"));
+    // Wanted before the start: the job's thread takes it as its run begins,
+    // whatever the combo was set to during the previous job.
+    s.Thread->SetPriorityChoice(mSettings.ProcessingPriority);
     if (!sStartJob(s.Thread, job)) {
         LogRun(QStringLiteral("Error: Starting processing for ") + FileIn);
         return refuse();
     }
     LogRun(QStringLiteral("Started processing for ") + FileIn);
     s.ProgressBar->show();
-    // The inherit value (7) is no priority a running thread can take: the
-    // worker keeps the one it started with.
-    if (mSettings.ProcessingPriority >= QThread::IdlePriority
-        && mSettings.ProcessingPriority <= QThread::TimeCriticalPriority)
-        s.Thread->setPriority(static_cast<QThread::Priority>(mSettings.ProcessingPriority));
     s.Thread->Pause(mPaused);
     LogRun(QStringLiteral("SCF E ") + FileIn);
     return true;

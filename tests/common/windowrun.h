@@ -36,6 +36,8 @@
 #include <QSet>
 #include <QTest>
 
+#include <functional>
+
 class TWindowRun
 {
 public:
@@ -69,6 +71,13 @@ public:
     // button reads "Start" and no run is under way) or the watchdog fires.
     bool Start(int Watchdog_s = 120)
     {
+        Click();
+        return WaitOver(Watchdog_s);
+    }
+    // Clicks Start and returns at once: the test acts on the run under way
+    // (Stop, Pause, a priority) and then waits for its end with WaitOver.
+    void Click()
+    {
         mCacheBefore = Listing(mWindow.CacheFolder());
         mTreeBefore = Outputs();
         {
@@ -76,28 +85,58 @@ public:
             mWindow.mLogBuffer.clear();
         }
         mLog.clear();
+        mCollected = 0;
         // The log view's timer empties the buffer into the view: held for
         // the run, so that every line of it is read here, in order.
-        const bool logTimerActive = mWindow.mLogTimer.isActive();
+        mLogTimerWasActive = mWindow.mLogTimer.isActive();
         mWindow.mLogTimer.stop();
         QTest::mouseClick(mWindow.ui->StartBt, Qt::LeftButton);
-        QDeadlineTimer watchdog(Watchdog_s * 1000);
-        bool ended = true;
-        while (!Over()) {
+    }
+    // Runs the event loop until Condition holds or the watchdog fires
+    // (then false, with the failure naming What).
+    bool WaitUntil(const std::function<bool()>& Condition, int Watchdog_ms, const QString& What)
+    {
+        QDeadlineTimer watchdog(Watchdog_ms);
+        while (!Condition()) {
             if (watchdog.hasExpired()) {
-                mFailure = QStringLiteral("watchdog: the run did not end within %1 s").arg(Watchdog_s);
-                ended = false;
-                break;
+                mFailure = QStringLiteral("watchdog: ") + What + QStringLiteral(" not within %1 ms").arg(Watchdog_ms);
+                return false;
             }
             QTest::qWait(20);
         }
+        return true;
+    }
+    // Runs the event loop until the run is over or the watchdog fires.
+    bool WaitOver(int Watchdog_s = 120)
+    {
+        const bool ended = WaitUntil([this] { return Over(); }, Watchdog_s * 1000,
+                                     QStringLiteral("the end of the run"));
         // Lines queued by the workers' last events.
         if (ended)
             QCoreApplication::processEvents();
         CollectLog();
-        if (logTimerActive)
+        if (mLogTimerWasActive)
             mWindow.mLogTimer.start();
+        mLogTimerWasActive = false;
         return ended;
+    }
+    // The lines logged since Click, also after WaitOver: those the window
+    // logs later are read too (the log view's timer must not be running
+    // then to see all of them).
+    QStringList LogSoFar() const
+    {
+        QStringList lines = mLog;
+        QMutexLocker lock(&mWindow.mLogMutex);
+        lines += mWindow.mLogBuffer.mid(mCollected);
+        return lines;
+    }
+    // How many lines logged so far contain Part.
+    int CountSoFar(const QString& Part) const
+    {
+        int n = 0;
+        for (const QString& line : LogSoFar())
+            n += line.contains(Part) ? 1 : 0;
+        return n;
     }
     QString Failure() const { return mFailure; }
 
@@ -179,8 +218,8 @@ private:
     void CollectLog()
     {
         QMutexLocker lock(&mWindow.mLogMutex);
-        for (const QString& html : mWindow.mLogBuffer)
-            mLog << html;
+        mLog += mWindow.mLogBuffer.mid(mCollected);
+        mCollected = int(mWindow.mLogBuffer.size());
     }
     QString OutputRoot() const
     {
@@ -218,4 +257,6 @@ private:
     QStringList mTreeBefore;
     QStringList mLog;
     QString mFailure;
+    bool mLogTimerWasActive = false;
+    int mCollected = 0;  // lines of the window's buffer already in mLog
 };
