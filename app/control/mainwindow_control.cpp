@@ -1,5 +1,6 @@
 #include "app/window/mainwindow.h"
 
+#include "app/control/additionalfiles.h"
 #include "app/control/cachefolder.h"
 #include "app/control/obsoletefiles.h"
 #include "app/input/convertinputgroup.h"
@@ -119,6 +120,22 @@ void MainWindow::StopConvert()
         LogRun(QStringLiteral("Stop processing: exception"));
     }
     LogRun(QStringLiteral("Stop processing end"));
+}
+
+void MainWindow::CopyAdditionalFiles()
+{
+    if (mSettings.CopyAddFiles == 0)
+        return;
+    TAdditionalFilesRequest request;
+    request.OriginalFiles = mRunAdditionalFiles;
+    request.Filter = mSettings.CopyAddFilesFilter;
+    request.ExtractFileToISODir = mSettings.ExtractFileToISODir;
+    request.OutputFolderOf = [this](const QString& In) {
+        QString unused;
+        return GetOutFilePathInt(In, unused);
+    };
+    for (const QString& line : CopyAdditionalFilesOf(request))
+        onLogMessageNative(line, QDateTime::currentDateTime());
 }
 
 void MainWindow::on_PauseBt_clicked(bool checked)

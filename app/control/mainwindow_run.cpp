@@ -1231,6 +1231,8 @@ void MainWindow::EndPass(int Slot, int AddCode)
     ui->ProgressDescLb->show();
     const int method = ui->LevAdjMethodCmb->currentData().toInt();
     const bool copyCondition = OutputPassEnds(method, mGainPass, mAnalysisPass);
+    if (copyCondition)
+        CopyAdditionalFiles();
     ResetRunControls();
     mConvertRunning = false;
     mPaused = false;

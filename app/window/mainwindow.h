@@ -298,6 +298,9 @@ public:
     void DeleteObsoleteFiles();
     void DrawProgressMac(float Progress);
     void StopConvert();
+    // The additional files of the run's source folders beside its outputs
+    // (control/additionalfiles.h); failures go to the log.
+    void CopyAdditionalFiles();
     // The cache folder: CacheDir, else the system's.
     QString CacheFolder();
     // The program's own folder of temporary files inside the cache folder
