@@ -25,8 +25,12 @@ void MainWindow::SetSkin()
         const TSkinSheet skin = ParseSkin(file.readAll());
         file.close();
         brandImagePath = skin.BrandImagePath;
-        if (!skin.StyleSheet.isEmpty())
-            qApp->setStyleSheet(QString::fromUtf8(skin.StyleSheet));
+        // Setting the application's sheet repolishes every widget it has,
+        // which takes most of a second: the same sheet again (the settings
+        // accepted, another window) is left as it is.
+        const QString sheet = QString::fromUtf8(skin.StyleSheet);
+        if (!sheet.isEmpty() && qApp->styleSheet() != sheet)
+            qApp->setStyleSheet(sheet);
         // Without a link colour in the skin the form's own stays: an empty
         // declaration would only take the links' colour away.
         const QString linkColour = QString::fromUtf8(SkinLinkColour(skin.StyleSheet));
