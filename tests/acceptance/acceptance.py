@@ -244,12 +244,26 @@ def close_and_wait(program, title):
     """Sends the close request to the window of that title (looked up now:
     the window may have been made anew) and waits for the exit code."""
     xid = poll("the main window on the screen", lambda: x_window(program.pid, title))
-    request_close(xid)
-    try:
-        return program.process.wait(timeout=WATCHDOG_S)
-    except subprocess.TimeoutExpired:
-        windows = ["%s %r" % (c.getRoleName(), c.name) for c in children(program.app) if c is not None and showing(c)]
-        raise Failure("the program did not end after the close request; windows shown: " + ", ".join(windows))
+    # A request that comes while a modal dialog's loop is still unwinding
+    # finds the window blocked and is dropped, as it would be for a user, who
+    # would click again: so is it sent again until the watchdog.
+    deadline = time.monotonic() + WATCHDOG_S
+    first = True
+    while True:
+        try:
+            request_close(xid)
+        except Exception:
+            # The window went while the program was ending.
+            if first:
+                raise
+        first = False
+        try:
+            return program.process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            if time.monotonic() > deadline:
+                break
+    windows = ["%s %r" % (c.getRoleName(), c.name) for c in children(program.app) if c is not None and showing(c)]
+    raise Failure("the program did not end after the close request; windows shown: " + ", ".join(windows))
 
 
 # ---- the run -------------------------------------------------------------------
