@@ -114,6 +114,15 @@ bool RunInThread(const std::function<void()>& body)
     return ended;
 }
 
+// The stop flag that the check's own run polls, read by the test's hold.
+struct TCheckStopAccess : TCheckBeforeConvert {
+    static bool Get(const TCheckBeforeConvert& check) { return (check.*(&TCheckStopAccess::StopRequested))(); }
+};
+bool CheckStopRequested(const TCheckBeforeConvert& check)
+{
+    return TCheckStopAccess::Get(check);
+}
+
 } // namespace
 
 class TstWindowConstruct : public QObject
@@ -928,7 +937,18 @@ void TstWindowConstruct::teardownEndsThreads()
     QVERIFY(w.mDirFileScaner.Create(scan));
     w.mDirFileScaner.start();
     TCheckBeforeConvert::TParams check;
-    check.InFiles = {input};
+    // The check of two files reports its progress once; it holds there
+    // until the teardown stops it (one file was checked before the thread
+    // was asked whether it ran).
+    check.InFiles = {input, input};
+    TCheckBeforeConvert& checker = w.mCheckBeforeConvert;
+    QObject::connect(
+        &checker, &TCheckBeforeConvert::Processing, &checker,
+        [&checker](int) {
+            while (!CheckStopRequested(checker))
+                QThread::msleep(1);
+        },
+        Qt::DirectConnection);
     QVERIFY(w.mCheckBeforeConvert.Create(check));
     w.mCheckBeforeConvert.start();
     // Lines of the workers wait in the window's queue.
