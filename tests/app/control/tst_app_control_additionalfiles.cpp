@@ -6,40 +6,15 @@
 #include "app/control/additionalfiles.h"
 #include "app/control/outputpaths.h"
 
+#include "testfiles.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-
-bool Write(const QString& path, const QByteArray& bytes)
-{
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return false;
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray Read(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-// Every file below `root`, relative to it, sorted.
-QStringList Tree(const QString& root)
-{
-    QStringList files;
-    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(root).relativeFilePath(it.next());
-    files.sort();
-    return files;
-}
-
-} // namespace
+using namespace testfiles;
 
 class TstAppControlAdditionalFiles : public QObject
 {
@@ -77,12 +52,12 @@ private slots:
         QVERIFY(mDir.isValid());
         mAlbum = mDir.filePath(QStringLiteral("music/Album"));
         for (const QString& track : Tracks())
-            QVERIFY(Write(track, "RIFF"));
-        QVERIFY(Write(mAlbum + QStringLiteral("/cover.jpg"), "cover"));
-        QVERIFY(Write(mAlbum + QStringLiteral("/notes.txt"), "notes"));
-        QVERIFY(Write(mAlbum + QStringLiteral("/booklet/page1.jpg"), "page 1"));
-        QVERIFY(Write(mAlbum + QStringLiteral("/album.cue"), "FILE"));
-        QVERIFY(Write(mAlbum + QStringLiteral("/COVER.PNG"), "png"));
+            QVERIFY(WriteMakingFolders(track, "RIFF"));
+        QVERIFY(WriteMakingFolders(mAlbum + QStringLiteral("/cover.jpg"), "cover"));
+        QVERIFY(WriteMakingFolders(mAlbum + QStringLiteral("/notes.txt"), "notes"));
+        QVERIFY(WriteMakingFolders(mAlbum + QStringLiteral("/booklet/page1.jpg"), "page 1"));
+        QVERIFY(WriteMakingFolders(mAlbum + QStringLiteral("/album.cue"), "FILE"));
+        QVERIFY(WriteMakingFolders(mAlbum + QStringLiteral("/COVER.PNG"), "png"));
     }
 
     void filter_data()
@@ -115,11 +90,11 @@ private slots:
         // One look-up per input (the rule's log line) and one per source folder.
         QCOMPARE(lookups, 3 + 1);
         const QString target = out + QStringLiteral("/Album");
-        QCOMPARE(Tree(out), (QStringList{"Album/booklet/page1.jpg", "Album/cover.jpg", "Album/notes.txt"}));
-        QCOMPARE(Read(target + QStringLiteral("/cover.jpg")), QByteArray("cover"));
-        QCOMPARE(Read(target + QStringLiteral("/booklet/page1.jpg")), QByteArray("page 1"));
+        QCOMPARE(FilesBelow(out), (QStringList{"Album/booklet/page1.jpg", "Album/cover.jpg", "Album/notes.txt"}));
+        QCOMPARE(ReadBytes(target + QStringLiteral("/cover.jpg")), QByteArray("cover"));
+        QCOMPARE(ReadBytes(target + QStringLiteral("/booklet/page1.jpg")), QByteArray("page 1"));
 
-        QVERIFY(Write(target + QStringLiteral("/notes.txt"), "edited"));
+        QVERIFY(WriteMakingFolders(target + QStringLiteral("/notes.txt"), "edited"));
         failures = CopyAdditionalFilesOf(Request(Tracks(), out));
         QCOMPARE(failures.size(), 3);
         for (const QString& line : failures)
@@ -130,7 +105,7 @@ private slots:
                                                  "<span style=\"color: #FF0000;\"> to '")
                                   + target + QStringLiteral("/cover.jpg' from '") + mAlbum
                                   + QStringLiteral("/cover.jpg'</span>")));
-        QCOMPARE(Read(target + QStringLiteral("/notes.txt")), QByteArray("edited"));
+        QCOMPARE(ReadBytes(target + QStringLiteral("/notes.txt")), QByteArray("edited"));
     }
 
     // A relative output folder lies inside the source folder: what the
@@ -139,14 +114,14 @@ private slots:
     {
         QTemporaryDir dir;
         const QString album = dir.filePath(QStringLiteral("Album"));
-        QVERIFY(Write(album + QStringLiteral("/01.wav"), "RIFF"));
-        QVERIFY(Write(album + QStringLiteral("/cover.jpg"), "cover"));
-        QVERIFY(Write(album + QStringLiteral("/scans/back.jpg"), "back"));
+        QVERIFY(WriteMakingFolders(album + QStringLiteral("/01.wav"), "RIFF"));
+        QVERIFY(WriteMakingFolders(album + QStringLiteral("/cover.jpg"), "cover"));
+        QVERIFY(WriteMakingFolders(album + QStringLiteral("/scans/back.jpg"), "back"));
         for (int run = 1; run <= 3; ++run) {
             const QStringList failures =
                 CopyAdditionalFilesOf(Request({album + QStringLiteral("/01.wav")}, QStringLiteral("converted")));
             QCOMPARE(failures.size(), run == 1 ? 0 : 2);
-            QCOMPARE(Tree(album), (QStringList{"01.wav", "converted/cover.jpg", "converted/scans/back.jpg",
+            QCOMPARE(FilesBelow(album), (QStringList{"01.wav", "converted/cover.jpg", "converted/scans/back.jpg",
                                                "cover.jpg", "scans/back.jpg"}));
         }
     }
@@ -157,15 +132,15 @@ private slots:
     {
         QTemporaryDir dir;
         const QString album = dir.filePath(QStringLiteral("Disc"));
-        QVERIFY(Write(album + QStringLiteral("/01.wav"), "RIFF"));
+        QVERIFY(WriteMakingFolders(album + QStringLiteral("/01.wav"), "RIFF"));
         const QString deep = album + QStringLiteral("/extras") + album + QStringLiteral("/note.txt");
-        QVERIFY(Write(deep, "deep"));
+        QVERIFY(WriteMakingFolders(deep, "deep"));
         const QString out = dir.filePath(QStringLiteral("out"));
         const QStringList failures = CopyAdditionalFilesOf(Request({album + QStringLiteral("/01.wav")}, out));
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
         const QString expected = out + QStringLiteral("/Disc/extras") + album + QStringLiteral("/note.txt");
-        QCOMPARE(Read(expected), QByteArray("deep"));
-        QCOMPARE(Tree(out).size(), 1);
+        QCOMPARE(ReadBytes(expected), QByteArray("deep"));
+        QCOMPARE(FilesBelow(out).size(), 1);
     }
 
     // A folder that cannot be made is logged and the others go on.
@@ -173,17 +148,17 @@ private slots:
     {
         QTemporaryDir dir;
         const QString album = dir.filePath(QStringLiteral("Album"));
-        QVERIFY(Write(album + QStringLiteral("/01.wav"), "RIFF"));
-        QVERIFY(Write(album + QStringLiteral("/cover.jpg"), "cover"));
-        QVERIFY(Write(album + QStringLiteral("/sub/notes.txt"), "notes"));
+        QVERIFY(WriteMakingFolders(album + QStringLiteral("/01.wav"), "RIFF"));
+        QVERIFY(WriteMakingFolders(album + QStringLiteral("/cover.jpg"), "cover"));
+        QVERIFY(WriteMakingFolders(album + QStringLiteral("/sub/notes.txt"), "notes"));
         const QString out = dir.filePath(QStringLiteral("out"));
         // A file where the sub-folder's target folder would be.
-        QVERIFY(Write(out + QStringLiteral("/Album/sub"), "in the way"));
+        QVERIFY(WriteMakingFolders(out + QStringLiteral("/Album/sub"), "in the way"));
         const QStringList failures = CopyAdditionalFilesOf(Request({album + QStringLiteral("/01.wav")}, out));
         QCOMPARE(failures, QStringList{QStringLiteral("<span style=\"color: #FF0000;\">Unable create directory for "
                                                       "additional files</span><span style=\"color: #FF0000;\"> '")
                                        + out + QStringLiteral("/Album/sub'.</span>")});
-        QCOMPARE(Read(out + QStringLiteral("/Album/cover.jpg")), QByteArray("cover"));
+        QCOMPARE(ReadBytes(out + QStringLiteral("/Album/cover.jpg")), QByteArray("cover"));
     }
 
     // Names are text in the log's HTML, not markup.
@@ -191,10 +166,10 @@ private slots:
     {
         QTemporaryDir dir;
         const QString album = dir.filePath(QStringLiteral("A<b>&"));
-        QVERIFY(Write(album + QStringLiteral("/01.wav"), "RIFF"));
-        QVERIFY(Write(album + QStringLiteral("/cover.jpg"), "cover"));
+        QVERIFY(WriteMakingFolders(album + QStringLiteral("/01.wav"), "RIFF"));
+        QVERIFY(WriteMakingFolders(album + QStringLiteral("/cover.jpg"), "cover"));
         const QString out = dir.filePath(QStringLiteral("out"));
-        QVERIFY(Write(out + QStringLiteral("/cover.jpg"), "there"));
+        QVERIFY(WriteMakingFolders(out + QStringLiteral("/cover.jpg"), "there"));
         const QStringList failures =
             CopyAdditionalFilesOf(Request({album + QStringLiteral("/01.wav")}, out, nullptr, false));
         QCOMPARE(failures.size(), 1);
@@ -215,8 +190,8 @@ private slots:
         QFETCH(bool, extractToImageDir);
         QTemporaryDir dir;
         const QString disc = dir.filePath(QStringLiteral("Disc"));
-        QVERIFY(Write(disc + QStringLiteral("/disc.ISO"), "image"));
-        QVERIFY(Write(disc + QStringLiteral("/cover.jpg"), "cover"));
+        QVERIFY(WriteMakingFolders(disc + QStringLiteral("/disc.ISO"), "image"));
+        QVERIFY(WriteMakingFolders(disc + QStringLiteral("/cover.jpg"), "cover"));
         const QString out = dir.filePath(QStringLiteral("out"));
         TAdditionalFilesRequest r = Request({disc + QStringLiteral("/disc.ISO")}, out);
         r.ExtractFileToISODir = extractToImageDir;

@@ -6,40 +6,14 @@
 // off or the run only measures.
 
 #include "convertrig.h"
+#include "testfiles.h"
 #include "tmodalanswerer.h"
 
 #include <QDirIterator>
 #include <QFile>
 #include <QMessageBox>
 
-namespace {
-
-bool Write(const QString& path, const QByteArray& bytes)
-{
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return false;
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray Read(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-// Every file below `root`, relative to it, sorted.
-QStringList Tree(const QString& root)
-{
-    QStringList files;
-    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(root).relativeFilePath(it.next());
-    files.sort();
-    return files;
-}
-
-} // namespace
+using namespace testfiles;
 
 class TstAppControlConvertAddFiles : public QObject
 {
@@ -87,14 +61,14 @@ private slots:
             JUDGE_VERIFY(workertest::MakeTone(track, 44100, 16, 2, 0.3, TConvertRig::kToneHz, TConvertRig::kToneAmp));
             mTracks << track;
         }
-        QVERIFY(Write(mAlbum + QStringLiteral("/cover.jpg"), "cover"));
-        QVERIFY(Write(mAlbum + QStringLiteral("/notes.txt"), "notes"));
-        QVERIFY(Write(mAlbum + QStringLiteral("/booklet/page1.jpg"), "page 1"));
-        QVERIFY(Write(mAlbum + QStringLiteral("/back.png"), "not named by the filter"));
+        QVERIFY(WriteMakingFolders(mAlbum + QStringLiteral("/cover.jpg"), "cover"));
+        QVERIFY(WriteMakingFolders(mAlbum + QStringLiteral("/notes.txt"), "notes"));
+        QVERIFY(WriteMakingFolders(mAlbum + QStringLiteral("/booklet/page1.jpg"), "page 1"));
+        QVERIFY(WriteMakingFolders(mAlbum + QStringLiteral("/back.png"), "not named by the filter"));
         // The album's own path again below it: only the leading folder is
         // the source folder.
         mDeepRelative = mAlbum + QStringLiteral("/deep.txt");
-        QVERIFY(Write(mAlbum + QStringLiteral("/extras") + mDeepRelative, "deep"));
+        QVERIFY(WriteMakingFolders(mAlbum + QStringLiteral("/extras") + mDeepRelative, "deep"));
     }
     void init() { NewWindow(); }
     void cleanup() { mRig.Clean(); }
@@ -113,16 +87,16 @@ private slots:
         QVERIFY2(run.Logged(QStringLiteral("Converting is complete")), qPrintable(log));
         QStringList expected = Extras() + QStringList{"01.wav", "02.wav", "03.wav"};
         expected.sort();
-        QCOMPARE(Tree(out), expected);
-        QCOMPARE(Read(out + QStringLiteral("/cover.jpg")), QByteArray("cover"));
-        QCOMPARE(Read(out + QStringLiteral("/booklet/page1.jpg")), QByteArray("page 1"));
-        QCOMPARE(Read(out + QStringLiteral("/extras") + mDeepRelative), QByteArray("deep"));
+        QCOMPARE(FilesBelow(out), expected);
+        QCOMPARE(ReadBytes(out + QStringLiteral("/cover.jpg")), QByteArray("cover"));
+        QCOMPARE(ReadBytes(out + QStringLiteral("/booklet/page1.jpg")), QByteArray("page 1"));
+        QCOMPARE(ReadBytes(out + QStringLiteral("/extras") + mDeepRelative), QByteArray("deep"));
         QVERIFY2(!run.Logged(QStringLiteral("Unable c")), qPrintable(log));
         for (const QString& track : mTracks)
             TConvertRig::JudgeTone(out + QLatin1Char('/') + QFileInfo(track).fileName(), QStringLiteral("pcm_s16"),
                                    44100, 16, 13230);
 
-        QVERIFY(Write(out + QStringLiteral("/notes.txt"), "edited"));
+        QVERIFY(WriteMakingFolders(out + QStringLiteral("/notes.txt"), "edited"));
         TWindowRun again(w);
         again.SetInputs(mTracks);
         again.SetOutputFolder(out);
@@ -130,8 +104,8 @@ private slots:
         QCOMPARE(Count(again, QStringLiteral("Unable copy additional file")), int(Extras().size()));
         QVERIFY(again.Logged(QStringLiteral("Unable copy additional file</span><span style=\"color: #FF0000;\"> to '")
                              + out + QStringLiteral("/cover.jpg' from '") + mAlbum + QStringLiteral("/cover.jpg'")));
-        QCOMPARE(Read(out + QStringLiteral("/notes.txt")), QByteArray("edited"));
-        QCOMPARE(Tree(out), expected);
+        QCOMPARE(ReadBytes(out + QStringLiteral("/notes.txt")), QByteArray("edited"));
+        QCOMPARE(FilesBelow(out), expected);
     }
 
     // A relative output folder lies in the album folder: three runs leave
@@ -150,7 +124,7 @@ private slots:
             QCOMPARE(Count(run, QStringLiteral("Unable copy additional file")), i == 1 ? 0 : int(Extras().size()));
             QStringList expected = Extras() + QStringList{"01.wav", "02.wav", "03.wav"};
             expected.sort();
-            QCOMPARE(Tree(out), expected);
+            QCOMPARE(FilesBelow(out), expected);
         }
         QVERIFY(QDir(out).removeRecursively());
     }
@@ -180,7 +154,7 @@ private slots:
         run.SetInputs(mTracks);
         run.SetOutputFolder(out);
         QVERIFY2(run.Start(), qPrintable(run.Failure()));
-        QCOMPARE(Tree(out).size(), outputs);
+        QCOMPARE(FilesBelow(out).size(), outputs);
         QVERIFY(!QFileInfo::exists(out + QStringLiteral("/cover.jpg")));
         QVERIFY(!run.Logged(QStringLiteral("additional file")));
     }
