@@ -9,6 +9,8 @@
 #include "platform/threadpriority.h"
 #include "workertesthelpers.h"
 
+#include "processthreads.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QSemaphore>
@@ -22,25 +24,6 @@ namespace {
 
 constexpr int kOther = SCHED_OTHER;
 constexpr int kIdle = SCHED_IDLE;
-
-// The nice value the kernel reports for a thread: field 19 of its stat
-// line, counted after the command name (which may hold blanks).
-int ProcNice(qint64 tid)
-{
-    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 1000;
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    // fields[0] is field 3 (state): field 19 is fields[16].
-    return fields.size() > 16 ? fields[16].toInt() : 1000;
-}
-
-int Policy(qint64 tid)
-{
-    const int policy = sched_getscheduler(pid_t(tid));
-    return policy < 0 ? policy : policy & ~SCHED_RESET_ON_FORK;
-}
 
 // A thread that waits until told to end, for the layer to act on.
 class TParked : public QThread
@@ -114,7 +97,7 @@ private slots:
         mChild = qEnvironmentVariableIsSet("TARNWELL_PRIORITY_CHILD");
         // The expected values below are those of a process started normally.
         const qint64 self = ThreadPriority::CurrentThreadId();
-        if (Policy(self) != kOther || ProcNice(self) != 0)
+        if (ThreadPolicy(self) != kOther || ThreadNice(self) != 0)
             QSKIP("the test process does not run at SCHED_OTHER, nice 0");
         QVERIFY(mDir.isValid());
         mCache = mDir.filePath(QStringLiteral("cache"));
@@ -156,12 +139,12 @@ private slots:
         QCOMPARE(int(ThreadPriority::Apply(choice, tid, &error)), int(ThreadPriority::Applied));
         QVERIFY2(error.isEmpty(), qPrintable(error));
         const qint64 app = ThreadPriority::ApplicationThreadId();
-        QCOMPARE(Policy(tid), policy < 0 ? Policy(app) : policy);
+        QCOMPARE(ThreadPolicy(tid), policy < 0 ? ThreadPolicy(app) : policy);
         if (choice != ThreadPriority::Idle)
-            QCOMPARE(ProcNice(tid), nice == 1000 ? ProcNice(app) : nice);
+            QCOMPARE(ThreadNice(tid), nice == 1000 ? ThreadNice(app) : nice);
         // Only that thread: this one keeps its values.
-        QCOMPARE(Policy(ThreadPriority::CurrentThreadId()), kOther);
-        QCOMPARE(ProcNice(ThreadPriority::CurrentThreadId()), 0);
+        QCOMPARE(ThreadPolicy(ThreadPriority::CurrentThreadId()), kOther);
+        QCOMPARE(ThreadNice(ThreadPriority::CurrentThreadId()), 0);
     }
 
     void badArguments()
@@ -190,8 +173,8 @@ private slots:
         QCOMPARE(worker.GetThreadId(), qint64(0));
         QCOMPARE(worker.GetPriorityChoice(), -1);
         QVERIFY(StartHeld(worker, QStringLiteral("untouched.wav")));
-        QCOMPARE(Policy(worker.GetThreadId()), kOther);
-        QCOMPARE(ProcNice(worker.GetThreadId()), 0);
+        QCOMPARE(ThreadPolicy(worker.GetThreadId()), kOther);
+        QCOMPARE(ThreadNice(worker.GetThreadId()), 0);
         End(worker);
         QCOMPARE(worker.GetThreadId(), qint64(0));
 
@@ -200,12 +183,12 @@ private slots:
         QVERIFY(StartHeld(worker, QStringLiteral("idle.wav")));
         const qint64 tid = worker.GetThreadId();
         QVERIFY(tid != ThreadPriority::CurrentThreadId());
-        QCOMPARE(Policy(tid), kIdle);
+        QCOMPARE(ThreadPolicy(tid), kIdle);
         worker.SetPriorityChoice(ThreadPriority::Low);
-        QCOMPARE(Policy(tid), kOther);
-        QCOMPARE(ProcNice(tid), 10);
+        QCOMPARE(ThreadPolicy(tid), kOther);
+        QCOMPARE(ThreadNice(tid), 10);
         worker.SetPriorityChoice(ThreadPriority::AsApplication);
-        QCOMPARE(ProcNice(tid), 0);
+        QCOMPARE(ThreadNice(tid), 0);
         // Out of the list: ignored.
         worker.SetPriorityChoice(8);
         QCOMPARE(worker.GetPriorityChoice(), int(ThreadPriority::AsApplication));
@@ -261,14 +244,14 @@ private slots:
         first.SetPriorityChoice(ThreadPriority::Highest);
         second.SetPriorityChoice(ThreadPriority::Highest);
         first.SetPriorityChoice(ThreadPriority::Highest);
-        QCOMPARE(ProcNice(first.GetThreadId()), 0);
-        QCOMPARE(ProcNice(second.GetThreadId()), 0);
+        QCOMPARE(ThreadNice(first.GetThreadId()), 0);
+        QCOMPARE(ThreadNice(second.GetThreadId()), 0);
         QCOMPARE(RefusalLines(rec1) + RefusalLines(rec2), 1);
         // Idle is allowed; the way back to Normal is not.
         first.SetPriorityChoice(ThreadPriority::Idle);
-        QCOMPARE(Policy(first.GetThreadId()), kIdle);
+        QCOMPARE(ThreadPolicy(first.GetThreadId()), kIdle);
         first.SetPriorityChoice(ThreadPriority::Normal);
-        QCOMPARE(Policy(first.GetThreadId()), kIdle);
+        QCOMPARE(ThreadPolicy(first.GetThreadId()), kIdle);
         QCOMPARE(RefusalLines(rec1) + RefusalLines(rec2), 2);
         bool named = false;
         for (const QString& line : rec1.Log())
@@ -277,24 +260,24 @@ private slots:
         QVERIFY2(named, qPrintable(rec1.Log().join('\n')));
         // Low is a higher nice value: allowed.
         second.SetPriorityChoice(ThreadPriority::Low);
-        QCOMPARE(ProcNice(second.GetThreadId()), 10);
+        QCOMPARE(ThreadNice(second.GetThreadId()), 10);
         // Back to Normal from Low: refused as well, but the refusal of
         // Normal is logged already.
         second.SetPriorityChoice(ThreadPriority::Normal);
-        QCOMPARE(ProcNice(second.GetThreadId()), 10);
+        QCOMPARE(ThreadNice(second.GetThreadId()), 10);
         QCOMPARE(RefusalLines(rec1) + RefusalLines(rec2), 2);
         End(first);
         End(second);
         // The next file: a new thread from this one's values, which the
         // wanted Normal is; nothing more is logged.
         QVERIFY(StartHeld(first, QStringLiteral("c.wav")));
-        QCOMPARE(Policy(first.GetThreadId()), kOther);
-        QCOMPARE(ProcNice(first.GetThreadId()), 0);
+        QCOMPARE(ThreadPolicy(first.GetThreadId()), kOther);
+        QCOMPARE(ThreadNice(first.GetThreadId()), 0);
         End(first);
         QCOMPARE(RefusalLines(rec1) + RefusalLines(rec2), 2);
         // Applied again, so a new refusal of it is news and is logged.
         QVERIFY(StartHeld(second, QStringLiteral("d.wav")));
-        QCOMPARE(ProcNice(second.GetThreadId()), 0);
+        QCOMPARE(ThreadNice(second.GetThreadId()), 0);
         second.SetPriorityChoice(ThreadPriority::Low);
         second.SetPriorityChoice(ThreadPriority::Normal);
         End(second);

@@ -6,6 +6,7 @@
 // waits for a latch file.
 
 #include "convertrig.h"
+#include "processthreads.h"
 #include "sacdimagewriter.h"
 #include "tmodalanswerer.h"
 
@@ -89,23 +90,6 @@ private:
     bool mEnded = false;
     std::thread mThread;
 };
-
-int Policy(qint64 tid)
-{
-    const int policy = sched_getscheduler(pid_t(tid));
-    return policy < 0 ? policy : policy & ~SCHED_RESET_ON_FORK;
-}
-
-// Field 19 (nice) of /proc/self/task/<tid>/stat.
-int ProcNice(qint64 tid)
-{
-    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 1000;
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    return fields.size() > 16 ? fields[16].toInt() : 1000;
-}
 
 // Every entry below a folder, recursively.
 QStringList Listing(const QString& folder)
@@ -558,24 +542,24 @@ private slots:
         w.ui->PauseBt->click();
         const qint64 tid = worker.GetThreadId();
         QVERIFY(tid != 0);
-        QCOMPARE(Policy(tid), SCHED_OTHER);
-        QCOMPARE(ProcNice(tid), 0);
+        QCOMPARE(ThreadPolicy(tid), SCHED_OTHER);
+        QCOMPARE(ThreadNice(tid), 0);
 
         w.ui->ProcessPriorCmb->setCurrentIndex(ThreadPriority::Idle);
-        QCOMPARE(Policy(tid), SCHED_IDLE);
+        QCOMPARE(ThreadPolicy(tid), SCHED_IDLE);
         for (int i = 1; i < w.mThreadCount; ++i) {
             QCOMPARE(w.mThreadSlots[i].Thread->GetPriorityChoice(), -1);
             QCOMPARE(w.mThreadSlots[i].Thread->GetThreadId(), qint64(0));
         }
         w.ui->ProcessPriorCmb->setCurrentIndex(ThreadPriority::Low);
-        QCOMPARE(Policy(tid), SCHED_OTHER);
-        QVERIFY(ProcNice(tid) > 0);
+        QCOMPARE(ThreadPolicy(tid), SCHED_OTHER);
+        QVERIFY(ThreadNice(tid) > 0);
         // No Qt warning (the harness fails the test on one).
         w.ui->ProcessPriorCmb->setCurrentIndex(ThreadPriority::AsApplication);
-        QCOMPARE(Policy(tid), Policy(app));
-        QCOMPARE(ProcNice(tid), ProcNice(app));
+        QCOMPARE(ThreadPolicy(tid), ThreadPolicy(app));
+        QCOMPARE(ThreadNice(tid), ThreadNice(app));
         w.ui->ProcessPriorCmb->setCurrentIndex(ThreadPriority::Idle);
-        QCOMPARE(Policy(tid), SCHED_IDLE);
+        QCOMPARE(ThreadPolicy(tid), SCHED_IDLE);
         QCOMPARE(worker.GetThreadId(), tid);
 
         w.ui->PauseBt->click();
@@ -585,8 +569,8 @@ private slots:
                  qPrintable(run.Failure()));
         const qint64 next = worker.GetThreadId();
         QCOMPARE(worker.GetPriorityChoice(), int(ThreadPriority::Normal));
-        QCOMPARE(Policy(next), SCHED_OTHER);
-        QCOMPARE(ProcNice(next), 0);
+        QCOMPARE(ThreadPolicy(next), SCHED_OTHER);
+        QCOMPARE(ThreadNice(next), 0);
         QVERIFY2(run.WaitOver(), qPrintable(run.Failure()));
         QCOMPARE(w.ui->ProgressDescLb->text(), QStringLiteral("Work completed"));
         QVERIFY(!run.Logged(QStringLiteral("Priority change")));
