@@ -146,6 +146,9 @@ std::uint64_t Ostrand::RunTransformBlocks(std::int64_t held, std::int64_t *next)
     std::int64_t fold = 1;
     while (M % (2 * fold) == 0 && n / (2 * fold) >= 8)
         fold *= 2;
+    int foldBits = 0;
+    while ((std::int64_t(1) << foldBits) < fold)
+        ++foldBits;
     const std::int64_t m = n / fold;
     const std::int64_t hm = m / 2;
     // Joins the two halves of the real-output spectrum f (bins 0..h, its
@@ -190,9 +193,10 @@ std::uint64_t Ostrand::RunTransformBlocks(std::int64_t held, std::int64_t *next)
             input[i] = {er + sign * (w.re * orr - w.im * oi), ei + sign * (w.re * oi + w.im * orr)};
         }
         // The product P = even mask times the input spectrum, bins 0..n/2
-        // (the rest are their conjugates); the input repeats every c bins.
+        // (the rest are their conjugates); the input repeats every c bins
+        // (c a power of two: a mask, not a division per bin).
         for (std::int64_t i = 0; i <= half; ++i) {
-            const std::int64_t f = i % c;
+            const std::int64_t f = i & (c - 1);
             const TCplx_double x = f <= hc ? input[f] : TCplx_double{input[c - f].re, -input[c - f].im};
             work[i] = {even[i] * x.re, even[i] * x.im};
         }
@@ -234,7 +238,7 @@ std::uint64_t Ostrand::RunTransformBlocks(std::int64_t held, std::int64_t *next)
             Transform->FP(spectrum, work, int(hm));
             const double *filtered = reinterpret_cast<const double *>(spectrum);
             for (; s >= ov; s -= M) {
-                OutBuf[k++] = filtered[(s - a) / fold] * scale;
+                OutBuf[k++] = filtered[(s - a) >> foldBits] * scale;
                 last = s;
             }
         }
