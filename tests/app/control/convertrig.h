@@ -41,6 +41,23 @@ public:
     static QString Problems(const QStringList& problems) { return problems.join(QLatin1Char('\n')); }
     static double ToneLevel() { return 20.0 * std::log10(kToneAmp); }
 
+    // Disc images go to the given fake extractor, read as stereo DSF files
+    // (the window's settings and its input codec table).
+    void UseFakeImageExtractor(const QString& fake)
+    {
+        MainWindow& w = *mWindow;
+        w.mSettings.ISO1bitForceReadStereo = true;
+        w.mSettings.ISOThruDff = false;
+        w.mSettings.ISO1bitOnlySelectedChNum = false;
+        TAdditionalExtensions iso;
+        iso.GroupName = QStringLiteral("iso");
+        iso.NameExtension = QStringLiteral("iso");
+        iso.NameExtensionDisplayed = QStringLiteral("ISO");
+        iso.ExeName = fake;
+        iso.Params = QStringLiteral("-i %inputfile% %mch% -p -o %outgroupdir%");
+        w.mAddExtensionsIn = {iso};
+    }
+
     QString InFolder() const { return mDir.filePath(QStringLiteral("in")); }
     QString OutFolder() const { return mDir.filePath(QStringLiteral("out")); }
 

@@ -103,16 +103,7 @@ class TstAppControlConvertSheets : public QObject
         // The choices of the previous window come back from the settings.
         w.ui->MergeOutputCmb->setCurrentIndex(w.ui->MergeOutputCmb->findData(0));
         w.ui->GaplessAlbChk->setChecked(false);
-        w.mSettings.ISO1bitForceReadStereo = true;
-        w.mSettings.ISOThruDff = false;
-        w.mSettings.ISO1bitOnlySelectedChNum = false;
-        TAdditionalExtensions iso;
-        iso.GroupName = QStringLiteral("iso");
-        iso.NameExtension = QStringLiteral("iso");
-        iso.NameExtensionDisplayed = QStringLiteral("ISO");
-        iso.ExeName = mFake;
-        iso.Params = QStringLiteral("-i %inputfile% %mch% -p -o %outgroupdir%");
-        w.mAddExtensionsIn = {iso};
+        mRig.UseFakeImageExtractor(mFake);
     }
     // Waits until the tag scan has handed its track lists to the window.
     bool WaitForScan()

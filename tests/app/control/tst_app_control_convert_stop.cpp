@@ -160,16 +160,7 @@ class TstAppControlConvertStop : public QObject
         w.ui->LevAdjMethodCmb->setCurrentIndex(w.ui->LevAdjMethodCmb->findData(0));
         w.mSettings.ProcessingPriority = ThreadPriority::Normal;
         w.mSettings.CopyAddFiles = 0;
-        w.mSettings.ISO1bitForceReadStereo = true;
-        w.mSettings.ISOThruDff = false;
-        w.mSettings.ISO1bitOnlySelectedChNum = false;
-        TAdditionalExtensions iso;
-        iso.GroupName = QStringLiteral("iso");
-        iso.NameExtension = QStringLiteral("iso");
-        iso.NameExtensionDisplayed = QStringLiteral("ISO");
-        iso.ExeName = mFake;
-        iso.Params = QStringLiteral("-i %inputfile% %mch% -p -o %outgroupdir%");
-        w.mAddExtensionsIn = {iso};
+        mRig.UseFakeImageExtractor(mFake);
     }
     int BusySlots()
     {
