@@ -6,11 +6,13 @@ rate other than 88200 Hz and writes them as constant chain data.
                                      chains_fptrans_planned.cpp into OUTDIR
     chainplanner.py --check OUTDIR   exits 1 unless OUTDIR holds what it would write
 
-The output depends on nothing but this file: rates are exact fractions, every
-double is printed in its shortest round-trip form, and the rows come out in a
-fixed order, so running it twice gives the same bytes. OUTDIR is
-libs/resampler/chains/planned; the build target ostrand_chainplanner writes
-there.
+The output depends on nothing but this file and, for the levels of DSD
+input, what the plain kind's chains from DSD rates give (chains_plain_2822k.cpp,
+the table planner's decimators and the coefficient sums of their tables):
+rates are exact fractions, every double is printed in its shortest
+round-trip form, and the rows come out in a fixed order, so running it twice
+gives the same bytes. OUTDIR is libs/resampler/chains/planned; the build
+target ostrand_chainplanner writes there.
 
 FP chains. Rates of one family (multiples of 44100 or of 48000) meet at a
 bottleneck B, the lower of the two rates brought down to 192000 Hz or less.
@@ -31,6 +33,12 @@ chain of the same output rate, band-limiting stage included. Below the DSD
 rates the band ends at 24000 Hz before the rate is lowered, for the same
 reason: a stage that lowers the rate folds its stop band onto the passband
 at its mask's floor.
+
+Gains. The FFT stages pass the band at 1, so a chain's constant is its level:
+-0.001 dB (-0.002 dB to 44100 Hz) as the 88200 Hz chains have it, except
+from DSD rates, where the FP chains read DSDLevel_dB and take the net gain
+of the plain kind's linear-phase chain of the same rates (about +0.4 dB),
+so that a DSD file comes out at one level whatever the kind.
 
 FFT sizes. A stage's mask is a raised-cosine edge df Hz wide at the
 up-sampled rate f_up; how much of the stop band leaks through depends on
@@ -312,13 +320,20 @@ def plan_fptrans(fin, fout, rows88):
     return p.stages + rows88[fout]
 
 
-def fp_gain(fin, fout):
+def fp_gain(fin, fout, dsd_levels):
     c = '-0.002' if fout == 44100 else '-0.001'
     if fin == 1411200 and fout == 44100:
         return 'DSDLevelGain(-0.001, -0.009)'
     if fin >= 2822400:
-        return 'DSDLevelGain(%s)' % c
+        # The FFT stages pass the band at 1: the plain chain's level.
+        return 'DSDLevelGain(%s)' % dsd_level_db(dsd_levels, fin, fout)
     return 'GainDb(%s)' % c
+
+
+def dsd_level_db(dsd_levels, fin, fout):
+    """The net gain of the plain kind's linear-phase chain from a DSD input
+    rate, to 0.001 dB: every kind gives a DSD file that one level."""
+    return repr(round(dsd_levels[(fin, fout)], 3) + 0.0)
 
 
 def fptrans_gain(fout):
@@ -335,7 +350,8 @@ def set_name(kind, fin):
     return '%s%dChains' % (kind, fin // 1000)
 
 
-BANNER = plannerio.banner('chainplanner.py', 'the input and output rates and the rules this planner holds',
+BANNER = plannerio.banner('chainplanner.py', 'the input and output rates and the rules this planner holds, and the '
+                          'levels of the plain chains from DSD rates',
                           plannerio.target('chainplanner'))
 HEADER = BANNER + plannerio.INCLUDE_CHAINSETS + '''
 
@@ -378,10 +394,12 @@ def outputs():
         # FP_FilterIn44kHz bypasses at its own rate.
         return None if fin == fout == 44100 else plan_fp(fin, fout)
 
+    dsd_levels = plannerio.plain_dsd_levels(plannerio.read_table_sums('chainplanner'))
+
     return {
         'chains_fp_planned.cpp': write_kind(
             'FP', 'FP kind: FFT stages with constant band edges (fractions of each stage\'s\n'
-            '// output Nyquist frequency).', fp, fp_gain),
+            '// output Nyquist frequency).', fp, lambda fin, fout: fp_gain(fin, fout, dsd_levels)),
         'chains_fptrans_planned.cpp': write_kind(
             'FPtrans', 'FPtrans kind: to 88200 Hz, then the 88200 Hz transposing chain; edges\n'
             '// computed from the transposition ratio when the chain is built.',

@@ -6,12 +6,15 @@ Every planner writes into libs/resampler/chains/planned; the build target
 ostrand_<planner> runs it there, and the ctest entry
 tst_resampler_<planner>_regen runs it with --check."""
 
+import glob
+import math
 import os
 import re
 import sys
 import textwrap
 
 ARRAY_RE = re.compile(r'constexpr TStageDesc (k\w+)\[\] = \{(.*?)\n\};', re.S)
+TABLE_RE = re.compile(r'const double (\w+)\[(\d+)\] = \{(.*?)\};', re.S)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # The chain family (what the planners read) and the folder they write.
@@ -74,6 +77,45 @@ def check_rate(tool, in_rate, out, stages):
         raise SystemExit('%s: %d -> %d does not reach its rate' % (tool, in_rate, out))
     if not 1 <= len(stages) <= 20:
         raise SystemExit('%s: %d -> %d has %d stages' % (tool, in_rate, out, len(stages)))
+
+
+def read_table_sums(tool):
+    """The coefficient sum of every table in libs/resampler/tables, by name."""
+    sums = {}
+    for path in sorted(glob.glob(os.path.join(TABLES, 'coefficienttables_*.cpp'))):
+        with open(path, encoding='utf-8') as f:
+            text = f.read()
+        for name, n, body in TABLE_RE.findall(text):
+            values = [float.fromhex(v) for v in body.split(',') if v.strip()]
+            if len(values) != int(n):
+                raise SystemExit('%s: %s has %d coefficients' % (tool, name, len(values)))
+            sums[name] = math.fsum(values)
+    return sums
+
+
+def table_db(sums, table):
+    """A table's gain at DC in dB (the engine supplies an interpolator's L)."""
+    return 20 * math.log10(abs(sums[table]))
+
+
+def plain_dsd_levels(sums):
+    """The level every kind gives a DSD input: the net gain (dB, DSDLevel_dB
+    0: the chain's constants plus the gains at DC of its tables) of the plain
+    kind's linear-phase chain from each DSD input rate to each output rate,
+    {(input rate, output rate): dB}, from the 2822400 Hz chains and the
+    decimators that the table planner puts in front of them."""
+    import tableplanner
+    rows = tableplanner.read_tabulated(tableplanner.SOURCE_2822K, tableplanner.DSD_CHAIN_RE)
+    levels = {}
+    for in_rate in [2822400] + sorted(tableplanner.DSD_DECIMATORS):
+        planned = rows if in_rate == 2822400 else tableplanner.plan_dsd(rows, in_rate)
+        for out, min_phase, gain, stages in planned:
+            if min_phase:
+                continue
+            constants = re.fullmatch(r'DSDLevelGain\(([^)]*)\)', gain).group(1).split(',')
+            levels[(in_rate, out)] = (math.fsum(float(c) for c in constants)
+                                      + math.fsum(table_db(sums, st[3]) for st in stages))
+    return levels
 
 
 # The filter kinds as chaindescription.h names them, in the order of the

@@ -7,12 +7,13 @@ writes them as constant chain data.
                                     chains_fs100_planned.cpp into OUTDIR
     wideplanner.py --check OUTDIR   exits 1 unless OUTDIR holds what it would write
 
-The output depends on nothing but this file, chains_fs2_88k.cpp and
-chains_fs100_88k.cpp in libs/resampler/chains and the coefficient sums of
-the tables in libs/resampler/tables (all read, never written); rows come
-out in a fixed order, so running it twice gives the same bytes. OUTDIR is
-libs/resampler/chains/planned; the build target ostrand_wideplanner writes
-there.
+The output depends on nothing but this file, chains_fs2_88k.cpp,
+chains_fs100_88k.cpp and (for the levels of DSD input) chains_plain_2822k.cpp
+with the table planner's decimators in libs/resampler/chains, and the
+coefficient sums of the tables in libs/resampler/tables (all read, never
+written); rows come out in a fixed order, so running it twice gives the
+same bytes. OUTDIR is libs/resampler/chains/planned; the build target
+ostrand_wideplanner writes there.
 
 Both kinds keep the input's band far wider than the plain kind: up to
 43.1 kHz for PCM outputs above 88200 Hz (23 kHz to 48000 Hz, 20 kHz to
@@ -46,7 +47,10 @@ that detour is plainly wasteful the chain shortens it:
 Gains keep the net gain of the 88200 Hz chain of the same kind and output
 (its gain plus 20 log10 of every table's coefficient sum): the constant is
 that net gain less the sums of the planned chain's own tables, rounded to
-0.001 dB. Inputs at DSD rates read DSDLevel_dB as well. Fs2 768000 Hz to
+0.001 dB. Inputs at DSD rates read DSDLevel_dB as well, and their chains
+take the net gain of the plain kind's linear-phase chain of the same input
+and output rate instead (about +0.4 dB), so that a DSD file comes out at
+one level whatever the kind. Fs2 768000 Hz to
 45158400 Hz is the one DSD-level chain among the PCM inputs: DSDLevel_dB +
 0.229 dB, and a last 1/1 pass at 45158400 Hz on the 36-tap table whose
 coefficients sum to 0.9726 (-0.241 dB) takes its net gain back to the
@@ -58,7 +62,6 @@ table runs at by tst_resampler_chainrows, and every chain's levels and
 rejections by the tst_resampler_chains_fs2_* and _fs100_* tests.
 """
 
-import glob
 import math
 import os
 import re
@@ -68,11 +71,9 @@ import plannerio
 
 SOURCES_88K = {'Fs2': plannerio.chain_source('chains_fs2_88k.cpp'),
                'Fs100': plannerio.chain_source('chains_fs100_88k.cpp')}
-TABLE_SOURCES = os.path.join(plannerio.TABLES, 'coefficienttables_*.cpp')
 
 STAGE_RE = re.compile(r'TableStageOf<(\d+)>\((\d+), (\d+), (\w+), kCentred\)')
 CHAIN_RE = re.compile(r'Chain\((\d+), false, GainDb\(([-0-9.]+)\), (k\w+)\)')
-TABLE_RE = re.compile(r'const double (\w+)\[(\d+)\] = \{(.*?)\};', re.S)
 
 OUT_RATES = [44100, 48000, 88200, 96000, 176400, 192000, 352800, 384000, 705600, 768000,
              1411200, 1536000, 2822400, 5644800, 11289600, 22579200, 45158400]
@@ -231,19 +232,6 @@ def read_tabulated(path):
     return rows
 
 
-def read_table_sums():
-    sums = {}
-    for path in sorted(glob.glob(TABLE_SOURCES)):
-        with open(path, encoding='utf-8') as f:
-            text = f.read()
-        for name, n, body in TABLE_RE.findall(text):
-            values = [float.fromhex(v) for v in body.split(',') if v.strip()]
-            if len(values) != int(n):
-                raise SystemExit('wideplanner: %s has %d coefficients' % (name, len(values)))
-            sums[name] = math.fsum(values)
-    return sums
-
-
 def after_rate(stages, rate, count):
     """The stages of an 88200 Hz chain after the count-th stage that leaves it
     at rate."""
@@ -298,7 +286,7 @@ def net_db(gain, stages, sums):
     return gain + sum(20 * math.log10(abs(sums[t])) for _, _, _, t in stages)
 
 
-def plan_member(kind, rows, sums, in_rate):
+def plan_member(kind, rows, sums, dsd_levels, in_rate):
     planned = []
     for out in OUT_RATES:
         if out == in_rate and in_rate < 2822400:
@@ -310,8 +298,12 @@ def plan_member(kind, rows, sums, in_rate):
             const = 0.229
             dsd_level = True
         else:
-            # 88200 Hz output: that member bypasses; the kind's -0.001 dB.
-            target = net_db(rows[out][0], rows[out][1], sums) if out != 88200 else -0.001
+            if dsd_level:
+                # One level per DSD input whatever the kind: the plain chain's.
+                target = dsd_levels[(in_rate, out)]
+            else:
+                # 88200 Hz output: that member bypasses; the kind's -0.001 dB.
+                target = net_db(rows[out][0], rows[out][1], sums) if out != 88200 else -0.001
             const = round(target - net_db(0.0, stages, sums), 3) + 0.0
         check_rate(in_rate, out, stages)
         gain = ('DSDLevelGain(%s)' if dsd_level else 'GainDb(%s)') % repr(const)
@@ -323,8 +315,8 @@ def set_name(kind, in_rate):
     return '%s_%dChains' % (kind, in_rate // 1000)
 
 
-BANNER = plannerio.banner('wideplanner.py', 'libs/resampler/chains/chains_fs2_88k.cpp and chains_fs100_88k.cpp and '
-                          'the coefficient sums of the tables in libs/resampler/tables',
+BANNER = plannerio.banner('wideplanner.py', 'libs/resampler/chains/chains_fs2_88k.cpp, chains_fs100_88k.cpp and '
+                          'chains_plain_2822k.cpp and the coefficient sums of the tables in libs/resampler/tables',
                           plannerio.target('wideplanner'))
 
 
@@ -368,11 +360,12 @@ def write_kind(kind, members):
 
 
 def outputs():
-    sums = read_table_sums()
+    sums = plannerio.read_table_sums('wideplanner')
+    dsd_levels = plannerio.plain_dsd_levels(sums)
     files = {}
     for kind in ('Fs2', 'Fs100'):
         rows = read_tabulated(SOURCES_88K[kind])
-        members = [(in_rate, plan_member(kind, rows, sums, in_rate)) for in_rate in INPUTS[kind]]
+        members = [(in_rate, plan_member(kind, rows, sums, dsd_levels, in_rate)) for in_rate in INPUTS[kind]]
         files['chains_%s_planned.cpp' % kind.lower()] = write_kind(kind, members)
     return files
 

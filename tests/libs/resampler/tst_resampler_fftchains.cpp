@@ -141,6 +141,23 @@ double ResidualDownDb(int kind)
 }
 constexpr double kRippleDb = 0.05;
 
+// The level a DSD input has whatever the kind: the net gain (chain gain plus
+// the tables' gains at DC) of the plain kind's linear-phase chain of the same
+// rates, with DSDLevel_dB 0, to the 0.001 dB the chains write it in.
+double PlainDSDLevelDb(int inRate, int outRate)
+{
+    TConverter1Ch plain;
+    TConverter1Ch::TParams p = FloatParams(inRate, outRate, TConverter1Ch::KindPlain);
+    if (!plain.Create(p))
+        return std::nan("");
+    double db = ToDb(plain.GetGainFactor());
+    for (int k = 0; k < TConverter1Ch::StageCount && plain.GetStage(k).IsCreated(); ++k) {
+        const Ostrand::TParams &s = plain.GetStage(k).GetParams();
+        db += ToDb(std::fabs(std::accumulate(s.Coeffs, s.Coeffs + s.CoeffsLen, 0.0)));
+    }
+    return std::round(db * 1000) / 1000;
+}
+
 double ChainGainDb(int kind, int inRate, int outRate)
 {
     if (Transposing(kind))
@@ -149,7 +166,7 @@ double ChainGainDb(int kind, int inRate, int outRate)
     if (inRate == 1411200 && outRate == 44100)
         gain = kDSDLevelDb - 0.001 - 0.009;
     else if (inRate >= 2822400)
-        gain += kDSDLevelDb;
+        gain = kDSDLevelDb + PlainDSDLevelDb(inRate, outRate);
     return gain;
 }
 

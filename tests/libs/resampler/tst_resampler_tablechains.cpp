@@ -8,8 +8,8 @@
 // and an input rate: plain (88200 Hz, DSD64 input at 2822400 Hz, the faster
 // DSD rates 5644800 to 45158400 Hz decimated to 2822400 Hz first, the
 // planned members 44100 to 1536000 Hz and 22050 Hz), Fs2 and Fs100 (88200
-// Hz, and the planned members, which also keep the 88200 Hz chain's net gain
-// and their wide band). The chains are the rows of measure(): output rate
+// Hz, and the planned members, which also keep the 88200 Hz chain's net gain,
+// or from DSD rates the plain chain's, and their wide band). The chains are the rows of measure(): output rate
 // and phase; a member skips those it has no chain for. ctest runs one entry
 // per member ("measure:plain88").
 
@@ -24,6 +24,7 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <numeric>
 
@@ -58,7 +59,9 @@ constexpr double kDc = 0.05;
 constexpr int kOutRates[] = {44100,   48000,   88200,   96000,   176400,   192000,   352800,   384000,  705600,
                              768000,  1411200, 1536000, 2822400, 5644800, 11289600, 22579200, 45158400};
 
-// Output rate, phase and the chain's gain in dB (DSD input: less DSDLevel_dB).
+// Output rate, phase and the chain's gain in dB (DSD input: less DSDLevel_dB);
+// kPlainLevel where the chain takes the level of the plain chain of its rates.
+constexpr double kPlainLevel = std::numeric_limits<double>::infinity();
 struct TRow
 {
     int OutRate;
@@ -176,7 +179,9 @@ std::vector<TRow> DSDRows()
 // The planned Fs2 and Fs100 members: every output rate but the equal one
 // below 2822400 Hz (a bypass). Gains -0.001 dB, except where the Fs2 chain
 // ends with the table that sums to 1.0135 (-0.117 dB) and Fs2 768000 Hz to
-// 45158400 Hz, the one DSD-level chain among PCM inputs (0.229 dB).
+// 45158400 Hz, the one DSD-level chain among PCM inputs (0.229 dB). From DSD
+// rates every chain takes the level of the plain kind's linear-phase chain of
+// the same rates, whatever its own tables give.
 std::vector<TRow> WidePlannedRows(int inRate, int kind)
 {
     std::vector<TRow> rows;
@@ -186,6 +191,8 @@ std::vector<TRow> WidePlannedRows(int inRate, int kind)
         double gainDb = kind == kFs2 && out >= 22579200 ? -0.117 : -0.001;
         if (kind == kFs2 && inRate == 768000 && out == 45158400)
             gainDb = 0.229;
+        if (inRate >= 2822400)
+            gainDb = kPlainLevel;
         rows.push_back({out, false, gainDb});
     }
     return rows;
@@ -284,8 +291,11 @@ const std::vector<TMember> &Members()
 // The net gain (chain gain plus the tables' gains at DC, dB) of the 88200 Hz
 // chain of the same kind and output rate that the planned Fs2 and Fs100
 // chains keep; to 88200 Hz, where that member bypasses, the kind's -0.001 dB.
+// From DSD rates: the plain kind's linear-phase chain of the same rates.
 double WideReferenceNetGainDb(const TMember &m, int outRate)
 {
+    if (m.DSDInput)
+        return NetGainDb(int(m.InRate), kPlain, outRate, false, 0);
     return outRate == 88200 ? -0.001 : NetGainDb(88200, m.Kind, outRate, false, 0);
 }
 
@@ -596,7 +606,23 @@ void TstResamplerTableChains::measure()
     // table it runs (the engine supplies the factor L of interpolation). What
     // the tables themselves give at 1 kHz, each at the rate it runs at, tells
     // a table whose passband misses that level from a chain that does.
-    const double chainDb = r.GainDb + (r.MinPhase ? m.MinExtraDb : 0.0) + m.DSDLevelDb;
+    double tablesDb = 0;
+    for (int k = 0; k < stages; ++k) {
+        const Ostrand::TParams &s = converter.GetStage(k).GetParams();
+        tablesDb += ToDb(std::fabs(std::accumulate(s.Coeffs, s.Coeffs + s.CoeffsLen, 0.0)));
+    }
+    double rowDb = r.GainDb;
+    if (rowDb == kPlainLevel) {
+        // The constant that brings the chain's tables to the plain chain's
+        // level, to the 0.001 dB it is written in.
+        const double wantDb = WideReferenceNetGainDb(m, r.OutRate) - tablesDb;
+        rowDb = ToDb(converter.GetGainFactor()) - m.DSDLevelDb;
+        QVERIFY2(std::fabs(rowDb - wantDb) <= 0.0005 + 1e-9,
+                 qPrintable(QStringLiteral("%1 dB against %2").arg(rowDb, 0, 'f', 6).arg(wantDb, 0, 'f', 6)));
+        QVERIFY2(std::fabs(rowDb * 1000 - std::round(rowDb * 1000)) < 1e-6, qPrintable(QString::number(rowDb, 'f', 9)));
+        rowDb = std::round(rowDb * 1000) / 1000;
+    }
+    const double chainDb = rowDb + (r.MinPhase ? m.MinExtraDb : 0.0) + m.DSDLevelDb;
     QVERIFY2(std::fabs(converter.GetGainFactor() / std::pow(10.0, chainDb / 20) - 1) < 1e-12,
              qPrintable(QString::number(20 * std::log10(converter.GetGainFactor()), 'f', 6)));
     double expectedDb = chainDb;
@@ -754,13 +780,15 @@ void TstResamplerTableChains::measure()
     QVERIFY2(rippleDb < 0.05, qPrintable(QString::number(rippleDb)));
     if (m.Wide) {
         // The planned Fs2 and Fs100 chains keep the net gain of the 88200 Hz
-        // chain of the same kind and output rate (less DSDLevel_dB).
+        // chain of the same kind and output rate, from DSD rates that of the
+        // plain chain of the same rates (less DSDLevel_dB).
         const double referenceDb = WideReferenceNetGainDb(m, r.OutRate);
         QVERIFY2(std::fabs(expectedDb - m.DSDLevelDb - referenceDb) < 0.05,
                  qPrintable(QStringLiteral("%1 against %2").arg(expectedDb - m.DSDLevelDb).arg(referenceDb)));
         const TReference tabulated = ReferenceFor(m.Kind, r.OutRate);
-        qInfo("    net gain %+.5f dB (88200 Hz chain %+.5f dB); 88200 Hz chain: image rej %.1f dB, stop rej %.1f dB",
-              expectedDb - m.DSDLevelDb, referenceDb, tabulated.ImageDb, tabulated.StopDb);
+        qInfo("    net gain %+.5f dB (%s chain %+.5f dB); 88200 Hz chain: image rej %.1f dB, stop rej %.1f dB",
+              expectedDb - m.DSDLevelDb, m.DSDInput ? "plain" : "88200 Hz", referenceDb, tabulated.ImageDb,
+              tabulated.StopDb);
         // The kinds' wide band: the impulse response's level near the top
         // of the band the chain keeps, against its level at 1 kHz.
         const double wideHz = WideBandToneHz(m, r.OutRate);
