@@ -35,10 +35,11 @@ reason: a stage that lowers the rate folds its stop band onto the passband
 at its mask's floor.
 
 Gains. The FFT stages pass the band at 1, so a chain's constant is its level:
--0.001 dB (-0.002 dB to 44100 Hz) as the 88200 Hz chains have it, except
-from DSD rates, where the FP chains read DSDLevel_dB and take the net gain
-of the plain kind's linear-phase chain of the same rates (about +0.4 dB),
-so that a DSD file comes out at one level whatever the kind.
+that of the 88200 Hz chain of its kind and output rate (-0.001 to -0.004
+dB), except from DSD rates, where both kinds take the net gain of the plain
+kind's linear-phase chain of the same rates (about +0.4 dB), so that a DSD
+file comes out at one level whatever the kind. The FP chains read
+DSDLevel_dB as well; the FPtrans chains never do.
 
 FFT sizes. A stage's mask is a raised-cosine edge df Hz wide at the
 up-sampled rate f_up; how much of the stop band leaks through depends on
@@ -336,7 +337,9 @@ def dsd_level_db(dsd_levels, fin, fout):
     return repr(round(dsd_levels[(fin, fout)], 3) + 0.0)
 
 
-def fptrans_gain(fout):
+def fptrans_gain(fin, fout, dsd_levels):
+    if fin >= 2822400:
+        return 'GainDb(%s)' % dsd_level_db(dsd_levels, fin, fout)
     if fout == 44100:
         return 'GainDb(-0.004)'
     if fout in (705600, 1536000):
@@ -403,7 +406,8 @@ def outputs():
         'chains_fptrans_planned.cpp': write_kind(
             'FPtrans', 'FPtrans kind: to 88200 Hz, then the 88200 Hz transposing chain; edges\n'
             '// computed from the transposition ratio when the chain is built.',
-            lambda fin, fout: plan_fptrans(fin, fout, rows88), lambda fin, fout: fptrans_gain(fout)),
+            lambda fin, fout: plan_fptrans(fin, fout, rows88),
+            lambda fin, fout: fptrans_gain(fin, fout, dsd_levels)),
     }
 
 

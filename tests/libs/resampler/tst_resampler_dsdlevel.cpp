@@ -1,7 +1,7 @@
 // One level per DSD input whatever the filter kind. From every DSD input rate
 // (the global rows, 2822400 to 45158400 Hz) to every output rate (the rows of
 // each function):
-// - level: a 1 kHz tone comes out of the Fs2, Fs100 and FP chains at
+// - level: a 1 kHz tone comes out of the Fs2, Fs100, FP and FPtrans chains at
 //   the level of the plain kind's linear-phase chain of the same rates, within
 //   0.05 dB, as fitted here and by numpy;
 // - today: those chains give what they gave before they took that level,
@@ -36,7 +36,8 @@ struct TKind
 const TKind kKinds[] = {{"plain", TConverter1Ch::KindPlain},
                         {"Fs2", TConverter1Ch::KindFs2},
                         {"Fs100", TConverter1Ch::KindFs100},
-                        {"FP", TConverter1Ch::KindFP}};
+                        {"FP", TConverter1Ch::KindFP},
+                        {"FPtrans", TConverter1Ch::KindFPtrans}};
 
 constexpr double kToneHz = 1000;
 constexpr double kToneAmplitude = 0.5;

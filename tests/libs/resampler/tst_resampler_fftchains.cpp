@@ -160,6 +160,8 @@ double PlainDSDLevelDb(int inRate, int outRate)
 
 double ChainGainDb(int kind, int inRate, int outRate)
 {
+    if (Transposing(kind) && inRate >= 2822400)
+        return PlainDSDLevelDb(inRate, outRate);
     if (Transposing(kind))
         return outRate == 44100 ? -0.004 : (outRate == 705600 || outRate == 1536000) ? -0.002 : outRate >= 2822400 ? -0.001 : -0.003;
     double gain = outRate == 44100 ? -0.002 : -0.001;
