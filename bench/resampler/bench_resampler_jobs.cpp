@@ -13,8 +13,15 @@
 // the others' do. A job whose member has no chain yet prints so.
 //
 //   bench_resampler_jobs [seconds] [in:out ...]
+//   bench_resampler_jobs --start [in:out ...]
 //
 // seconds: length of the timed signal (default 10); in:out: only these jobs.
+// --start: the start of a stream instead, on one thread: the creation of a
+// converter and its first block (the chain's first converter in the process
+// only sized the output buffer), the mean of the blocks after the first
+// second, and the time per minute of runs of 0.25, 1 and 4 s (creation
+// included, in that order), so that what a stream pays once shows beside
+// what it pays per block.
 // Run by hand; nothing here is a test.
 
 #include "resamplerbench.h"
@@ -98,6 +105,101 @@ double TimeSoxr(int in, int out, const TChannels &x, double seconds)
     return (ThreadSeconds() - start) * 60.0 / seconds;
 }
 
+// What a stream pays at its start, one channel on this thread: creation
+// and the first block of the first run, the mean block after the first
+// second of the longest (all in ms), and s per minute of runs of each
+// length in seconds (one channel timed, times two for a stereo minute).
+struct TStart
+{
+    bool Made = false;
+    double CreateMs = 0;
+    double FirstBlockMs = 0;
+    double LaterBlockMs = 0;
+    double PerMinute[3] = {0, 0, 0};
+};
+constexpr double kStartRuns[3] = {0.25, 1, 4};
+
+TStart TimeStart(int in, int out, int type, bool minPhase, const std::vector<double> &x)
+{
+    TStart s;
+    TConverter1Ch::TParams p = FloatParams(in, out, type, minPhase);
+    std::uint64_t room = 0;
+    {
+        TConverter1Ch sizing;
+        if (!sizing.Create(p))
+            return s;
+        room = sizing.MaxOutputCount(kBlock);
+    }
+    // The caller's buffer, touched once here: its first touch is not the
+    // converter's.
+    std::vector<double> y(room);
+    for (int run = 0; run < 3; ++run) {
+        const std::size_t frames = std::min(x.size(), std::size_t(kStartRuns[run] * in));
+        const double start = ThreadSeconds();
+        TConverter1Ch c;
+        if (!c.Create(p))
+            return s;
+        const double created = ThreadSeconds();
+        double later = 0;
+        std::size_t laterBlocks = 0;
+        for (std::size_t pos = 0; pos < frames; pos += kBlock) {
+            const double before = ThreadSeconds();
+            const std::size_t n = std::min(kBlock, frames - pos);
+            if (c.Convert4(y.data(), room, x.data() + pos, n) < 0)
+                return s;
+            const double after = ThreadSeconds();
+            if (run == 0 && pos == 0)
+                s.FirstBlockMs = (after - before) * 1e3;
+            if (run == 2 && pos >= std::size_t(in) && n == kBlock) {
+                later += after - before;
+                ++laterBlocks;
+            }
+        }
+        s.PerMinute[run] = (ThreadSeconds() - start) * 2 * 60.0 / (double(frames) / in);
+        if (run == 0)
+            s.CreateMs = (created - start) * 1e3;
+        if (run == 2) {
+            s.LaterBlockMs = laterBlocks ? later / double(laterBlocks) * 1e3 : 0;
+        }
+    }
+    s.Made = true;
+    return s;
+}
+
+const struct TKind
+{
+    const char *Name;
+    int Type;
+    bool MinPhase;
+} kKinds[] = {{"libOstrand linear", 0, false}, {"libOstrand minimum", 0, true},
+              {"libOstrand Fs2", 1, false},    {"libOstrand Fs100", 2, false},
+              {"libOstrand FP", 3, false},     {"libOstrand FPtrans", TConverter1Ch::KindFPtrans, false}};
+
+int StartRuns(const std::vector<std::pair<int, int>> &pairs)
+{
+    std::printf("float64, one channel on one thread, blocks of %zu frames: creation and first block of the first "
+                "run, mean block after the first second (ms); s per stereo minute of runs of 0.25, 1 and 4 s, "
+                "creation included\n",
+                kBlock);
+    std::printf("%-9s %-9s %-20s %10s %10s %10s %10s %10s %10s\n", "in Hz", "out Hz", "resampler", "create",
+                "1st block", "block", "0.25 s", "1 s", "4 s");
+    for (const auto &pair : pairs) {
+        const int in = pair.first, out = pair.second;
+        const std::vector<double> x = DenseSignal(in, kStartRuns[2] * in, 1);
+        for (const auto &k : kKinds) {
+            const TStart s = TimeStart(in, out, k.Type, k.MinPhase, x);
+            if (!s.Made)
+                std::printf("%-9d %-9d %-20s %10s\n", in, out, k.Name, "no chain yet");
+            else
+                std::printf("%-9d %-9d %-20s %10.2f %10.2f %10.2f %10.2f %10.2f %10.2f\n", in, out, k.Name,
+                            s.CreateMs, s.FirstBlockMs, s.LaterBlockMs, s.PerMinute[0], s.PerMinute[1],
+                            s.PerMinute[2]);
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -106,19 +208,24 @@ int main(int argc, char **argv)
     std::vector<std::pair<int, int>> pairs = {{44100, 96000}, {96000, 44100},  {192000, 48000},
                                               {48000, 44100}, {2822400, 88200}, {44100, 5644800}};
     std::vector<std::pair<int, int>> chosen;
+    bool startRuns = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strchr(argv[i], ':')) {
+        if (std::strcmp(argv[i], "--start") == 0) {
+            startRuns = true;
+        } else if (std::strchr(argv[i], ':')) {
             chosen.emplace_back(std::atoi(argv[i]), std::atoi(std::strchr(argv[i], ':') + 1));
         } else {
             seconds = std::atof(argv[i]);
             if (!(seconds > 0)) {
-                std::fprintf(stderr, "usage: %s [seconds] [in:out ...]\n", argv[0]);
+                std::fprintf(stderr, "usage: %s [seconds | --start] [in:out ...]\n", argv[0]);
                 return 2;
             }
         }
     }
     if (!chosen.empty())
         pairs = chosen;
+    if (startRuns)
+        return StartRuns(pairs);
 
     std::printf("float64 stereo, %.3g s timed per job, blocks of %zu frames; every filter kind against libsoxr VHQ\n",
                 seconds, kBlock);
@@ -131,14 +238,7 @@ int main(int argc, char **argv)
         const char *kind = out < in ? "alias" : "image";
         const TChannels x = {DenseSignal(in, seconds * in, 1), DenseSignal(in, seconds * in, 2)};
         const double soxrTime = TimeSoxr(in, out, x, seconds);
-        const struct {
-            const char *Name;
-            int Type;
-            bool MinPhase;
-        } kinds[] = {{"libOstrand linear", 0, false}, {"libOstrand minimum", 0, true},
-                     {"libOstrand Fs2", 1, false},    {"libOstrand Fs100", 2, false},
-                     {"libOstrand FP", 3, false},     {"libOstrand FPtrans", TConverter1Ch::KindFPtrans, false}};
-        for (const auto &k : kinds) {
+        for (const auto &k : kKinds) {
             const TTimes t = TimeOstrand(in, out, k.Type, k.MinPhase, x, seconds);
             const double pitch = k.Type == TConverter1Ch::KindFPtrans ? 54.0 / 55.0 : 1.0;
             const TFigures f = Measure(

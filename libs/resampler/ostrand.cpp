@@ -437,6 +437,35 @@ std::uint64_t Ostrand::OversampleFilter(double **out, const double *in, std::uin
     return OversampleFilterFIR(out, in, count, false);
 }
 
+bool Ostrand::Reserve(std::uint64_t count)
+{
+    if (!Created)
+        return false;
+    const std::uint64_t L = Params.OverSample;
+    const std::uint64_t M = Params.DownSample;
+    std::uint64_t positions = 0;
+    if (!MulU64(count, L, &positions))
+        return false;
+    // Between calls a table stage keeps fewer than N positions of u (at most
+    // N / L + 1 input samples behind its RowLen leading zeros), an FFT stage
+    // fewer than n; a call adds count L positions and emits at most one
+    // output per M of them plus one.
+    const std::uint64_t span = CoeffsCnt;
+    std::uint64_t inNeed = 0, keep = 0;
+    if (Params.IsFFT) {
+        inNeed = SaturatingAdd(span, positions);
+        keep = FirstBlock ? 0 : InCount;
+    } else {
+        inNeed = SaturatingAdd(std::uint64_t(RowLen) + span / L + 1, count);
+        keep = std::uint64_t(RowLen) + (InCount - InPhase) / L;
+    }
+    const std::uint64_t outNeed = SaturatingAdd(span, positions) / M + 1;
+    if (inNeed == std::numeric_limits<std::uint64_t>::max() || outNeed > std::numeric_limits<std::uint64_t>::max() / 2)
+        return false;  // no allocation could hold it
+    return BufferResize_int(&InBuf, &InBufSize, keep, inNeed)
+           && BufferResize_int(&OutBuf, &OutBufSize, OutCount, outNeed);
+}
+
 std::uint64_t Ostrand::MaxOutput(std::uint64_t count) const
 {
     if (!Created)

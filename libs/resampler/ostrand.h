@@ -83,6 +83,12 @@ public:
     std::uint64_t OversampleFilterFIR(double **out, const double *in, std::uint64_t count, bool flag);
     std::uint64_t OversampleFilterFP(double **out, const double *in, std::uint64_t count, bool flag);
 
+    // Sizes InBuf and OutBuf for calls of up to count samples, so that such
+    // calls grow neither (the engines grow them on demand otherwise). Like a
+    // call, it may move the last call's output. False, with both buffers
+    // as they were, on an uncreated stage or when memory runs out.
+    bool Reserve(std::uint64_t count);
+
     // True when the last engine call could not grow a buffer. If it could not
     // grow InBuf the block was not taken; otherwise its output is delayed.
     bool LastCallFailed() const { return AllocationFailed; }

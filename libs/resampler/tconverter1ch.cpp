@@ -117,6 +117,7 @@ bool TConverter1Ch::Create(TParams &params)
     }
     if (!FilterIn(*member))
         return false;
+    ReserveStages();
 
     // Polarity is the user's choice even where nothing else touches the
     // samples, so the equal-format bypass keeps it.
@@ -129,6 +130,20 @@ bool TConverter1Ch::Create(TParams &params)
 
     Created = 1;
     return true;
+}
+
+// Every stage's buffers sized for the largest piece Convert4 hands it, so
+// the first blocks of a stream grow nothing. Only a head start: a stage that
+// cannot be sized now grows when a block needs it, and a failure then is
+// reported by that call as always.
+void TConverter1Ch::ReserveStages()
+{
+    std::uint64_t n = PieceLength();
+    for (int k = 0; k < StageCount && Stages[k].IsCreated(); ++k) {
+        if (!Stages[k].Reserve(n))
+            return;
+        n = Stages[k].MaxOutput(n);
+    }
 }
 
 // Full scales and dither amplitude from the formats; false (with a text where

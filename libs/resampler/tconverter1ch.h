@@ -109,6 +109,7 @@ private:
     bool SetUpFormats();
     bool FilterIn(const OstrandChains::TMemberDesc &member);
     void InitStagePointers();
+    void ReserveStages();
     bool HoldOutput(const double *source, std::uint64_t count);
     void ScaleInto(double *out, const double *source, std::uint64_t count);
     std::int32_t Deliver(double *out, std::uint64_t limit, const double *fresh, std::uint64_t freshCount,

@@ -7,6 +7,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numeric>
@@ -153,6 +154,8 @@ private slots:
     void copyContinuesGapless();
     void copyOfUncreatedIsUncreated();
     void allocationFailureIsReported();
+    void streamsWithoutGrowing_data();
+    void streamsWithoutGrowing();
     void ditherStaysProportional();
 };
 
@@ -599,13 +602,17 @@ void TstResamplerConverter::allocationFailureIsReported()
         TConverter1Ch::TParams p = path == 2 ? FloatParams(88200, 88200, 1) : FloatParams(88200, 176400, 3);
         TConverter1Ch c;
         QVERIFY(c.Create(p));
-        // Path 0 makes a stage's input buffer grow; paths 1 (chain, its
-        // buffers already large enough) and 2 (bypass) the held output.
+        // Path 0 makes a stage's input buffer grow (a block converted in
+        // place runs through the chain whole, beyond the piece the stages
+        // are sized for); paths 1 (chain, its buffers already large enough)
+        // and 2 (bypass) the held output.
         const std::uint64_t warm = path == 1 ? 40000 : 1000;
         QVERIFY(c.Convert4(out.data(), out.size(), x.data(), warm) >= 0);
+        std::copy(x.begin() + std::ptrdiff_t(warm), x.begin() + std::ptrdiff_t(warm) + 40000, out.begin());
         Ostrand::FailAllocationAfter(0);
         const std::uint64_t capacity = path == 0 ? out.size() : 10;
-        QCOMPARE(c.Convert4(out.data(), capacity, x.data() + warm, 40000), -1);
+        const double *in = path == 0 ? out.data() : x.data() + warm;
+        QCOMPARE(c.Convert4(out.data(), capacity, in, 40000), -1);
         Ostrand::FailAllocationAfter(-1);
         QVERIFY2(c.ErrorText.endsWith(QLatin1String(": Need more memory!")), qPrintable(c.ErrorText));
         QCOMPARE(c.Convert4(out.data(), out.size(), x.data(), 100), -1);
@@ -613,6 +620,50 @@ void TstResamplerConverter::allocationFailureIsReported()
         QVERIFY(c.Create(p));
         QVERIFY(c.Convert4(out.data(), out.size(), x.data(), 40000) > 0);
     }
+}
+
+// The stages are sized at creation for the pieces a call runs through them,
+// so a stream grows no buffer, whatever its block sizes: with every
+// allocation failing it converts as a converter that may allocate does.
+// The FFT stages make their work arrays with their first block.
+void TstResamplerConverter::streamsWithoutGrowing_data()
+{
+    QTest::addColumn<int>("in");
+    QTest::addColumn<int>("out");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("minPhase");
+    QTest::newRow("linear 44.1k -> 5.6448M") << 44100 << 5644800 << 0 << false;
+    QTest::newRow("minimum 96k -> 44.1k") << 96000 << 44100 << 0 << true;
+    QTest::newRow("Fs2 2.8224M -> 88.2k") << 2822400 << 88200 << 1 << false;
+    QTest::newRow("Fs100 48k -> 44.1k") << 48000 << 44100 << 2 << false;
+    QTest::newRow("FP 44.1k -> 96k") << 44100 << 96000 << 3 << false;
+    QTest::newRow("FPtrans 96k -> 44.1k") << 96000 << 44100 << 4 << false;
+}
+
+void TstResamplerConverter::streamsWithoutGrowing()
+{
+    QFETCH(int, in);
+    QFETCH(int, out);
+    QFETCH(int, kind);
+    QFETCH(bool, minPhase);
+    TConverter1Ch::TParams p = FloatParams(in, out, kind);
+    p.MinPhase = minPhase;
+    TConverter1Ch sized, reference;
+    QVERIFY(sized.Create(p));
+    QVERIFY(reference.Create(p));
+    const std::vector<double> x = RandomSignal(std::size_t(in / 5), 21);
+    const std::vector<std::size_t> blocks = {1, 7, 1000, 8192, 5000, 131};
+    const std::size_t first = TConverter1Ch::IsFFTKind(kind) ? 1000 : 0;
+    std::vector<double> got = Stream(sized, x, 0, first, blocks, 0);
+    Ostrand::FailAllocationAfter(0);
+    const std::vector<double> rest = Stream(sized, x, first, x.size(), blocks, 0);
+    Ostrand::FailAllocationAfter(-1);
+    QVERIFY2(sized.ErrorText.isEmpty(), qPrintable(sized.ErrorText));
+    got.insert(got.end(), rest.begin(), rest.end());
+    const std::vector<double> want = Stream(reference, x, 0, x.size(), blocks, 0);
+    QVERIFY(!want.empty());
+    QCOMPARE(got.size(), want.size());
+    QVERIFY(got == want);
 }
 
 void TstResamplerConverter::ditherStaysProportional()
