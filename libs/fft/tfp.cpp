@@ -144,11 +144,144 @@ inline __attribute__((always_inline)) void PassBody(const TCplx_double *in, TCpl
     }
 }
 
+// b times the conjugates of factors k and k + 1 (P, Q and Y of both at pq
+// and yy), the scalar pass's operations; factor 0 is 1, so where First the
+// lane of k = 0 keeps b, as the scalar pass takes no product there.
+template <bool First>
+__attribute__((target("avx2,fma"), always_inline)) inline __m256d Twiddle(__m256d vb, const double *pq,
+                                                                         const double *yy)
+{
+    const __m256d re = _mm256_movedup_pd(vb);      // re0 re0 re1 re1
+    const __m256d im = _mm256_permute_pd(vb, 0xF); // im0 im0 im1 im1
+    const __m256d t5 = _mm256_mul_pd(_mm256_loadu_pd(yy), _mm256_sub_pd(im, re));
+    const __m256d t = _mm256_fmadd_pd(vb, _mm256_loadu_pd(pq), t5);
+    return First ? _mm256_blend_pd(vb, t, 0xC) : t;
+}
+
+// Butterflies k and k + 1 of a group (a, b, sum, diff and the factors
+// already at k).
+template <bool First>
+__attribute__((target("avx2,fma"), always_inline)) inline void Pair(const TCplx_double *a, const TCplx_double *b,
+                                                                   TCplx_double *sum, TCplx_double *diff,
+                                                                   const double *pq, const double *yy)
+{
+    const __m256d t = Twiddle<First>(_mm256_loadu_pd(&b[0].re), pq, yy);
+    const __m256d va = _mm256_loadu_pd(&a[0].re);
+    _mm256_storeu_pd(&sum[0].re, _mm256_add_pd(va, t));
+    _mm256_storeu_pd(&diff[0].re, _mm256_sub_pd(va, t));
+}
+
+// Passes f and 2 f at once (f >= 2, 2 f < n), each element read and written
+// once for both: exactly the operations of the two passes, so the same bits.
+// Pass f turns x0, x1 (in at base + k, + n/2) into m0, m1 (mid at 2 base + k,
+// + f) and x2, x3 (at base + n/4 + k, + n/2) into m2, m3 (mid at
+// 2 base + n/2 + k, + f); pass 2 f pairs m0 with m2 (factor k of span 2 f)
+// and m1 with m3 (factor f + k).
+// r[e] is the element that goes to o[e f].
+template <bool First>
+__attribute__((target("avx2,fma"), always_inline)) inline void Quad(const TCplx_double *x, int quarter, __m256d r[4],
+                                                                   const double *pq1, const double *yy1,
+                                                                   const double *pq2, const double *yy2,
+                                                                   const double *pq3, const double *yy3)
+{
+    const int half = 2 * quarter;
+    const __m256d x0 = _mm256_loadu_pd(&x[0].re);
+    const __m256d x1 = _mm256_loadu_pd(&x[half].re);
+    const __m256d x2 = _mm256_loadu_pd(&x[quarter].re);
+    const __m256d x3 = _mm256_loadu_pd(&x[quarter + half].re);
+    const __m256d t1 = Twiddle<First>(x1, pq1, yy1);
+    const __m256d t3 = Twiddle<First>(x3, pq1, yy1);
+    const __m256d m0 = _mm256_add_pd(x0, t1);
+    const __m256d m1 = _mm256_sub_pd(x0, t1);
+    const __m256d m2 = _mm256_add_pd(x2, t3);
+    const __m256d m3 = _mm256_sub_pd(x2, t3);
+    const __m256d u = Twiddle<First>(m2, pq2, yy2);
+    const __m256d v = Twiddle<false>(m3, pq3, yy3);
+    r[0] = _mm256_add_pd(m0, u);
+    r[2] = _mm256_sub_pd(m0, u);
+    r[1] = _mm256_add_pd(m1, v);
+    r[3] = _mm256_sub_pd(m1, v);
+}
+
+template <bool First>
+__attribute__((target("avx2,fma"), always_inline)) inline void QuadOut(const TCplx_double *x, int quarter,
+                                                                      TCplx_double *o, int f, const double *pq1,
+                                                                      const double *yy1, const double *pq2,
+                                                                      const double *yy2, const double *pq3,
+                                                                      const double *yy3)
+{
+    __m256d r[4];
+    Quad<First>(x, quarter, r, pq1, yy1, pq2, yy2, pq3, yy3);
+    for (int e = 0; e < 4; ++e)
+        _mm256_storeu_pd(&o[e * f].re, r[e]);
+}
+
+// Passes f, 2 f and 4 f at once (f >= 2, 4 f < n): passes f and 2 f as in
+// Quad for the inputs at base + k and at base + n/8 + k, their results e f
+// apart (mid at 4 base + k + e f and 4 base + n/2 + k + e f), then pass 4 f
+// joins the two with factor k + e f of span 4 f.
+template <bool First>
+__attribute__((target("avx2,fma"), always_inline)) inline void Octet(const TCplx_double *x, int eighth,
+                                                                    TCplx_double *o, int f, const double *pq1,
+                                                                    const double *yy1, const double *pq2,
+                                                                    const double *yy2, const double *pq3,
+                                                                    const double *yy3, const double *pq4,
+                                                                    const double *yy4)
+{
+    __m256d p[4], q[4];
+    Quad<First>(x, 2 * eighth, p, pq1, yy1, pq2, yy2, pq3, yy3);
+    Quad<First>(x + eighth, 2 * eighth, q, pq1, yy1, pq2, yy2, pq3, yy3);
+    for (int e = 0; e < 4; ++e) {
+        const __m256d t = e == 0 ? Twiddle<First>(q[0], pq4, yy4)
+                                 : Twiddle<false>(q[e], pq4 + 2 * e * f, yy4 + 2 * e * f);
+        _mm256_storeu_pd(&o[e * f].re, _mm256_add_pd(p[e], t));
+        _mm256_storeu_pd(&o[4 * f + e * f].re, _mm256_sub_pd(p[e], t));
+    }
+}
+
+__attribute__((target("avx2,fma"))) void PassTripleAvx2(const TCplx_double *in, TCplx_double *out, int n, int f,
+                                                       const double *pq, const double *yy)
+{
+    const int eighth = n / 8;
+    const double *pq1 = pq + 2 * f, *yy1 = yy + 2 * f;
+    const double *pq2 = pq + 4 * f, *yy2 = yy + 4 * f;
+    const double *pq3 = pq + 6 * f, *yy3 = yy + 6 * f;
+    const double *pq4 = pq + 8 * f, *yy4 = yy + 8 * f;
+    for (int base = 0; base < eighth; base += f) {
+        const TCplx_double *x = in + base;
+        TCplx_double *o = out + 8 * base;
+        Octet<true>(x, eighth, o, f, pq1, yy1, pq2, yy2, pq3, yy3, pq4, yy4);
+        for (int k = 2; k < f; k += 2)
+            Octet<false>(x + k, eighth, o + k, f, pq1 + 2 * k, yy1 + 2 * k, pq2 + 2 * k, yy2 + 2 * k, pq3 + 2 * k,
+                         yy3 + 2 * k, pq4 + 2 * k, yy4 + 2 * k);
+    }
+}
+
+__attribute__((target("avx2,fma"))) void PassPairAvx2(const TCplx_double *in, TCplx_double *out, int n, int f,
+                                                     const double *pq, const double *yy)
+{
+    const int quarter = n / 4;
+    const double *pq1 = pq + 2 * f, *yy1 = yy + 2 * f;
+    const double *pq2 = pq + 4 * f, *yy2 = yy + 4 * f;
+    const double *pq3 = pq + 6 * f, *yy3 = yy + 6 * f;
+    for (int base = 0; base < quarter; base += f) {
+        const TCplx_double *x = in + base;
+        TCplx_double *o = out + 4 * base;
+        QuadOut<true>(x, quarter, o, f, pq1, yy1, pq2, yy2, pq3, yy3);
+        for (int k = 2; k < f; k += 2)
+            QuadOut<false>(x + k, quarter, o + k, f, pq1 + 2 * k, yy1 + 2 * k, pq2 + 2 * k, yy2 + 2 * k,
+                           pq3 + 2 * k, yy3 + 2 * k);
+    }
+}
+
 // The same pass for processors with AVX2 and FMA: two complex values per
 // vector, with exactly the scalar operations (the same products, fused
 // multiply-adds and sums, in the same order), so both paths give the same bits.
+// The factors come from the interleaved tables (see TFP::Interleave): for
+// span f, index f + k holds P, Q of factor k at 2 (f + k) of pq and Y twice at
+// 2 (f + k) of yy, so two butterflies take their factors in two loads.
 __attribute__((target("avx2,fma"))) void PassAvx2(const TCplx_double *in, TCplx_double *out, int n, int f,
-                                                 const double *y, const double *p, const double *q)
+                                                 const double *pq, const double *yy)
 {
     const int half = n / 2;
     if (f == 1) {
@@ -160,44 +293,23 @@ __attribute__((target("avx2,fma"))) void PassAvx2(const TCplx_double *in, TCplx_
             _mm256_storeu_pd(&out[2 * i].re, _mm256_permute2f128_pd(sum, diff, 0x20));
             _mm256_storeu_pd(&out[2 * i + 2].re, _mm256_permute2f128_pd(sum, diff, 0x31));
         }
-        if (half & 1)
-            PassBody(in, out, n, f, y, p, q, [](double a, double b, double c) { return __builtin_fma(a, b, c); });
+        if (half & 1) {
+            const int i = half - 1;
+            out[2 * i] = {in[i].re + in[i + half].re, in[i].im + in[i + half].im};
+            out[2 * i + 1] = {in[i].re - in[i + half].re, in[i].im - in[i + half].im};
+        }
         return;
     }
-    if (f < 4) {
-        PassBody(in, out, n, f, y, p, q, [](double a, double b, double c) { return __builtin_fma(a, b, c); });
-        return;
-    }
-    const int first = f - 3;
+    const double *vpq = pq + 2 * f;
+    const double *vyy = yy + 2 * f;
     for (int base = 0; base < half; base += f) {
         const TCplx_double *a = in + base;
         const TCplx_double *b = in + base + half;
         TCplx_double *sum = out + 2 * base;
         TCplx_double *diff = sum + f;
-        sum[0] = {a[0].re + b[0].re, a[0].im + b[0].im};
-        diff[0] = {a[0].re - b[0].re, a[0].im - b[0].im};
-        {
-            const double t5 = y[first + 1] * (b[1].im - b[1].re);
-            const double tre = __builtin_fma(b[1].re, p[first + 1], t5);
-            const double tim = __builtin_fma(b[1].im, q[first + 1], t5);
-            sum[1] = {a[1].re + tre, a[1].im + tim};
-            diff[1] = {a[1].re - tre, a[1].im - tim};
-        }
-        for (int k = 2; k < f; k += 2) {
-            const __m256d vb = _mm256_loadu_pd(&b[k].re);                  // re0 im0 re1 im1
-            const __m256d re = _mm256_movedup_pd(vb);                      // re0 re0 re1 re1
-            const __m256d im = _mm256_permute_pd(vb, 0xF);                 // im0 im0 im1 im1
-            const __m128d y01 = _mm_loadu_pd(y + first + k);
-            const __m256d vy = _mm256_permute4x64_pd(_mm256_castpd128_pd256(y01), 0x50);  // y0 y0 y1 y1
-            const __m128d p01 = _mm_loadu_pd(p + first + k);
-            const __m128d q01 = _mm_loadu_pd(q + first + k);
-            const __m256d pq = _mm256_set_m128d(_mm_unpackhi_pd(p01, q01), _mm_unpacklo_pd(p01, q01));  // p0 q0 p1 q1
-            const __m256d t5 = _mm256_mul_pd(vy, _mm256_sub_pd(im, re));
-            const __m256d t = _mm256_fmadd_pd(vb, pq, t5);
-            const __m256d va = _mm256_loadu_pd(&a[k].re);
-            _mm256_storeu_pd(&sum[k].re, _mm256_add_pd(va, t));
-            _mm256_storeu_pd(&diff[k].re, _mm256_sub_pd(va, t));
-        }
+        Pair<true>(a, b, sum, diff, vpq, vyy);
+        for (int k = 2; k < f; k += 2)
+            Pair<false>(a + k, b + k, sum + k, diff + k, vpq + 2 * k, vyy + 2 * k);
     }
 }
 
@@ -207,25 +319,65 @@ void PassGeneric(const TCplx_double *in, TCplx_double *out, int n, int f, const 
     PassBody(in, out, n, f, y, p, q, [](double a, double b, double c) { return std::fma(a, b, c); });
 }
 
-using PassFunction = void (*)(const TCplx_double *, TCplx_double *, int, int, const double *, const double *,
-                              const double *);
+// A whole transform of src (work space) into dst, with the tables of TFP.
+struct TTables
+{
+    const double *Y, *P, *Q, *PQ, *YY;
+};
+using TransformFunction = void (*)(TCplx_double *dst, TCplx_double *src, int n, const TTables &t);
 
-PassFunction ChoosePass()
+void TransformGeneric(TCplx_double *dst, TCplx_double *src, int n, const TTables &t)
+{
+    TCplx_double *in = src;
+    TCplx_double *out = dst;
+    for (int f = 1; f < n; f *= 2) {
+        PassGeneric(in, out, n, f, t.Y, t.P, t.Q);
+        std::swap(in, out);
+    }
+    if (in != dst)
+        std::memcpy(dst, in, sizeof(TCplx_double) * size_t(n));
+}
+
+// The passes of TransformGeneric, three or two at a time where that many are
+// left.
+__attribute__((target("avx2,fma"))) void TransformAvx2(TCplx_double *dst, TCplx_double *src, int n,
+                                                      const TTables &t)
+{
+    TCplx_double *in = src;
+    TCplx_double *out = dst;
+    for (int f = 1; f < n;) {
+        if (f >= 2 && 4 * f < n) {
+            PassTripleAvx2(in, out, n, f, t.PQ, t.YY);
+            f *= 8;
+        } else if (f >= 2 && 2 * f < n) {
+            PassPairAvx2(in, out, n, f, t.PQ, t.YY);
+            f *= 4;
+        } else {
+            PassAvx2(in, out, n, f, t.PQ, t.YY);
+            f *= 2;
+        }
+        std::swap(in, out);
+    }
+    if (in != dst)
+        std::memcpy(dst, in, sizeof(TCplx_double) * size_t(n));
+}
+
+TransformFunction ChooseTransform()
 {
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
-        return PassAvx2;
-    return PassGeneric;
+        return TransformAvx2;
+    return TransformGeneric;
 }
 
-const PassFunction kFastestPass = ChoosePass();
-PassFunction Pass = kFastestPass;
+const TransformFunction kFastestTransform = ChooseTransform();
+TransformFunction Transform = kFastestTransform;
 
 } // namespace
 
 void TFP::SetPortableKernel(bool portable)
 {
-    Pass = portable ? PassGeneric : kFastestPass;
+    Transform = portable ? TransformGeneric : kFastestTransform;
 }
 
 namespace {
@@ -237,7 +389,7 @@ namespace {
 // the process keeps a few megabytes at most.
 struct TSharedTables
 {
-    QByteArray Sin, Sum, Diff;
+    QByteArray Sin, Sum, Diff, PQ, YY;
 };
 constexpr int kLargestShared = 1 << 18;
 QMutex gSharedMutex;
@@ -250,6 +402,8 @@ bool TFP::Create(int n)
     TwSin.clear();
     TwSum.clear();
     TwDiff.clear();
+    TwPQ.clear();
+    TwYY.clear();
     // Beyond 2^29 the rotation would need angles the constant tables lack.
     if (n > MaxSize)
         return false;
@@ -263,13 +417,17 @@ bool TFP::Create(int n)
             TwSin = found->Sin;
             TwSum = found->Sum;
             TwDiff = found->Diff;
+            TwPQ = found->PQ;
+            TwYY = found->YY;
             return true;
         }
     }
     const bool made = MakeTables(n);
+    if (made)
+        Interleave(n);
     if (made && shared) {
         QMutexLocker lock(&gSharedMutex);
-        gShared.insert(n, TSharedTables{TwSin, TwSum, TwDiff});
+        gShared.insert(n, TSharedTables{TwSin, TwSum, TwDiff, TwPQ, TwYY});
     }
     return made;
 }
@@ -312,6 +470,31 @@ bool TFP::MakeTables(int n)
     }
 }
 
+// Span f uses factors k = 1..f-1 at index f - 3 + k of the three tables;
+// entry f + k of the interleaved ones holds the same values (entry f, factor
+// 0, is never read as a product: 1 and 0 stand there).
+void TFP::Interleave(int n)
+{
+    TwPQ.resize(qsizetype(2 * n) * qsizetype(sizeof(double)));
+    TwYY.resize(qsizetype(2 * n) * qsizetype(sizeof(double)));
+    double *pq = reinterpret_cast<double *>(TwPQ.data());
+    double *yy = reinterpret_cast<double *>(TwYY.data());
+    const double *y = Doubles(TwSin);
+    const double *p = Doubles(TwSum);
+    const double *q = Doubles(TwDiff);
+    pq[0] = pq[1] = pq[2] = pq[3] = 1.0;
+    yy[0] = yy[1] = yy[2] = yy[3] = 0.0;
+    for (int f = 2; f < n; f *= 2) {
+        for (int k = 0; k < f; ++k) {
+            const int e = f + k;
+            const int at = f - 3 + k;
+            pq[2 * e] = k == 0 ? 1.0 : p[at];
+            pq[2 * e + 1] = k == 0 ? 1.0 : q[at];
+            yy[2 * e] = yy[2 * e + 1] = k == 0 ? 0.0 : y[at];
+        }
+    }
+}
+
 void TFP::FP(TCplx_double *dst, TCplx_double *src, int n)
 {
     if (n < 2) {
@@ -319,16 +502,5 @@ void TFP::FP(TCplx_double *dst, TCplx_double *src, int n)
             dst[0] = src[0];
         return;
     }
-    const double *y = Doubles(TwSin);
-    const double *p = Doubles(TwSum);
-    const double *q = Doubles(TwDiff);
-
-    TCplx_double *in = src;
-    TCplx_double *out = dst;
-    for (int f = 1; f < n; f *= 2) {
-        Pass(in, out, n, f, y, p, q);
-        std::swap(in, out);
-    }
-    if (in != dst)
-        std::memcpy(dst, in, sizeof(TCplx_double) * size_t(n));
+    Transform(dst, src, n, TTables{Doubles(TwSin), Doubles(TwSum), Doubles(TwDiff), Doubles(TwPQ), Doubles(TwYY)});
 }

@@ -54,4 +54,10 @@ public:
 
 private:
     bool MakeTables(int n);
+    void Interleave(int n);
+
+    // The same factors laid out for the vector kernel: per factor P, Q
+    // side by side, and Y twice.
+    QByteArray TwPQ;
+    QByteArray TwYY;
 };

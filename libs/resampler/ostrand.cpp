@@ -35,11 +35,14 @@ std::uint64_t CompactStride(std::uint64_t n, std::uint64_t L)
 // counted as the transform does them, the second one shrunk by the power of
 // two in M, plus the passes that split, fold and join the spectra): the
 // direct sum wins on the large overlaps and high L of the
-// chains, the transforms on short overlaps.
+// chains, the transforms on short overlaps. The direct sums' multiply-adds
+// run in long contiguous rows, about 2.5 times as many per second as the
+// transforms' operations (measured on the chains' stages), so they count
+// 0.4 each.
 Ostrand::TFFTForm CheaperForm(std::uint64_t n, std::uint64_t L, std::uint64_t M, std::int64_t ov)
 {
     const double emitted = std::ceil(double(std::int64_t(n) - 2 * ov) / double(M));
-    const double direct = 2.0 * emitted * std::ceil(double(n) / double(L));
+    const double direct = 0.4 * 2.0 * emitted * std::ceil(double(n) / double(L));
     std::uint64_t fold = 1;
     while (M % (2 * fold) == 0 && n / (2 * fold) >= 8)
         fold *= 2;
@@ -368,11 +371,15 @@ bool Ostrand::DesignDirect()
 // The mask is read at bin k and n - k alike, since only the real part of the
 // filtered block is kept: its even part alone does that, and with it the
 // filtered block of a real input is real, which halves both transforms.
+// The mask's floor is taken out of it: a constant mask only scales the
+// block, which the read-out adds in the time domain, and what is left is zero
+// beyond the pass and transition bins, so the product and the fold touch
+// those bins only.
 bool Ostrand::DesignRealTransform()
 {
     const std::uint32_t n = std::uint32_t(Params.CoeffsLen);
     const std::uint32_t half = n / 2;
-    if (!BlockBuf.Create(n) || !SpectrumBuf.Create(n) || !RealTables.Create(n + half + 1))
+    if (!BlockBuf.Create(n) || !SpectrumBuf.Create(n) || !RealTables.Create(n + half + 3))
         return false;
     double *factors = RealTables.Data;
     const long double step = 2.0L * 3.141592653589793238462643383279502884L / (long double)n;
@@ -383,8 +390,15 @@ bool Ostrand::DesignRealTransform()
     }
     double *even = RealTables.Data + n;
     const double *m = Mask.Data;
-    for (std::uint32_t k = 0; k <= half; ++k)
-        even[k] = 0.5 * (m[k] + m[(n - k) % n]);
+    const double floor = std::pow(10.0, Params.StopBand_dB / 20.0);
+    std::uint32_t bins = 0;
+    for (std::uint32_t k = 0; k <= half; ++k) {
+        even[k] = 0.5 * (m[k] + m[(n - k) % n]) - floor;
+        if (even[k] != 0)
+            bins = k + 1;
+    }
+    even[half + 1] = floor;
+    even[half + 2] = double(bins);
     RealDesigned = true;
     return true;
 }

@@ -177,7 +177,9 @@ private:
     std::uint32_t RowLen = 0;
     TSmartPointerArr<double> Gathered;
     // FormTransform: the factors exp(-2 pi i k / n), k < n / 2, as (re, im)
-    // pairs, then the mask made even, (Mask[k] + Mask[(n - k) mod n]) / 2 for
-    // k <= n / 2 (ostrand_fft.cpp).
+    // pairs, then the mask made even less its floor,
+    // (Mask[k] + Mask[(n - k) mod n]) / 2 - floor for k <= n / 2, then the
+    // floor, then the count of bins from 0 on beyond which that is zero
+    // (ostrand.cpp).
     TSmartPointerArr<double> RealTables;
 };

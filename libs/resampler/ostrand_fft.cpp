@@ -136,6 +136,9 @@ std::uint64_t Ostrand::RunTransformBlocks(std::int64_t held, std::int64_t *next)
     const double *window = Window.Data;
     const TCplx_double *factor = reinterpret_cast<const TCplx_double *>(RealTables.Data);
     const double *even = RealTables.Data + n;
+    const double floor = even[half + 1];
+    // Bins from bins on (and their mirrors) are zero in the product.
+    const std::int64_t bins = std::min(std::int64_t(even[half + 2]), half + 1);
     const double scale = 1.0 / double(n);
     // The spectrum of the real input, bins 0..hc: after the n / 2 + 1 bins
     // of the product when it repeats, else in their place (bin i of the
@@ -176,33 +179,51 @@ std::uint64_t Ostrand::RunTransformBlocks(std::int64_t held, std::int64_t *next)
         const std::int64_t r = compact ? ((held - b) % stride + stride) % stride : 0;
         const double *us = u + r;
         const double *ws = window + r;
-        for (std::int64_t t = 0; t < hc; ++t) {
-            const std::int64_t j = 2 * t * stride;
-            work[t] = {us[j] * ws[j], us[j + stride] * ws[j + stride]};
+        if (compact) {
+            for (std::int64_t t = 0; t < hc; ++t) {
+                const std::int64_t j = 2 * t * stride;
+                work[t] = {us[j] * ws[j], us[j + stride] * ws[j + stride]};
+            }
+        } else {
+            double *flat = reinterpret_cast<double *>(work);
+            for (std::int64_t j = 0; j < 2 * hc; ++j)
+                flat[j] = us[j] * ws[j];
         }
         Transform->FP(spectrum, work, int(hc));
         // Spectra of the even (E) and odd (O) positions from the one complex
-        // transform; bin i of the input is E + w^i O.
-        for (std::int64_t i = 0; i <= hc; ++i) {
-            const TCplx_double z = spectrum[i == hc ? 0 : i];
-            const TCplx_double zc = spectrum[i == 0 ? 0 : hc - i];
+        // transform; bin i of the input is E + w^i O. Only the bins the
+        // product reads are made: up to bins - 1, or its mirror c - f.
+        const std::int64_t made = std::min(hc, bins - 1);
+        const auto Split = [&](std::int64_t i, TCplx_double z, TCplx_double zc, TCplx_double w, double sign) {
             const double er = 0.5 * (z.re + zc.re), ei = 0.5 * (z.im - zc.im);
             const double orr = 0.5 * (z.im + zc.im), oi = -0.5 * (z.re - zc.re);
-            const TCplx_double w = factor[i == hc ? 0 : i * stride];
-            const double sign = i == hc ? -1.0 : 1.0;
             input[i] = {er + sign * (w.re * orr - w.im * oi), ei + sign * (w.re * oi + w.im * orr)};
-        }
-        // The product P = even mask times the input spectrum, bins 0..n/2
-        // (the rest are their conjugates); the input repeats every c bins
-        // (c a power of two: a mask, not a division per bin).
-        for (std::int64_t i = 0; i <= half; ++i) {
+        };
+        if (made >= 0)
+            Split(0, spectrum[0], spectrum[0], factor[0], 1.0);
+        const std::int64_t inner = std::min(made, hc - 1);
+        for (std::int64_t i = 1; i <= inner; ++i)
+            Split(i, spectrum[i], spectrum[hc - i], factor[i * stride], 1.0);
+        if (made == hc)
+            Split(hc, spectrum[0], spectrum[hc - hc], factor[0], -1.0);
+        // The product P = even mask less its floor times the input
+        // spectrum, bins 0..n/2 (the rest are their conjugates); the input
+        // repeats every c bins (c a power of two: a mask, not a division per
+        // bin).
+        for (std::int64_t i = 0; i < bins; ++i) {
             const std::int64_t f = i & (c - 1);
             const TCplx_double x = f <= hc ? input[f] : TCplx_double{input[c - f].re, -input[c - f].im};
             work[i] = {even[i] * x.re, even[i] * x.im};
         }
+        // The floor's share of emitted position s: floor xw[(n - s) mod n].
+        const auto Floor = [&](std::int64_t s) {
+            const std::int64_t j = (n - s) & (n - 1);
+            return floor * (u[j] * window[j]);
+        };
         std::int64_t s = n - ov - 1 - FFTPhase;
         std::int64_t last = s;
         if (fold == 1) {
+            std::fill(work + bins, work + half + 1, TCplx_double{0.0, 0.0});
             Join(work, half, 1, spectrum);
             Transform->FP(work, spectrum, int(half));
             const double *filtered = reinterpret_cast<const double *>(work);
@@ -210,7 +231,7 @@ std::uint64_t Ostrand::RunTransformBlocks(std::int64_t held, std::int64_t *next)
                 std::int64_t o = s + r;
                 if (o >= n)
                     o -= n;
-                OutBuf[k++] = filtered[o] * scale;
+                OutBuf[k++] = filtered[o] * scale + Floor(s);
                 last = s;
             }
         } else {
@@ -221,10 +242,19 @@ std::uint64_t Ostrand::RunTransformBlocks(std::int64_t held, std::int64_t *next)
             // again (the conjugate of F[i] is F[m - i]).
             const std::int64_t a = s % fold;
             const std::int64_t e = (a + r) & (n - 1);
+            // Only bins below bins and above n - bins are non-zero.
             for (std::int64_t i = 0; i <= hm; ++i) {
                 double fr = 0, fi = 0;
                 for (std::int64_t q = 0; q < fold; ++q) {
                     const std::int64_t bin = i + q * m;
+                    if (bin >= bins && n - bin >= bins) {
+                        // Skip to the first bin of the upper band.
+                        const std::int64_t upper = (n - bins + 1 - i + m - 1) / m;
+                        if (upper <= q)
+                            continue;
+                        q = upper - 1;
+                        continue;
+                    }
                     const TCplx_double p = bin <= half ? work[bin] : TCplx_double{work[n - bin].re, -work[n - bin].im};
                     const std::int64_t turn = (bin * e) & (n - 1);
                     const TCplx_double w = turn < half ? factor[turn]
@@ -238,7 +268,7 @@ std::uint64_t Ostrand::RunTransformBlocks(std::int64_t held, std::int64_t *next)
             Transform->FP(spectrum, work, int(hm));
             const double *filtered = reinterpret_cast<const double *>(spectrum);
             for (; s >= ov; s -= M) {
-                OutBuf[k++] = filtered[(s - a) >> foldBits] * scale;
+                OutBuf[k++] = filtered[(s - a) >> foldBits] * scale + Floor(s);
                 last = s;
             }
         }
