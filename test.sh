@@ -28,8 +28,8 @@ if [[ -n "$(cd build-sanitize && ctest -N -L sanitize | grep -E '^ +Test +#')" ]
 fi
 
 # Threads under ThreadSanitizer, in one build tree: the conversion workers in
-# parallel (four at once, stop, pause) and their priority set from outside
-# while a job runs, the download worker's waiting
+# parallel (four at once, stop, pause), a job's channel threads, and their
+# priority set from outside while a job runs, the download worker's waiting
 # thread against the flags its owner sets, and the input and metadata
 # threads stopped by Destroy and by their destructors, and the main window
 # closed while all of them run. Debian's Qt is not
@@ -37,8 +37,8 @@ fi
 # One run per line: the test's path in the build tree, then the test
 # functions to run (none: all of them).
 tsan_runs=(
-  "tests/engine/tst_engine_worker_convert fourWorkers stopAndPause"
-  "tests/engine/tst_engine_priority workerThread"
+  "tests/engine/tst_engine_worker_convert fourWorkers stopAndPause channelThreadsGiveSerialBits channelThreadsPauseAndStop"
+  "tests/engine/tst_engine_priority workerThread channelThreads"
   "tests/app/tools/tst_app_tools_download"
   "tests/app/input/tst_app_input_threads"
   "tests/app/input/tst_app_dirscan stopMidScan terminateWithoutWaitThenDestructor"

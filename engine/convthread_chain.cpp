@@ -190,5 +190,14 @@ bool TConvThread::SetUpChain(TConvJob& job)
     job.FadeOutHalf = static_cast<qint64>(job.FadeOutLen * 0.5);
     job.FadeOutStart = static_cast<qint64>(static_cast<double>(job.SamplesToProcess) * job.RateRatio) - job.FadeOutLen;
     job.RampPos.assign(static_cast<size_t>(std::max(0, job.OutChannels)), 0);
+
+    // The channels of a block are converted side by side, by threads made
+    // once per job. The equal-rate bypass only scales: its channels stay on
+    // this thread, as does the one channel of a mono job.
+    const int channels = std::min(job.OutChannels, static_cast<int>(job.Converters.size()));
+    job.Produced.assign(static_cast<size_t>(std::max(0, channels)), 0);
+    const bool chain = channels > 0 && job.Converters.front().GetStage(0).IsCreated();
+    job.Channels.Start(job.Converters.data(), channels, chain ? TChannelThreads::ThreadsFor(channels) : 1,
+                       [this] { EnterChannelThread(); }, [this] { LeaveChannelThread(); });
     return true;
 }

@@ -283,12 +283,47 @@ void TConvThread::LeaveJobThread()
     mThreadId = 0;
 }
 
+QList<qint64> TConvThread::GetChannelThreadIds()
+{
+    QMutexLocker lock(&mPriorityMutex);
+    return mChannelThreadIds;
+}
+
+void TConvThread::EnterChannelThread()
+{
+    QString refusal;
+    {
+        QMutexLocker lock(&mPriorityMutex);
+        const qint64 tid = ThreadPriority::CurrentThreadId();
+        mChannelThreadIds.append(tid);
+        ApplyPriorityLocked(tid, refusal);
+    }
+    if (!refusal.isEmpty())
+        Log(refusal);
+}
+
+void TConvThread::LeaveChannelThread()
+{
+    // As for the job's thread: the id goes before the thread does.
+    QMutexLocker lock(&mPriorityMutex);
+    mChannelThreadIds.removeOne(ThreadPriority::CurrentThreadId());
+}
+
 void TConvThread::ApplyPriorityLocked(QString& RefusalLog)
 {
-    if (mThreadId == 0 || mPriorityChoice < 0)
+    if (mThreadId == 0)
+        return;
+    ApplyPriorityLocked(mThreadId, RefusalLog);
+    for (const qint64 tid : std::as_const(mChannelThreadIds))
+        ApplyPriorityLocked(tid, RefusalLog);
+}
+
+void TConvThread::ApplyPriorityLocked(qint64 Tid, QString& RefusalLog)
+{
+    if (Tid == 0 || mPriorityChoice < 0)
         return;
     QString error;
-    const ThreadPriority::TOutcome outcome = ThreadPriority::Apply(mPriorityChoice, mThreadId, &error);
+    const ThreadPriority::TOutcome outcome = ThreadPriority::Apply(mPriorityChoice, Tid, &error);
     if (outcome == ThreadPriority::Applied) {
         int applied = mPriorityChoice;
         sRefusedChoiceLogged.compare_exchange_strong(applied, -1);

@@ -139,9 +139,10 @@ void TConvThread::ProcessBlock(TConvJob& job, double** rows, quint64 count, bool
         owed = mGaplessExpectedOut > mGaplessWrittenOut ? mGaplessExpectedOut - mGaplessWrittenOut : 0;
     }
     qint64 outCount = 0;
-    for (int ch = 0; ch < job.OutChannels; ++ch) {
-        TConverter1Ch& converter = job.Converters[static_cast<size_t>(ch)];
-        std::int32_t produced = converter.Convert4(job.OutRows.Data[ch], job.OutCapacity, rows[ch], count);
+    job.Channels.Convert(job.OutRows.Data, job.OutCapacity, rows, count, job.Produced.data());
+    for (int ch = 0; ch < static_cast<int>(job.Produced.size()); ++ch) {
+        const TConverter1Ch& converter = job.Converters[static_cast<size_t>(ch)];
+        std::int32_t produced = job.Produced[static_cast<size_t>(ch)];
         if (produced < 0) {
             Log(QStringLiteral("Error converting (") + p.FileIn + QStringLiteral("): ") + converter.ErrorText);
             job.WriteFailed = true;
@@ -244,6 +245,7 @@ void TConvThread::CloseDown(TConvJob& job)
     TParams& p = job.P;
     const QString& fileIn = p.FileIn;
     bool failed = job.WriteFailed;
+    job.Channels.Stop();
     {
         QMutexLocker lock(&mFileOutMutex);
         // Where this piece ends in the merged output: its own length at the

@@ -83,6 +83,7 @@ void TConvThread::ReleaseJobObjects(TConvJob& job)
     job.In = nullptr;
     RemoveInstance(job.Out);
     job.Out = nullptr;
+    job.Channels.Stop();
     job.Converters.clear();
     job.DownMixer.Destroy();
 }

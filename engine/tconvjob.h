@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/dsp/tdownmixer.h"
+#include "engine/tchannelthreads.h"
 #include "engine/tconvthread.h"
 
 #include <QElapsedTimer>
@@ -45,6 +46,9 @@ struct TConvJob
     bool InFloat = false;
     int OutChannels = 0;
     std::vector<TConverter1Ch> Converters;
+    // Declared after Converters, so that its threads end before those go.
+    TChannelThreads Channels;
+    std::vector<std::int32_t> Produced;  // per output channel: the block's Convert4 results
     TDownMixer DownMixer;
     TSmartPointerArr<double*> InRows;
     TSmartPointerArr<double*> OutRows;

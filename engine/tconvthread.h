@@ -209,16 +209,20 @@ public:
 
     // ---- scheduling (any thread) ----
     // The wanted choice of the priority list (ThreadPriority::TChoice,
-    // platform/threadpriority.h) for the thread of this worker's jobs: a
-    // running job's thread takes it at once, the next job's thread when its
-    // run begins. -1 (the default) leaves a job's thread as it started, with
-    // the values of the thread that called Create. A refusal is logged once
-    // (until a choice is applied again) and the choice stays wanted: the
-    // next job's thread, which starts afresh, takes it.
+    // platform/threadpriority.h) for the threads of this worker's jobs (the
+    // job's thread and its channel threads): a running job's threads take
+    // it at once, the next job's threads when they begin. -1 (the default)
+    // leaves a job's thread as it started, with the values of the thread
+    // that called Create. A refusal is logged once (until a choice is
+    // applied again) and the choice stays wanted: the next job's thread,
+    // which starts afresh, takes it.
     void SetPriorityChoice(int choice);
     int GetPriorityChoice();
     // The kernel id of the thread running the current job; 0 when none runs.
     qint64 GetThreadId();
+    // The kernel ids of the running job's channel threads, which convert
+    // channels beside the job's thread; empty when none runs.
+    QList<qint64> GetChannelThreadIds();
 
     // Chooses OutFreq / OutBit when they are 0; uses nothing of the worker.
     void AutoAdjustSampleRateBitDepth(TParams& job, int inRate, int inBits, bool inFloat);
@@ -313,9 +317,14 @@ private:
     // The running job's thread id, set and cleared by run itself.
     void EnterJobThread();
     void LeaveJobThread();
-    // Applies the wanted choice to the job's thread; the caller holds
-    // mPriorityMutex. The log line of a refusal comes back in RefusalLog.
+    // The same for each channel thread of the job, run in that thread.
+    void EnterChannelThread();
+    void LeaveChannelThread();
+    // Applies the wanted choice to the job's threads, or to thread Tid
+    // alone; the caller holds mPriorityMutex. The log line of a refusal
+    // comes back in RefusalLog.
     void ApplyPriorityLocked(QString& RefusalLog);
+    void ApplyPriorityLocked(qint64 Tid, QString& RefusalLog);
 
     std::atomic<bool> mCreated{false};
     std::atomic<bool> mPaused{false};
@@ -355,9 +364,10 @@ private:
     QString mCDTrackNum;
     QString mCDTracksCount;
     quint64 mOverloadCnt = 0;
-    QMutex mPriorityMutex;  // the priority lock: mPriorityChoice, mThreadId
+    QMutex mPriorityMutex;  // the priority lock: mPriorityChoice, mThreadId, mChannelThreadIds
     int mPriorityChoice = -1;
     qint64 mThreadId = 0;
+    QList<qint64> mChannelThreadIds;
 
     static QMutex mCopyFromCDMutex;
     // The choice whose refusal was logged last (-1: none since the last

@@ -1,9 +1,11 @@
 // Wall time of whole conversion jobs through the worker, against sox in the
 // same run: a long 24-bit stereo WAV to 24/44.1 FLAC, and to DSD128 DSF.
 //
-// Usage: bench_worker [minutes] [--no-dsd] (default 10 minutes). The input is 96 kHz; while the
-// resampler has no chain for 96 kHz yet the bench says so and uses 88.2 kHz.
+// Usage: bench_worker [minutes] [--no-dsd] [--serial] (default 10 minutes). The input is 96 kHz; while
+// the resampler has no chain for 96 kHz yet the bench says so and uses 88.2 kHz. --serial converts
+// every channel on the job's thread, without the channel threads, for comparison.
 
+#include "engine/tchannelthreads.h"
 #include "engine/tconvthread.h"
 
 #include <QCoreApplication>
@@ -77,7 +79,10 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const double minutes = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 10.0;
-    const bool withDsd = !(argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("--no-dsd"));
+    const QStringList args = app.arguments();
+    const bool withDsd = !args.contains(QStringLiteral("--no-dsd"));
+    if (args.contains(QStringLiteral("--serial")))
+        TChannelThreads::LimitThreads(1);
     QTemporaryDir dir;
     const QString cache = dir.filePath(QStringLiteral("cache"));
     QDir().mkpath(cache);

@@ -7,10 +7,11 @@
 // Time per minute of stereo audio, conversion only (creation included,
 // output buffers sized once, nothing collected): processor time of both
 // channels one after the other on one thread, its ratio to libsoxr's on one
-// thread, and the wall time with one thread per channel. Then passband ripple (100 Hz to 19.5 kHz) and
-// alias rejection (image rejection where the rate rises). FPtrans plays 55/54
-// longer and lower: its tones go in 55/54 higher so that they come out where
-// the others' do. A job whose member has no chain yet prints so.
+// thread, and the wall time of the worker's channel threads (one per
+// channel, engine/tchannelthreads.h). Then passband ripple (100 Hz to 19.5
+// kHz) and alias rejection (image rejection where the rate rises). FPtrans
+// plays 55/54 longer and lower: its tones go in 55/54 higher so that they
+// come out where the others' do. A job whose member has no chain yet prints so.
 //
 //   bench_resampler_jobs [seconds] [in:out ...]
 //   bench_resampler_jobs --start [in:out ...]
@@ -26,11 +27,12 @@
 
 #include "resamplerbench.h"
 
+#include "engine/tchannelthreads.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include <time.h>
 
@@ -74,8 +76,41 @@ struct TTimes
 {
     bool Made = false;
     double Single = 0;  // seconds per stereo minute, one thread
-    double Wall = 0;    // the same with a thread per channel
+    double Wall = 0;    // wall time, the worker's channel threads
 };
+
+// Every channel at once, as the worker converts a job's blocks: a converter
+// per channel, the channel threads made once, the blocks through
+// TChannelThreads, one thread per channel whatever processors this process
+// may use (the worker takes at most one per processor).
+bool ConvertChannels(int in, int out, int type, bool minPhase, const TChannels &x)
+{
+    const std::size_t channels = x.size();
+    std::vector<TConverter1Ch> converters(channels);
+    TConverter1Ch::TParams p = FloatParams(in, out, type, minPhase);
+    for (TConverter1Ch &c : converters)
+        if (!c.Create(p))
+            return false;
+    const std::uint64_t room = converters[0].MaxOutputCount(kBlock);
+    std::vector<double> y(room * channels);
+    std::vector<double *> outs(channels);
+    std::vector<const double *> ins(channels);
+    for (std::size_t ch = 0; ch < channels; ++ch)
+        outs[ch] = y.data() + ch * room;
+    std::vector<std::int32_t> produced(channels);
+    TChannelThreads threads;
+    threads.Start(converters.data(), int(channels), int(channels));
+    for (std::size_t pos = 0; pos < x[0].size(); pos += kBlock) {
+        const std::size_t n = std::min(kBlock, x[0].size() - pos);
+        for (std::size_t ch = 0; ch < channels; ++ch)
+            ins[ch] = x[ch].data() + pos;
+        threads.Convert(outs.data(), room, ins.data(), n, produced.data());
+        for (std::int32_t k : produced)
+            if (k < 0)
+                return false;
+    }
+    return true;
+}
 
 TTimes TimeOstrand(int in, int out, int type, bool minPhase, const TChannels &x, double seconds)
 {
@@ -86,11 +121,8 @@ TTimes TimeOstrand(int in, int out, int type, bool minPhase, const TChannels &x,
             return t;
     t.Single = (ThreadSeconds() - start) * 60.0 / seconds;
     start = Now();
-    std::vector<std::thread> threads;
-    for (const auto &channel : x)
-        threads.emplace_back([&, type, minPhase] { ConvertChannel(in, out, type, minPhase, channel); });
-    for (auto &thread : threads)
-        thread.join();
+    if (!ConvertChannels(in, out, type, minPhase, x))
+        return t;
     t.Wall = (Now() - start) * 60.0 / seconds;
     t.Made = true;
     return t;
@@ -230,7 +262,7 @@ int main(int argc, char **argv)
     std::printf("float64 stereo, %.3g s timed per job, blocks of %zu frames; every filter kind against libsoxr VHQ\n",
                 seconds, kBlock);
     std::printf("s per minute: conversion only, creation included; 1 thr: processor time, both channels on one "
-                "thread (libsoxr too); x soxr: that over libsoxr's; thr: wall time with a thread per channel\n");
+                "thread (libsoxr too); x soxr: that over libsoxr's; thr: wall time, the worker's channel threads\n");
     std::printf("%-9s %-9s %-20s %12s %9s %12s %10s %20s\n", "in Hz", "out Hz", "resampler", "s/min 1 thr",
                 "x soxr", "s/min thr", "ripple dB", "rejection dB");
     for (const auto &pair : pairs) {

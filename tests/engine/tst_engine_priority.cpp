@@ -1,10 +1,11 @@
 // Thread scheduling of the conversion workers on Linux: the eight choices of
 // the priority list on a thread of this process, read back from the kernel
 // (sched_getscheduler and /proc/self/task/<tid>/stat); a worker's job thread
-// taking the choice made before its job and one made while it runs; and the
-// refusals of a process without CAP_SYS_NICE, in a child that setpriv
-// starts without it, each logged once.
+// taking the choice made before its job and one made while it runs, and its
+// channel threads with it; and the refusals of a process without
+// CAP_SYS_NICE, in a child that setpriv starts without it, each logged once.
 
+#include "engine/tchannelthreads.h"
 #include "engine/tconvthread.h"
 #include "platform/threadpriority.h"
 #include "workertesthelpers.h"
@@ -199,6 +200,38 @@ private slots:
         QCOMPARE(worker.GetThreadId(), qint64(0));
         QCOMPARE(RefusalLines(rec), 0);
         worker.Destroy();
+    }
+
+    // The job's channel threads take the worker's choice as they start and
+    // every choice made while the job runs, as its own thread does; their
+    // ids go with the job.
+    void channelThreads()
+    {
+        if (mChild)
+            QSKIP("the child runs the refusals only");
+        if (TChannelThreads::ThreadsFor(2) < 2)
+            QSKIP("one processor: the channels stay on the job's thread");
+        TConvThread worker;
+        TJobRecorder rec(&worker);
+        worker.SetPriorityChoice(ThreadPriority::Low);
+        QVERIFY(StartHeld(worker, QStringLiteral("channels.wav")));
+        QTRY_COMPARE_WITH_TIMEOUT(worker.GetChannelThreadIds().size(), 1, 20000);
+        const qint64 tid = worker.GetChannelThreadIds().front();
+        QVERIFY(tid != worker.GetThreadId() && tid != ThreadPriority::CurrentThreadId());
+        QCOMPARE(ThreadPolicy(tid), kOther);
+        QCOMPARE(ThreadNice(tid), 10);
+        worker.SetPriorityChoice(ThreadPriority::Idle);
+        QCOMPARE(ThreadPolicy(tid), kIdle);
+        QCOMPARE(ThreadPolicy(worker.GetThreadId()), kIdle);
+        worker.SetPriorityChoice(ThreadPriority::Lowest);
+        QCOMPARE(ThreadPolicy(tid), kOther);
+        QCOMPARE(ThreadNice(tid), 19);
+        worker.SetPriorityChoice(ThreadPriority::AsApplication);
+        QCOMPARE(ThreadNice(tid), ThreadNice(ThreadPriority::ApplicationThreadId()));
+        End(worker);
+        QVERIFY(worker.GetChannelThreadIds().isEmpty());
+        QCOMPARE(rec.EndCodes(), QList<int>{10});
+        QCOMPARE(RefusalLines(rec), 0);
     }
 
     // Without CAP_SYS_NICE (a child of setpriv): a negative nice value and

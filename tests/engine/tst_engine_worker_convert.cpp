@@ -1,10 +1,12 @@
 // End-to-end conversions in worker threads, judged by ffprobe, ffmpeg,
 // mutagen and numpy: formats, rates, lengths, levels and tags; gapless chains
 // and merged outputs with their cue sheet; measuring, stop and pause; several
-// workers at once.
+// workers at once; the channel threads of a job.
 
+#include "engine/tchannelthreads.h"
 #include "engine/tconvthread.h"
 
+#include "processthreads.h"
 #include "workertesthelpers.h"
 
 #include <QDir>
@@ -15,6 +17,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <memory>
@@ -31,6 +34,31 @@ constexpr double kToneAmp = 0.5;  // -6.02 dBFS
 bool ChainMissing(const TJobRecorder& rec)
 {
     return rec.LogHas(QStringLiteral("Error: converter set-up failed ("));
+}
+
+// A tone per channel, 300 Hz, 500 Hz, ... (sox gives each channel the next
+// one), so that channels that changed places would show.
+judges::TRun MakeChannelTones(const QString& path, int rate, int channels, double seconds)
+{
+    QStringList args = {QStringLiteral("-n"), QStringLiteral("-r"), QString::number(rate), QStringLiteral("-b"),
+                        QStringLiteral("24"), QStringLiteral("-c"), QString::number(channels), path,
+                        QStringLiteral("synth"), QString::number(seconds, 'f', 6)};
+    for (int ch = 0; ch < channels; ++ch)
+        args << QStringLiteral("sine") << QString::number(300 + 200 * ch);
+    args << QStringLiteral("vol") << QStringLiteral("0.5");
+    return judges::Run(QStringLiteral("sox"), args, SlowJudge());
+}
+
+// The state letter of a thread of this process (R running, S sleeping, ...);
+// '?' when it is gone.
+char ThreadState(qint64 tid)
+{
+    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return '?';
+    const QByteArray line = stat.readAll();
+    const int after = line.lastIndexOf(')');
+    return after >= 0 && after + 2 < line.size() ? line.at(after + 2) : '?';
 }
 
 } // namespace
@@ -444,6 +472,107 @@ print(x.size, "%.4f" % worst, "%.1f" % (1000.0 * at / rate))
             const QJsonObject j = Judge(out, kToneHz);
             QCOMPARE(j.value(QStringLiteral("samples")).toInt(), 4 * 44100);
         }
+    }
+
+    // A job's channels converted side by side give the bits of the serial
+    // run (one thread for every channel), stereo and multichannel, table
+    // and block kinds; the output is 64-bit float, so nothing rounds a
+    // difference away.
+    void channelThreadsGiveSerialBits_data()
+    {
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("inRate");
+        QTest::addColumn<int>("outRate");
+        QTest::newRow("stereo plain 44.1k to 96k") << 2 << int(TConverter1Ch::KindPlain) << 44100 << 96000;
+        QTest::newRow("stereo FP 96k to 44.1k") << 2 << int(TConverter1Ch::KindFP) << 96000 << 44100;
+        QTest::newRow("six channels Fs2 96k to 48k") << 6 << int(TConverter1Ch::KindFs2) << 96000 << 48000;
+        QTest::newRow("six channels FP 48k to 44.1k") << 6 << int(TConverter1Ch::KindFP) << 48000 << 44100;
+    }
+    void channelThreadsGiveSerialBits()
+    {
+        QFETCH(int, channels);
+        QFETCH(int, kind);
+        QFETCH(int, inRate);
+        QFETCH(int, outRate);
+        if (TChannelThreads::ThreadsFor(channels) < 2)
+            QSKIP("one processor: every channel stays on the job's thread");
+        const QString in = mDir.filePath(QStringLiteral("tones_%1_%2.wav").arg(channels).arg(inRate));
+        if (!QFileInfo::exists(in))
+            JUDGE_VERIFY(MakeChannelTones(in, inRate, channels, 0.4));
+        QByteArray sums[2];
+        for (int serial = 0; serial < 2; ++serial) {
+            TChannelThreads::LimitThreads(serial);
+            const QString out = mDir.filePath(QStringLiteral("threads_%1_%2.wav").arg(QTest::currentDataTag()).arg(serial));
+            TConvThread worker;
+            TJobRecorder rec(&worker);
+            std::atomic<int> most{0};
+            connect(&worker, &TConvThread::sigProcess, this,
+                    [&](void*, int code, long, int) {
+                        if (code == 10)
+                            most = std::max(most.load(), int(worker.GetChannelThreadIds().size()));
+                    },
+                    Qt::DirectConnection);
+            TConvThread::TParams job = Job(in, out, mCache);
+            job.OutFreq = outRate;
+            job.OutBit = 64;
+            job.FilterBandType = kind;
+            QVERIFY(Run(worker, job));
+            TChannelThreads::LimitThreads(0);
+            QCOMPARE(rec.EndCodes(), QList<int>{0});
+            QVERIFY(worker.GetChannelThreadIds().isEmpty());
+            if (serial)
+                QCOMPARE(most.load(), 0);
+            else
+                QCOMPARE(most.load(), TChannelThreads::ThreadsFor(channels) - 1);
+            QVERIFY(QFileInfo(out).size() > 100000);
+            sums[serial] = Md5(out);
+        }
+        QCOMPARE(sums[0], sums[1]);
+    }
+
+    // Paused, the job's channel threads sleep; stopped in the middle of the
+    // job, they end with it (the process has the threads it had before) and
+    // their ids are gone.
+    void channelThreadsPauseAndStop()
+    {
+        if (TChannelThreads::ThreadsFor(6) < 2)
+            QSKIP("one processor: every channel stays on the job's thread");
+        const QString in = mDir.filePath(QStringLiteral("tones_6_long.wav"));
+        JUDGE_VERIFY(MakeChannelTones(in, 88200, 6, 4.0));
+        QTemporaryDir outside;
+        const QString out = outside.filePath(QStringLiteral("stopped.wav"));
+        const int before = SettledThreadCount();
+        TConvThread worker;
+        TJobRecorder rec(&worker);
+        std::atomic<bool> paused{false};
+        connect(&worker, &TConvThread::sigProcess, this,
+                [&](void*, int code, long, int) {
+                    if (code == 10 && !paused.exchange(true))
+                        worker.Pause(true);
+                },
+                Qt::DirectConnection);
+        TConvThread::TParams job = Job(in, out, mCache);
+        job.OutFreq = 44100;
+        job.FilterBandType = TConverter1Ch::KindFP;
+        QVERIFY(worker.Create(&job));
+        QTRY_VERIFY_WITH_TIMEOUT(paused.load(), 20000);
+        const QList<qint64> ids = worker.GetChannelThreadIds();
+        QCOMPARE(ids.size(), TChannelThreads::ThreadsFor(6) - 1);
+        const auto asleep = [&ids] {
+            for (qint64 tid : ids)
+                if (ThreadState(tid) != 'S')
+                    return false;
+            return true;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(asleep(), 10000);
+        QVERIFY(rec.EndCodes().isEmpty());
+        worker.Terminate(true);
+        QCOMPARE(rec.EndCodes(), QList<int>{10});
+        QVERIFY(worker.GetChannelThreadIds().isEmpty());
+        QVERIFY(!QFileInfo::exists(out) || worker.GetFileListForDeleting().contains(out));
+        worker.Destroy();
+        QTRY_COMPARE_WITH_TIMEOUT(ProcessThreadCount(), before, 10000);
     }
 
     // Four workers at once, each with its own file and output.
