@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <numeric>
 
 namespace {
 
@@ -313,7 +314,11 @@ bool Ostrand::DesignFFT()
 
 // The table as L reversed phase rows of RowLen = ceil(N / L) entries, zeros
 // in front where a phase has fewer taps (and everywhere for phases at or
-// beyond N), and the input buffer's leading zeros (ostrand_fir.cpp).
+// beyond N), and the input buffer's leading zeros (ostrand_fir.cpp). With
+// S = M / gcd(L, M) above 1 (consecutive outputs of one phase lie S input
+// samples apart) each row is kept as its S interleaved sub-rows one after
+// the other, entries c, c + S, ... for c = 0..S-1, the order the kernel sums
+// them in.
 bool Ostrand::DesignRows()
 {
     const std::uint64_t N = CoeffsCnt;
@@ -326,11 +331,14 @@ bool Ostrand::DesignRows()
     RowLen = std::uint32_t(taps);
     if (!PhaseRows.Create(std::uint32_t(size)))
         return false;
+    const std::uint64_t S = Params.DownSample / std::gcd(L, Params.DownSample);
     for (std::uint64_t j = 0; j < L; ++j) {
         double *row = PhaseRows.Data + j * taps;
-        for (std::uint64_t i = 0; i < taps; ++i) {
-            const std::uint64_t tap = j + (taps - 1 - i) * L;
-            row[i] = tap < N ? CoeffsBuf[tap] : 0.0;
+        for (std::uint64_t c = 0; c < S && c < taps; ++c) {
+            for (std::uint64_t i = c; i < taps; i += S) {
+                const std::uint64_t tap = j + (taps - 1 - i) * L;
+                *row++ = tap < N ? CoeffsBuf[tap] : 0.0;
+            }
         }
     }
     if (!BufferResize_int(&InBuf, &InBufSize, 0, taps))

@@ -175,6 +175,8 @@ private:
     // windowed input samples (Gathered, ceil(n / L) of them).
     TSmartPointerArr<double> PhaseRows;
     std::uint32_t RowLen = 0;
+    // Table stage: scratch of a call, its input split into S streams
+    // (ostrand_fir.cpp); nothing in it outlives the call.
     TSmartPointerArr<double> Gathered;
     // FormTransform: the factors exp(-2 pi i k / n), k < n / 2, as (re, im)
     // pairs, then the mask made even less its floor,

@@ -5,11 +5,19 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <numeric>
 
 namespace {
 
-// Rows shorter than this are summed in place, one output at a time.
-constexpr std::int64_t kShortRow = 8;
+// Vector lanes pay once each row has this many outputs in a call.
+constexpr std::int64_t kLaneRun = 8;
+// Outputs of a row per kernel call (a multiple of the kernel's widest pass)
+// at most, and about how many outputs of all rows one round of calls writes
+// (16 KiB, so they stay in the first-level cache).
+constexpr std::int64_t kChunk = 256;
+constexpr std::int64_t kRoundOutputs = 2048;
+// Most sub-rows (S) the lanes take; finer splits run one output at a time.
+constexpr std::int64_t kMaxParts = 64;
 
 } // namespace
 
@@ -25,7 +33,9 @@ constexpr std::int64_t kShortRow = 8;
 // that meet input samples when the newest one lies j positions before the
 // output's window end), reversed and padded in front with zeros to RowLen =
 // ceil(N / L) entries: every output is then one dot product of RowLen
-// contiguous input samples with one contiguous row.
+// contiguous input samples with one contiguous row (kept as S sub-rows
+// where S > 1, see DesignRows), summed in a fixed order by the kernels of
+// ostranddot.h.
 std::uint64_t Ostrand::OversampleFilterFIR(double **out, const double *in, std::uint64_t count, bool)
 {
     *out = nullptr;
@@ -74,60 +84,105 @@ std::uint64_t Ostrand::OversampleFilterFIR(double **out, const double *in, std::
     const double *x = InBuf;
     const double *rows = PhaseRows.Data;
     const std::int64_t phase = std::int64_t(InPhase);
-    std::uint64_t k = 0;
-    std::int64_t p = OutPos;
-    // Output positions advance by M. The newest input position of a window,
-    // w = phase + q L, and its distance j to the window end are carried from
-    // one output to the next, so no output pays for a division. Positions
-    // are never negative here: OutPos >= 0, so the window end is >= 0.
+    // Output positions advance by M from OutPos while the window's newest
+    // position p + C is stored: K outputs. Output k's newest input position
+    // w = phase + q L lies offset positions before its window end; the pair
+    // is carried from one output to the next, so no output pays for a
+    // division. Positions are never negative here (OutPos >= 0).
+    const std::int64_t K = OutPos + C < count64 ? (count64 - C - OutPos - 1) / M + 1 : 0;
+    const std::int64_t p = OutPos + K * M;
     const std::int64_t stepRem = M % L, stepQuot = M / L;
-    std::int64_t offset = 0, q = 0;
-    if (p + C < count64) {
-        const std::int64_t newest = p + C;
-        offset = ((newest % L) + L - phase) % L;
-        q = (newest - offset - phase) / L;  // exact: a multiple of L
+    std::int64_t offset0 = 0, q0 = 0;
+    if (K > 0) {
+        const std::int64_t newest = OutPos + C;
+        offset0 = ((newest % L) + L - phase) % L;
+        q0 = (newest - offset0 - phase) / L;  // exact: a multiple of L
     }
-    const double *windows[4];
-    const double *phaseRows[4];
-    double sums[4];
-    int waiting = 0;
-    for (; p + C < count64; p += M) {
-        // Input sample q is the newest of the window; the row's first entry
-        // meets sample q - taps + 1, which lies at InBuf[q + 1].
-        windows[waiting] = x + q + 1;
-        phaseRows[waiting] = rows + offset * taps;
-        if (taps < kShortRow) {
-            // A few taps per phase (L about N): a call and four reductions
-            // would cost more than the sum.
-            double sum = 0;
-            for (std::int64_t i = 0; i < taps; ++i)
-                sum += windows[0][i] * phaseRows[0][i];
-            OutBuf[k++] = sum * gain;
-        } else if (++waiting == 4) {
-            // With L = 1 every output meets the one row: loaded once for all four.
-            if (L == 1)
-                OstrandDot::SeparateRow4(windows, rows, std::size_t(taps), sums);
-            else
-                OstrandDot::Separate4(windows, phaseRows, std::size_t(taps), sums);
-            for (int g = 0; g < 4; ++g)
-                OutBuf[k++] = sums[g] * gain;
-            waiting = 0;
+    // Every P-th output uses the same phase row, its window S input samples
+    // further on (P M = S L positions).
+    const std::int64_t g = std::gcd(L, M);
+    const std::int64_t P = L / g, S = M / g;
+    const std::int64_t parts = std::min(S, taps);
+    // Input sample q is the newest of output k's window; the row's first
+    // entry meets sample q - taps + 1, which lies at InBuf[q + 1].
+    const std::int64_t filled = std::int64_t(stored + count);
+    const std::int64_t b = q0 + 1;
+    const std::int64_t streamLen = (filled - b + S - 1) / S;
+    bool lanes = K >= kLaneRun * P && parts <= kMaxParts;
+    double *streams = nullptr;
+    if (lanes && S > 1) {
+        // The windows of one row's outputs step by S: split the input from
+        // the first window on into S streams (stream e holds the samples at
+        // b + e + u S), in which they step by one.
+        if (std::uint64_t(S) * std::uint64_t(streamLen) > std::numeric_limits<std::uint32_t>::max()) {
+            lanes = false;
+        } else {
+            streams = Gathered.Create(std::uint32_t(S * streamLen));
+            if (!streams) {
+                // The block is in u; its outputs come with the next call.
+                AllocationFailed = true;
+                return 0;
+            }
+            // Read in order; the last row may be partial.
+            const std::int64_t whole = (filled - b) / S;
+            const double *from = x + b;
+            for (std::int64_t u = 0; u < whole; ++u, from += S)
+                for (std::int64_t e = 0; e < S; ++e)
+                    streams[e * streamLen + u] = from[e];
+            for (std::int64_t u = whole; u < streamLen; ++u)
+                for (std::int64_t e = 0; e < S; ++e)
+                    streams[e * streamLen + u] = b + u * S + e < filled ? x[b + u * S + e] : 0.0;
         }
-        offset += stepRem;
-        const bool carry = offset >= L;
-        if (carry)
-            offset -= L;
-        q += stepQuot + (carry ? 1 : 0);
     }
-    if (waiting > 0) {
-        for (int g = waiting; g < 4; ++g) {
-            windows[g] = windows[0];
-            phaseRows[g] = phaseRows[0];
+
+    if (lanes) {
+        // Row by row (one call per phase class), a run of chunk outputs of
+        // each class at a time, so the outputs written stay near each other.
+        OstrandDot::TFirPart part[kMaxParts];
+        const std::int64_t classes = std::min(P, K);
+        const std::int64_t perClass = (K + P - 1) / P;
+        const std::int64_t chunk = std::max<std::int64_t>(32, std::min(kChunk, kRoundOutputs / P) / 32 * 32);
+        for (std::int64_t t0 = 0; t0 < perClass; t0 += chunk) {
+            std::int64_t offset = offset0, q = q0;
+            for (std::int64_t k = 0; k < classes; ++k) {
+                const std::int64_t n = std::min(chunk, (K - k + P - 1) / P - t0);
+                if (n > 0) {
+                    const std::int64_t w = q + 1 + t0 * S;
+                    const double *row = rows + offset * taps;
+                    if (S == 1) {
+                        part[0] = {x + w, row, std::size_t(taps)};
+                    } else {
+                        for (std::int64_t c = 0; c < parts; ++c) {
+                            const std::int64_t e = w - b + c;
+                            const std::int64_t len = (taps - c + S - 1) / S;
+                            part[c] = {streams + (e % S) * streamLen + e / S, row, std::size_t(len)};
+                            row += len;
+                        }
+                    }
+                    OstrandDot::FirLanes(part, std::size_t(parts), std::size_t(n), gain, OutBuf + k + t0 * P,
+                                         std::size_t(P));
+                }
+                offset += stepRem;
+                const bool carry = offset >= L;
+                if (carry)
+                    offset -= L;
+                q += stepQuot + (carry ? 1 : 0);
+            }
         }
-        OstrandDot::Separate4(windows, phaseRows, std::size_t(taps), sums);
-        for (int g = 0; g < waiting; ++g)
-            OutBuf[k++] = sums[g] * gain;
+    } else {
+        // Few outputs per row (or rows split too finely): one at a time, the
+        // same sums.
+        std::int64_t offset = offset0, q = q0;
+        for (std::int64_t k = 0; k < K; ++k) {
+            OutBuf[k] = OstrandDot::FirOne(x + q + 1, rows + offset * taps, std::size_t(taps), std::size_t(S)) * gain;
+            offset += stepRem;
+            const bool carry = offset >= L;
+            if (carry)
+                offset -= L;
+            q += stepQuot + (carry ? 1 : 0);
+        }
     }
+    const std::uint64_t k = std::uint64_t(K);
 
     // Keep what the next output's window still reaches: the positions from
     // D on, and with them the input samples at or after D.

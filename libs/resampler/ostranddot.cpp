@@ -49,6 +49,31 @@ void PortableSeparateRow4(const double *const x[4], const double *row, std::size
     PortableBody([x](int k) { return x[k]; }, [row](int) { return row; }, count, out);
 }
 
+double PortableFirOne(const double *x, const double *row, std::size_t len, std::size_t stride)
+{
+    double s = 0;
+    const double *r = row;
+    for (std::size_t c = 0; c < stride && c < len; ++c)
+        for (std::size_t i = c; i < len; i += stride)
+            s = s + x[i] * *r++;
+    return s;
+}
+
+void PortableFirLanes(const TFirPart *parts, std::size_t partCount, std::size_t count, double gain, double *out,
+                      std::size_t outStride)
+{
+    for (std::size_t t = 0; t < count; ++t) {
+        double s = 0;
+        for (std::size_t p = 0; p < partCount; ++p) {
+            const double *x = parts[p].X + t;
+            const double *r = parts[p].Row;
+            for (std::size_t m = 0; m < parts[p].Len; ++m)
+                s = s + x[m] * r[m];
+        }
+        out[t * outStride] = s * gain;
+    }
+}
+
 #if defined(OSTRAND_X86)
 
 __attribute__((target("avx2,fma"))) inline double Reduce(__m256d a, __m256d b)
@@ -153,6 +178,75 @@ __attribute__((target("avx2,fma"))) void Avx2SeparateRow4(const double *const x[
     out[3] = Reduce(a3, b3) + t3;
 }
 
+// V vectors of four outputs each, t the first; every lane one chain of
+// fused multiply-adds in the order of FirOne.
+template <int V>
+__attribute__((target("avx2,fma"))) inline void Avx2FirBlock(const TFirPart *parts, std::size_t partCount,
+                                                            std::size_t t, double gain, double *out,
+                                                            std::size_t outStride)
+{
+    __m256d acc[V];
+    for (int v = 0; v < V; ++v)
+        acc[v] = _mm256_setzero_pd();
+    for (std::size_t p = 0; p < partCount; ++p) {
+        const double *x = parts[p].X + t;
+        const double *r = parts[p].Row;
+        const std::size_t len = parts[p].Len;
+        for (std::size_t m = 0; m < len; ++m) {
+            const __m256d c = _mm256_broadcast_sd(r + m);
+            for (int v = 0; v < V; ++v)
+                acc[v] = _mm256_fmadd_pd(_mm256_loadu_pd(x + m + 4 * v), c, acc[v]);
+        }
+    }
+    const __m256d g = _mm256_set1_pd(gain);
+    for (int v = 0; v < V; ++v) {
+        const __m256d y = _mm256_mul_pd(acc[v], g);
+        double *o = out + (t + 4 * std::size_t(v)) * outStride;
+        if (outStride == 1) {
+            _mm256_storeu_pd(o, y);
+        } else {
+            const __m128d lo = _mm256_castpd256_pd128(y);
+            const __m128d hi = _mm256_extractf128_pd(y, 1);
+            _mm_storel_pd(o, lo);
+            _mm_storeh_pd(o + outStride, lo);
+            _mm_storel_pd(o + 2 * outStride, hi);
+            _mm_storeh_pd(o + 3 * outStride, hi);
+        }
+    }
+}
+
+__attribute__((target("avx2,fma"))) void Avx2FirLanes(const TFirPart *parts, std::size_t partCount,
+                                                      std::size_t count, double gain, double *out,
+                                                      std::size_t outStride)
+{
+    std::size_t t = 0;
+    for (; t + 32 <= count; t += 32)
+        Avx2FirBlock<8>(parts, partCount, t, gain, out, outStride);
+    for (; t + 8 <= count; t += 8)
+        Avx2FirBlock<2>(parts, partCount, t, gain, out, outStride);
+    for (; t < count; ++t) {
+        double s = 0;
+        for (std::size_t p = 0; p < partCount; ++p) {
+            const double *x = parts[p].X + t;
+            const double *r = parts[p].Row;
+            for (std::size_t m = 0; m < parts[p].Len; ++m)
+                s = __builtin_fma(x[m], r[m], s);
+        }
+        out[t * outStride] = s * gain;
+    }
+}
+
+__attribute__((target("avx2,fma"))) double Avx2FirOne(const double *x, const double *row, std::size_t len,
+                                                      std::size_t stride)
+{
+    double s = 0;
+    const double *r = row;
+    for (std::size_t c = 0; c < stride && c < len; ++c)
+        for (std::size_t i = c; i < len; i += stride)
+            s = __builtin_fma(x[i], *r++, s);
+    return s;
+}
+
 bool ProcessorHasAvx2Fma()
 {
     __builtin_cpu_init();
@@ -163,6 +257,8 @@ const bool kAvx2 = ProcessorHasAvx2Fma();
 const TShared4 kFastestShared = kAvx2 ? Avx2Shared4 : PortableShared4;
 const TSeparate4 kFastestSeparate = kAvx2 ? Avx2Separate4 : PortableSeparate4;
 const TSeparateRow4 kFastestSeparateRow = kAvx2 ? Avx2SeparateRow4 : PortableSeparateRow4;
+const TFirLanes kFastestFirLanes = kAvx2 ? Avx2FirLanes : PortableFirLanes;
+const TFirOne kFastestFirOne = kAvx2 ? Avx2FirOne : PortableFirOne;
 
 #else
 
@@ -170,6 +266,8 @@ const bool kAvx2 = false;
 const TShared4 kFastestShared = PortableShared4;
 const TSeparate4 kFastestSeparate = PortableSeparate4;
 const TSeparateRow4 kFastestSeparateRow = PortableSeparateRow4;
+const TFirLanes kFastestFirLanes = PortableFirLanes;
+const TFirOne kFastestFirOne = PortableFirOne;
 
 #endif
 
@@ -178,6 +276,8 @@ const TSeparateRow4 kFastestSeparateRow = PortableSeparateRow4;
 TShared4 Shared4 = kFastestShared;
 TSeparate4 Separate4 = kFastestSeparate;
 TSeparateRow4 SeparateRow4 = kFastestSeparateRow;
+TFirLanes FirLanes = kFastestFirLanes;
+TFirOne FirOne = kFastestFirOne;
 
 bool FastKernel()
 {
@@ -189,6 +289,8 @@ void SetPortable(bool portable)
     Shared4 = portable ? PortableShared4 : kFastestShared;
     Separate4 = portable ? PortableSeparate4 : kFastestSeparate;
     SeparateRow4 = portable ? PortableSeparateRow4 : kFastestSeparateRow;
+    FirLanes = portable ? PortableFirLanes : kFastestFirLanes;
+    FirOne = portable ? PortableFirOne : kFastestFirOne;
 }
 
 } // namespace OstrandDot

@@ -27,6 +27,37 @@ extern TShared4 Shared4;
 extern TSeparate4 Separate4;
 extern TSeparateRow4 SeparateRow4;
 
+// The table stages' kernels. Every output of a table stage is one chain of
+// multiply-adds from zero over its taps in one fixed order, then times the
+// gain: the processor kernels run the chain with fused multiply-adds, the
+// portable ones with a multiply and an add. Computed alone (FirOne) or in a
+// vector lane beside other outputs (FirLanes), an output gets the same bits,
+// so a stream cut into calls differently gives the same samples.
+
+// A run of taps: for output t of a FirLanes call, X[t + m] * Row[m] for
+// m < Len.
+struct TFirPart
+{
+    const double *X;
+    const double *Row;
+    std::size_t Len;
+};
+
+// out[t * outStride] = gain * (the parts' terms summed in order, each part's
+// in order of m), t < count. Outputs of one phase row side by side in the
+// processor's lanes, several vectors of them per pass, so that one load of a
+// coefficient serves them all.
+using TFirLanes = void (*)(const TFirPart *parts, std::size_t partCount, std::size_t count, double gain,
+                           double *out, std::size_t outStride);
+// One output, unscaled: the terms x[c + k stride] * row[...] for c < stride
+// and c + k stride < len, in order of c then k, the row holding the entries
+// of each c one after the other (len entries in all). With x split into
+// stride streams, part c of FirLanes holds the same terms in the same order.
+using TFirOne = double (*)(const double *x, const double *row, std::size_t len, std::size_t stride);
+
+extern TFirLanes FirLanes;
+extern TFirOne FirOne;
+
 // True when the processor kernel is in use, false for the portable one.
 bool FastKernel();
 // Selects the portable kernels (true) or the fastest ones (false) for every

@@ -183,6 +183,14 @@ void TstResamplerStage::firMatchesBruteForce_data()
     QTest::newRow("N81 centred 8/1") << 81 << 8 << 1 << true;
     QTest::newRow("N169 causal 1/8") << 169 << 1 << 8 << false;
     QTest::newRow("N69 causal 80/1") << 69 << 80 << 1 << false;
+    QTest::newRow("N256 centred 7/2") << 256 << 7 << 2 << true;
+    QTest::newRow("N156 centred 7/20") << 156 << 7 << 20 << true;
+    QTest::newRow("N457 centred 3/8") << 457 << 3 << 8 << true;
+    QTest::newRow("N266 centred 1/7") << 266 << 1 << 7 << true;
+    QTest::newRow("N41 causal 1/1") << 41 << 1 << 1 << false;
+    // Outputs of one row 131 input samples apart, more sub-rows than the
+    // vector kernel splits the input into: every output on its own.
+    QTest::newRow("N300 centred 2/131") << 300 << 2 << 131 << true;
 }
 
 // Against the brute-force model within 1e-12 of full scale, with either
