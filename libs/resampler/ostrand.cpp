@@ -484,8 +484,19 @@ bool Ostrand::Reserve(std::uint64_t count)
     const std::uint64_t outNeed = SaturatingAdd(span, positions) / M + 1;
     if (inNeed == std::numeric_limits<std::uint64_t>::max() || outNeed > std::numeric_limits<std::uint64_t>::max() / 2)
         return false;  // no allocation could hold it
-    return BufferResize_int(&InBuf, &InBufSize, keep, inNeed)
-           && BufferResize_int(&OutBuf, &OutBufSize, OutCount, outNeed);
+    if (!BufferResize_int(&InBuf, &InBufSize, keep, inNeed)
+        || !BufferResize_int(&OutBuf, &OutBufSize, OutCount, outNeed))
+        return false;
+    // A table stage whose row's windows step by S > 1 input samples splits
+    // the stored input into S streams of the same total length, rounded up
+    // by at most S - 1 (ostrand_fir.cpp).
+    const std::uint64_t S = M / std::gcd(L, M);
+    if (Params.IsFFT || S == 1)
+        return true;
+    const std::uint64_t streams = SaturatingAdd(inNeed, S);
+    if (streams > std::numeric_limits<std::uint32_t>::max())
+        return true;  // such calls split nothing but run output by output
+    return Gathered.Create(std::uint32_t(streams)) != nullptr;
 }
 
 std::uint64_t Ostrand::MaxOutput(std::uint64_t count) const
@@ -572,8 +583,12 @@ Ostrand &Ostrand::operator=(const Ostrand &other)
     RowLen = other.RowLen;
     DirectDesigned = false;
     RealDesigned = false;
-    if (ok && !Params.IsFFT)
+    if (ok && !Params.IsFFT) {
         ok = PhaseRows.Copy(other.PhaseRows);
+        // The scratch only as large, so a copy grows no more than its source.
+        if (ok && other.Gathered.Capacity > 0)
+            ok = Gathered.Create(other.Gathered.Capacity) != nullptr;
+    }
     if (ok && other.Transform) {
         try {
             Transform = new TFP(*other.Transform);
