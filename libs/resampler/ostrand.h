@@ -140,6 +140,8 @@ private:
     bool DesignRealTransform();
     bool DesignRows();
     std::uint64_t RunTransformBlocks(std::int64_t held, std::int64_t *next);
+    std::uint64_t TransformBlocks(std::int64_t held, std::int64_t *next);
+    std::uint64_t TransformBlocksAvx2(std::int64_t held, std::int64_t *next);
     std::uint64_t RunDirectBlocks(std::int64_t held, std::int64_t *next);
     void ReleaseCoefficients();
 

@@ -114,7 +114,23 @@ std::uint64_t Ostrand::OversampleFilterFP(double **out, const double *in, std::u
 // filtered block of this one read r positions on. Where M holds a power of
 // two, only every fold-th position of the filtered block is read, and the
 // second transform shrinks by fold.
+//
+// The loops around the transforms are built twice, for the processor's
+// vector unit and portably: they hold products and sums only, which the
+// build never contracts, so both give the same bits.
 std::uint64_t Ostrand::RunTransformBlocks(std::int64_t held, std::int64_t *next)
+{
+    if (OstrandDot::FastKernel())
+        return TransformBlocksAvx2(held, next);
+    return TransformBlocks(held, next);
+}
+
+__attribute__((target("avx2"))) std::uint64_t Ostrand::TransformBlocksAvx2(std::int64_t held, std::int64_t *next)
+{
+    return TransformBlocks(held, next);
+}
+
+inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std::int64_t held, std::int64_t *next)
 {
     const std::int64_t n = std::int64_t(CoeffsCnt);
     const std::int64_t L = std::int64_t(Params.OverSample);
