@@ -32,14 +32,17 @@ void TConvThread::RunBlockLoop(TConvJob& job)
     const unsigned portion = static_cast<unsigned>(Portion);
     for (;;) {
         if (mStop) {
+            mHeldByPause = false;
             Log(QStringLiteral("PVK1 '") + fileIn + QStringLiteral("'"));
             job.StoppedInLoop = true;
             return;
         }
         if (mPaused) {
+            mHeldByPause = true;
             QThread::msleep(200);
             continue;
         }
+        mHeldByPause = false;
         if (job.LastBlock) {
             Log(QStringLiteral("PVK2 '") + fileIn + QStringLiteral("'"));
             return;

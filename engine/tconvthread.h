@@ -194,6 +194,9 @@ public:
     bool Destroy();
     void Terminate(bool wait);
     void Pause(bool pause);
+    // True while a paused job waits between blocks: the last block it took
+    // before the pause is converted and written.
+    bool IsHeldByPause() const { return mHeldByPause; }
     void WaitFor();
     QString GetFileInName();
     quint64 GetOverloadCnt();
@@ -328,6 +331,7 @@ private:
 
     std::atomic<bool> mCreated{false};
     std::atomic<bool> mPaused{false};
+    std::atomic<bool> mHeldByPause{false};
     QString mFileOutName;
     QMutex mParamsMutex;  // the job lock: mParams, mOverloadCnt
     TParams mParams;

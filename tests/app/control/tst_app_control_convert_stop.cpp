@@ -437,20 +437,18 @@ private slots:
         QVERIFY(w.mPaused);
         QVERIFY(w.ui->PauseBt->isChecked());
         QCOMPARE(w.ui->PauseBt->text(), QStringLiteral("Continue"));
-        // The first 500 ms without a progress event: every worker sleeps.
-        int seen = progress;
-        QElapsedTimer quiet;
-        quiet.start();
+        // Every running worker holds once the block it took before the
+        // pause is written; from then on nothing moves.
         QVERIFY2(run.WaitUntil(
-                     [&] {
-                         if (progress != seen) {
-                             seen = progress;
-                             quiet.restart();
-                         }
-                         return quiet.elapsed() >= 500;
+                     [&w] {
+                         for (int i = 0; i < w.mThreadCount; ++i)
+                             if (w.mConvThreads[i].isRunning() && !w.mConvThreads[i].IsHeldByPause())
+                                 return false;
+                         return true;
                      },
-                     20000, QStringLiteral("a quiet interval")),
+                     20000, QStringLiteral("every worker held by the pause")),
                  qPrintable(run.Failure()));
+        const int seen = progress;
         const QStringList written{out, w.CacheFolder()};
         const qint64 before = TreeBytes(written);
         QTest::qWait(500);
