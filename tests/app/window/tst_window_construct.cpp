@@ -959,7 +959,8 @@ void TstWindowConstruct::teardownEndsThreads()
     QVERIFY(w.mConvThreads[1].isRunning());
     QVERIFY(w.mDirFileScaner.isRunning());
     QVERIFY(w.mCheckBeforeConvert.isRunning());
-    QCOMPARE(ProcessThreadCount(), before + 4);
+    // At least the four; each job adds its channel threads as it gets going.
+    QVERIFY(ProcessThreadCount() >= before + 4);
 
     w.close();
     mWindow.reset();
