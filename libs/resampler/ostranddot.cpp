@@ -39,16 +39,6 @@ void PortableShared4(const double *x, const double *const row[4], std::size_t co
     PortableBody([x](int) { return x; }, [row](int k) { return row[k]; }, count, out);
 }
 
-void PortableSeparate4(const double *const x[4], const double *const row[4], std::size_t count, double out[4])
-{
-    PortableBody([x](int k) { return x[k]; }, [row](int k) { return row[k]; }, count, out);
-}
-
-void PortableSeparateRow4(const double *const x[4], const double *row, std::size_t count, double out[4])
-{
-    PortableBody([x](int k) { return x[k]; }, [row](int) { return row; }, count, out);
-}
-
 double PortableFirOne(const double *x, const double *row, std::size_t len, std::size_t stride)
 {
     double s = 0;
@@ -131,53 +121,6 @@ __attribute__((target("avx2,fma"))) void Avx2Shared4(const double *x, const doub
     Avx2Body([x](int) { return x; }, row, count, out);
 }
 
-__attribute__((target("avx2,fma"))) void Avx2Separate4(const double *const x[4], const double *const row[4],
-                                                       std::size_t count, double out[4])
-{
-    Avx2Body([x](int k) { return x[k]; }, row, count, out);
-}
-
-// Avx2Body's sums with the row loaded once per step for all four outputs.
-__attribute__((target("avx2,fma"))) void Avx2SeparateRow4(const double *const x[4], const double *row,
-                                                          std::size_t count, double out[4])
-{
-    __m256d a0 = _mm256_setzero_pd(), a1 = a0, a2 = a0, a3 = a0;
-    __m256d b0 = a0, b1 = a0, b2 = a0, b3 = a0;
-    const double *x0 = x[0], *x1 = x[1], *x2 = x[2], *x3 = x[3];
-    std::size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const __m256d ra = _mm256_loadu_pd(row + i);
-        const __m256d rb = _mm256_loadu_pd(row + i + 4);
-        a0 = _mm256_fmadd_pd(_mm256_loadu_pd(x0 + i), ra, a0);
-        a1 = _mm256_fmadd_pd(_mm256_loadu_pd(x1 + i), ra, a1);
-        a2 = _mm256_fmadd_pd(_mm256_loadu_pd(x2 + i), ra, a2);
-        a3 = _mm256_fmadd_pd(_mm256_loadu_pd(x3 + i), ra, a3);
-        b0 = _mm256_fmadd_pd(_mm256_loadu_pd(x0 + i + 4), rb, b0);
-        b1 = _mm256_fmadd_pd(_mm256_loadu_pd(x1 + i + 4), rb, b1);
-        b2 = _mm256_fmadd_pd(_mm256_loadu_pd(x2 + i + 4), rb, b2);
-        b3 = _mm256_fmadd_pd(_mm256_loadu_pd(x3 + i + 4), rb, b3);
-    }
-    if (i + 4 <= count) {
-        const __m256d ra = _mm256_loadu_pd(row + i);
-        a0 = _mm256_fmadd_pd(_mm256_loadu_pd(x0 + i), ra, a0);
-        a1 = _mm256_fmadd_pd(_mm256_loadu_pd(x1 + i), ra, a1);
-        a2 = _mm256_fmadd_pd(_mm256_loadu_pd(x2 + i), ra, a2);
-        a3 = _mm256_fmadd_pd(_mm256_loadu_pd(x3 + i), ra, a3);
-        i += 4;
-    }
-    double t0 = 0, t1 = 0, t2 = 0, t3 = 0;
-    for (; i < count; ++i) {
-        t0 = __builtin_fma(x0[i], row[i], t0);
-        t1 = __builtin_fma(x1[i], row[i], t1);
-        t2 = __builtin_fma(x2[i], row[i], t2);
-        t3 = __builtin_fma(x3[i], row[i], t3);
-    }
-    out[0] = Reduce(a0, b0) + t0;
-    out[1] = Reduce(a1, b1) + t1;
-    out[2] = Reduce(a2, b2) + t2;
-    out[3] = Reduce(a3, b3) + t3;
-}
-
 // V vectors of four outputs each, t the first; every lane one chain of
 // fused multiply-adds in the order of FirOne.
 template <int V>
@@ -255,8 +198,6 @@ bool ProcessorHasAvx2Fma()
 
 const bool kAvx2 = ProcessorHasAvx2Fma();
 const TShared4 kFastestShared = kAvx2 ? Avx2Shared4 : PortableShared4;
-const TSeparate4 kFastestSeparate = kAvx2 ? Avx2Separate4 : PortableSeparate4;
-const TSeparateRow4 kFastestSeparateRow = kAvx2 ? Avx2SeparateRow4 : PortableSeparateRow4;
 const TFirLanes kFastestFirLanes = kAvx2 ? Avx2FirLanes : PortableFirLanes;
 const TFirOne kFastestFirOne = kAvx2 ? Avx2FirOne : PortableFirOne;
 
@@ -264,8 +205,6 @@ const TFirOne kFastestFirOne = kAvx2 ? Avx2FirOne : PortableFirOne;
 
 const bool kAvx2 = false;
 const TShared4 kFastestShared = PortableShared4;
-const TSeparate4 kFastestSeparate = PortableSeparate4;
-const TSeparateRow4 kFastestSeparateRow = PortableSeparateRow4;
 const TFirLanes kFastestFirLanes = PortableFirLanes;
 const TFirOne kFastestFirOne = PortableFirOne;
 
@@ -274,8 +213,6 @@ const TFirOne kFastestFirOne = PortableFirOne;
 } // namespace
 
 TShared4 Shared4 = kFastestShared;
-TSeparate4 Separate4 = kFastestSeparate;
-TSeparateRow4 SeparateRow4 = kFastestSeparateRow;
 TFirLanes FirLanes = kFastestFirLanes;
 TFirOne FirOne = kFastestFirOne;
 
@@ -287,8 +224,6 @@ bool FastKernel()
 void SetPortable(bool portable)
 {
     Shared4 = portable ? PortableShared4 : kFastestShared;
-    Separate4 = portable ? PortableSeparate4 : kFastestSeparate;
-    SeparateRow4 = portable ? PortableSeparateRow4 : kFastestSeparateRow;
     FirLanes = portable ? PortableFirLanes : kFastestFirLanes;
     FirOne = portable ? PortableFirOne : kFastestFirOne;
 }
