@@ -15,6 +15,10 @@
 //
 //   bench_resampler_jobs [seconds] [in:out ...]
 //   bench_resampler_jobs --start [in:out ...]
+//   bench_resampler_jobs --stages [seconds] [in:out ...]
+//   --kernel portable|avx2|avx512 before any of these: the table stages' kernels
+//   (default: the best the processor runs); --tables before the seconds:
+//   only the kinds that run table stages (linear, minimum, Fs2, Fs100)
 //
 // seconds: length of the timed signal (default 10); in:out: only these jobs.
 // --start: the start of a stream instead, on one thread: the creation of a
@@ -23,6 +27,11 @@
 // second, and the time per minute of runs of 0.25, 1 and 4 s (creation
 // included, in that order), so that what a stream pays once shows beside
 // what it pays per block.
+// --stages: where the time of the table kinds (linear, minimum, Fs2, Fs100)
+// goes, one channel on one thread: each stage of the chain (L, M, table
+// length N or transform size n, centred or causal) with its processor time
+// per stereo minute and its share of the chain's, each stage fed the blocks
+// its predecessor produced.
 // Run by hand; nothing here is a test.
 
 #include "resamplerbench.h"
@@ -232,6 +241,58 @@ int StartRuns(const std::vector<std::pair<int, int>> &pairs)
     return 0;
 }
 
+// Each stage of a chain on its own: copies of the converter's stages, every
+// block of x run through them one after the other, each call timed.
+int StageRuns(const std::vector<std::pair<int, int>> &pairs, double seconds)
+{
+    std::printf("float64, one channel on one thread, %.3g s, blocks of %zu frames; s per stereo minute of each "
+                "stage, and its share of the chain\n",
+                seconds, kBlock);
+    for (const auto &pair : pairs) {
+        const int in = pair.first, out = pair.second;
+        const std::vector<double> x = DenseSignal(in, seconds * in, 1);
+        for (const auto &k : kKinds) {
+            if (TConverter1Ch::IsFFTKind(k.Type))
+                continue;
+            TConverter1Ch::TParams p = FloatParams(in, out, k.Type, k.MinPhase);
+            TConverter1Ch c;
+            if (!c.Create(p)) {
+                std::printf("%-9d %-9d %-20s no chain yet\n", in, out, k.Name);
+                continue;
+            }
+            std::vector<Ostrand> stages;
+            for (int s = 0; s < TConverter1Ch::StageCount && c.GetStage(s).IsCreated(); ++s)
+                stages.push_back(c.GetStage(s));
+            std::vector<double> spent(stages.size(), 0.0);
+            for (std::size_t pos = 0; pos < x.size(); pos += kBlock) {
+                const double *block = x.data() + pos;
+                std::uint64_t n = std::min(kBlock, x.size() - pos);
+                for (std::size_t s = 0; s < stages.size() && n > 0; ++s) {
+                    double *o = nullptr;
+                    const double before = ThreadSeconds();
+                    n = stages[s].OversampleFilter(&o, block, n, false);
+                    spent[s] += ThreadSeconds() - before;
+                    block = o;
+                }
+            }
+            double total = 0;
+            for (double t : spent)
+                total += t;
+            std::printf("%-9d %-9d %-20s %8.3f s/min\n", in, out, k.Name, total * 2 * 60 / seconds);
+            for (std::size_t s = 0; s < stages.size(); ++s) {
+                const Ostrand::TParams &sp = stages[s].GetParams();
+                std::printf("    stage %zu: L %-4llu M %-4llu %s %-6llu %-7s %8.3f s/min %5.1f %%\n", s,
+                            (unsigned long long)sp.OverSample, (unsigned long long)sp.DownSample,
+                            sp.IsFFT ? "n" : "N", (unsigned long long)sp.CoeffsLen,
+                            sp.IsFFT ? "FFT" : sp.Centred ? "centred" : "causal", spent[s] * 2 * 60 / seconds,
+                            total > 0 ? 100 * spent[s] / total : 0.0);
+            }
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -240,16 +301,28 @@ int main(int argc, char **argv)
     std::vector<std::pair<int, int>> pairs = {{44100, 96000}, {96000, 44100},  {192000, 48000},
                                               {48000, 44100}, {2822400, 88200}, {44100, 5644800}};
     std::vector<std::pair<int, int>> chosen;
-    bool startRuns = false;
+    bool startRuns = false, stageRuns = false, tablesOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--start") == 0) {
             startRuns = true;
+        } else if (std::strcmp(argv[i], "--stages") == 0) {
+            stageRuns = true;
+        } else if (std::strcmp(argv[i], "--tables") == 0) {
+            tablesOnly = true;
+        } else if (std::strcmp(argv[i], "--kernel") == 0 && i + 1 < argc) {
+            const std::string name = argv[++i];
+            const Ostrand::TKernel kernel = name == "portable" ? Ostrand::KernelPortable
+                                            : name == "avx2"   ? Ostrand::KernelAvx2
+                                                               : Ostrand::KernelAvx512;
+            Ostrand::UseKernel(kernel);
+            if (Ostrand::CurrentKernel() != kernel)
+                std::fprintf(stderr, "kernel %s not available, using the best one below it\n", name.c_str());
         } else if (std::strchr(argv[i], ':')) {
             chosen.emplace_back(std::atoi(argv[i]), std::atoi(std::strchr(argv[i], ':') + 1));
         } else {
             seconds = std::atof(argv[i]);
             if (!(seconds > 0)) {
-                std::fprintf(stderr, "usage: %s [seconds | --start] [in:out ...]\n", argv[0]);
+                std::fprintf(stderr, "usage: %s [--kernel name] [--tables] [seconds | --start | --stages [seconds]] [in:out ...]\n", argv[0]);
                 return 2;
             }
         }
@@ -258,6 +331,8 @@ int main(int argc, char **argv)
         pairs = chosen;
     if (startRuns)
         return StartRuns(pairs);
+    if (stageRuns)
+        return StageRuns(pairs, seconds);
 
     std::printf("float64 stereo, %.3g s timed per job, blocks of %zu frames; every filter kind against libsoxr VHQ\n",
                 seconds, kBlock);
@@ -271,6 +346,8 @@ int main(int argc, char **argv)
         const TChannels x = {DenseSignal(in, seconds * in, 1), DenseSignal(in, seconds * in, 2)};
         const double soxrTime = TimeSoxr(in, out, x, seconds);
         for (const auto &k : kKinds) {
+            if (tablesOnly && TConverter1Ch::IsFFTKind(k.Type))
+                continue;
             const TTimes t = TimeOstrand(in, out, k.Type, k.MinPhase, x, seconds);
             const double pitch = k.Type == TConverter1Ch::KindFPtrans ? 54.0 / 55.0 : 1.0;
             const TFigures f = Measure(

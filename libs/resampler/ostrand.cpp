@@ -625,6 +625,22 @@ void Ostrand::SetPortableKernel(bool portable)
     TFP::SetPortableKernel(portable);
 }
 
+void Ostrand::UseKernel(TKernel kernel)
+{
+    OstrandDot::SetLevel(OstrandDot::TLevel(kernel));
+    TFP::SetPortableKernel(kernel == KernelPortable);
+}
+
+Ostrand::TKernel Ostrand::BestKernel()
+{
+    return TKernel(OstrandDot::BestLevel());
+}
+
+Ostrand::TKernel Ostrand::CurrentKernel()
+{
+    return TKernel(OstrandDot::Level());
+}
+
 void Ostrand::FailAllocationAfter(long long n)
 {
     OstrandAlloc::SetFailAfter(n);

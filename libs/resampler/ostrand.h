@@ -127,6 +127,13 @@ public:
     // kernels instead of the processor's fastest (the same samples up to
     // rounding), for every stage of the process.
     static void SetPortableKernel(bool portable);
+    // Test and benchmark seam: the table stages' kernel set, at most the
+    // processor's best (KernelAvx2 and KernelAvx512 give the same samples;
+    // the transform runs its processor kernels for either).
+    enum TKernel : std::int32_t { KernelPortable = 0, KernelAvx2 = 1, KernelAvx512 = 2 };
+    static void UseKernel(TKernel kernel);
+    static TKernel BestKernel();
+    static TKernel CurrentKernel();
 
     // Test seam: the n-th next allocation of this thread inside libOstrand
     // fails (n = -1: none). Memory is overcommitted on Linux, so a real

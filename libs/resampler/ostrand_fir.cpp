@@ -11,7 +11,7 @@ namespace {
 
 // Vector lanes pay once each row has this many outputs in a call.
 constexpr std::int64_t kLaneRun = 8;
-// Outputs of a row per kernel call (a multiple of the kernel's widest pass)
+// Outputs of a row per kernel call (a multiple of the kernels' widest pass)
 // at most, and about how many outputs of all rows one round of calls writes
 // (16 KiB, so they stay in the first-level cache).
 constexpr std::int64_t kChunk = 256;
@@ -141,7 +141,7 @@ std::uint64_t Ostrand::OversampleFilterFIR(double **out, const double *in, std::
         OstrandDot::TFirPart part[kMaxParts];
         const std::int64_t classes = std::min(P, K);
         const std::int64_t perClass = (K + P - 1) / P;
-        const std::int64_t chunk = std::max<std::int64_t>(32, std::min(kChunk, kRoundOutputs / P) / 32 * 32);
+        const std::int64_t chunk = std::max<std::int64_t>(64, std::min(kChunk, kRoundOutputs / P) / 64 * 64);
         for (std::int64_t t0 = 0; t0 < perClass; t0 += chunk) {
             std::int64_t offset = offset0, q = q0;
             for (std::int64_t k = 0; k < classes; ++k) {

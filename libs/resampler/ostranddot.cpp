@@ -1,5 +1,7 @@
 #include "ostranddot.h"
 
+#include <algorithm>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define OSTRAND_X86 1
@@ -158,11 +160,11 @@ __attribute__((target("avx2,fma"))) inline void Avx2FirBlock(const TFirPart *par
     }
 }
 
-__attribute__((target("avx2,fma"))) void Avx2FirLanes(const TFirPart *parts, std::size_t partCount,
-                                                      std::size_t count, double gain, double *out,
-                                                      std::size_t outStride)
+// Outputs t to count - 1.
+__attribute__((target("avx2,fma"))) inline void Avx2FirLanesFrom(const TFirPart *parts, std::size_t partCount,
+                                                                std::size_t t, std::size_t count, double gain,
+                                                                double *out, std::size_t outStride)
 {
-    std::size_t t = 0;
     for (; t + 32 <= count; t += 32)
         Avx2FirBlock<8>(parts, partCount, t, gain, out, outStride);
     for (; t + 8 <= count; t += 8)
@@ -179,6 +181,13 @@ __attribute__((target("avx2,fma"))) void Avx2FirLanes(const TFirPart *parts, std
     }
 }
 
+__attribute__((target("avx2,fma"))) void Avx2FirLanes(const TFirPart *parts, std::size_t partCount,
+                                                      std::size_t count, double gain, double *out,
+                                                      std::size_t outStride)
+{
+    Avx2FirLanesFrom(parts, partCount, 0, count, gain, out, outStride);
+}
+
 __attribute__((target("avx2,fma"))) double Avx2FirOne(const double *x, const double *row, std::size_t len,
                                                       std::size_t stride)
 {
@@ -190,42 +199,124 @@ __attribute__((target("avx2,fma"))) double Avx2FirOne(const double *x, const dou
     return s;
 }
 
+// Eight outputs per vector; otherwise Avx2FirBlock's loop, so every lane
+// runs the same chain of fused multiply-adds and gets the same bits.
+template <int V>
+__attribute__((target("avx512f"))) inline void Avx512FirBlock(const TFirPart *parts, std::size_t partCount,
+                                                              std::size_t t, double gain, double *out,
+                                                              std::size_t outStride)
+{
+    __m512d acc[V];
+    for (int v = 0; v < V; ++v)
+        acc[v] = _mm512_setzero_pd();
+    for (std::size_t p = 0; p < partCount; ++p) {
+        const double *x = parts[p].X + t;
+        const double *r = parts[p].Row;
+        const std::size_t len = parts[p].Len;
+        for (std::size_t m = 0; m < len; ++m) {
+            const __m512d c = _mm512_set1_pd(r[m]);
+            for (int v = 0; v < V; ++v)
+                acc[v] = _mm512_fmadd_pd(_mm512_loadu_pd(x + m + 8 * v), c, acc[v]);
+        }
+    }
+    const __m512d g = _mm512_set1_pd(gain);
+    for (int v = 0; v < V; ++v) {
+        const __m512d y = _mm512_mul_pd(acc[v], g);
+        double *o = out + (t + 8 * std::size_t(v)) * outStride;
+        if (outStride == 1) {
+            _mm512_storeu_pd(o, y);
+        } else {
+            alignas(64) double lanes[8];
+            _mm512_store_pd(lanes, y);
+            for (int i = 0; i < 8; ++i)
+                o[std::size_t(i) * outStride] = lanes[i];
+        }
+    }
+}
+
+__attribute__((target("avx512f,avx2,fma"))) void Avx512FirLanes(const TFirPart *parts, std::size_t partCount,
+                                                                std::size_t count, double gain, double *out,
+                                                                std::size_t outStride)
+{
+    std::size_t t = 0;
+    for (; t + 64 <= count; t += 64)
+        Avx512FirBlock<8>(parts, partCount, t, gain, out, outStride);
+    for (; t + 16 <= count; t += 16)
+        Avx512FirBlock<2>(parts, partCount, t, gain, out, outStride);
+    Avx2FirLanesFrom(parts, partCount, t, count, gain, out, outStride);
+}
+
 bool ProcessorHasAvx2Fma()
 {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 }
 
-const bool kAvx2 = ProcessorHasAvx2Fma();
-const TShared4 kFastestShared = kAvx2 ? Avx2Shared4 : PortableShared4;
-const TFirLanes kFastestFirLanes = kAvx2 ? Avx2FirLanes : PortableFirLanes;
-const TFirOne kFastestFirOne = kAvx2 ? Avx2FirOne : PortableFirOne;
+bool ProcessorHasAvx512()
+{
+    __builtin_cpu_init();
+    return ProcessorHasAvx2Fma() && __builtin_cpu_supports("avx512f");
+}
+
+const TLevel kBest = ProcessorHasAvx512() ? LevelAvx512 : ProcessorHasAvx2Fma() ? LevelAvx2 : LevelPortable;
 
 #else
 
-const bool kAvx2 = false;
-const TShared4 kFastestShared = PortableShared4;
-const TFirLanes kFastestFirLanes = PortableFirLanes;
-const TFirOne kFastestFirOne = PortableFirOne;
+const TLevel kBest = LevelPortable;
 
 #endif
 
+TLevel gLevel = kBest;
+
 } // namespace
 
-TShared4 Shared4 = kFastestShared;
-TFirLanes FirLanes = kFastestFirLanes;
-TFirOne FirOne = kFastestFirOne;
+TShared4 Shared4 = PortableShared4;
+TFirLanes FirLanes = PortableFirLanes;
+TFirOne FirOne = PortableFirOne;
+
+TLevel BestLevel()
+{
+    return kBest;
+}
+
+TLevel Level()
+{
+    return gLevel;
+}
+
+void SetLevel(TLevel level)
+{
+    gLevel = std::min(level, kBest);
+    Shared4 = PortableShared4;
+    FirLanes = PortableFirLanes;
+    FirOne = PortableFirOne;
+#if defined(OSTRAND_X86)
+    if (gLevel >= LevelAvx2) {
+        Shared4 = Avx2Shared4;
+        FirLanes = Avx2FirLanes;
+        FirOne = Avx2FirOne;
+    }
+    if (gLevel >= LevelAvx512)
+        FirLanes = Avx512FirLanes;
+#endif
+}
 
 bool FastKernel()
 {
-    return kAvx2 && Shared4 != PortableShared4;
+    return gLevel != LevelPortable;
 }
 
 void SetPortable(bool portable)
 {
-    Shared4 = portable ? PortableShared4 : kFastestShared;
-    FirLanes = portable ? PortableFirLanes : kFastestFirLanes;
-    FirOne = portable ? PortableFirOne : kFastestFirOne;
+    SetLevel(portable ? LevelPortable : kBest);
 }
+
+namespace {
+
+// The kernels of the best level from the start; a function of this file, so
+// that it runs after kBest is set.
+const bool kPicked = (SetLevel(kBest), true);
+
+} // namespace
 
 } // namespace OstrandDot

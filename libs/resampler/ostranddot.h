@@ -49,10 +49,21 @@ using TFirOne = double (*)(const double *x, const double *row, std::size_t len, 
 extern TFirLanes FirLanes;
 extern TFirOne FirOne;
 
-// True when the processor kernel is in use, false for the portable one.
+// The kernel sets, each needing the one before: portable C++, AVX2 with
+// FMA, and AVX-512 (eight outputs per vector in FirLanes, its other kernels
+// AVX2's). AVX-512 and AVX2 lanes run the same chains of fused
+// multiply-adds, so the two give the same bits.
+enum TLevel : int { LevelPortable = 0, LevelAvx2 = 1, LevelAvx512 = 2 };
+// The best set this processor runs, picked when the library loads.
+TLevel BestLevel();
+TLevel Level();
+// Selects that set (at most the best one) for every stage of the process.
+// Not thread-safe against running stages.
+void SetLevel(TLevel level);
+
+// True when a processor kernel set is in use, false for the portable one.
 bool FastKernel();
-// Selects the portable kernels (true) or the fastest ones (false) for every
-// stage of the process. Not thread-safe against running stages.
+// SetLevel(LevelPortable) (true) or SetLevel(BestLevel()) (false).
 void SetPortable(bool portable);
 
 } // namespace OstrandDot

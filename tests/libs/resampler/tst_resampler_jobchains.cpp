@@ -83,7 +83,7 @@ class TstResamplerJobChains : public QObject
 private slots:
     void cleanup()
     {
-        Ostrand::SetPortableKernel(false);
+        Ostrand::UseKernel(Ostrand::BestKernel());
         Ostrand::ForceFFTForm(Ostrand::FormAuto);
     }
     void chainMatchesModel_data();
@@ -135,9 +135,12 @@ void TstResamplerJobChains::chainMatchesModel()
             tolerance = 1e-11L;
     }
 
+    // Every kernel set this processor runs, its best first: the processor
+    // sets give the same bits as each other, the portable one comes within
+    // 1e-13 (below).
     std::vector<double> whole[2];
-    for (bool portable : {false, true}) {
-        Ostrand::SetPortableKernel(portable);
+    for (int k = Ostrand::BestKernel(); k >= Ostrand::KernelPortable; --k) {
+        Ostrand::UseKernel(Ostrand::TKernel(k));
         TConverter1Ch c;
         QVERIFY(c.Create(params));
         const std::vector<double> got = Convert(c, x, {x.size()});
@@ -146,9 +149,14 @@ void TstResamplerJobChains::chainMatchesModel()
         for (std::size_t i = 0; i < got.size(); ++i)
             worst = std::max(worst, std::fabs((long double)got[i] - want[i]));
         QVERIFY2(worst <= tolerance, qPrintable(QString::number(double(worst))));
-        whole[portable ? 1 : 0] = got;
+        if (k == Ostrand::KernelPortable)
+            whole[1] = got;
+        else if (whole[0].empty())
+            whole[0] = got;
+        else
+            QVERIFY2(SameBits(got, whole[0]), qPrintable(QStringLiteral("kernel %1").arg(k)));
     }
-    Ostrand::SetPortableKernel(false);
+    Ostrand::UseKernel(Ostrand::BestKernel());
     Ostrand::ForceFFTForm(Ostrand::FormTransform);
     TConverter1Ch transforms;
     QVERIFY(transforms.Create(params));

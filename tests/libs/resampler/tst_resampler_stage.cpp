@@ -95,17 +95,28 @@ Ostrand::TParams FFTParams(std::uint64_t n, std::uint64_t L, std::uint64_t M, do
     return p;
 }
 
-// Runs the stage that make creates over every cut of x with either
-// dot-product kernel: within 1e-12 of scale of the model, the same bits for
-// every cut, and the kernels within 1e-13 of each other.
+// The kernel sets this processor runs, its best first.
+std::vector<Ostrand::TKernel> Kernels()
+{
+    std::vector<Ostrand::TKernel> kernels;
+    for (int k = Ostrand::BestKernel(); k >= Ostrand::KernelPortable; --k)
+        kernels.push_back(Ostrand::TKernel(k));
+    return kernels;
+}
+
+// Runs the stage that make creates over every cut of x with every kernel
+// set: within 1e-12 of scale of the model, the same bits for every cut, the
+// processor sets (AVX2, AVX-512) the same bits as each other and the
+// portable one within 1e-13 of them.
 template <typename TMake>
 void CheckEveryCutAndKernel(const std::vector<double> &x, const std::vector<std::vector<std::size_t>> &splits,
                             const std::vector<long double> &want, long double scale, TMake make)
 {
-    std::vector<double> byKernel[2];
-    for (bool portable : {false, true}) {
-        Ostrand::SetPortableKernel(portable);
-        std::vector<double> &first = byKernel[portable ? 1 : 0];
+    std::vector<double> best;
+    for (Ostrand::TKernel kernel : Kernels()) {
+        Ostrand::UseKernel(kernel);
+        QCOMPARE(Ostrand::CurrentKernel(), kernel);
+        std::vector<double> first;
         for (std::size_t cut = 0; cut < splits.size(); ++cut) {
             Ostrand stage;
             QVERIFY(make(stage));
@@ -121,11 +132,18 @@ void CheckEveryCutAndKernel(const std::vector<double> &x, const std::vector<std:
             else
                 QVERIFY(std::memcmp(first.data(), got.data(), got.size() * sizeof(double)) == 0);
         }
+        if (best.empty()) {
+            best = first;
+        } else if (kernel != Ostrand::KernelPortable) {
+            QVERIFY2(std::memcmp(best.data(), first.data(), first.size() * sizeof(double)) == 0,
+                     qPrintable(QStringLiteral("kernel %1").arg(int(kernel))));
+        } else {
+            long double apart = 0;
+            for (std::size_t i = 0; i < best.size(); ++i)
+                apart = std::max(apart, std::fabs((long double)best[i] - first[i]));
+            QVERIFY2(apart <= 1e-13L * scale, qPrintable(QString::number(double(apart))));
+        }
     }
-    long double apart = 0;
-    for (std::size_t i = 0; i < byKernel[0].size(); ++i)
-        apart = std::max(apart, std::fabs((long double)byKernel[0][i] - byKernel[1][i]));
-    QVERIFY2(apart <= 1e-13L * scale, qPrintable(QString::number(double(apart))));
 }
 
 } // namespace
@@ -138,7 +156,7 @@ private slots:
     void cleanup()
     {
         Ostrand::ForceFFTForm(Ostrand::FormAuto);
-        Ostrand::SetPortableKernel(false);
+        Ostrand::UseKernel(Ostrand::BestKernel());
     }
     void firMatchesBruteForce_data();
     void firMatchesBruteForce();
