@@ -240,6 +240,82 @@ def request_close(xid):
     d.close()
 
 
+def thread_states(pid):
+    """Each thread of the process: id, name, state and what it waits in."""
+    lines = []
+    try:
+        tasks = sorted(os.listdir("/proc/%d/task" % pid), key=int)
+    except OSError:
+        return ["the process has gone"]
+    for task in tasks:
+        base = "/proc/%d/task/%s/" % (pid, task)
+        try:
+            with open(base + "comm") as f:
+                name = f.read().strip()
+            with open(base + "stat") as f:
+                state = f.read().rsplit(")", 1)[1].split()[0]
+            with open(base + "wchan") as f:
+                wchan = f.read().strip()
+        except OSError:
+            continue
+        lines.append("  %s %s %s %s" % (task, name, state, wchan))
+    return lines
+
+
+def x_windows(pid, xid):
+    """The process's X windows with their titles and map states, and
+    whether the window the request went to is one of them."""
+    lines = []
+    result = subprocess.run(["xdotool", "search", "--all", "--pid", str(pid)],
+                            capture_output=True, text=True, timeout=WATCHDOG_S)
+    ids = [int(line) for line in result.stdout.split()]
+    d = xdisplay.Display()
+    try:
+        for window in ids:
+            try:
+                resource = d.create_resource_object("window", window)
+                title, state = resource.get_wm_name(), resource.get_attributes().map_state
+            except Exception as error:  # gone meanwhile
+                title, state = repr(error), "?"
+            lines.append("  0x%x %r map state %s%s" % (window, title, state,
+                                                        " (the request went here)" if window == xid else ""))
+    finally:
+        d.close()
+    if xid not in ids:
+        lines.append("  the request went to 0x%x, not one of these" % xid)
+    return lines
+
+
+def why_not_closed(program, title, xid):
+    """What the program was doing when it left the close request unanswered:
+    whether its main thread still answers (the window's extents are never
+    answered from the accessibility library's cache), its threads' states,
+    its X windows and, where gdb is installed, every thread's stack (a
+    nested event loop shows there)."""
+    report = []
+    started = time.monotonic()
+    try:
+        window = find(program.app, role_name(pyatspi.ROLE_FRAME, title))
+        extents = window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        report.append("main window extents %s, answered in %.1f s"
+                      % ((extents.x, extents.y, extents.width, extents.height), time.monotonic() - started))
+    except Exception as error:
+        report.append("main window extents: no answer in %.1f s (%s)" % (time.monotonic() - started, error))
+    report.append("threads (id, name, state, wait channel):")
+    report += thread_states(program.pid)
+    report.append("X windows:")
+    try:
+        report += x_windows(program.pid, xid)
+    except Exception as error:
+        report.append("  not listed: %r" % error)
+    if shutil.which("gdb"):
+        result = subprocess.run(["gdb", "-p", str(program.pid), "-batch", "-ex", "set pagination off",
+                                 "-ex", "thread apply all bt 40"],
+                                capture_output=True, text=True, timeout=120)
+        report.append("gdb:\n" + result.stdout + result.stderr)
+    return "\n".join(report)
+
+
 def close_and_wait(program, title):
     """Sends the close request to the window of that title (looked up now:
     the window may have been made anew) and waits for the exit code."""
@@ -263,7 +339,8 @@ def close_and_wait(program, title):
             if time.monotonic() > deadline:
                 break
     windows = ["%s %r" % (c.getRoleName(), c.name) for c in children(program.app) if c is not None and showing(c)]
-    raise Failure("the program did not end after the close request; windows shown: " + ", ".join(windows))
+    raise Failure("the program did not end after the close request; windows shown: " + ", ".join(windows)
+                  + "\n" + why_not_closed(program, title, xid))
 
 
 # ---- the run -------------------------------------------------------------------
