@@ -33,6 +33,12 @@ from Xlib.protocol import event as xevent
 
 WATCHDOG_S = 60.0
 POLL_S = 0.1
+# The accessibility library gives up on a call after 0.8 s by default, which
+# a busy machine exceeds (a page tab's press failed so); a call now waits up
+# to 10 s, and every wait still has its watchdog.
+CALL_TIMEOUT_MS = 10000
+STARTUP_TIMEOUT_MS = 15000
+pyatspi.setTimeout(CALL_TIMEOUT_MS, STARTUP_TIMEOUT_MS)
 STARTED = []  # the program's processes, ended if the run fails
 
 
@@ -132,6 +138,7 @@ def index_path(node):
 
 ACTION_CHILD = r"""
 import sys, pyatspi
+pyatspi.setTimeout(CALL_TIMEOUT_MS, STARTUP_TIMEOUT_MS)
 pid, action = int(sys.argv[1]), sys.argv[2]
 desktop = pyatspi.Registry.getDesktop(0)
 node = next(a for a in (desktop.getChildAtIndex(i) for i in range(desktop.childCount))
@@ -141,7 +148,7 @@ for index in sys.argv[3:]:
 actions = node.queryAction()
 names = [actions.getName(i) for i in range(actions.nActions)]
 actions.doAction(names.index(action) if action in names else 0)
-"""
+""".replace("CALL_TIMEOUT_MS", str(CALL_TIMEOUT_MS)).replace("STARTUP_TIMEOUT_MS", str(STARTUP_TIMEOUT_MS))
 
 
 class Program:
