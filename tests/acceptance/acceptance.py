@@ -4,7 +4,9 @@ outside as a user would.
 
 Run under xvfb-run (no window manager) and dbus-run-session (a private
 session bus, on which the accessibility bus starts):
-    acceptance.py <program> <screenshot folder>
+    acceptance.py <program> <screenshot folder> [<window events library>]
+The library, preloaded into the program, prints its top-level window events
+(close, show, hide, modal blocking); a failed close shows them.
 
 The program gets private HOME and XDG folders. Buttons and menu entries are
 pressed through their accessibility actions, keys go to a window after
@@ -152,7 +154,7 @@ actions.doAction(names.index(action) if action in names else 0)
 
 
 class Program:
-    def __init__(self, path, root, run_name):
+    def __init__(self, path, root, run_name, preload=None):
         self.root = root
         env = {k: v for k, v in os.environ.items()
                if k not in ("SESSION_MANAGER", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "QT_QPA_PLATFORMTHEME",
@@ -164,6 +166,8 @@ class Program:
         env["QT_QPA_PLATFORM"] = "xcb"
         env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         env["LC_ALL"] = "C.UTF-8"
+        if preload:
+            env["LD_PRELOAD"] = preload
         self.output_path = os.path.join(root, run_name + ".out")
         self.output = open(self.output_path, "wb")
         self.process = subprocess.Popen([path], env=env, stdout=self.output, stderr=subprocess.STDOUT,
@@ -315,6 +319,10 @@ def why_not_closed(program, title, xid):
         report += x_windows(program.pid, xid)
     except Exception as error:
         report.append("  not listed: %r" % error)
+    events = [line for line in program.output_text().splitlines() if line.startswith("window event ")]
+    if events:
+        report.append("the program's last window events:")
+        report += ["  " + line for line in events[-30:]]
     if shutil.which("gdb"):
         result = subprocess.run(["gdb", "-p", str(program.pid), "-batch", "-ex", "set pagination off",
                                  "-ex", "thread apply all bt 40"],
@@ -454,7 +462,7 @@ def settings_pages(program, dialog, xid, shots, prefix):
     return taken
 
 
-def run(program_path, shots):
+def run(program_path, shots, preload=None):
     os.makedirs(shots, exist_ok=True)
     for old in glob.glob(os.path.join(shots, "*.png")):
         os.remove(old)
@@ -462,7 +470,7 @@ def run(program_path, shots):
 
     # ---- first start: empty store
     log("first start")
-    program = Program(program_path, root, "first")
+    program = Program(program_path, root, "first", preload)
     first_run = poll("the first-run dialog", lambda: top_window(program.app, pyatspi.ROLE_DIALOG, "Check options"))
     apply = poll("its Apply button", lambda: find(first_run, role_name(pyatspi.ROLE_PUSH_BUTTON, "Apply")))
     program.press(apply)
@@ -532,7 +540,7 @@ def run(program_path, shots):
 
     # ---- second start: the store from the first
     log("second start")
-    program = Program(program_path, root, "second")
+    program = Program(program_path, root, "second", preload)
     window = main_window(program)
     # The log view fills after the first show, which is where the first-run
     # question would have come.
@@ -561,11 +569,12 @@ def run(program_path, shots):
 
 
 def main():
-    if len(sys.argv) != 3:
-        print("usage: acceptance.py <program> <screenshot folder>", file=sys.stderr)
+    if len(sys.argv) not in (3, 4):
+        print("usage: acceptance.py <program> <screenshot folder> [<window events library>]", file=sys.stderr)
         return 2
     try:
-        run(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]))
+        run(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]),
+            os.path.abspath(sys.argv[3]) if len(sys.argv) == 4 else None)
     except Failure as failure:
         print("FAILED: " + str(failure), file=sys.stderr)
         return 1
