@@ -1,6 +1,7 @@
 #include "ostrand.h"
 
 #include "ostranddot.h"
+#include "ostrandradix4.h"
 #include "sampleallocation.h"
 #include "tfp.h"
 
@@ -150,6 +151,7 @@ void Ostrand::Init()
     DirectDesigned = false;
     RealDesigned = false;
     RealTables.Create(0);
+    RadixFactors.Create(0);
     RowLen = 0;
 }
 
@@ -387,7 +389,8 @@ bool Ostrand::DesignRealTransform()
 {
     const std::uint32_t n = std::uint32_t(Params.CoeffsLen);
     const std::uint32_t half = n / 2;
-    if (!BlockBuf.Create(n) || !SpectrumBuf.Create(n) || !RealTables.Create(n + half + 3))
+    if (!BlockBuf.Create(n) || !SpectrumBuf.Create(n) || !RealTables.Create(n + half + 3)
+        || !RadixFactors.Create(std::uint32_t(OstrandRadix4::FactorCount(int(half)))))
         return false;
     double *factors = RealTables.Data;
     const long double step = 2.0L * 3.141592653589793238462643383279502884L / (long double)n;
@@ -396,6 +399,7 @@ bool Ostrand::DesignRealTransform()
         factors[2 * k] = double(std::cos(angle));
         factors[2 * k + 1] = double(-std::sin(angle));
     }
+    OstrandRadix4::MakeFactors(int(half), reinterpret_cast<const TCplx_double *>(factors), RadixFactors.Data);
     double *even = RealTables.Data + n;
     const double *m = Mask.Data;
     const double floor = std::pow(10.0, Params.StopBand_dB / 20.0);
@@ -603,7 +607,7 @@ Ostrand &Ostrand::operator=(const Ostrand &other)
             ok = ok && PhaseRows.Copy(other.PhaseRows) && Gathered.Copy(other.Gathered);
         RealDesigned = other.RealDesigned;
         if (RealDesigned)
-            ok = ok && RealTables.Copy(other.RealTables);
+            ok = ok && RealTables.Copy(other.RealTables) && RadixFactors.Copy(other.RadixFactors);
     }
     if (!ok) {
         // Half a copy would run a different filter: leave nothing running.

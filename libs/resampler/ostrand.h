@@ -193,4 +193,7 @@ private:
     // floor, then the count of bins from 0 on beyond which that is zero
     // (ostrand.cpp).
     TSmartPointerArr<double> RealTables;
+    // FormTransform: the factors of the stage's own transform for sizes up
+    // to n / 2 (ostrandradix4.h), which the two transforms of a block run.
+    TSmartPointerArr<TCplx_double> RadixFactors;
 };

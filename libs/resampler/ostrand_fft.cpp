@@ -1,6 +1,7 @@
 #include "ostrand.h"
 
 #include "ostranddot.h"
+#include "ostrandradix4.h"
 #include "sampleallocation.h"
 #include "tfp.h"
 
@@ -152,6 +153,7 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
     const double *window = Window.Data;
     const TCplx_double *factor = reinterpret_cast<const TCplx_double *>(RealTables.Data);
     const double *even = RealTables.Data + n;
+    const TCplx_double *radix = RadixFactors.Data;
     const double floor = even[half + 1];
     // Bins from bins on (and their mirrors) are zero in the product.
     const std::int64_t bins = std::min(std::int64_t(even[half + 2]), half + 1);
@@ -170,6 +172,9 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
         ++foldBits;
     const std::int64_t m = n / fold;
     const std::int64_t hm = m / 2;
+    int mBits = 0;
+    while ((std::int64_t(1) << mBits) < m)
+        ++mBits;
     // Joins the two halves of the real-output spectrum f (bins 0..h, its
     // bins h..2h-1 the conjugates of bins h..1), g[i] = (f[i] + f[i + h]) +
     // i (f[i] - f[i + h]) v^i with v = w^step the factor of the size 2h: the
@@ -200,12 +205,10 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
                 const std::int64_t j = 2 * t * stride;
                 work[t] = {us[j] * ws[j], us[j + stride] * ws[j + stride]};
             }
+            OstrandRadix4::Forward(spectrum, work, int(hc), radix);
         } else {
-            double *flat = reinterpret_cast<double *>(work);
-            for (std::int64_t j = 0; j < 2 * hc; ++j)
-                flat[j] = us[j] * ws[j];
+            OstrandRadix4::ForwardWindowed(spectrum, work, int(hc), radix, us, ws);
         }
-        Transform->FP(spectrum, work, int(hc));
         // Spectra of the even (E) and odd (O) positions from the one complex
         // transform; bin i of the input is E + w^i O. Only the bins the
         // product reads are made: up to bins - 1, or its mirror c - f.
@@ -221,7 +224,7 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
         for (std::int64_t i = 1; i <= inner; ++i)
             Split(i, spectrum[i], spectrum[hc - i], factor[i * stride], 1.0);
         if (made == hc)
-            Split(hc, spectrum[0], spectrum[hc - hc], factor[0], -1.0);
+            Split(hc, spectrum[0], spectrum[0], factor[0], -1.0);
         // The product P = even mask less its floor times the input
         // spectrum, bins 0..n/2 (the rest are their conjugates); the input
         // repeats every c bins (c a power of two: a mask, not a division per
@@ -241,7 +244,7 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
         if (fold == 1) {
             std::fill(work + bins, work + half + 1, TCplx_double{0.0, 0.0});
             Join(work, half, 1, spectrum);
-            Transform->FP(work, spectrum, int(half));
+            OstrandRadix4::Forward(work, spectrum, int(half), radix);
             const double *filtered = reinterpret_cast<const double *>(work);
             for (; s >= ov; s -= M) {
                 std::int64_t o = s + r;
@@ -258,30 +261,30 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
             // again (the conjugate of F[i] is F[m - i]).
             const std::int64_t a = s % fold;
             const std::int64_t e = (a + r) & (n - 1);
-            // Only bins below bins and above n - bins are non-zero.
+            // Only bins below bins and above n - bins are non-zero: for
+            // bin i + q m, q below lower and from upper on (m a power of
+            // two: shifts, not a division per bin).
             for (std::int64_t i = 0; i <= hm; ++i) {
                 double fr = 0, fi = 0;
-                for (std::int64_t q = 0; q < fold; ++q) {
+                const auto Add = [&](std::int64_t q) {
                     const std::int64_t bin = i + q * m;
-                    if (bin >= bins && n - bin >= bins) {
-                        // Skip to the first bin of the upper band.
-                        const std::int64_t upper = (n - bins + 1 - i + m - 1) / m;
-                        if (upper <= q)
-                            continue;
-                        q = upper - 1;
-                        continue;
-                    }
                     const TCplx_double p = bin <= half ? work[bin] : TCplx_double{work[n - bin].re, -work[n - bin].im};
                     const std::int64_t turn = (bin * e) & (n - 1);
                     const TCplx_double w = turn < half ? factor[turn]
                                                        : TCplx_double{-factor[turn - half].re, -factor[turn - half].im};
                     fr += p.re * w.re - p.im * w.im;
                     fi += p.re * w.im + p.im * w.re;
-                }
+                };
+                const std::int64_t lower = i < bins ? std::min(fold, ((bins - 1 - i) >> mBits) + 1) : 0;
+                const std::int64_t upper = std::max(lower, (n - bins + 1 - i + m - 1) >> mBits);
+                for (std::int64_t q = 0; q < lower; ++q)
+                    Add(q);
+                for (std::int64_t q = upper; q < fold; ++q)
+                    Add(q);
                 spectrum[i] = {fr, fi};
             }
             Join(spectrum, hm, fold, work);
-            Transform->FP(spectrum, work, int(hm));
+            OstrandRadix4::Forward(spectrum, work, int(hm), radix);
             const double *filtered = reinterpret_cast<const double *>(spectrum);
             for (; s >= ov; s -= M) {
                 OutBuf[k++] = filtered[(s - a) >> foldBits] * scale + Floor(s);

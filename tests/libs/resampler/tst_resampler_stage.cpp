@@ -4,6 +4,7 @@
 // signal, creation checks, deep copies and buffer failures.
 
 #include "ostrand.h"
+#include "ostrandradix4.h"
 #include "stagemodel.h"
 
 #include <QTest>
@@ -166,6 +167,8 @@ private slots:
     void fftAllOnesMaskIsAnAdvanceByOne();
     void fftApproachesIdealFilter();
     void fftWindowRamps();
+    void blockTransformMatchesDft_data();
+    void blockTransformMatchesDft();
     void createRefusesWhatEnginesCannotRun_data();
     void createRefusesWhatEnginesCannotRun();
     void createTwiceKeepsRunning();
@@ -406,6 +409,95 @@ void TstResamplerStage::fftWindowRamps()
     QCOMPARE(w[7], 2.0);
     QCOMPARE(w[14], 2 * std::cos(M_PI / 4));
     QCOMPARE(w[15], 2 * std::cos(M_PI / 2));
+}
+
+void TstResamplerStage::blockTransformMatchesDft_data()
+{
+    QTest::addColumn<int>("n");
+    // Every size up to the largest block of the chains' first transforms
+    // (odd and even powers of two take different last passes); the naive
+    // sums only up to 4096.
+    for (int n = 1; n <= 65536; n *= 2)
+        QTest::addRow("%d", n) << n;
+}
+
+// The FFT stages' own transform against a long-double sum of the definition
+// (smaller sizes) or against applying it twice, which gives n times the
+// input reversed in index (larger sizes); the vector and portable kernels
+// give the same bits, also with the windowing in the first pass.
+void TstResamplerStage::blockTransformMatchesDft()
+{
+    QFETCH(int, n);
+    constexpr int kLargest = 65536;
+    constexpr long double kPi = 3.141592653589793238462643383279502884L;
+    // The roots the stage makes, exp(-2 pi i k / (2 n)), here for the
+    // largest size, so every smaller size reads a prefix of the factors.
+    std::vector<TCplx_double> roots(kLargest);
+    for (int k = 0; k < kLargest; ++k) {
+        const long double angle = kPi * (long double)k / (long double)kLargest;
+        roots[std::size_t(k)] = {double(std::cos(angle)), double(-std::sin(angle))};
+    }
+    std::vector<TCplx_double> factors(OstrandRadix4::FactorCount(kLargest));
+    OstrandRadix4::MakeFactors(kLargest, roots.data(), factors.data());
+
+    const std::vector<double> re = RandomVector(std::size_t(n), 11u);
+    const std::vector<double> im = RandomVector(std::size_t(n), 12u);
+    std::vector<TCplx_double> x(static_cast<std::size_t>(n));
+    for (std::size_t j = 0; j < x.size(); ++j)
+        x[j] = {re[j], im[j]};
+    const auto transform = [&](const std::vector<TCplx_double> &in) {
+        std::vector<TCplx_double> work = in, out(in.size());
+        OstrandRadix4::Forward(out.data(), work.data(), n, factors.data());
+        return out;
+    };
+    // Every kernel set the processor runs gives the same bits, the portable
+    // one included; so does the windowing done as the first pass reads the
+    // block, against the products formed first.
+    const std::vector<double> window = RandomVector(2 * std::size_t(n), 13u);
+    std::vector<double> u(2 * std::size_t(n));
+    std::vector<TCplx_double> products(x.size());
+    for (std::size_t j = 0; j < x.size(); ++j) {
+        u[2 * j] = re[j];
+        u[2 * j + 1] = im[j];
+        products[j] = {re[j] * window[2 * j], im[j] * window[2 * j + 1]};
+    }
+    const std::vector<TCplx_double> fast = transform(x);
+    const std::vector<TCplx_double> windowed = transform(products);
+    for (Ostrand::TKernel kernel : Kernels()) {
+        Ostrand::UseKernel(kernel);
+        const std::vector<TCplx_double> got = transform(x);
+        std::vector<TCplx_double> work(x.size()), out(x.size());
+        OstrandRadix4::ForwardWindowed(out.data(), work.data(), n, factors.data(), u.data(), window.data());
+        Ostrand::UseKernel(Ostrand::BestKernel());
+        QVERIFY2(std::memcmp(got.data(), fast.data(), fast.size() * sizeof(TCplx_double)) == 0,
+                 qPrintable(QString("kernel %1").arg(int(kernel))));
+        QVERIFY2(std::memcmp(out.data(), windowed.data(), out.size() * sizeof(TCplx_double)) == 0,
+                 qPrintable(QString("windowed, kernel %1").arg(int(kernel))));
+    }
+
+    long double worst = 0;
+    if (n <= 4096) {
+        for (int m = 0; m < n; ++m) {
+            long double sr = 0, si = 0;
+            for (int j = 0; j < n; ++j) {
+                const long double angle = -2 * kPi * (long double)((long long)j * m % n) / (long double)n;
+                const long double c = std::cos(angle), s = std::sin(angle);
+                sr += re[std::size_t(j)] * c - im[std::size_t(j)] * s;
+                si += re[std::size_t(j)] * s + im[std::size_t(j)] * c;
+            }
+            worst = std::max({worst, std::fabs(sr - fast[std::size_t(m)].re), std::fabs(si - fast[std::size_t(m)].im)});
+        }
+        // About sqrt(n) log2(n) roundings of terms up to sqrt(2 n).
+        QVERIFY2(worst <= 1e-15L * n, qPrintable(QString::number(double(worst))));
+    } else {
+        const std::vector<TCplx_double> twice = transform(fast);
+        for (int s = 0; s < n; ++s) {
+            const TCplx_double &want = x[std::size_t((n - s) % n)];
+            worst = std::max({worst, std::fabs((long double)twice[std::size_t(s)].re / n - want.re),
+                              std::fabs((long double)twice[std::size_t(s)].im / n - want.im)});
+        }
+        QVERIFY2(worst <= 1e-14L, qPrintable(QString::number(double(worst))));
+    }
 }
 
 void TstResamplerStage::createRefusesWhatEnginesCannotRun_data()

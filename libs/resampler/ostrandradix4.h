@@ -1,0 +1,46 @@
+#pragma once
+
+#include "ostrand_global.h"
+#include "tcplx_double.h"
+
+#include <cstddef>
+
+// The forward transform of the FFT stages' blocks, radix 4 (one radix-2 pass
+// last where log2 n is odd), self-sorting (Stockham): input and output in
+// natural order,
+//
+//   dst[m] = sum_j src[j] * exp(-2*pi*i*j*m/n)      (unscaled).
+//
+// A pass of radix 4 costs three complex products and eight sums per four
+// elements, where two radix-2 passes cost four products and eight sums and
+// read and write the block twice. The vector kernels (two or four complex
+// values per vector) run exactly the portable kernel's operations on every
+// element, without fused multiply-adds, so all give the same bits.
+namespace OstrandRadix4 {
+
+// Number of TCplx_double the factors for sizes up to n take (n a power of
+// two).
+OSTRAND_EXPORT std::size_t FactorCount(int n);
+
+// Fills the factors for every power of two up to n from roots[k] =
+// exp(-2 pi i k / (2 n)), k < n (so they are as exact as those, and no sine
+// is taken again).
+OSTRAND_EXPORT void MakeFactors(int n, const TCplx_double *roots, TCplx_double *factors);
+
+// Forward transform of n elements (a power of two, at most the size the
+// factors were made for) of src into dst, with the kernel set that
+// Ostrand::UseKernel chose (the processor's best unless a test chose). src
+// is work space and is overwritten; dst and src must not overlap.
+OSTRAND_EXPORT void Forward(TCplx_double *dst, TCplx_double *src, int n, const TCplx_double *factors);
+
+// Forward of the n complex values (u[2 t] w[2 t], u[2 t + 1] w[2 t + 1]),
+// t < n, into dst (work: n elements of space): the same bits as forming
+// them in work first, without the pass over memory that takes.
+OSTRAND_EXPORT void ForwardWindowed(TCplx_double *dst, TCplx_double *work, int n, const TCplx_double *factors,
+                                    const double *u, const double *w);
+
+// The kernel Forward takes, which the FFT stages' other vector loops follow:
+// 0 portable, 1 two complex values (AVX2 and FMA), 2 four (AVX-512).
+OSTRAND_EXPORT int KernelWidth();
+
+} // namespace OstrandRadix4
