@@ -351,14 +351,16 @@ bool Ostrand::DesignRows()
 
 // G = Re(FP(Mask)) / n, laid out as L rows of stride-L samples, each long
 // enough for any start inside the transform plus a whole block of input
-// samples (so no index wraps in the sums).
+// samples (so no index wraps in the sums), behind S zeros.
 bool Ostrand::DesignDirect()
 {
     const std::uint32_t n = std::uint32_t(Params.CoeffsLen);
     const std::uint32_t L = std::uint32_t(Params.OverSample);
     const std::uint32_t terms = (n + L - 1) / L;
-    RowLen = 2 * terms + 1;
-    if (!BlockBuf.Create(n) || !SpectrumBuf.Create(n) || !Gathered.Create(terms)
+    const TDirectLayout layout = DirectLayout();
+    const std::uint32_t front = std::uint32_t(layout.S);
+    RowLen = front + 2 * terms + 1;
+    if (!BlockBuf.Create(n) || !SpectrumBuf.Create(n) || !Gathered.Create(std::uint32_t(layout.S * layout.K))
         || !PhaseRows.Create(RowLen * L))
         return false;
     for (std::uint32_t j = 0; j < n; ++j)
@@ -367,8 +369,10 @@ bool Ostrand::DesignDirect()
     const double scale = 1.0 / double(n);
     for (std::uint32_t r = 0; r < L; ++r) {
         double *row = PhaseRows.Data + std::size_t(r) * RowLen;
+        std::fill(row, row + front, 0.0);
+        row += front;
         std::uint64_t t = r % n;
-        for (std::uint32_t m = 0; m < RowLen; ++m) {
+        for (std::uint32_t m = 0; m < RowLen - front; ++m) {
             row[m] = SpectrumBuf.Data[t].re * scale;
             t = (t + L) % n;
         }

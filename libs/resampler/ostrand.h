@@ -127,9 +127,9 @@ public:
     // kernels instead of the processor's fastest (the same samples up to
     // rounding), for every stage of the process.
     static void SetPortableKernel(bool portable);
-    // Test and benchmark seam: the table stages' kernel set, at most the
-    // processor's best (KernelAvx2 and KernelAvx512 give the same samples;
-    // the transform runs its processor kernels for either).
+    // Test and benchmark seam: the stages' kernel set (table stages, FFT
+    // stages' transforms and direct sums), at most the processor's best
+    // (KernelAvx2 and KernelAvx512 give the same samples).
     enum TKernel : std::int32_t { KernelPortable = 0, KernelAvx2 = 1, KernelAvx512 = 2 };
     static void UseKernel(TKernel kernel);
     static TKernel BestKernel();
@@ -150,6 +150,15 @@ private:
     std::uint64_t TransformBlocks(std::int64_t held, std::int64_t *next);
     std::uint64_t TransformBlocksAvx2(std::int64_t held, std::int64_t *next);
     std::uint64_t RunDirectBlocks(std::int64_t held, std::int64_t *next);
+    // FormDirect: how a block's outputs run in vector lanes (ostrand_fft.cpp).
+    struct TDirectLayout
+    {
+        std::int64_t S, T;   // M and L over their greatest common divisor
+        std::int64_t Terms;  // most input samples in a block
+        std::int64_t Pad;    // zeros in front of the windowed samples
+        std::int64_t K;      // length of each of the S streams of them
+    };
+    TDirectLayout DirectLayout() const;
     void ReleaseCoefficients();
 
     bool Created = false;
@@ -179,9 +188,10 @@ private:
     bool RealDesigned = false;    // FormTransform: RealTables made
     // Table stage: the table as L reversed phase rows of RowLen taps
     // (ostrand_fir.cpp). FFT stage in FormDirect: G as L rows of stride-L
-    // samples, row r holding G[(r + m L) mod n] for m = 0..RowLen-1, so that
-    // every emitted sample is one contiguous dot product with the block's
-    // windowed input samples (Gathered, ceil(n / L) of them).
+    // samples, row r holding S zeros, then G[(r + m L) mod n] for m = 0 on,
+    // so that every emitted sample is one contiguous dot product with the
+    // block's windowed input samples (Gathered, split into S streams; see
+    // TDirectLayout).
     TSmartPointerArr<double> PhaseRows;
     std::uint32_t RowLen = 0;
     // Table stage: scratch of a call, its input split into S streams
