@@ -8,6 +8,14 @@
 #include <algorithm>
 #include <limits>
 
+namespace {
+
+// Read portions from this size on (the long filters' 131072 samples) cut
+// every chain in two where the processors allow.
+constexpr int kCutPortion = 32768;
+
+} // namespace
+
 bool TConvThread::SetUpChain(TConvJob& job)
 {
     TParams& p = job.P;
@@ -193,11 +201,15 @@ bool TConvThread::SetUpChain(TConvJob& job)
 
     // The channels of a block are converted side by side, by threads made
     // once per job. The equal-rate bypass only scales: its channels stay on
-    // this thread, as does the one channel of a mono job.
+    // this thread. Blocks of the long filters hold many pieces of a chain,
+    // so there each chain may also run in two parts on two threads (a mono
+    // job too); short blocks would only hand pieces to and fro.
     const int channels = std::min(job.OutChannels, static_cast<int>(job.Converters.size()));
     job.Produced.assign(static_cast<size_t>(std::max(0, channels)), 0);
     const bool chain = channels > 0 && job.Converters.front().GetStage(0).IsCreated();
-    job.Channels.Start(job.Converters.data(), channels, chain ? TChannelThreads::ThreadsFor(channels) : 1,
+    const bool longBlocks = Portion >= kCutPortion;
+    job.Channels.Start(job.Converters.data(), channels,
+                       chain ? TChannelThreads::ThreadsFor(channels, longBlocks) : 1,
                        [this] { EnterChannelThread(); }, [this] { LeaveChannelThread(); });
     return true;
 }

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -17,6 +18,13 @@
 // made once, by Start, and wait between blocks until Stop ends them. Every
 // channel's samples are those of a serial run: each converter sees the same
 // calls in the same order, only on another thread.
+//
+// Given two threads per channel, each channel's chain is cut in two: thread
+// i runs the first stages of channel i piece by piece and hands each piece
+// over to thread C + i (C channels), which runs the rest while the next
+// piece goes through the first part. Every stage still sees the calls of a
+// serial run. The cut is where the stages' measured times of the first long
+// block balance; short blocks go through whole, on thread i.
 //
 // One thread owns the object: Start, Convert and Stop are called from it.
 class TChannelThreads
@@ -32,7 +40,8 @@ public:
     TChannelThreads& operator=(const TChannelThreads&) = delete;
 
     // converters[0 .. channels - 1], used from here until Stop. threads: how
-    // many threads convert, the caller's included, at most one per channel;
+    // many threads convert, the caller's included: two per channel cut every
+    // chain of two stages or more in two, otherwise at most one per channel;
     // 1 or less converts every channel on the caller's thread. A channel
     // thread that cannot be made leaves its channels to the others. Returns
     // once every channel thread has run the enter hook.
@@ -49,16 +58,53 @@ public:
 
     // Threads converting, the caller's included (1 before Start).
     int Threads() const { return mThreads; }
+    // Whether the chains are cut in two (two threads per channel), and the
+    // blocks since Start that went through them piece by piece.
+    bool ChainsCut() const { return mCut; }
+    int PipedBlocks() const { return mPipedBlocks; }
 
     // The threads a job of this many channels takes: one per channel, as
-    // far as the processors this process may run on go.
-    static int ThreadsFor(int channels);
+    // far as the processors this process may run on go; with cut, two per
+    // channel where processors that no other started object of this class
+    // uses are there for all of them (for blocks long enough to hold many
+    // pieces of the chain).
+    static int ThreadsFor(int channels, bool cut = false);
     // Test seam: no more threads than this (0: no limit) from the next
     // ThreadsFor on.
     static void LimitThreads(int threads);
+    // Test seams: ThreadsFor counts this many processors (0: those the
+    // process may use); chains are cut before this stage (0: where the
+    // measured times balance), from the next Start on.
+    static void AssumeProcessors(int processors);
+    static void FixCut(int stage);
 
 private:
+    // Hand-over of one channel's pieces from the thread of the first stages
+    // to the thread of the others: a ring of slots, each holding what the
+    // first stages gave for one piece.
+    struct TPipe
+    {
+        static constexpr int kSlots = 4;
+        std::unique_ptr<double[]> Storage;
+        std::uint64_t SlotSize = 0;
+        std::uint64_t Count[kSlots] = {};  // samples, or kEnd / kFailed
+        std::atomic<std::uint64_t> Pushed{0};
+        std::atomic<std::uint64_t> Popped{0};
+        std::mutex Mutex;
+        std::condition_variable Changed;
+        int Stages = 0;
+        int Cut = 0;               // first stage of the second part
+        std::uint64_t Piece = 0;   // input samples per piece
+        std::vector<double> Seconds;  // per stage, while measuring
+    };
+    enum class TMode { Whole, Measure, Piped };
+
+    bool SetUpCut();
+    void ChooseCuts();
     void ConvertShare(int share);
+    void ConvertTimed(int ch);
+    void ConvertHead(int ch);
+    void ConvertTail(int ch);
     // seen: the last block announced before the thread was made.
     void ChannelLoop(int share, std::uint64_t seen);
 
@@ -76,6 +122,13 @@ private:
     const double* const* mIn = nullptr;
     std::uint64_t mCount = 0;
     std::int32_t* mProduced = nullptr;
+    TMode mMode = TMode::Whole;
+
+    bool mCut = false;
+    int mMeasureBlocks = 0;  // long blocks still to measure before cutting
+    int mPipedBlocks = 0;
+    int mCounted = 0;  // threads this object adds to the process's busy ones
+    std::unique_ptr<TPipe[]> mPipes;
 
     std::mutex mMutex;
     std::condition_variable mWake;  // a new block, or the end

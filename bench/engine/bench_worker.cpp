@@ -1,9 +1,10 @@
 // Wall time of whole conversion jobs through the worker, against sox in the
 // same run: a long 24-bit stereo WAV to 24/44.1 FLAC, and to DSD128 DSF.
 //
-// Usage: bench_worker [minutes] [--no-dsd] [--serial] (default 10 minutes). The input is 96 kHz; while
-// the resampler has no chain for 96 kHz yet the bench says so and uses 88.2 kHz. --serial converts
-// every channel on the job's thread, without the channel threads, for comparison.
+// Usage: bench_worker [minutes] [--no-dsd] [--serial | --threads N] (default 10 minutes). The input is
+// 96 kHz; while the resampler has no chain for 96 kHz yet the bench says so and uses 88.2 kHz. --serial
+// converts every channel on the job's thread, without the channel threads, for comparison; --threads N
+// lets a job take at most N threads (2: a thread per channel, the chains whole).
 
 #include "engine/tchannelthreads.h"
 #include "engine/tconvthread.h"
@@ -83,6 +84,9 @@ int main(int argc, char** argv)
     const bool withDsd = !args.contains(QStringLiteral("--no-dsd"));
     if (args.contains(QStringLiteral("--serial")))
         TChannelThreads::LimitThreads(1);
+    const int threadsAt = args.indexOf(QStringLiteral("--threads"));
+    if (threadsAt > 0 && threadsAt + 1 < args.size())
+        TChannelThreads::LimitThreads(args.at(threadsAt + 1).toInt());
     QTemporaryDir dir;
     const QString cache = dir.filePath(QStringLiteral("cache"));
     QDir().mkpath(cache);

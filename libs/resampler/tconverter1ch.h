@@ -99,6 +99,40 @@ public:
     const Ostrand &GetStage(int k) const { return Stages[k]; }
     const Ostrand *GetStagePtr(int k) const { return StagePtr[k]; }
 
+    // The chain run in two parts on two threads, as the worker's channel
+    // threads do with long blocks: one thread runs RunStages(0, split, ...)
+    // on each piece of PieceLength() input samples in turn and hands its
+    // output over; the other runs RunStages(split, CreatedStages(), ...) on
+    // every handed-over piece (empty ones too) and TakePiece, between
+    // BeginPieces and EndPieces. Each stage then sees the calls Convert4
+    // would make, so the samples are Convert4's. Only the second thread
+    // touches the held output; each touches only its own stages.
+    struct TPieceCall
+    {
+        double *Out = nullptr;
+        std::uint64_t Limit = 0;
+        std::uint64_t Written = 0;
+    };
+    // Stages the chain has (0 for the equal-rate bypass or before Create).
+    int CreatedStages() const;
+    std::uint64_t PieceLength() const;
+    // The most samples stages 0 .. stages - 1 give for one piece.
+    std::uint64_t PieceOutputBound(int stages) const;
+    // False when Convert4 would not run the chain (not created, the bypass, a
+    // broken stream): Convert4 answers such a call itself.
+    bool BeginPieces(TPieceCall &call, double *out, std::uint64_t capacity) const;
+    // Runs stages first .. last - 1 on n samples at p; p and n then give
+    // their output (inside the last stage). False when a stage lost the
+    // block: the caller ends the call with FailPieces(true).
+    bool RunStages(int first, int last, const double *&p, std::uint64_t &n);
+    // Gain and dither of a piece the chain gave, to out or held back. False
+    // when the held output could not grow: end with FailPieces(false).
+    bool TakePiece(TPieceCall &call, const double *p, std::uint64_t n);
+    // What Convert4 returns.
+    std::int32_t EndPieces(TPieceCall &call);
+    // Breaks the stream as Convert4 does on a failure; returns -1.
+    std::int32_t FailPieces(bool stage);
+
     // Name of the chain routine Create calls for these, or null when the
     // input rate has none.
     static const char *FilterInName(std::int32_t inSampleRate, std::int32_t filterType);
@@ -111,10 +145,10 @@ private:
     void InitStagePointers();
     void ReserveStages();
     bool HoldOutput(const double *source, std::uint64_t count);
+    bool Take(TPieceCall &call, const double *p, std::uint64_t n, bool overlapping);
     void ScaleInto(double *out, const double *source, std::uint64_t count);
     std::int32_t Deliver(double *out, std::uint64_t limit, const double *fresh, std::uint64_t freshCount,
                          std::uint64_t written);
-    std::uint64_t PieceLength() const;
 
     std::int32_t Created = 0;
     TParams Params;

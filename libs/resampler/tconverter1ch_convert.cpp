@@ -95,37 +95,93 @@ std::int32_t TConverter1Ch::Convert4(double *out, std::uint64_t capacity, const 
     const std::uintptr_t outFrom = reinterpret_cast<std::uintptr_t>(out);
     const bool overlapping = outFrom < inFrom + count * sizeof(double) && inFrom < outFrom + limit * sizeof(double);
     const std::uint64_t piece = overlapping ? std::max<std::uint64_t>(count, 1) : PieceLength();
-    std::uint64_t written = 0;
+    const int stages = CreatedStages();
+    TPieceCall call;
+    call.Out = out;
+    call.Limit = limit;
     for (std::uint64_t done = 0; done < count || (count == 0 && done == 0); done += piece) {
         const double *p = in + done;
         std::uint64_t n = std::min(piece, count - done);
-        for (int k = 0; k < StageCount && Stages[k].IsCreated(); ++k) {
-            double *stageOut = nullptr;
-            n = Stages[k].OversampleFilter(&stageOut, p, n, false);
-            if (Stages[k].LastCallFailed()) {
-                // A stage that could not take its block has lost it; going on
-                // would leave a silent gap in the stream.
-                StreamBroken = true;
-                ErrorText = QStringLiteral("Resampler stage buffer: Need more memory!");
-                return -1;
-            }
-            p = stageOut;
-        }
-        if (n == 0) {
-            if (count == 0)
-                break;
-            continue;
-        }
-        if (HeldCount == 0 && !overlapping && written + n <= limit) {
-            ScaleInto(out + written, p, n);
-            written += n;
-        } else if (!HoldOutput(p, n)) {
-            StreamBroken = true;
-            ErrorText = QStringLiteral("Resampler output buffer: Need more memory!");
-            return -1;
-        }
+        if (!RunStages(0, stages, p, n))
+            return FailPieces(true);
+        if (n == 0 && count == 0)
+            break;
+        if (!Take(call, p, n, overlapping))
+            return FailPieces(false);
     }
-    return Deliver(out, limit, nullptr, 0, written);
+    return EndPieces(call);
+}
+
+int TConverter1Ch::CreatedStages() const
+{
+    if (Created == 0 || (Params.BypassEqualRates && Params.InSampleRate == Params.OutSampleRate))
+        return 0;
+    int k = 0;
+    while (k < StageCount && Stages[k].IsCreated())
+        ++k;
+    return k;
+}
+
+std::uint64_t TConverter1Ch::PieceOutputBound(int stages) const
+{
+    std::uint64_t n = PieceLength();
+    for (int k = 0; k < stages && k < StageCount && Stages[k].IsCreated(); ++k)
+        n = Stages[k].MaxOutput(n);
+    return n;
+}
+
+bool TConverter1Ch::BeginPieces(TPieceCall &call, double *out, std::uint64_t capacity) const
+{
+    call = TPieceCall();
+    if (StreamBroken || CreatedStages() == 0)
+        return false;
+    call.Out = out;
+    call.Limit = std::min(capacity, kMaxPerCall);
+    return true;
+}
+
+bool TConverter1Ch::RunStages(int first, int last, const double *&p, std::uint64_t &n)
+{
+    for (int k = first; k < last; ++k) {
+        double *stageOut = nullptr;
+        n = Stages[k].OversampleFilter(&stageOut, p, n, false);
+        // A stage that could not take its block has lost it; going on would
+        // leave a silent gap in the stream.
+        if (Stages[k].LastCallFailed())
+            return false;
+        p = stageOut;
+    }
+    return true;
+}
+
+bool TConverter1Ch::TakePiece(TPieceCall &call, const double *p, std::uint64_t n)
+{
+    return Take(call, p, n, false);
+}
+
+bool TConverter1Ch::Take(TPieceCall &call, const double *p, std::uint64_t n, bool overlapping)
+{
+    if (n == 0)
+        return true;
+    if (HeldCount == 0 && !overlapping && call.Written + n <= call.Limit) {
+        ScaleInto(call.Out + call.Written, p, n);
+        call.Written += n;
+        return true;
+    }
+    return HoldOutput(p, n);
+}
+
+std::int32_t TConverter1Ch::EndPieces(TPieceCall &call)
+{
+    return Deliver(call.Out, call.Limit, nullptr, 0, call.Written);
+}
+
+std::int32_t TConverter1Ch::FailPieces(bool stage)
+{
+    StreamBroken = true;
+    ErrorText = stage ? QStringLiteral("Resampler stage buffer: Need more memory!")
+                      : QStringLiteral("Resampler output buffer: Need more memory!");
+    return -1;
 }
 
 // Writes the held samples after the written ones, as many as fit limit, or

@@ -20,7 +20,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 using namespace workertest;
 
@@ -484,10 +486,19 @@ print(x.size, "%.4f" % worst, "%.1f" % (1000.0 * at / rate))
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("inRate");
         QTest::addColumn<int>("outRate");
-        QTest::newRow("stereo plain 44.1k to 96k") << 2 << int(TConverter1Ch::KindPlain) << 44100 << 96000;
-        QTest::newRow("stereo FP 96k to 44.1k") << 2 << int(TConverter1Ch::KindFP) << 96000 << 44100;
-        QTest::newRow("six channels Fs2 96k to 48k") << 6 << int(TConverter1Ch::KindFs2) << 96000 << 48000;
-        QTest::newRow("six channels FP 48k to 44.1k") << 6 << int(TConverter1Ch::KindFP) << 48000 << 44100;
+        // 0: as this machine gives it; a stage: every chain cut before it (two
+        // threads per channel, as on a machine with processors for them);
+        // -1: cut where the first long block's times balance.
+        QTest::addColumn<int>("cut");
+        QTest::addColumn<double>("seconds");
+        QTest::newRow("stereo plain 44.1k to 96k") << 2 << int(TConverter1Ch::KindPlain) << 44100 << 96000 << 0 << 0.4;
+        QTest::newRow("stereo FP 96k to 44.1k") << 2 << int(TConverter1Ch::KindFP) << 96000 << 44100 << 0 << 0.4;
+        QTest::newRow("six channels Fs2 96k to 48k") << 6 << int(TConverter1Ch::KindFs2) << 96000 << 48000 << 0 << 0.4;
+        QTest::newRow("six channels FP 48k to 44.1k") << 6 << int(TConverter1Ch::KindFP) << 48000 << 44100 << 0 << 0.4;
+        QTest::newRow("stereo FP 96k to 44.1k, chains cut before stage 1")
+            << 2 << int(TConverter1Ch::KindFP) << 96000 << 44100 << 1 << 0.4;
+        QTest::newRow("mono FP 96k to 44.1k, chain cut where measured")
+            << 1 << int(TConverter1Ch::KindFP) << 96000 << 44100 << -1 << 1.5;
     }
     void channelThreadsGiveSerialBits()
     {
@@ -495,14 +506,24 @@ print(x.size, "%.4f" % worst, "%.1f" % (1000.0 * at / rate))
         QFETCH(int, kind);
         QFETCH(int, inRate);
         QFETCH(int, outRate);
-        if (TChannelThreads::ThreadsFor(channels) < 2)
+        QFETCH(int, cut);
+        QFETCH(double, seconds);
+        if (cut == 0 && TChannelThreads::ThreadsFor(channels) < 2)
             QSKIP("one processor: every channel stays on the job's thread");
-        const QString in = mDir.filePath(QStringLiteral("tones_%1_%2.wav").arg(channels).arg(inRate));
+        const QString in =
+            mDir.filePath(QStringLiteral("tones_%1_%2_%3.wav").arg(channels).arg(inRate).arg(seconds));
         if (!QFileInfo::exists(in))
-            JUDGE_VERIFY(MakeChannelTones(in, inRate, channels, 0.4));
+            JUDGE_VERIFY(MakeChannelTones(in, inRate, channels, seconds));
         QByteArray sums[2];
         for (int serial = 0; serial < 2; ++serial) {
             TChannelThreads::LimitThreads(serial);
+            if (cut != 0 && !serial) {
+                TChannelThreads::AssumeProcessors(2 * channels);
+                TChannelThreads::FixCut(std::max(0, cut));
+            }
+            // Without a cut of its own a row takes what this machine gives a
+            // job of its kind: the long filters' blocks may cut the chains.
+            const int threads = TChannelThreads::ThreadsFor(channels, cut != 0 || TConverter1Ch::IsFFTKind(kind));
             const QString out = mDir.filePath(QStringLiteral("threads_%1_%2.wav").arg(QTest::currentDataTag()).arg(serial));
             TConvThread worker;
             TJobRecorder rec(&worker);
@@ -517,18 +538,125 @@ print(x.size, "%.4f" % worst, "%.1f" % (1000.0 * at / rate))
             job.OutFreq = outRate;
             job.OutBit = 64;
             job.FilterBandType = kind;
-            QVERIFY(Run(worker, job));
+            const bool ran = Run(worker, job);
             TChannelThreads::LimitThreads(0);
+            TChannelThreads::AssumeProcessors(0);
+            TChannelThreads::FixCut(0);
+            QVERIFY(ran);
             QCOMPARE(rec.EndCodes(), QList<int>{0});
             QVERIFY(worker.GetChannelThreadIds().isEmpty());
             if (serial)
                 QCOMPARE(most.load(), 0);
             else
-                QCOMPARE(most.load(), TChannelThreads::ThreadsFor(channels) - 1);
+                QCOMPARE(most.load(), threads - 1);
             QVERIFY(QFileInfo(out).size() > 100000);
             sums[serial] = Md5(out);
         }
         QCOMPARE(sums[0], sums[1]);
+    }
+
+    // Chains cut in two, each half on its own thread, give the bits and the
+    // counts of Convert4 on one thread, call by call: long blocks (handed
+    // over piece by piece), short ones and empty ones (through whole) in
+    // one stream, and a capacity that holds output back for later calls.
+    void cutChainsGiveConvert4Bits_data()
+    {
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("inRate");
+        QTest::addColumn<int>("outRate");
+        QTest::addColumn<int>("cut");          // as in channelThreadsGiveSerialBits
+        QTest::addColumn<double>("capacity");  // output room per call over the call's share
+        QTest::newRow("FP 96k to 44.1k, cut before stage 1") << 2 << int(TConverter1Ch::KindFP) << 96000 << 44100 << 1 << 4.0;
+        QTest::newRow("FP 96k to 44.1k, cut where measured") << 2 << int(TConverter1Ch::KindFP) << 96000 << 44100 << -1 << 4.0;
+        QTest::newRow("FP 96k to 44.1k, output held back") << 2 << int(TConverter1Ch::KindFP) << 96000 << 44100 << 1 << 0.6;
+        QTest::newRow("FPtrans 44.1k to 96k, cut before the last stage")
+            << 1 << int(TConverter1Ch::KindFPtrans) << 44100 << 96000 << 99 << 4.0;
+        QTest::newRow("plain 44.1k to 192k, cut before stage 2")
+            << 3 << int(TConverter1Ch::KindPlain) << 44100 << 192000 << 2 << 4.0;
+    }
+    void cutChainsGiveConvert4Bits()
+    {
+        QFETCH(int, channels);
+        QFETCH(int, kind);
+        QFETCH(int, inRate);
+        QFETCH(int, outRate);
+        QFETCH(int, cut);
+        QFETCH(double, capacity);
+        const auto make = [&](TConverter1Ch& c) {
+            TConverter1Ch::TParams p;
+            p.InSampleRate = inRate;
+            p.OutSampleRate = outRate;
+            p.InBitDepth = 64;
+            p.InFloatPoint = 1;
+            p.OutBitDepth = 64;
+            p.OutFloatPoint = 1;
+            p.FilterType = kind;
+            return c.Create(p);
+        };
+        std::vector<TConverter1Ch> serial(static_cast<size_t>(channels));
+        std::vector<TConverter1Ch> cutOnes(static_cast<size_t>(channels));
+        for (int ch = 0; ch < channels; ++ch) {
+            QVERIFY(make(serial[size_t(ch)]));
+            QVERIFY(make(cutOnes[size_t(ch)]));
+        }
+        // Calls of every kind: long ones of several pieces, a few samples,
+        // none, a piece and a half.
+        const quint64 piece = serial.front().PieceLength();
+        const std::vector<quint64> calls = {3 * piece + 17, 7, 1, 0, 2 * piece + 1, piece / 2, 4 * piece, 0, 333,
+                                            piece + piece / 2, 2 * piece + 5, 5 * piece - 3};
+        quint64 total = 0;
+        for (quint64 n : calls)
+            total += n;
+        std::vector<std::vector<double>> in(static_cast<size_t>(channels), std::vector<double>(total));
+        quint32 state = 12345;
+        for (int ch = 0; ch < channels; ++ch) {
+            for (quint64 i = 0; i < total; ++i) {
+                state = state * 1664525u + 1013904223u;
+                in[size_t(ch)][i] = 0.4 * std::sin(2 * M_PI * (300.0 + 200 * ch) * double(i) / inRate)
+                                    + (double(state) / 4294967296.0 - 0.5) * 0.05;
+            }
+        }
+        TChannelThreads::AssumeProcessors(2 * channels);
+        TChannelThreads::FixCut(std::max(0, cut));
+        TChannelThreads threads;
+        threads.Start(cutOnes.data(), channels, TChannelThreads::ThreadsFor(channels, true));
+        TChannelThreads::AssumeProcessors(0);
+        TChannelThreads::FixCut(0);
+        QCOMPARE(threads.Threads(), 2 * channels);
+        QVERIFY(threads.ChainsCut());
+        const double ratio = double(outRate) / inRate * (kind == TConverter1Ch::KindFPtrans ? 55.0 / 54.0 : 1.0);
+        const quint64 most = static_cast<quint64>(capacity * ratio * double(*std::max_element(calls.begin(), calls.end())));
+        std::vector<std::vector<double>> want(static_cast<size_t>(channels), std::vector<double>(most));
+        std::vector<std::vector<double>> got(static_cast<size_t>(channels), std::vector<double>(most));
+        quint64 at = 0;
+        for (size_t call = 0; call < calls.size(); ++call) {
+            const quint64 n = calls[call];
+            const quint64 room = static_cast<quint64>(capacity * ratio * double(std::max<quint64>(n, 1000)));
+            std::vector<double*> outs(static_cast<size_t>(channels));
+            std::vector<const double*> ins(static_cast<size_t>(channels));
+            std::vector<std::int32_t> produced(static_cast<size_t>(channels), -2);
+            for (int ch = 0; ch < channels; ++ch) {
+                outs[size_t(ch)] = got[size_t(ch)].data();
+                ins[size_t(ch)] = in[size_t(ch)].data() + at;
+            }
+            threads.Convert(outs.data(), room, ins.data(), n, produced.data());
+            for (int ch = 0; ch < channels; ++ch) {
+                const std::int32_t expected =
+                    serial[size_t(ch)].Convert4(want[size_t(ch)].data(), room, ins[size_t(ch)], n);
+                QVERIFY2(expected >= 0, "the serial run failed");
+                QCOMPARE(produced[size_t(ch)], expected);
+                QVERIFY2(std::memcmp(want[size_t(ch)].data(), got[size_t(ch)].data(),
+                                     size_t(expected) * sizeof(double)) == 0,
+                         qPrintable(QStringLiteral("call %1, channel %2").arg(call).arg(ch)));
+                QCOMPARE(cutOnes[size_t(ch)].HeldOutputCount(), serial[size_t(ch)].HeldOutputCount());
+            }
+            at += n;
+        }
+        // The first long call of a measuring row is timed, whole.
+        QCOMPARE(threads.PipedBlocks(), cut < 0 ? 4 : 5);
+        threads.Stop();
+        QCOMPARE(threads.Threads(), 1);
     }
 
     // Paused, the job's channel threads sleep; stopped in the middle of the
@@ -555,10 +683,12 @@ print(x.size, "%.4f" % worst, "%.1f" % (1000.0 * at / rate))
         TConvThread::TParams job = Job(in, out, mCache);
         job.OutFreq = 44100;
         job.FilterBandType = TConverter1Ch::KindFP;
+        // Counted before the job: its own threads then are busy ones.
+        const int threads = TChannelThreads::ThreadsFor(6, true);
         QVERIFY(worker.Create(&job));
         QTRY_VERIFY_WITH_TIMEOUT(paused.load(), 20000);
         const QList<qint64> ids = worker.GetChannelThreadIds();
-        QCOMPARE(ids.size(), TChannelThreads::ThreadsFor(6) - 1);
+        QCOMPARE(ids.size(), threads - 1);
         const auto asleep = [&ids] {
             for (qint64 tid : ids)
                 if (ThreadState(tid) != 'S')
