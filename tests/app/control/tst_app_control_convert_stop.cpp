@@ -37,11 +37,15 @@ namespace {
 int HeldExtractor(int argc, char** argv)
 {
     const QString latch = qEnvironmentVariable("TARNWELL_FAKE_LATCH");
-    QFile reached(latch + QStringLiteral(".reached"));
+    // Written aside and renamed: the test reads the id as soon as the name
+    // appears, which could otherwise be before the id is in it.
+    QFile reached(latch + QStringLiteral(".reached.part"));
     if (latch.isEmpty() || !reached.open(QIODevice::WriteOnly))
         return 2;
     reached.write(QByteArray::number(QCoreApplication::applicationPid()));
     reached.close();
+    if (!QFile::rename(reached.fileName(), latch + QStringLiteral(".reached")))
+        return 2;
     QDeadlineTimer giveUp(60000);
     while (!QFileInfo::exists(latch) && !giveUp.hasExpired())
         QThread::msleep(20);
