@@ -397,11 +397,25 @@ bool Ostrand::DesignRealTransform()
         || !RadixFactors.Create(std::uint32_t(OstrandRadix4::FactorCount(int(half)))))
         return false;
     double *factors = RealTables.Data;
+    // The first eighth of the turn from long-double sine and cosine, the
+    // rest by the exact symmetries of a quarter turn (a sine or cosine taken
+    // is a slow call, and a stage's first block made n / 2 of each).
     const long double step = 2.0L * 3.141592653589793238462643383279502884L / (long double)n;
+    const std::uint32_t eighth = n / 8, quarter = n / 4;
     for (std::uint32_t k = 0; k < half; ++k) {
-        const long double angle = step * (long double)k;
-        factors[2 * k] = double(std::cos(angle));
-        factors[2 * k + 1] = double(-std::sin(angle));
+        if (k <= eighth) {
+            const long double angle = step * (long double)k;
+            factors[2 * k] = double(std::cos(angle));
+            factors[2 * k + 1] = double(-std::sin(angle));
+        } else if (k <= quarter) {
+            const std::uint32_t j = quarter - k;  // angle pi/2 - that of j
+            factors[2 * k] = -factors[2 * j + 1];
+            factors[2 * k + 1] = -factors[2 * j];
+        } else {
+            const std::uint32_t j = k - quarter;  // angle pi/2 + that of j
+            factors[2 * k] = factors[2 * j + 1];
+            factors[2 * k + 1] = -factors[2 * j];
+        }
     }
     OstrandRadix4::MakeFactors(int(half), reinterpret_cast<const TCplx_double *>(factors), RadixFactors.Data);
     double *even = RealTables.Data + n;
