@@ -67,6 +67,9 @@ public:
     bool AppendID3Data(QList<QString>* errs);
     bool GetSigmaDeltaMod(TSigmaDeltaMod& out);
     bool SetSigmaDeltaMod(TSigmaDeltaMod& in);
+    // Threads for the modulator's channels (see TSigmaDeltaMod); not owned,
+    // used by WriteData and CloseFile.
+    void SetChannelRunner(TSigmaDeltaMod::TChannelRunner* runner) { mSigmaDeltaMod.SetChannelRunner(runner); }
     // Replaces the tag of an existing DSF file in place. Refuses, leaving the
     // file untouched, a header that is not DSF or whose metadata offset lies
     // inside the sample data or past the end of the file. The new tag goes

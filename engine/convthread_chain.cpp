@@ -211,5 +211,8 @@ bool TConvThread::SetUpChain(TConvJob& job)
     job.Channels.Start(job.Converters.data(), channels,
                        chain ? TChannelThreads::ThreadsFor(channels, longBlocks) : 1,
                        [this] { EnterChannelThread(); }, [this] { LeaveChannelThread(); });
+    // The DSD writer's modulator runs its channels on the same threads.
+    if (auto* dsf = qobject_cast<TDSFFileWork*>(job.Out))
+        dsf->SetChannelRunner(&job.Channels);
     return true;
 }

@@ -275,8 +275,26 @@ void TChannelThreads::Convert(double* const* out, std::uint64_t capacity, const 
         if (mMode == TMode::Piped)
             ++mPipedBlocks;
     }
+    RunShares();
+    if (mMode == TMode::Measure && --mMeasureBlocks == 0)
+        ChooseCuts();
+}
+
+void TChannelThreads::Run(int tasks, void (*task)(void* context, int index), void* context)
+{
+    mMode = TMode::Tasks;
+    mTask = task;
+    mTaskContext = context;
+    mTasks = std::max(0, tasks);
+    RunShares();
+    mMode = TMode::Whole;
+}
+
+void TChannelThreads::RunShares()
+{
     if (mWorkers.empty()) {
-        ConvertShare(0);
+        for (int share = 0; share < mThreads; ++share)
+            ConvertShare(share);
         return;
     }
     mPending.store(int(mWorkers.size()), std::memory_order_relaxed);
@@ -293,12 +311,15 @@ void TChannelThreads::Convert(double* const* out, std::uint64_t capacity, const 
         std::unique_lock<std::mutex> lock(mMutex);
         mDone.wait(lock, finished);
     }
-    if (mMode == TMode::Measure && --mMeasureBlocks == 0)
-        ChooseCuts();
 }
 
 void TChannelThreads::ConvertShare(int share)
 {
+    if (mMode == TMode::Tasks) {
+        for (int i = share; i < mTasks; i += mThreads)
+            mTask(mTaskContext, i);
+        return;
+    }
     if (!mCut) {
         for (int ch = share; ch < mChannels; ch += mThreads)
             mProduced[ch] = mConverters[ch].Convert4(mOut[ch], mCapacity, mIn[ch], mCount);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tconverter1ch.h"
+#include "tsigmadeltamod.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -26,8 +27,12 @@
 // serial run. The cut is where the stages' measured times of the first long
 // block balance; short blocks go through whole, on thread i.
 //
-// One thread owns the object: Start, Convert and Stop are called from it.
-class TChannelThreads
+// The same threads run other per-channel work of a block between blocks
+// (the DSD modulator's channels, as its TChannelRunner).
+//
+// One thread owns the object: Start, Convert, Run and Stop are called from
+// it.
+class TChannelThreads : public TSigmaDeltaMod::TChannelRunner
 {
 public:
     // Runs in each channel thread as it starts and again as it is about to
@@ -52,6 +57,11 @@ public:
     // channel is done, whatever any of them returned.
     void Convert(double* const* out, std::uint64_t capacity, const double* const* in, std::uint64_t count,
                  std::int32_t* produced);
+    // TChannelRunner: tasks spread over the threads as channels are (task
+    // i on thread i mod Threads()); after Stop all on the caller's thread.
+    int Width() const override { return mThreads; }
+    void Run(int tasks, void (*task)(void* context, int index), void* context) override;
+
     // Ends and joins the channel threads (each runs the leave hook first).
     // The converters are free again; Start may follow.
     void Stop();
@@ -97,9 +107,12 @@ private:
         std::uint64_t Piece = 0;   // input samples per piece
         std::vector<double> Seconds;  // per stage, while measuring
     };
-    enum class TMode { Whole, Measure, Piped };
+    enum class TMode { Whole, Measure, Piped, Tasks };
 
     bool SetUpCut();
+    // Hands the block (or the tasks) to the channel threads, does share 0
+    // and waits for the others.
+    void RunShares();
     void ChooseCuts();
     void ConvertShare(int share);
     void ConvertTimed(int ch);
@@ -123,6 +136,9 @@ private:
     std::uint64_t mCount = 0;
     std::int32_t* mProduced = nullptr;
     TMode mMode = TMode::Whole;
+    void (*mTask)(void*, int) = nullptr;
+    void* mTaskContext = nullptr;
+    int mTasks = 0;
 
     bool mCut = false;
     int mMeasureBlocks = 0;  // long blocks still to measure before cutting

@@ -42,7 +42,8 @@ public:
     // no conversion can run (see TSigmaDeltaMod::OutputBytesNeeded).
     long long OutputBytesNeeded(int count) const;
 
-    int PCMMultiBitToPCMOneBit(unsigned char *out, int outLen, double **in, short channels, int count);
+    int PCMMultiBitToPCMOneBit(unsigned char *out, int outLen, double **in, short channels, int count,
+                               TSigmaDeltaMod::TChannelRunner *runner = nullptr);
     int OneBitToOneBit(unsigned char *out, int outLen, double **in, short channels, int count);
 
     static double Convert_dB(double x);
@@ -75,4 +76,9 @@ private:
     long long BytesNeeded(int position, long long samples) const;
     bool ReserveStores(long long samples);
     void MoveLeftoverToFront(int total, int modulated);
+
+    struct TChannelWork;
+    void GuardChannel(unsigned j, const double *x, int count);
+    void RunChannels(const TChannelWork &work, unsigned first, unsigned last);
+    static void RunChannelTask(void *context, int index);
 };

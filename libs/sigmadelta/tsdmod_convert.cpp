@@ -1,8 +1,10 @@
 #include "tsdmod.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -114,14 +116,22 @@ void ModulateLanes(const TLoopRun &run, std::size_t first)
     }
 }
 
+// Channels first .. last - 1, two at a time.
 template <bool EightStates>
-void ModulateAll(const TLoopRun &run)
+void ModulateRange(const TLoopRun &run, std::size_t first, std::size_t last)
 {
-    std::size_t first = 0;
-    for (; first + 2 <= run.Channels; first += 2)
+    for (; first + 2 <= last; first += 2)
         ModulateLanes<2, EightStates>(run, first);
-    if (first < run.Channels)
+    if (first < last)
         ModulateLanes<1, EightStates>(run, first);
+}
+
+void Modulate(const TLoopRun &run, bool eightStates, std::size_t first, std::size_t last)
+{
+    if (eightStates)
+        ModulateRange<true>(run, first, last);
+    else
+        ModulateRange<false>(run, first, last);
 }
 
 // Clipping that also maps NaN to silence: one NaN would otherwise poison the
@@ -196,7 +206,81 @@ bool TSDMod::StateArraysReady() const
     return mOverloadCounters.Size >= mChannels && mCurrentBytes.Size >= mChannels;
 }
 
-int TSDMod::PCMMultiBitToPCMOneBit(unsigned char *out, int outLen, double **in, short channels, int count)
+// One conversion as its channel tasks see it.
+struct TSDMod::TChannelWork
+{
+    TSDMod *Mod = nullptr;
+    double **In = nullptr;
+    int Count = 0;
+    unsigned char *Out = nullptr;
+    int Position = 0;
+    int Bytes = 0;
+    bool EightStates = false;
+    int Tasks = 1;
+    TLoopRun Run{};
+};
+
+// Scaling and overload guard of channel j's new samples.
+void TSDMod::GuardChannel(unsigned j, const double *x, int count)
+{
+    const double inputScale = (mSampleRate == 2822400 || mSampleRate == 45158400) ? 2.0 * mThreshold : 2.0;
+    static const double attenuation = Convert_dB(-0.5);
+    long long &counter = mOverloadCounters.Data[j];
+    if (count == 0) {
+        // A call without new samples counts as quiet.
+        if (counter > LLONG_MIN)
+            --counter;
+        return;
+    }
+    double *row = mInput.Data[j] + mLeftover;
+    double sum = 0.0;
+    for (int k = 0; k < count; ++k) {
+        const double clipped = ClipUnit(x[k]);
+        row[k] = inputScale * clipped;
+        sum += std::fabs(clipped);
+    }
+    if (sum / count > LoudMean) {
+        if (counter < 0) {
+            counter = 1;
+        } else {
+            if (counter >= LoudCallsAllowed) {
+                for (int k = 0; k < count; ++k)
+                    row[k] = row[k] * attenuation;
+            }
+            if (counter < LLONG_MAX)
+                ++counter;
+        }
+    } else if (counter > LLONG_MIN) {
+        --counter;
+    }
+}
+
+// Channels first .. last - 1 of one conversion: guard, the unfinished group
+// re-emitted, the loop.
+void TSDMod::RunChannels(const TChannelWork &work, unsigned first, unsigned last)
+{
+    const std::size_t blockSize = mBlockSize;
+    for (unsigned j = first; j < last; ++j) {
+        GuardChannel(j, work.Count > 0 ? work.In[j] : nullptr, work.Count);
+        if (work.Position > 0)
+            std::memcpy(work.Out + j * blockSize, mPartialBlock.Data + j * blockSize, std::size_t(work.Position));
+    }
+    if (work.Bytes > 0)
+        Modulate(work.Run, work.EightStates, first, last);
+}
+
+// Task i of Tasks: an equal share of the channels, in order.
+void TSDMod::RunChannelTask(void *context, int index)
+{
+    const TChannelWork &work = *static_cast<const TChannelWork *>(context);
+    const unsigned channels = work.Mod->mChannels;
+    const unsigned first = unsigned(std::uint64_t(channels) * unsigned(index) / unsigned(work.Tasks));
+    const unsigned last = unsigned(std::uint64_t(channels) * unsigned(index + 1) / unsigned(work.Tasks));
+    work.Mod->RunChannels(work, first, last);
+}
+
+int TSDMod::PCMMultiBitToPCMOneBit(unsigned char *out, int outLen, double **in, short channels, int count,
+                                   TSigmaDeltaMod::TChannelRunner *runner)
 {
     if (!mCreated || mChannels == 0 || channels != mChannels || !IsValidSampleRate(mSampleRate)
         || !StateArraysReady())
@@ -219,49 +303,19 @@ int TSDMod::PCMMultiBitToPCMOneBit(unsigned char *out, int outLen, double **in, 
     if (!ReserveStores(total))
         return 0;
 
-    // Scaling and overload guard, channel by channel.
-    const double inputScale = (mSampleRate == 2822400 || mSampleRate == 45158400) ? 2.0 * mThreshold : 2.0;
-    static const double attenuation = Convert_dB(-0.5);
-    for (unsigned j = 0; j < mChannels; ++j) {
-        long long &counter = mOverloadCounters.Data[j];
-        if (count == 0) {
-            // A call without new samples counts as quiet.
-            if (counter > LLONG_MIN)
-                --counter;
-            continue;
-        }
-        double *row = mInput.Data[j] + mLeftover;
-        const double *x = in[j];
-        double sum = 0.0;
-        for (int k = 0; k < count; ++k) {
-            const double clipped = ClipUnit(x[k]);
-            row[k] = inputScale * clipped;
-            sum += std::fabs(clipped);
-        }
-        if (sum / count > LoudMean) {
-            if (counter < 0) {
-                counter = 1;
-            } else {
-                if (counter >= LoudCallsAllowed) {
-                    for (int k = 0; k < count; ++k)
-                        row[k] = row[k] * attenuation;
-                }
-                if (counter < LLONG_MAX)
-                    ++counter;
-            }
-        } else if (counter > LLONG_MIN) {
-            --counter;
-        }
-    }
-
     mPosInBlock = position;
     const std::size_t blockSize = mBlockSize;
-    for (unsigned j = 0; j < mChannels && position > 0; ++j)
-        std::memcpy(out + j * blockSize, mPartialBlock.Data + j * blockSize, std::size_t(position));
-
     const int bytes = total / 8;
+    TChannelWork work;
+    work.Mod = this;
+    work.In = in;
+    work.Count = count;
+    work.Out = out;
+    work.Position = position;
+    work.Bytes = bytes;
+    work.EightStates = mSampleRate == 2822400;
+    TLoopRun &run = work.Run;
     if (bytes > 0) {
-        TLoopRun run;
         run.C = mC;
         run.D = mD;
         run.K = mDelta / (mThreshold * Convert_dB(-mGain));
@@ -275,11 +329,15 @@ int TSDMod::PCMMultiBitToPCMOneBit(unsigned char *out, int outLen, double **in, 
         run.Channels = mChannels;
         run.Position = std::size_t(position);
         run.Bytes = bytes;
-        if (mSampleRate == 2822400)
-            ModulateAll<true>(run);
-        else
-            ModulateAll<false>(run);
     }
+    // Every channel's scaling, unfinished group and loop touch only its own
+    // rows, state and bytes, so channels may run on different threads.
+    const int width = runner && mChannels >= 2 ? std::min<int>(runner->Width(), mChannels) : 1;
+    work.Tasks = std::max(1, width);
+    if (work.Tasks > 1)
+        runner->Run(work.Tasks, &TSDMod::RunChannelTask, &work);
+    else
+        RunChannels(work, 0, mChannels);
     const long long reached = static_cast<long long>(position) + bytes;
     mPosInBlock = int(reached % mBlockSize);
     MoveLeftoverToFront(total, bytes * 8);

@@ -120,7 +120,7 @@ int TSigmaDeltaMod::MultiBitToOneBit(unsigned char *out, unsigned outLen, double
     if (!mEngine || count > unsigned(INT_MAX))
         return 0;
     const int length = outLen > unsigned(INT_MAX) ? INT_MAX : int(outLen);
-    return mEngine->PCMMultiBitToPCMOneBit(out, length, in, static_cast<short>(channels), int(count));
+    return mEngine->PCMMultiBitToPCMOneBit(out, length, in, static_cast<short>(channels), int(count), mRunner);
 }
 
 int TSigmaDeltaMod::OneBitToOneBit(unsigned char *out, unsigned outLen, double **in,

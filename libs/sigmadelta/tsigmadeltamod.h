@@ -49,6 +49,20 @@ public:
     // and left alone by assignment.
     QString Label;
 
+    // Spreads a conversion's channels over threads: Run calls
+    // task(context, i) once for every i from 0 to tasks - 1, several at once
+    // on threads of its own, and returns when all have returned. Width: the
+    // threads it runs tasks on, the caller's included.
+    class TChannelRunner
+    {
+    public:
+        virtual int Width() const = 0;
+        virtual void Run(int tasks, void (*task)(void *context, int index), void *context) = 0;
+
+    protected:
+        ~TChannelRunner() = default;
+    };
+
     TSigmaDeltaMod();
     TSigmaDeltaMod(const TSigmaDeltaMod &other);
     TSigmaDeltaMod &operator=(const TSigmaDeltaMod &other);
@@ -105,8 +119,14 @@ public:
     static double GetLevel0dB();
     static double GetAmp();
 
+    // MultiBitToOneBit modulates the channels on the runner's threads (null:
+    // all on the calling thread), with the same bits. Not owned; a copy
+    // starts without one and an assignment keeps its own.
+    void SetChannelRunner(TChannelRunner *runner) { mRunner = runner; }
+
 private:
     TSDMod *mEngine = nullptr;  // owning; null only after Destroy or a failed allocation
+    TChannelRunner *mRunner = nullptr;
 
     void Init();
 };

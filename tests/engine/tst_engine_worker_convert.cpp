@@ -491,14 +491,16 @@ print(x.size, "%.4f" % worst, "%.1f" % (1000.0 * at / rate))
         // -1: cut where the first long block's times balance.
         QTest::addColumn<int>("cut");
         QTest::addColumn<double>("seconds");
-        QTest::newRow("stereo plain 44.1k to 96k") << 2 << int(TConverter1Ch::KindPlain) << 44100 << 96000 << 0 << 0.4;
-        QTest::newRow("stereo FP 96k to 44.1k") << 2 << int(TConverter1Ch::KindFP) << 96000 << 44100 << 0 << 0.4;
-        QTest::newRow("six channels Fs2 96k to 48k") << 6 << int(TConverter1Ch::KindFs2) << 96000 << 48000 << 0 << 0.4;
-        QTest::newRow("six channels FP 48k to 44.1k") << 6 << int(TConverter1Ch::KindFP) << 48000 << 44100 << 0 << 0.4;
+        QTest::addColumn<int>("outBit");  // 1: DSF, the modulator's channels on the threads too
+        QTest::newRow("stereo plain 44.1k to 96k") << 2 << int(TConverter1Ch::KindPlain) << 44100 << 96000 << 0 << 0.4 << 64;
+        QTest::newRow("stereo FP 96k to 44.1k") << 2 << int(TConverter1Ch::KindFP) << 96000 << 44100 << 0 << 0.4 << 64;
+        QTest::newRow("six channels Fs2 96k to 48k") << 6 << int(TConverter1Ch::KindFs2) << 96000 << 48000 << 0 << 0.4 << 64;
+        QTest::newRow("six channels FP 48k to 44.1k") << 6 << int(TConverter1Ch::KindFP) << 48000 << 44100 << 0 << 0.4 << 64;
         QTest::newRow("stereo FP 96k to 44.1k, chains cut before stage 1")
-            << 2 << int(TConverter1Ch::KindFP) << 96000 << 44100 << 1 << 0.4;
+            << 2 << int(TConverter1Ch::KindFP) << 96000 << 44100 << 1 << 0.4 << 64;
         QTest::newRow("mono FP 96k to 44.1k, chain cut where measured")
-            << 1 << int(TConverter1Ch::KindFP) << 96000 << 44100 << -1 << 1.5;
+            << 1 << int(TConverter1Ch::KindFP) << 96000 << 44100 << -1 << 1.5 << 64;
+        QTest::newRow("stereo plain 44.1k to DSD128") << 2 << int(TConverter1Ch::KindPlain) << 44100 << 5644800 << 0 << 0.4 << 1;
     }
     void channelThreadsGiveSerialBits()
     {
@@ -508,6 +510,7 @@ print(x.size, "%.4f" % worst, "%.1f" % (1000.0 * at / rate))
         QFETCH(int, outRate);
         QFETCH(int, cut);
         QFETCH(double, seconds);
+        QFETCH(int, outBit);
         if (cut == 0 && TChannelThreads::ThreadsFor(channels) < 2)
             QSKIP("one processor: every channel stays on the job's thread");
         const QString in =
@@ -524,7 +527,10 @@ print(x.size, "%.4f" % worst, "%.1f" % (1000.0 * at / rate))
             // Without a cut of its own a row takes what this machine gives a
             // job of its kind: the long filters' blocks may cut the chains.
             const int threads = TChannelThreads::ThreadsFor(channels, cut != 0 || TConverter1Ch::IsFFTKind(kind));
-            const QString out = mDir.filePath(QStringLiteral("threads_%1_%2.wav").arg(QTest::currentDataTag()).arg(serial));
+            const QString out = mDir.filePath(QStringLiteral("threads_%1_%2.%3")
+                                                  .arg(QTest::currentDataTag())
+                                                  .arg(serial)
+                                                  .arg(outBit == 1 ? QStringLiteral("dsf") : QStringLiteral("wav")));
             TConvThread worker;
             TJobRecorder rec(&worker);
             std::atomic<int> most{0};
@@ -536,7 +542,7 @@ print(x.size, "%.4f" % worst, "%.1f" % (1000.0 * at / rate))
                     Qt::DirectConnection);
             TConvThread::TParams job = Job(in, out, mCache);
             job.OutFreq = outRate;
-            job.OutBit = 64;
+            job.OutBit = outBit;
             job.FilterBandType = kind;
             const bool ran = Run(worker, job);
             TChannelThreads::LimitThreads(0);

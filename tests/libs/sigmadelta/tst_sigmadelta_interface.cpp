@@ -1,7 +1,7 @@
 // libPellmor through its exported class TSigmaDeltaMod: life cycle, rates,
 // the block-group layout, the carried leftover and unfinished group, output
-// buffers that are too small, copies for gapless hand-over, and inputs out of
-// range.
+// buffers that are too small, copies for gapless hand-over, inputs out of
+// range, and channels modulated on several threads.
 #include "tsigmadeltamod.h"
 
 #include <QTest>
@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -114,6 +117,38 @@ TState state(const TSigmaDeltaMod &mod)
     return {mod.GetPosInBlock(), mod.GetInputBitsCnt(), mod.GetOutputBytesCnt()};
 }
 
+// Runs each task on a thread of its own and notes the threads and calls.
+class TThreadRunner : public TSigmaDeltaMod::TChannelRunner
+{
+public:
+    explicit TThreadRunner(int width) : mWidth(width) {}
+    int Width() const override { return mWidth; }
+    void Run(int tasks, void (*task)(void *, int), void *context) override
+    {
+        ++Calls;
+        MostTasks = std::max(MostTasks, tasks);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < tasks; ++i)
+            threads.emplace_back([this, task, context, i] {
+                {
+                    std::lock_guard<std::mutex> lock(mMutex);
+                    Threads.insert(std::this_thread::get_id());
+                }
+                task(context, i);
+            });
+        for (std::thread &t : threads)
+            t.join();
+    }
+
+    int Calls = 0;
+    int MostTasks = 0;
+    std::set<std::thread::id> Threads;
+
+private:
+    int mWidth;
+    std::mutex mMutex;
+};
+
 } // namespace
 
 class TestSigmaDeltaInterface : public QObject
@@ -147,6 +182,8 @@ private slots:
     void copyOfUnusedModulatorIsNotCreated();
     void selfAssignmentKeepsStream();
     void channelCountChangeMidStream();
+    void channelRunnerGivesSameBytes_data();
+    void channelRunnerGivesSameBytes();
 };
 
 void TestSigmaDeltaInterface::notCreatedAnswersNothing()
@@ -645,6 +682,68 @@ void TestSigmaDeltaInterface::channelCountChangeMidStream()
     QVERIFY(mod.SetChannels(3));
     QCOMPARE(convert(mod, tones(3, 32768), 0, 32768, true).Groups, 1);
     QVERIFY(!mod.SetChannels(0));
+}
+
+void TestSigmaDeltaInterface::channelRunnerGivesSameBytes_data()
+{
+    QTest::addColumn<unsigned>("rate");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("loud");
+    QTest::newRow("DSD64 stereo, two threads") << 2822400u << 2 << 2 << false;
+    QTest::newRow("DSD128 stereo, four threads") << 5644800u << 2 << 4 << false;
+    QTest::newRow("DSD128 three channels, two threads") << 5644800u << 3 << 2 << false;
+    QTest::newRow("DSD256 six channels, six threads") << 11289600u << 6 << 6 << false;
+    QTest::newRow("DSD64 stereo, loud enough for the overload guard") << 2822400u << 2 << 2 << true;
+}
+
+// A modulator whose channels run on several threads writes the bytes and
+// keeps the state of one that runs them on the calling thread, call by call
+// (odd sizes leave samples over and groups unfinished; empty calls count as
+// quiet); its copy runs on the calling thread again.
+void TestSigmaDeltaInterface::channelRunnerGivesSameBytes()
+{
+    QFETCH(unsigned, rate);
+    QFETCH(int, channels);
+    QFETCH(int, width);
+    QFETCH(bool, loud);
+    const std::size_t length = 300000;
+    Signal s = tones(channels, length);
+    if (loud) {
+        // Channel 0 near full scale: its calls count as loud, past the
+        // allowed run, and get attenuated; the others stay quiet.
+        for (std::size_t n = 0; n < length; ++n)
+            s[0][n] = (n / 50) % 2 ? 0.95 : -0.95;
+    }
+    TSigmaDeltaMod plain;
+    TSigmaDeltaMod spread;
+    QVERIFY(create(plain, rate, static_cast<unsigned short>(channels)));
+    QVERIFY(create(spread, rate, static_cast<unsigned short>(channels)));
+    TThreadRunner runner(width);
+    spread.SetChannelRunner(&runner);
+    const std::size_t sizes[] = {7001, 0, 13, 4096 * 8 + 3, 1, 2500, 0, 65536};
+    std::size_t first = 0;
+    int calls = 0;
+    while (first < length) {
+        for (std::size_t size : sizes) {
+            const std::size_t count = std::min(size, length - first);
+            const TCall want = convert(plain, s, first, count, false);
+            const TCall got = convert(spread, s, first, count, false);
+            QCOMPARE(got.Groups, want.Groups);
+            QVERIFY2(got.Out == want.Out, qPrintable(QStringLiteral("call %1").arg(calls)));
+            QVERIFY(state(spread) == state(plain));
+            first += count;
+            ++calls;
+        }
+    }
+    QCOMPARE(runner.Calls, calls);
+    QCOMPARE(runner.MostTasks, std::min(width, channels));
+    QCOMPARE(int(runner.Threads.size()) >= 2, true);
+
+    TSigmaDeltaMod copy(spread);
+    const TCall want = convert(plain, s, 0, 9000, false);
+    QVERIFY(convert(copy, s, 0, 9000, false).Out == want.Out);
+    QCOMPARE(runner.Calls, calls);
 }
 
 QTEST_GUILESS_MAIN(TestSigmaDeltaInterface)
