@@ -29,9 +29,10 @@
 // what it pays per block.
 // --stages: where the time of the table kinds (linear, minimum, Fs2, Fs100)
 // goes, one channel on one thread: each stage of the chain (L, M, table
-// length N or transform size n, centred or causal) with its processor time
-// per stereo minute and its share of the chain's, each stage fed the blocks
-// its predecessor produced.
+// length N or transform size n, centred or causal, folded where mirrored
+// taps are added first) with its processor time
+// per stereo minute and its share of the chain's, the input cut into pieces
+// as the converter cuts it, each stage fed what its predecessor produced.
 // Run by hand; nothing here is a test.
 
 #include "resamplerbench.h"
@@ -245,9 +246,9 @@ int StartRuns(const std::vector<std::pair<int, int>> &pairs)
 // block of x run through them one after the other, each call timed.
 int StageRuns(const std::vector<std::pair<int, int>> &pairs, double seconds)
 {
-    std::printf("float64, one channel on one thread, %.3g s, blocks of %zu frames; s per stereo minute of each "
-                "stage, and its share of the chain\n",
-                seconds, kBlock);
+    std::printf("float64, one channel on one thread, %.3g s in the converter's pieces; s per stereo minute of "
+                "each stage, and its share of the chain\n",
+                seconds);
     for (const auto &pair : pairs) {
         const int in = pair.first, out = pair.second;
         const std::vector<double> x = DenseSignal(in, seconds * in, 1);
@@ -263,10 +264,18 @@ int StageRuns(const std::vector<std::pair<int, int>> &pairs, double seconds)
             std::vector<Ostrand> stages;
             for (int s = 0; s < TConverter1Ch::StageCount && c.GetStage(s).IsCreated(); ++s)
                 stages.push_back(c.GetStage(s));
+            // Pieces as the converter cuts them: about 32768 positions of
+            // the stage that makes the most per input sample.
+            double rate = 1, widest = 1;
+            for (const Ostrand &stage : stages) {
+                widest = std::max(widest, rate * double(stage.GetCoeffOverSample()));
+                rate = rate * double(stage.GetCoeffOverSample()) / double(stage.GetCoeffDownSample());
+            }
+            const std::size_t piece = std::max<std::size_t>(64, std::size_t(32768 / widest));
             std::vector<double> spent(stages.size(), 0.0);
-            for (std::size_t pos = 0; pos < x.size(); pos += kBlock) {
+            for (std::size_t pos = 0; pos < x.size(); pos += piece) {
                 const double *block = x.data() + pos;
-                std::uint64_t n = std::min(kBlock, x.size() - pos);
+                std::uint64_t n = std::min(piece, x.size() - pos);
                 for (std::size_t s = 0; s < stages.size() && n > 0; ++s) {
                     double *o = nullptr;
                     const double before = ThreadSeconds();
@@ -281,10 +290,11 @@ int StageRuns(const std::vector<std::pair<int, int>> &pairs, double seconds)
             std::printf("%-9d %-9d %-20s %8.3f s/min\n", in, out, k.Name, total * 2 * 60 / seconds);
             for (std::size_t s = 0; s < stages.size(); ++s) {
                 const Ostrand::TParams &sp = stages[s].GetParams();
-                std::printf("    stage %zu: L %-4llu M %-4llu %s %-6llu %-7s %8.3f s/min %5.1f %%\n", s,
+                std::printf("    stage %zu: L %-4llu M %-4llu %s %-6llu %-7s %-6s %8.3f s/min %5.1f %%\n", s,
                             (unsigned long long)sp.OverSample, (unsigned long long)sp.DownSample,
                             sp.IsFFT ? "n" : "N", (unsigned long long)sp.CoeffsLen,
-                            sp.IsFFT ? "FFT" : sp.Centred ? "centred" : "causal", spent[s] * 2 * 60 / seconds,
+                            sp.IsFFT ? "FFT" : sp.Centred ? "centred" : "causal",
+                            stages[s].IsFolded() ? "folded" : "", spent[s] * 2 * 60 / seconds,
                             total > 0 ? 100 * spent[s] / total : 0.0);
             }
             std::fflush(stdout);

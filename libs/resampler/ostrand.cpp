@@ -153,6 +153,7 @@ void Ostrand::Init()
     RealTables.Create(0);
     RadixFactors.Create(0);
     RowLen = 0;
+    RowsFolded = false;
 }
 
 void Ostrand::ReleaseCoefficients()
@@ -316,7 +317,10 @@ bool Ostrand::DesignFFT()
 
 // The table as L reversed phase rows of RowLen = ceil(N / L) entries, zeros
 // in front where a phase has fewer taps (and everywhere for phases at or
-// beyond N), and the input buffer's leading zeros (ostrand_fir.cpp). With
+// beyond N), and the input buffer's leading zeros (ostrand_fir.cpp). An
+// L = 1 table that reads the same backwards, bit for bit (every
+// linear-phase table), is folded: its row is kept whole and every output
+// adds the taps that share a coefficient first. Otherwise, with
 // S = M / gcd(L, M) above 1 (consecutive outputs of one phase lie S input
 // samples apart) each row is kept as its S interleaved sub-rows one after
 // the other, entries c, c + S, ... for c = 0..S-1, the order the kernel sums
@@ -333,7 +337,12 @@ bool Ostrand::DesignRows()
     RowLen = std::uint32_t(taps);
     if (!PhaseRows.Create(std::uint32_t(size)))
         return false;
-    const std::uint64_t S = Params.DownSample / std::gcd(L, Params.DownSample);
+    // An exact test, never a tolerance: a table folded that is not symmetric
+    // would be another filter.
+    RowsFolded = L == 1;
+    for (std::uint64_t k = 0; k < N / 2 && RowsFolded; ++k)
+        RowsFolded = std::memcmp(CoeffsBuf + k, CoeffsBuf + N - 1 - k, sizeof(double)) == 0;
+    const std::uint64_t S = RowsFolded ? 1 : Params.DownSample / std::gcd(L, Params.DownSample);
     for (std::uint64_t j = 0; j < L; ++j) {
         double *row = PhaseRows.Data + j * taps;
         for (std::uint64_t c = 0; c < S && c < taps; ++c) {
@@ -511,10 +520,23 @@ bool Ostrand::Reserve(std::uint64_t count)
         return false;
     // A table stage whose row's windows step by S > 1 input samples splits
     // the stored input into S streams of the same total length, rounded up
-    // by at most S - 1 (ostrand_fir.cpp).
+    // by at most S - 1; a folded one interleaves it for the vector lanes
+    // instead: at most outNeed outputs in lanes of W (ostrand_fir.cpp),
+    // sized for either lane width.
     const std::uint64_t S = M / std::gcd(L, M);
-    if (Params.IsFFT || S == 1)
+    if (Params.IsFFT || (S == 1 && !RowsFolded))
         return true;
+    if (RowsFolded) {
+        if (outNeed > (std::uint64_t(1) << 34) || S > (std::uint64_t(1) << 20))
+            return true;  // such calls run output by output
+        std::uint64_t lanes = 0;
+        for (const std::uint64_t W : {4, 8})
+            lanes = std::max(lanes, LaneScratch(std::int64_t(W), std::int64_t(S), std::int64_t((outNeed + W) / W),
+                                                std::int64_t(RowLen)));
+        if (lanes > std::numeric_limits<std::uint32_t>::max())
+            return true;
+        return Gathered.Create(std::uint32_t(lanes)) != nullptr;
+    }
     const std::uint64_t streams = SaturatingAdd(inNeed, S);
     if (streams > std::numeric_limits<std::uint32_t>::max())
         return true;  // such calls split nothing but run output by output
@@ -603,6 +625,7 @@ Ostrand &Ostrand::operator=(const Ostrand &other)
     OverlapLen = other.OverlapLen;
 
     RowLen = other.RowLen;
+    RowsFolded = other.RowsFolded;
     DirectDesigned = false;
     RealDesigned = false;
     if (ok && !Params.IsFFT) {

@@ -103,6 +103,9 @@ public:
 
     // Read-only views for diagnostics and tests.
     bool IsCreated() const { return Created; }
+    // Table stage: L = 1 and the table reads the same backwards, bit for
+    // bit, so each output adds the taps that share a coefficient first.
+    bool IsFolded() const { return RowsFolded; }
     const TParams &GetParams() const { return Params; }
     std::uint64_t GetInCount() const { return InCount; }
     std::int64_t GetOutPos() const { return OutPos; }
@@ -146,6 +149,8 @@ private:
     bool DesignDirect();
     bool DesignRealTransform();
     bool DesignRows();
+    static std::uint64_t LaneScratch(std::int64_t W, std::int64_t S, std::int64_t Q, std::int64_t taps);
+    bool FoldedOutputs(std::int64_t K, std::int64_t q0, std::int64_t filled);
     std::uint64_t RunTransformBlocks(std::int64_t held, std::int64_t *next);
     std::uint64_t TransformBlocks(std::int64_t held, std::int64_t *next);
     std::uint64_t TransformBlocksAvx2(std::int64_t held, std::int64_t *next);
@@ -194,8 +199,12 @@ private:
     // TDirectLayout).
     TSmartPointerArr<double> PhaseRows;
     std::uint32_t RowLen = 0;
-    // Table stage: scratch of a call, its input split into S streams
-    // (ostrand_fir.cpp); nothing in it outlives the call.
+    // Table stage: L = 1 and the table reads the same backwards, bit for
+    // bit (found at creation), so its outputs add mirrored taps first.
+    bool RowsFolded = false;
+    // Table stage: scratch of a call, its input split into S streams or,
+    // folded, interleaved for the vector lanes (ostrand_fir.cpp); nothing in
+    // it outlives the call.
     TSmartPointerArr<double> Gathered;
     // FormTransform: the factors exp(-2 pi i k / n), k < n / 2, as (re, im)
     // pairs, then the mask made even less its floor,

@@ -66,6 +66,31 @@ void PortableFirLanes(const TFirPart *parts, std::size_t partCount, std::size_t 
     }
 }
 
+double PortableFoldOne(const double *x, const double *row, std::size_t len)
+{
+    double s = 0;
+    const std::size_t half = len / 2;
+    for (std::size_t m = 0; m < half; ++m)
+        s = s + (x[m] + x[len - 1 - m]) * row[m];
+    if (len % 2)
+        s = s + x[half] * row[half];
+    return s;
+}
+
+// One lane; table stages do not interleave for it, but the kernel holds to
+// the contract of the others.
+void PortableFoldLanes(const double *x, std::size_t step, const double *row, std::size_t len, std::size_t count,
+                       double gain, double *y)
+{
+    for (std::size_t v = 0; v < count; ++v)
+        y[v] = PortableFoldOne(x + v * step, row, len) * gain;
+}
+
+void PortableInterleave(const double *x, std::size_t, std::size_t rows, double *out)
+{
+    std::copy(x, x + rows, out);
+}
+
 #if defined(OSTRAND_X86)
 
 __attribute__((target("avx2,fma"))) inline double Reduce(__m256d a, __m256d b)
@@ -246,6 +271,174 @@ __attribute__((target("avx512f,avx2,fma"))) void Avx512FirLanes(const TFirPart *
     Avx2FirLanesFrom(parts, partCount, t, count, gain, out, outStride);
 }
 
+// V vectors of interleaved lanes, v0 the first; every lane one chain of
+// fused multiply-adds in the order of FoldOne.
+template <int V>
+__attribute__((target("avx2,fma"))) inline void Avx2FoldBlock(const double *x, std::size_t step,
+                                                             const double *row, std::size_t len, std::size_t v0,
+                                                             double gain, double *y)
+{
+    __m256d acc[V];
+    for (int v = 0; v < V; ++v)
+        acc[v] = _mm256_setzero_pd();
+    const double *base = x + v0 * step * 4;
+    const std::size_t vstep = step * 4;
+    const std::size_t half = len / 2;
+    for (std::size_t m = 0; m < half; ++m) {
+        const __m256d c = _mm256_broadcast_sd(row + m);
+        const double *xm = base + m * 4;
+        const double *xe = base + (len - 1 - m) * 4;
+        for (int v = 0; v < V; ++v) {
+            const __m256d a = _mm256_add_pd(_mm256_load_pd(xm + std::size_t(v) * vstep),
+                                            _mm256_load_pd(xe + std::size_t(v) * vstep));
+            acc[v] = _mm256_fmadd_pd(a, c, acc[v]);
+        }
+    }
+    if (len % 2) {
+        const __m256d c = _mm256_broadcast_sd(row + half);
+        const double *xm = base + half * 4;
+        for (int v = 0; v < V; ++v)
+            acc[v] = _mm256_fmadd_pd(_mm256_load_pd(xm + std::size_t(v) * vstep), c, acc[v]);
+    }
+    const __m256d g = _mm256_set1_pd(gain);
+    for (int v = 0; v < V; ++v)
+        _mm256_storeu_pd(y + (v0 + std::size_t(v)) * 4, _mm256_mul_pd(acc[v], g));
+}
+
+__attribute__((target("avx2,fma"))) void Avx2FoldLanes(const double *x, std::size_t step, const double *row,
+                                                       std::size_t len, std::size_t count, double gain, double *y)
+{
+    std::size_t v = 0;
+    for (; v + 8 <= count; v += 8)
+        Avx2FoldBlock<8>(x, step, row, len, v, gain, y);
+    for (; v + 2 <= count; v += 2)
+        Avx2FoldBlock<2>(x, step, row, len, v, gain, y);
+    for (; v < count; ++v)
+        Avx2FoldBlock<1>(x, step, row, len, v, gain, y);
+}
+
+__attribute__((target("avx2,fma"))) double Avx2FoldOne(const double *x, const double *row, std::size_t len)
+{
+    double s = 0;
+    const std::size_t half = len / 2;
+    for (std::size_t m = 0; m < half; ++m)
+        s = __builtin_fma(x[m] + x[len - 1 - m], row[m], s);
+    if (len % 2)
+        s = __builtin_fma(x[half], row[half], s);
+    return s;
+}
+
+// Four rows at a time: a 4 x 4 transpose of four loads.
+__attribute__((target("avx2,fma"))) void Avx2Interleave(const double *x, std::size_t laneStride, std::size_t rows,
+                                                        double *out)
+{
+    std::size_t i = 0;
+    for (; i + 4 <= rows; i += 4) {
+        const __m256d a = _mm256_loadu_pd(x + i);
+        const __m256d b = _mm256_loadu_pd(x + laneStride + i);
+        const __m256d c = _mm256_loadu_pd(x + 2 * laneStride + i);
+        const __m256d d = _mm256_loadu_pd(x + 3 * laneStride + i);
+        const __m256d ab0 = _mm256_unpacklo_pd(a, b);  // a0 b0 a2 b2
+        const __m256d ab1 = _mm256_unpackhi_pd(a, b);  // a1 b1 a3 b3
+        const __m256d cd0 = _mm256_unpacklo_pd(c, d);
+        const __m256d cd1 = _mm256_unpackhi_pd(c, d);
+        double *o = out + i * 4;
+        _mm256_store_pd(o, _mm256_permute2f128_pd(ab0, cd0, 0x20));
+        _mm256_store_pd(o + 4, _mm256_permute2f128_pd(ab1, cd1, 0x20));
+        _mm256_store_pd(o + 8, _mm256_permute2f128_pd(ab0, cd0, 0x31));
+        _mm256_store_pd(o + 12, _mm256_permute2f128_pd(ab1, cd1, 0x31));
+    }
+    for (; i < rows; ++i)
+        for (std::size_t j = 0; j < 4; ++j)
+            out[i * 4 + j] = x[j * laneStride + i];
+}
+
+// Eight rows at a time: an 8 x 8 transpose of eight loads.
+__attribute__((target("avx512f"))) void Avx512Interleave(const double *x, std::size_t laneStride, std::size_t rows,
+                                                         double *out)
+{
+    const __m512i even = _mm512_set_epi64(14, 6, 12, 4, 10, 2, 8, 0);
+    const __m512i odd = _mm512_set_epi64(15, 7, 13, 5, 11, 3, 9, 1);
+    const __m512i lo = _mm512_set_epi64(11, 10, 3, 2, 9, 8, 1, 0);
+    const __m512i hi = _mm512_set_epi64(15, 14, 7, 6, 13, 12, 5, 4);
+    const __m512i lo2 = _mm512_set_epi64(11, 10, 9, 8, 3, 2, 1, 0);
+    const __m512i hi2 = _mm512_set_epi64(15, 14, 13, 12, 7, 6, 5, 4);
+    std::size_t i = 0;
+    for (; i + 8 <= rows; i += 8) {
+        __m512d r[8];
+        for (int j = 0; j < 8; ++j)
+            r[j] = _mm512_loadu_pd(x + std::size_t(j) * laneStride + i);
+        // Pairs of lanes, then pairs of pairs, then halves.
+        __m512d t[8];
+        for (int j = 0; j < 8; j += 2) {
+            t[j] = _mm512_permutex2var_pd(r[j], even, r[j + 1]);     // a0 b0 a2 b2 a4 b4 a6 b6
+            t[j + 1] = _mm512_permutex2var_pd(r[j], odd, r[j + 1]);  // a1 b1 a3 b3 a5 b5 a7 b7
+        }
+        __m512d u[8];
+        for (int j = 0; j < 8; j += 4)
+            for (int k = 0; k < 2; ++k) {
+                u[j + k] = _mm512_permutex2var_pd(t[j + k], lo, t[j + 2 + k]);
+                u[j + 2 + k] = _mm512_permutex2var_pd(t[j + k], hi, t[j + 2 + k]);
+            }
+        double *o = out + i * 8;
+        for (int k = 0; k < 4; ++k) {
+            _mm512_store_pd(o + 8 * (k == 0 ? 0 : k == 1 ? 1 : k == 2 ? 4 : 5),
+                            _mm512_permutex2var_pd(u[k], lo2, u[4 + k]));
+            _mm512_store_pd(o + 8 * (k == 0 ? 2 : k == 1 ? 3 : k == 2 ? 6 : 7),
+                            _mm512_permutex2var_pd(u[k], hi2, u[4 + k]));
+        }
+    }
+    for (; i < rows; ++i)
+        for (std::size_t j = 0; j < 8; ++j)
+            out[i * 8 + j] = x[j * laneStride + i];
+}
+
+// Eight lanes per vector; otherwise Avx2FoldBlock's loop, so every lane runs
+// the same chain of fused multiply-adds and gets the same bits.
+template <int V>
+__attribute__((target("avx512f"))) inline void Avx512FoldBlock(const double *x, std::size_t step,
+                                                               const double *row, std::size_t len, std::size_t v0,
+                                                               double gain, double *y)
+{
+    __m512d acc[V];
+    for (int v = 0; v < V; ++v)
+        acc[v] = _mm512_setzero_pd();
+    const double *base = x + v0 * step * 8;
+    const std::size_t vstep = step * 8;
+    const std::size_t half = len / 2;
+    for (std::size_t m = 0; m < half; ++m) {
+        const __m512d c = _mm512_set1_pd(row[m]);
+        const double *xm = base + m * 8;
+        const double *xe = base + (len - 1 - m) * 8;
+        for (int v = 0; v < V; ++v) {
+            const __m512d a = _mm512_add_pd(_mm512_load_pd(xm + std::size_t(v) * vstep),
+                                            _mm512_load_pd(xe + std::size_t(v) * vstep));
+            acc[v] = _mm512_fmadd_pd(a, c, acc[v]);
+        }
+    }
+    if (len % 2) {
+        const __m512d c = _mm512_set1_pd(row[half]);
+        const double *xm = base + half * 8;
+        for (int v = 0; v < V; ++v)
+            acc[v] = _mm512_fmadd_pd(_mm512_load_pd(xm + std::size_t(v) * vstep), c, acc[v]);
+    }
+    const __m512d g = _mm512_set1_pd(gain);
+    for (int v = 0; v < V; ++v)
+        _mm512_storeu_pd(y + (v0 + std::size_t(v)) * 8, _mm512_mul_pd(acc[v], g));
+}
+
+__attribute__((target("avx512f"))) void Avx512FoldLanes(const double *x, std::size_t step, const double *row,
+                                                        std::size_t len, std::size_t count, double gain, double *y)
+{
+    std::size_t v = 0;
+    for (; v + 12 <= count; v += 12)
+        Avx512FoldBlock<12>(x, step, row, len, v, gain, y);
+    for (; v + 2 <= count; v += 2)
+        Avx512FoldBlock<2>(x, step, row, len, v, gain, y);
+    for (; v < count; ++v)
+        Avx512FoldBlock<1>(x, step, row, len, v, gain, y);
+}
+
 bool ProcessorHasAvx2Fma()
 {
     __builtin_cpu_init();
@@ -273,6 +466,9 @@ TLevel gLevel = kBest;
 TShared4 Shared4 = PortableShared4;
 TFirLanes FirLanes = PortableFirLanes;
 TFirOne FirOne = PortableFirOne;
+TFoldLanes FoldLanes = PortableFoldLanes;
+TFoldOne FoldOne = PortableFoldOne;
+TInterleave Interleave = PortableInterleave;
 
 TLevel BestLevel()
 {
@@ -290,20 +486,34 @@ void SetLevel(TLevel level)
     Shared4 = PortableShared4;
     FirLanes = PortableFirLanes;
     FirOne = PortableFirOne;
+    FoldLanes = PortableFoldLanes;
+    FoldOne = PortableFoldOne;
+    Interleave = PortableInterleave;
 #if defined(OSTRAND_X86)
     if (gLevel >= LevelAvx2) {
         Shared4 = Avx2Shared4;
         FirLanes = Avx2FirLanes;
         FirOne = Avx2FirOne;
+        FoldLanes = Avx2FoldLanes;
+        FoldOne = Avx2FoldOne;
+        Interleave = Avx2Interleave;
     }
-    if (gLevel >= LevelAvx512)
+    if (gLevel >= LevelAvx512) {
         FirLanes = Avx512FirLanes;
+        FoldLanes = Avx512FoldLanes;
+        Interleave = Avx512Interleave;
+    }
 #endif
 }
 
 bool FastKernel()
 {
     return gLevel != LevelPortable;
+}
+
+std::size_t LaneWidth()
+{
+    return gLevel == LevelAvx512 ? 8 : gLevel == LevelAvx2 ? 4 : 1;
 }
 
 void SetPortable(bool portable)

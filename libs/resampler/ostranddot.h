@@ -49,6 +49,28 @@ using TFirOne = double (*)(const double *x, const double *row, std::size_t len, 
 extern TFirLanes FirLanes;
 extern TFirOne FirOne;
 
+// L = 1 stages whose table reads the same backwards (bit for bit): every
+// output adds each pair of taps that share a coefficient first,
+// (x[m] + x[len - 1 - m]) * row[m] for m < len / 2 in order of m, then the
+// middle tap where len is odd; half the multiply-adds. Their vector lanes
+// read the input interleaved: lane j of row i at x[i * width + j].
+//
+// y[v * width + j] = gain * that sum over x[(v * step + m) * width + j],
+// v < count; x aligned to 64 bytes.
+using TFoldLanes = void (*)(const double *x, std::size_t step, const double *row, std::size_t len,
+                            std::size_t count, double gain, double *y);
+// One output, unscaled, over contiguous x.
+using TFoldOne = double (*)(const double *x, const double *row, std::size_t len);
+// out[i * width + j] = x[j * laneStride + i], i < rows; out aligned to 64 bytes.
+using TInterleave = void (*)(const double *x, std::size_t laneStride, std::size_t rows, double *out);
+
+extern TFoldLanes FoldLanes;
+extern TFoldOne FoldOne;
+extern TInterleave Interleave;
+// The width of FoldLanes and Interleave: 8 for AVX-512, 4 for AVX2, 1 for
+// the portable kernels (table stages then run FoldOne alone).
+std::size_t LaneWidth();
+
 // The kernel sets, each needing the one before: portable C++, AVX2 with
 // FMA, and AVX-512 (eight outputs per vector in FirLanes, its other kernels
 // AVX2's). AVX-512 and AVX2 lanes run the same chains of fused

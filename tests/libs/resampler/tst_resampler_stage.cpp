@@ -161,6 +161,8 @@ private slots:
     }
     void firMatchesBruteForce_data();
     void firMatchesBruteForce();
+    void firSymmetricTablesFold_data();
+    void firSymmetricTablesFold();
     void firCentredWorkedExample();
     void fftMatchesBlockModel_data();
     void fftMatchesBlockModel();
@@ -231,6 +233,62 @@ void TstResamplerStage::firMatchesBruteForce()
     const std::vector<std::vector<std::size_t>> splits = {FixedSplit(x.size(), 1), FixedSplit(x.size(), 7),
                                                           FixedSplit(x.size(), 1000), RandomSplit(x.size(), 60, 2),
                                                           RandomSplit(x.size(), 600, 3)};
+    CheckEveryCutAndKernel(x, splits, want, scale, [&](Ostrand &stage) {
+        return stage.Create(TableParams(h, std::uint64_t(L), std::uint64_t(M), centred));
+    });
+}
+
+void TstResamplerStage::firSymmetricTablesFold_data()
+{
+    QTest::addColumn<int>("N");
+    QTest::addColumn<int>("L");
+    QTest::addColumn<int>("M");
+    QTest::addColumn<bool>("centred");
+    QTest::addColumn<int>("skewedTap");  // -1: the table reads the same backwards
+    QTest::addColumn<bool>("folded");
+    QTest::newRow("N2 1/1") << 2 << 1 << 1 << true << -1 << true;
+    QTest::newRow("N3 1/1") << 3 << 1 << 1 << true << -1 << true;
+    QTest::newRow("N266 even 1/1") << 266 << 1 << 1 << true << -1 << true;
+    QTest::newRow("N237 odd 1/1 causal") << 237 << 1 << 1 << false << -1 << true;
+    QTest::newRow("N88 even 1/2") << 88 << 1 << 2 << true << -1 << true;
+    QTest::newRow("N95 odd 1/4") << 95 << 1 << 4 << true << -1 << true;
+    QTest::newRow("N1097 odd 1/2") << 1097 << 1 << 2 << true << -1 << true;
+    QTest::newRow("N266 1/7") << 266 << 1 << 7 << true << -1 << true;
+    // One tap an ulp off its mirror: the plain sum.
+    QTest::newRow("N266 skewed 1/1") << 266 << 1 << 1 << true << 10 << false;
+    QTest::newRow("N95 skewed middle pair 1/4") << 95 << 1 << 4 << true << 46 << false;
+    // L > 1: the plain sums.
+    QTest::newRow("N229 2/1") << 229 << 2 << 1 << true << -1 << false;
+    QTest::newRow("N74 16/3") << 74 << 16 << 3 << true << -1 << false;
+}
+
+// An L = 1 table that reads the same backwards (every linear-phase table of
+// the chains), decided bit for bit, adds mirrored taps first: still within
+// 1e-12 of the model, the same bits for every cut, the processor kernels the
+// same bits as each other and the portable ones within 1e-13.
+void TstResamplerStage::firSymmetricTablesFold()
+{
+    QFETCH(int, N);
+    QFETCH(int, L);
+    QFETCH(int, M);
+    QFETCH(bool, centred);
+    QFETCH(int, skewedTap);
+    QFETCH(bool, folded);
+    std::vector<double> h = RandomVector(std::size_t(N), 23u + unsigned(N));
+    for (int k = 0; k < N / 2; ++k)
+        h[std::size_t(N - 1 - k)] = h[std::size_t(k)];
+    if (skewedTap >= 0)
+        h[std::size_t(skewedTap)] = std::nextafter(h[std::size_t(skewedTap)], 2.0);
+    const std::vector<double> x = RandomVector(1500, 9u);
+    const std::vector<long double> want = BruteForceFIR(x, h, L, M, centred);
+    const long double scale = MaxAbs(want) + 1;
+    {
+        Ostrand stage;
+        QVERIFY(stage.Create(TableParams(h, std::uint64_t(L), std::uint64_t(M), centred)));
+        QCOMPARE(stage.IsFolded(), folded);
+    }
+    const std::vector<std::vector<std::size_t>> splits = {FixedSplit(x.size(), 1), FixedSplit(x.size(), 7),
+                                                          FixedSplit(x.size(), 1000), RandomSplit(x.size(), 60, 4)};
     CheckEveryCutAndKernel(x, splits, want, scale, [&](Ostrand &stage) {
         return stage.Create(TableParams(h, std::uint64_t(L), std::uint64_t(M), centred));
     });
@@ -577,6 +635,13 @@ void TstResamplerStage::copyContinuesGapless_data()
     QTest::addColumn<int>("form");
     QTest::newRow("table 3/2 centred") << TableParams(h, 3, 2, true) << int(Ostrand::FormAuto);
     QTest::newRow("table 1/1 causal") << TableParams(h, 1, 1, false) << int(Ostrand::FormAuto);
+    // Reads the same backwards: the copy adds mirrored taps first too.
+    static const std::vector<double> mirrored = [] {
+        std::vector<double> m = RandomVector(95, 5u);
+        std::copy(m.begin(), m.begin() + 47, m.rbegin());
+        return m;
+    }();
+    QTest::newRow("table 1/2 symmetric") << TableParams(mirrored, 1, 2, true) << int(Ostrand::FormAuto);
     QTest::newRow("fft 4/3 transforms") << FFTParams(256, 4, 3, 0.47, 0.3, 0.34, 0.41, -200)
                                         << int(Ostrand::FormTransform);
     QTest::newRow("fft 4/3 direct") << FFTParams(256, 4, 3, 0.47, 0.3, 0.34, 0.41, -200) << int(Ostrand::FormDirect);
