@@ -11,36 +11,6 @@ namespace OstrandDot {
 
 namespace {
 
-// Four running sums per output (element i goes to sum i mod 4) keep the adds
-// from waiting on each other; the compiler spreads the four outputs over
-// vector lanes where it can.
-template <class X, class R>
-inline void PortableBody(X x, R row, std::size_t count, double out[4])
-{
-    double s[4][4] = {};
-    std::size_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        for (int k = 0; k < 4; ++k) {
-            const double *xk = x(k);
-            const double *r = row(k);
-            s[k][0] += xk[i] * r[i];
-            s[k][1] += xk[i + 1] * r[i + 1];
-            s[k][2] += xk[i + 2] * r[i + 2];
-            s[k][3] += xk[i + 3] * r[i + 3];
-        }
-    }
-    for (; i < count; ++i)
-        for (int k = 0; k < 4; ++k)
-            s[k][0] += x(k)[i] * row(k)[i];
-    for (int k = 0; k < 4; ++k)
-        out[k] = (s[k][0] + s[k][1]) + (s[k][2] + s[k][3]);
-}
-
-void PortableShared4(const double *x, const double *const row[4], std::size_t count, double out[4])
-{
-    PortableBody([x](int) { return x; }, [row](int k) { return row[k]; }, count, out);
-}
-
 double PortableFirOne(const double *x, const double *row, std::size_t len, std::size_t stride)
 {
     double s = 0;
@@ -92,61 +62,6 @@ void PortableInterleave(const double *x, std::size_t, std::size_t rows, double *
 }
 
 #if defined(OSTRAND_X86)
-
-__attribute__((target("avx2,fma"))) inline double Reduce(__m256d a, __m256d b)
-{
-    const __m256d s = _mm256_add_pd(a, b);
-    const __m128d lo = _mm256_castpd256_pd128(s);
-    const __m128d hi = _mm256_extractf128_pd(s, 1);
-    const __m128d pair = _mm_add_pd(lo, hi);
-    return _mm_cvtsd_f64(_mm_add_sd(pair, _mm_unpackhi_pd(pair, pair)));
-}
-
-// Two vector sums per output over steps of eight elements, one more step of
-// four, the rest one by one into the first lane's scalar tail.
-template <class X>
-__attribute__((target("avx2,fma"))) inline void Avx2Body(X x, const double *const row[4], std::size_t count,
-                                                         double out[4])
-{
-    __m256d a0 = _mm256_setzero_pd(), a1 = a0, a2 = a0, a3 = a0;
-    __m256d b0 = a0, b1 = a0, b2 = a0, b3 = a0;
-    const double *r0 = row[0], *r1 = row[1], *r2 = row[2], *r3 = row[3];
-    std::size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        a0 = _mm256_fmadd_pd(_mm256_loadu_pd(x(0) + i), _mm256_loadu_pd(r0 + i), a0);
-        a1 = _mm256_fmadd_pd(_mm256_loadu_pd(x(1) + i), _mm256_loadu_pd(r1 + i), a1);
-        a2 = _mm256_fmadd_pd(_mm256_loadu_pd(x(2) + i), _mm256_loadu_pd(r2 + i), a2);
-        a3 = _mm256_fmadd_pd(_mm256_loadu_pd(x(3) + i), _mm256_loadu_pd(r3 + i), a3);
-        b0 = _mm256_fmadd_pd(_mm256_loadu_pd(x(0) + i + 4), _mm256_loadu_pd(r0 + i + 4), b0);
-        b1 = _mm256_fmadd_pd(_mm256_loadu_pd(x(1) + i + 4), _mm256_loadu_pd(r1 + i + 4), b1);
-        b2 = _mm256_fmadd_pd(_mm256_loadu_pd(x(2) + i + 4), _mm256_loadu_pd(r2 + i + 4), b2);
-        b3 = _mm256_fmadd_pd(_mm256_loadu_pd(x(3) + i + 4), _mm256_loadu_pd(r3 + i + 4), b3);
-    }
-    if (i + 4 <= count) {
-        a0 = _mm256_fmadd_pd(_mm256_loadu_pd(x(0) + i), _mm256_loadu_pd(r0 + i), a0);
-        a1 = _mm256_fmadd_pd(_mm256_loadu_pd(x(1) + i), _mm256_loadu_pd(r1 + i), a1);
-        a2 = _mm256_fmadd_pd(_mm256_loadu_pd(x(2) + i), _mm256_loadu_pd(r2 + i), a2);
-        a3 = _mm256_fmadd_pd(_mm256_loadu_pd(x(3) + i), _mm256_loadu_pd(r3 + i), a3);
-        i += 4;
-    }
-    double t0 = 0, t1 = 0, t2 = 0, t3 = 0;
-    for (; i < count; ++i) {
-        t0 = __builtin_fma(x(0)[i], r0[i], t0);
-        t1 = __builtin_fma(x(1)[i], r1[i], t1);
-        t2 = __builtin_fma(x(2)[i], r2[i], t2);
-        t3 = __builtin_fma(x(3)[i], r3[i], t3);
-    }
-    out[0] = Reduce(a0, b0) + t0;
-    out[1] = Reduce(a1, b1) + t1;
-    out[2] = Reduce(a2, b2) + t2;
-    out[3] = Reduce(a3, b3) + t3;
-}
-
-__attribute__((target("avx2,fma"))) void Avx2Shared4(const double *x, const double *const row[4],
-                                                     std::size_t count, double out[4])
-{
-    Avx2Body([x](int) { return x; }, row, count, out);
-}
 
 // V vectors of four outputs each, t the first; every lane one chain of
 // fused multiply-adds in the order of FirOne.
@@ -463,7 +378,6 @@ TLevel gLevel = kBest;
 
 } // namespace
 
-TShared4 Shared4 = PortableShared4;
 TFirLanes FirLanes = PortableFirLanes;
 TFirOne FirOne = PortableFirOne;
 TFoldLanes FoldLanes = PortableFoldLanes;
@@ -483,7 +397,6 @@ TLevel Level()
 void SetLevel(TLevel level)
 {
     gLevel = std::min(level, kBest);
-    Shared4 = PortableShared4;
     FirLanes = PortableFirLanes;
     FirOne = PortableFirOne;
     FoldLanes = PortableFoldLanes;
@@ -491,7 +404,6 @@ void SetLevel(TLevel level)
     Interleave = PortableInterleave;
 #if defined(OSTRAND_X86)
     if (gLevel >= LevelAvx2) {
-        Shared4 = Avx2Shared4;
         FirLanes = Avx2FirLanes;
         FirOne = Avx2FirOne;
         FoldLanes = Avx2FoldLanes;

@@ -4,19 +4,12 @@
 
 #include <cstddef>
 
-// The dot products both stage engines spend their time in, several outputs
-// per pass so that one load of the signal (or of a coefficient row) serves
-// several sums. The fastest kernel the processor allows is picked when the
-// library loads (AVX2 with FMA where present, else a portable one); the two
-// differ only in rounding.
-//
-// Every output is summed the same way wherever it falls in a group of four,
-// so a stream cut into blocks differently gives the same bits.
+// The dot products the table stages spend their time in, several outputs
+// per pass so that one load of a coefficient serves several sums. The
+// fastest kernel set the processor allows is picked when the library loads
+// (below), and the FFT stages' kernels follow the same choice; the processor
+// sets and the portable one differ only in rounding.
 namespace OstrandDot {
-
-// out[k] = sum over i < count of x[i] * row[k][i], k = 0..3.
-using TShared4 = void (*)(const double *x, const double *const row[4], std::size_t count, double out[4]);
-extern TShared4 Shared4;
 
 // The table stages' kernels. Every output of a table stage is one chain of
 // multiply-adds from zero over its taps in one fixed order, then times the
