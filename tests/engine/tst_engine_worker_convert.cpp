@@ -3,6 +3,7 @@
 // and merged outputs with their cue sheet; measuring, stop and pause; several
 // workers at once; the channel threads of a job.
 
+#include "chainmeasure.h"
 #include "engine/tchannelthreads.h"
 #include "engine/tconvthread.h"
 
@@ -590,14 +591,7 @@ print(x.size, "%.4f" % worst, "%.1f" % (1000.0 * at / rate))
         QFETCH(int, cut);
         QFETCH(double, capacity);
         const auto make = [&](TConverter1Ch& c) {
-            TConverter1Ch::TParams p;
-            p.InSampleRate = inRate;
-            p.OutSampleRate = outRate;
-            p.InBitDepth = 64;
-            p.InFloatPoint = 1;
-            p.OutBitDepth = 64;
-            p.OutFloatPoint = 1;
-            p.FilterType = kind;
+            TConverter1Ch::TParams p = ChainMeasure::FloatParams(inRate, outRate, kind);
             return c.Create(p);
         };
         std::vector<TConverter1Ch> serial(static_cast<size_t>(channels));

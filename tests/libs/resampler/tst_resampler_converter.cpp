@@ -3,6 +3,7 @@
 // member, output rate and phase), block conversion with held-back output,
 // the equal-rate bypass, dither, gapless copies and allocation failures.
 
+#include "chainmeasure.h"
 #include "tconverter1ch.h"
 
 #include <QTest>
@@ -23,16 +24,12 @@ const std::int32_t kOutputRates[] = {44100,   48000,   88200,    96000,    17640
                                      352800,  384000,  705600,   768000,   1411200,  1536000,
                                      2822400, 5644800, 11289600, 22579200, 45158400};
 
-TConverter1Ch::TParams FloatParams(std::int32_t inRate, std::int32_t outRate, std::int32_t filterType)
+// The converter's own default: equal rates and formats pass the samples
+// through untouched.
+TConverter1Ch::TParams ConverterParams(std::int32_t inRate, std::int32_t outRate, std::int32_t filterType)
 {
-    TConverter1Ch::TParams p;
-    p.InSampleRate = inRate;
-    p.OutSampleRate = outRate;
-    p.InBitDepth = 64;
-    p.OutBitDepth = 64;
-    p.InFloatPoint = 1;
-    p.OutFloatPoint = 1;
-    p.FilterType = filterType;
+    TConverter1Ch::TParams p = ChainMeasure::FloatParams(inRate, outRate, filterType);
+    p.BypassEqualRates = true;
     return p;
 }
 
@@ -192,7 +189,7 @@ void TstResamplerConverter::formats()
     QFETCH(double, inFullScale);
     QFETCH(double, outFullScale);
     QFETCH(double, ditherAmp);
-    TConverter1Ch::TParams p = FloatParams(88200, 44100, 3);
+    TConverter1Ch::TParams p = ConverterParams(88200, 44100, 3);
     p.InBitDepth = inBits;
     p.OutBitDepth = outBits;
     p.InFloatPoint = inFloat;
@@ -233,7 +230,7 @@ void TstResamplerConverter::formatErrors()
     QFETCH(bool, outFloat);
     QFETCH(double, ditherLevel);
     QFETCH(QString, text);
-    TConverter1Ch::TParams p = FloatParams(88200, 44100, 3);
+    TConverter1Ch::TParams p = ConverterParams(88200, 44100, 3);
     p.InBitDepth = inBits;
     p.OutBitDepth = outBits;
     p.InFloatPoint = inFloat;
@@ -301,9 +298,7 @@ void TstResamplerConverter::creationSweep()
             for (std::int32_t out : outs) {
                 for (bool minPhase : {false, true}) {
                     const QString where = QStringLiteral("%1 -> %2 %3").arg(member).arg(out).arg(minPhase ? "min" : "lin");
-                    TConverter1Ch::TParams p = FloatParams(in, out, type);
-                    p.MinPhase = minPhase;
-                    p.BypassEqualRates = false;
+                    TConverter1Ch::TParams p = ChainMeasure::FloatParams(in, out, type, minPhase);
                     c.Destroy();
                     const bool ok = c.Create(p);
                     const bool accepted = out != 32000 && (in != 22050 || out <= 192000);
@@ -391,7 +386,7 @@ void TstResamplerConverter::everyMemberIsDispatched()
 // computed from 55/54.
 void TstResamplerConverter::fpTransposingEdges()
 {
-    TConverter1Ch::TParams p = FloatParams(88200, 44100, 4);
+    TConverter1Ch::TParams p = ConverterParams(88200, 44100, 4);
     TConverter1Ch c;
     QVERIFY(c.Create(p));
     QCOMPARE(CreatedStages(c), 4);
@@ -404,7 +399,7 @@ void TstResamplerConverter::fpTransposingEdges()
 
     // FP 88200 -> 1536000: the last of four stages has the short overlap.
     TConverter1Ch fp;
-    TConverter1Ch::TParams q = FloatParams(88200, 1536000, 3);
+    TConverter1Ch::TParams q = ConverterParams(88200, 1536000, 3);
     QVERIFY(fp.Create(q));
     QCOMPARE(CreatedStages(fp), 4);
     QCOMPARE(fp.GetStage(3).GetParams().Overlap, 0.055);
@@ -413,10 +408,10 @@ void TstResamplerConverter::fpTransposingEdges()
 
 void TstResamplerConverter::createTwiceKeepsWorking()
 {
-    TConverter1Ch::TParams p = FloatParams(88200, 176400, 3);
+    TConverter1Ch::TParams p = ConverterParams(88200, 176400, 3);
     TConverter1Ch c;
     QVERIFY(c.Create(p));
-    TConverter1Ch::TParams other = FloatParams(88200, 44100, 4);
+    TConverter1Ch::TParams other = ConverterParams(88200, 44100, 4);
     QVERIFY(!c.Create(other));
     QVERIFY(c.ErrorText.isEmpty());
     QCOMPARE(c.GetParams().OutSampleRate, 176400);
@@ -428,7 +423,7 @@ void TstResamplerConverter::createTwiceKeepsWorking()
 // no later stage is tried, the earlier ones are destroyed again, no text.
 void TstResamplerConverter::failedStageCreationLeavesNothing()
 {
-    TConverter1Ch::TParams p = FloatParams(88200, 48000, 4);
+    TConverter1Ch::TParams p = ConverterParams(88200, 48000, 4);
     int failures = 0;
     for (long long k = 0; k < 100; ++k) {
         TConverter1Ch c;
@@ -452,7 +447,7 @@ void TstResamplerConverter::failedStageCreationLeavesNothing()
 // input beyond the capacity is held for the next call instead of dropped.
 void TstResamplerConverter::bypassPassesAndHolds()
 {
-    TConverter1Ch::TParams p = FloatParams(88200, 88200, 1);
+    TConverter1Ch::TParams p = ConverterParams(88200, 88200, 1);
     p.InFloatPoint = 0;
     p.OutFloatPoint = 0;
     p.InBitDepth = 24;
@@ -476,7 +471,7 @@ void TstResamplerConverter::bypassPassesAndHolds()
 
 void TstResamplerConverter::bypassHonoursPolarity()
 {
-    TConverter1Ch::TParams p = FloatParams(88200, 88200, 1);
+    TConverter1Ch::TParams p = ConverterParams(88200, 88200, 1);
     p.InvertPolarity = true;
     TConverter1Ch c;
     QVERIFY(c.Create(p));
@@ -489,7 +484,7 @@ void TstResamplerConverter::bypassHonoursPolarity()
 
     // With a rate change the chain's gain is inverted as well.
     TConverter1Ch chain;
-    TConverter1Ch::TParams q = FloatParams(88200, 44100, 3);
+    TConverter1Ch::TParams q = ConverterParams(88200, 44100, 3);
     q.InvertPolarity = true;
     QVERIFY(chain.Create(q));
     QCOMPARE(chain.GetGainFactor(), -chain.Convert_dB(-0.002));
@@ -510,7 +505,7 @@ void TstResamplerConverter::chainOutputBeyondCapacityIsHeld()
 {
     QFETCH(int, outRate);
     QFETCH(int, filterType);
-    const TConverter1Ch::TParams p = FloatParams(88200, outRate, filterType);
+    const TConverter1Ch::TParams p = ConverterParams(88200, outRate, filterType);
     const std::vector<double> x = RandomSignal(60000, 3);
     TConverter1Ch ample, tight;
     TConverter1Ch::TParams pa = p, pt = p;
@@ -544,7 +539,7 @@ void TstResamplerConverter::copyContinuesGapless()
     QFETCH(int, outRate);
     QFETCH(int, filterType);
     const std::vector<double> x = RandomSignal(40000, 4);
-    TConverter1Ch::TParams p = FloatParams(inRate, outRate, filterType);
+    TConverter1Ch::TParams p = ConverterParams(inRate, outRate, filterType);
     TConverter1Ch source;
     QVERIFY(source.Create(p));
     Stream(source, x, 0, 15011, {4096}, 500);
@@ -552,7 +547,7 @@ void TstResamplerConverter::copyContinuesGapless()
 
     TConverter1Ch constructed(source);
     TConverter1Ch assigned;
-    TConverter1Ch::TParams other = FloatParams(88200, 44100, 3);
+    TConverter1Ch::TParams other = ConverterParams(88200, 44100, 3);
     QVERIFY(assigned.Create(other));
     assigned = source;
     TConverter1Ch selfAssigned(source);
@@ -582,7 +577,7 @@ void TstResamplerConverter::copyOfUncreatedIsUncreated()
     TConverter1Ch copy(empty);
     QVERIFY(!copy.IsCreated());
     TConverter1Ch created;
-    TConverter1Ch::TParams p = FloatParams(88200, 44100, 3);
+    TConverter1Ch::TParams p = ConverterParams(88200, 44100, 3);
     QVERIFY(created.Create(p));
     created = empty;
     QVERIFY(!created.IsCreated());
@@ -599,7 +594,7 @@ void TstResamplerConverter::allocationFailureIsReported()
     const std::vector<double> x = RandomSignal(100000, 5);
     std::vector<double> out(200000);
     for (int path = 0; path < 3; ++path) {
-        TConverter1Ch::TParams p = path == 2 ? FloatParams(88200, 88200, 1) : FloatParams(88200, 176400, 3);
+        TConverter1Ch::TParams p = path == 2 ? ConverterParams(88200, 88200, 1) : ConverterParams(88200, 176400, 3);
         TConverter1Ch c;
         QVERIFY(c.Create(p));
         // Path 0 makes a stage's input buffer grow (a block converted in
@@ -646,7 +641,7 @@ void TstResamplerConverter::streamsWithoutGrowing()
     QFETCH(int, out);
     QFETCH(int, kind);
     QFETCH(bool, minPhase);
-    TConverter1Ch::TParams p = FloatParams(in, out, kind);
+    TConverter1Ch::TParams p = ConverterParams(in, out, kind);
     p.MinPhase = minPhase;
     TConverter1Ch sized, reference;
     QVERIFY(sized.Create(p));
@@ -668,7 +663,7 @@ void TstResamplerConverter::streamsWithoutGrowing()
 
 void TstResamplerConverter::ditherStaysProportional()
 {
-    TConverter1Ch::TParams p = FloatParams(88200, 88200, 1);
+    TConverter1Ch::TParams p = ConverterParams(88200, 88200, 1);
     p.InFloatPoint = 0;
     p.OutFloatPoint = 0;
     p.InBitDepth = 24;
