@@ -247,7 +247,11 @@ def request_close(xid):
     message = xevent.ClientMessage(window=window, client_type=protocols,
                                    data=(32, [delete, X.CurrentTime, 0, 0, 0]))
     window.send_event(message, event_mask=X.NoEventMask)
-    d.flush()
+    # A round trip before the connection closes: the server drops requests
+    # it has not yet read from a client whose connection has gone (about
+    # one request in fifty here, more under load), and a plain flush and
+    # close then lost the close request without a trace.
+    d.sync()
     d.close()
 
 
@@ -338,18 +342,23 @@ def close_and_wait(program, title):
     # A request that comes while a modal dialog's loop is still unwinding
     # finds the window blocked and is dropped, as it would be for a user, who
     # would click again: so is it sent again until the watchdog.
+    # Every request that went unanswered is counted in the run's output, so
+    # a resend is seen, not hidden.
     deadline = time.monotonic() + WATCHDOG_S
-    first = True
+    requests = 0
     while True:
         try:
             request_close(xid)
         except Exception:
             # The window went while the program was ending.
-            if first:
+            if requests == 0:
                 raise
-        first = False
+        requests += 1
         try:
-            return program.process.wait(timeout=5)
+            code = program.process.wait(timeout=5)
+            if requests > 1:
+                log("the close of %r was answered after %d requests" % (title, requests))
+            return code
         except subprocess.TimeoutExpired:
             if time.monotonic() > deadline:
                 break
