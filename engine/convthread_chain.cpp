@@ -211,8 +211,48 @@ bool TConvThread::SetUpChain(TConvJob& job)
     job.Channels.Start(job.Converters.data(), channels,
                        chain ? TChannelThreads::ThreadsFor(channels, longBlocks) : 1,
                        [this] { EnterChannelThread(); }, [this] { LeaveChannelThread(); });
-    // The DSD writer's modulator runs its channels on the same threads.
+    // The DSD writer's modulator runs its channels on the same threads, or
+    // beside the next block's conversion on threads of its own.
     if (auto* dsf = qobject_cast<TDSFFileWork*>(job.Out))
-        dsf->SetChannelRunner(&job.Channels);
+        dsf->SetChannelRunner(StartBlockWriter(job) ? &job.WriterChannels : &job.Channels);
+    return true;
+}
+
+bool TConvThread::StartBlockWriter(TConvJob& job)
+{
+    if (job.Channels.Threads() < 2 || job.P.OnlyMeasure || job.OutChannels <= 0)
+        return false;
+    const quint64 outTotal = job.OutCapacity * static_cast<quint64>(job.OutChannels);
+    if (!job.OutRowsB.Create(static_cast<std::uint32_t>(job.OutChannels))
+        || !job.OutBufB.Create(static_cast<std::uint32_t>(outTotal))) {
+        job.OutRowsB = decltype(job.OutRowsB)();
+        job.OutBufB = decltype(job.OutBufB)();
+        return false;
+    }
+    for (int ch = 0; ch < job.OutChannels; ++ch)
+        job.OutRowsB.Data[ch] = job.OutBufB.Data + static_cast<quint64>(ch) * job.OutCapacity;
+    // The writer's thread takes the first share of the output's channel
+    // work; further threads where there are processors for them.
+    job.WriterChannels.Start(nullptr, job.OutChannels, TChannelThreads::ThreadsFor(job.OutChannels),
+                             [this] { EnterChannelThread(); }, [this] { LeaveChannelThread(); });
+    job.WriterWritten = 0;
+    job.WriterShort = false;
+    const auto write = [&job](double* const* rows, std::uint32_t frames) {
+        const qint64 w = job.Out->WriteData(const_cast<double**>(rows), static_cast<unsigned short>(job.OutChannels),
+                                            frames, nullptr);
+        job.WriterWritten += w;
+        // As on the job's thread: the DSF writer answers in whole block
+        // groups, so there only its I/O error counts.
+        const bool shortWrite = job.OutType == 3 || job.OutType == 4 ? job.Out->HasIoError() : w != qint64(frames);
+        if (shortWrite)
+            job.WriterShort = true;
+        return !shortWrite;
+    };
+    if (!job.Writer.Start(write, [this] { EnterChannelThread(); }, [this] { LeaveChannelThread(); })) {
+        job.WriterChannels.Stop();
+        job.OutRowsB = decltype(job.OutRowsB)();
+        job.OutBufB = decltype(job.OutBufB)();
+        return false;
+    }
     return true;
 }

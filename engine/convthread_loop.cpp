@@ -38,6 +38,8 @@ void TConvThread::RunBlockLoop(TConvJob& job)
             return;
         }
         if (mPaused) {
+            // Nothing is written while the job is held.
+            FinishWrites(job);
             mHeldByPause = true;
             QThread::msleep(200);
             continue;
@@ -220,6 +222,16 @@ void TConvThread::ProcessBlock(TConvJob& job, double** rows, quint64 count, bool
         }
     }
 
+    if (job.Writer.Running()) {
+        // The writer takes these rows; the next block converts into the
+        // other set while it writes them.
+        job.Writer.Hand(job.OutRows.Data, static_cast<std::uint32_t>(outCount));
+        if (job.Writer.Failed())
+            FinishWrites(job);
+        std::swap(job.OutRows.Data, job.OutRowsB.Data);
+        job.OutPos += outCount;
+        return;
+    }
     qint64 w = 0;
     if (p.OnlyMeasure) {
         w = job.Out->MeasureData(job.OutRows.Data, static_cast<unsigned short>(job.OutChannels),
@@ -243,10 +255,28 @@ void TConvThread::ProcessBlock(TConvJob& job, double** rows, quint64 count, bool
     job.OutPos += outCount;
 }
 
+void TConvThread::FinishWrites(TConvJob& job)
+{
+    if (!job.Writer.Running())
+        return;
+    job.Writer.Wait();
+    job.TotalWritten += job.WriterWritten;
+    job.WriterWritten = 0;
+    if (job.WriterShort && !job.WriteFailed) {
+        job.WriteFailed = true;
+        Log(QStringLiteral("Error writing (") + GetWrittenFileName() + QStringLiteral("): ") + job.Out->IoErrorText());
+    }
+}
+
 void TConvThread::CloseDown(TConvJob& job)
 {
     TParams& p = job.P;
     const QString& fileIn = p.FileIn;
+    // The last block reaches the file, and its outcome the job, before
+    // anything closes.
+    FinishWrites(job);
+    job.Writer.Stop();
+    job.WriterChannels.Stop();
     bool failed = job.WriteFailed;
     job.Channels.Stop();
     {

@@ -79,6 +79,8 @@ void TConvThread::run()
 
 void TConvThread::ReleaseJobObjects(TConvJob& job)
 {
+    job.Writer.Stop();
+    job.WriterChannels.Stop();
     RemoveInstance(job.In);
     job.In = nullptr;
     RemoveInstance(job.Out);

@@ -30,8 +30,11 @@
 // The same threads run other per-channel work of a block between blocks
 // (the DSD modulator's channels, as its TChannelRunner).
 //
-// One thread owns the object: Start, Convert, Run and Stop are called from
-// it.
+// Start, Convert, Run and Stop are called from one thread at a time, each
+// call ordered after the one before (the worker starts and stops the
+// modulator's threads on the job's thread and runs them from its block
+// writer, which the writer's hand-over orders). Converters may be null for
+// an object that only runs tasks.
 class TChannelThreads : public TSigmaDeltaMod::TChannelRunner
 {
 public:

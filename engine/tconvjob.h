@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/dsp/tdownmixer.h"
+#include "engine/tblockwriter.h"
 #include "engine/tchannelthreads.h"
 #include "engine/tconvthread.h"
 
@@ -81,4 +82,16 @@ struct TConvJob
     std::vector<qint64> RampPos;
     qint64 FadeInPos = 0;
     qint64 FadeOutPos = 0;
+
+    // Output work beside the conversion (where the output does much of its
+    // own: the DSD modulator): the writer writes a block from one set of
+    // output rows while the next block converts into the other. The
+    // modulator's channels then run on threads of their own. Declared last,
+    // so that the writer ends before anything it uses goes.
+    TSmartPointerArr<double*> OutRowsB;
+    TSmartPointerArr<double> OutBufB;
+    TChannelThreads WriterChannels;
+    qint64 WriterWritten = 0;   // samples the writer wrote, touched by the writer only while it writes
+    bool WriterShort = false;   // the writer met a failed or short write
+    TBlockWriter Writer;
 };

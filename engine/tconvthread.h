@@ -315,6 +315,11 @@ private:
     bool SetUpChain(TConvJob& job);
     void RunBlockLoop(TConvJob& job);
     void ProcessBlock(TConvJob& job, double** rows, quint64 count, bool flush);
+    // The block writer of an output with heavy work of its own; false
+    // leaves the writes on the job's thread.
+    bool StartBlockWriter(TConvJob& job);
+    // Waits for the block the writer holds and takes over its outcome.
+    void FinishWrites(TConvJob& job);
     void CloseDown(TConvJob& job);
     void LogParameters(const TConvJob& job);
     // The running job's thread id, set and cleared by run itself.

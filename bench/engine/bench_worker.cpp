@@ -1,7 +1,7 @@
 // Wall time of whole conversion jobs through the worker, against sox in the
 // same run: a long 24-bit stereo WAV to 24/44.1 FLAC, and to DSD128 DSF.
 //
-// Usage: bench_worker [minutes] [--no-dsd] [--serial | --threads N] (default 10 minutes). The input is
+// Usage: bench_worker [minutes] [--no-dsd] [--serial | --threads N] [--log] (default 10 minutes). The input is
 // 96 kHz; while the resampler has no chain for 96 kHz yet the bench says so and uses 88.2 kHz. --serial
 // converts every channel on the job's thread, without the channel threads, for comparison; --threads N
 // lets a job take at most N threads (2: a thread per channel, the chains whole).
@@ -20,6 +20,11 @@
 #include <cstdio>
 
 namespace {
+
+// --log: the worker's log lines with the seconds since the start, to see
+// where a job's time goes (set-up, the block loop, the output's last steps).
+bool gLog = false;
+QElapsedTimer gClock;
 
 bool RunTool(const QString& program, const QStringList& args)
 {
@@ -52,6 +57,8 @@ TResult Convert(const QString& in, const QString& out, const QString& cache, int
                      Qt::DirectConnection);
     QObject::connect(&worker, &TConvThread::onLogMessage, &worker,
                      [&](QString line, QDateTime) {
+                         if (gLog)
+                             std::printf("%8.3f %s\n", gClock.elapsed() / 1000.0, qPrintable(line.left(100)));
                          if (line.startsWith(QStringLiteral("Error: converter set-up failed ("))) {
                              QMutexLocker lock(&mutex);
                              result.ChainMissing = true;
@@ -87,6 +94,8 @@ int main(int argc, char** argv)
     const int threadsAt = args.indexOf(QStringLiteral("--threads"));
     if (threadsAt > 0 && threadsAt + 1 < args.size())
         TChannelThreads::LimitThreads(args.at(threadsAt + 1).toInt());
+    gLog = args.contains(QStringLiteral("--log"));
+    gClock.start();
     QTemporaryDir dir;
     const QString cache = dir.filePath(QStringLiteral("cache"));
     QDir().mkpath(cache);

@@ -77,10 +77,10 @@ class TstEnginePriority : public QObject
 
     // Starts a job on `worker` and holds it paused in its block loop; false
     // when the job did not start.
-    bool StartHeld(TConvThread& worker, const QString& name)
+    bool StartHeld(TConvThread& worker, const QString& name, int outFreq = 48000)
     {
         TConvThread::TParams job = workertest::Job(mIn, mDir.filePath(name), mCache);
-        job.OutFreq = 48000;
+        job.OutFreq = outFreq;
         if (!worker.Create(&job))
             return false;
         worker.Pause(true);
@@ -204,30 +204,47 @@ private slots:
 
     // The job's channel threads take the worker's choice as they start and
     // every choice made while the job runs, as its own thread does; their
-    // ids go with the job.
+    // ids go with the job. So do a DSF output's block writer and the
+    // modulator's threads beside it.
+    void channelThreads_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("outFreq");
+        QTest::newRow("to WAV") << QStringLiteral("channels.wav") << 48000;
+        QTest::newRow("to DSF, written beside the conversion") << QStringLiteral("channels.dsf") << 5644800;
+    }
     void channelThreads()
     {
+        QFETCH(QString, name);
+        QFETCH(int, outFreq);
         if (mChild)
             QSKIP("the child runs the refusals only");
         if (TChannelThreads::ThreadsFor(2) < 2)
             QSKIP("one processor: the channels stay on the job's thread");
+        const int expected = TChannelThreads::ThreadsFor(2) - 1 + (outFreq > 48000 ? TChannelThreads::ThreadsFor(2) : 0);
         TConvThread worker;
         TJobRecorder rec(&worker);
         worker.SetPriorityChoice(ThreadPriority::Low);
-        QVERIFY(StartHeld(worker, QStringLiteral("channels.wav")));
-        QTRY_COMPARE_WITH_TIMEOUT(worker.GetChannelThreadIds().size(), 1, 20000);
-        const qint64 tid = worker.GetChannelThreadIds().front();
-        QVERIFY(tid != worker.GetThreadId() && tid != ThreadPriority::CurrentThreadId());
-        QCOMPARE(ThreadPolicy(tid), kOther);
-        QCOMPARE(ThreadNice(tid), 10);
+        QVERIFY(StartHeld(worker, name, outFreq));
+        QTRY_COMPARE_WITH_TIMEOUT(worker.GetChannelThreadIds().size(), expected, 20000);
+        const QList<qint64> ids = worker.GetChannelThreadIds();
+        for (const qint64 tid : ids) {
+            QVERIFY(tid != worker.GetThreadId() && tid != ThreadPriority::CurrentThreadId());
+            QCOMPARE(ThreadPolicy(tid), kOther);
+            QCOMPARE(ThreadNice(tid), 10);
+        }
         worker.SetPriorityChoice(ThreadPriority::Idle);
-        QCOMPARE(ThreadPolicy(tid), kIdle);
+        for (const qint64 tid : ids)
+            QCOMPARE(ThreadPolicy(tid), kIdle);
         QCOMPARE(ThreadPolicy(worker.GetThreadId()), kIdle);
         worker.SetPriorityChoice(ThreadPriority::Lowest);
-        QCOMPARE(ThreadPolicy(tid), kOther);
-        QCOMPARE(ThreadNice(tid), 19);
+        for (const qint64 tid : ids) {
+            QCOMPARE(ThreadPolicy(tid), kOther);
+            QCOMPARE(ThreadNice(tid), 19);
+        }
         worker.SetPriorityChoice(ThreadPriority::AsApplication);
-        QCOMPARE(ThreadNice(tid), ThreadNice(ThreadPriority::ApplicationThreadId()));
+        for (const qint64 tid : ids)
+            QCOMPARE(ThreadNice(tid), ThreadNice(ThreadPriority::ApplicationThreadId()));
         End(worker);
         QVERIFY(worker.GetChannelThreadIds().isEmpty());
         QCOMPARE(rec.EndCodes(), QList<int>{10});

@@ -502,6 +502,8 @@ print(x.size, "%.4f" % worst, "%.1f" % (1000.0 * at / rate))
         QTest::newRow("mono FP 96k to 44.1k, chain cut where measured")
             << 1 << int(TConverter1Ch::KindFP) << 96000 << 44100 << -1 << 1.5 << 64;
         QTest::newRow("stereo plain 44.1k to DSD128") << 2 << int(TConverter1Ch::KindPlain) << 44100 << 5644800 << 0 << 0.4 << 1;
+        QTest::newRow("stereo FP 96k to DSD64, chains cut before stage 1")
+            << 2 << int(TConverter1Ch::KindFP) << 96000 << 2822400 << 1 << 0.4 << 1;
     }
     void channelThreadsGiveSerialBits()
     {
@@ -552,10 +554,13 @@ print(x.size, "%.4f" % worst, "%.1f" % (1000.0 * at / rate))
             QVERIFY(ran);
             QCOMPARE(rec.EndCodes(), QList<int>{0});
             QVERIFY(worker.GetChannelThreadIds().isEmpty());
+            // A DSF output with channel threads writes beside the
+            // conversion: the writer's thread and the modulator's others.
+            const int writers = outBit == 1 && threads > 1 ? TChannelThreads::ThreadsFor(channels) : 0;
             if (serial)
                 QCOMPARE(most.load(), 0);
             else
-                QCOMPARE(most.load(), threads - 1);
+                QCOMPARE(most.load(), threads - 1 + writers);
             QVERIFY(QFileInfo(out).size() > 100000);
             sums[serial] = Md5(out);
         }
@@ -659,17 +664,27 @@ print(x.size, "%.4f" % worst, "%.1f" % (1000.0 * at / rate))
         QCOMPARE(threads.Threads(), 1);
     }
 
-    // Paused, the job's channel threads sleep; stopped in the middle of the
-    // job, they end with it (the process has the threads it had before) and
-    // their ids are gone.
+    // Paused, the job's channel threads sleep (and a DSF output's writer
+    // threads with them); stopped in the middle of the job, they end with it
+    // (the process has the threads it had before) and their ids are gone.
+    void channelThreadsPauseAndStop_data()
+    {
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("six channels to WAV") << 6 << QStringLiteral("wav");
+        QTest::newRow("stereo to DSF") << 2 << QStringLiteral("dsf");
+    }
     void channelThreadsPauseAndStop()
     {
-        if (TChannelThreads::ThreadsFor(6) < 2)
+        QFETCH(int, channels);
+        QFETCH(QString, suffix);
+        if (TChannelThreads::ThreadsFor(channels) < 2)
             QSKIP("one processor: every channel stays on the job's thread");
-        const QString in = mDir.filePath(QStringLiteral("tones_6_long.wav"));
-        JUDGE_VERIFY(MakeChannelTones(in, 88200, 6, 4.0));
+        const QString in = mDir.filePath(QStringLiteral("tones_%1_long.wav").arg(channels));
+        if (!QFileInfo::exists(in))
+            JUDGE_VERIFY(MakeChannelTones(in, 88200, channels, 4.0));
         QTemporaryDir outside;
-        const QString out = outside.filePath(QStringLiteral("stopped.wav"));
+        const QString out = outside.filePath(QStringLiteral("stopped.") + suffix);
         const int before = SettledThreadCount();
         TConvThread worker;
         TJobRecorder rec(&worker);
@@ -681,14 +696,18 @@ print(x.size, "%.4f" % worst, "%.1f" % (1000.0 * at / rate))
                 },
                 Qt::DirectConnection);
         TConvThread::TParams job = Job(in, out, mCache);
-        job.OutFreq = 44100;
+        const bool dsf = suffix == QLatin1String("dsf");
+        job.OutFreq = dsf ? 5644800 : 44100;
+        job.OutBit = dsf ? 1 : job.OutBit;
         job.FilterBandType = TConverter1Ch::KindFP;
         // Counted before the job: its own threads then are busy ones.
-        const int threads = TChannelThreads::ThreadsFor(6, true);
+        const int threads = TChannelThreads::ThreadsFor(channels, true);
+        const int writers = dsf ? TChannelThreads::ThreadsFor(channels) : 0;
         QVERIFY(worker.Create(&job));
         QTRY_VERIFY_WITH_TIMEOUT(paused.load(), 20000);
+        // The writer's threads exist once the job has started its loop.
+        QTRY_COMPARE_WITH_TIMEOUT(worker.GetChannelThreadIds().size(), threads - 1 + writers, 20000);
         const QList<qint64> ids = worker.GetChannelThreadIds();
-        QCOMPARE(ids.size(), threads - 1);
         const auto asleep = [&ids] {
             for (qint64 tid : ids)
                 if (ThreadState(tid) != 'S')

@@ -43,6 +43,13 @@ int RunJobAndReport(const QString& in, const QString& out, const QString& cache)
     TConvThread::TParams job = Job(in, out, cache);
     job.OutFreq = 44100;
     job.FilterBandType = TConverter1Ch::KindFP;
+    if (out.endsWith(QStringLiteral(".dsf"))) {
+        // The modulator writes beside the conversion where the job has
+        // channel threads: its failures reach the job from that thread.
+        job.OutFreq = 5644800;
+        job.OutBit = 1;
+        job.FilterBandType = TConverter1Ch::KindPlain;
+    }
     job.CuttedFile.Title = QStringLiteral("A title long enough to need some bytes at the end of the file");
     if (!Run(worker, job))
         return 4;
@@ -151,18 +158,22 @@ private slots:
     {
         QTest::addColumn<qint64>("limitBytes");
         QTest::addColumn<bool>("beforeClose");
-        QTest::newRow("in the header") << qint64(200) << true;
-        QTest::newRow("in the samples") << qint64(100000) << true;
-        QTest::newRow("at close") << qint64(-60) << false;
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("in the header") << qint64(200) << true << QStringLiteral("wav");
+        QTest::newRow("in the samples") << qint64(100000) << true << QStringLiteral("wav");
+        QTest::newRow("at close") << qint64(-60) << false << QStringLiteral("wav");
+        QTest::newRow("DSF, in the samples") << qint64(100000) << true << QStringLiteral("dsf");
+        QTest::newRow("DSF, at close") << qint64(-60) << false << QStringLiteral("dsf");
     }
     void fullDisk()
     {
         QFETCH(qint64, limitBytes);
+        QFETCH(QString, suffix);
         QTemporaryDir outside;
-        const QString out = outside.filePath(QStringLiteral("full.wav"));
+        const QString out = outside.filePath(QStringLiteral("full.") + suffix);
         if (limitBytes < 0) {
             // The complete output's size less a few bytes of its tag.
-            const QString probe = outside.filePath(QStringLiteral("probe.wav"));
+            const QString probe = outside.filePath(QStringLiteral("probe.") + suffix);
             QProcess child;
             child.start(QCoreApplication::applicationFilePath(),
                         {QString::fromLatin1(kChildSwitch), mIn, probe, mCache, QStringLiteral("1000000000")});
