@@ -151,6 +151,7 @@ private:
     bool DesignRows();
     static std::uint64_t LaneScratch(std::int64_t W, std::int64_t S, std::int64_t Q, std::int64_t taps);
     bool FoldedOutputs(std::int64_t K, std::int64_t q0, std::int64_t filled);
+    bool LaneOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0, std::int64_t filled);
     std::uint64_t RunTransformBlocks(std::int64_t held, std::int64_t *next);
     std::uint64_t TransformBlocks(std::int64_t held, std::int64_t *next);
     std::uint64_t TransformBlocksAvx2(std::int64_t held, std::int64_t *next);

@@ -72,7 +72,6 @@ std::uint64_t Ostrand::OversampleFilterFIR(double **out, const double *in, std::
     const std::int64_t H = Params.Centred ? N / 2 : N - 1;
     const std::int64_t C = N - 1 - H;
     const std::int64_t taps = RowLen;
-    const double gain = double(L);
 
     // Positions are signed 64-bit; a block that would overflow them cannot be
     // taken any more than one whose buffer cannot be allocated.
@@ -104,8 +103,6 @@ std::uint64_t Ostrand::OversampleFilterFIR(double **out, const double *in, std::
     if (Params.Centred && (N % 2) == 1 && count64 <= C)
         return 0;
 
-    const double *x = InBuf;
-    const double *rows = PhaseRows.Data;
     const std::int64_t phase = std::int64_t(InPhase);
     // Output positions advance by M from OutPos while the window's newest
     // position p + C is stored: K outputs. Output k's newest input position
@@ -114,103 +111,18 @@ std::uint64_t Ostrand::OversampleFilterFIR(double **out, const double *in, std::
     // division. Positions are never negative here (OutPos >= 0).
     const std::int64_t K = OutPos + C < count64 ? (count64 - C - OutPos - 1) / M + 1 : 0;
     const std::int64_t p = OutPos + K * M;
-    const std::int64_t stepRem = M % L, stepQuot = M / L;
     std::int64_t offset0 = 0, q0 = 0;
     if (K > 0) {
         const std::int64_t newest = OutPos + C;
         offset0 = ((newest % L) + L - phase) % L;
         q0 = (newest - offset0 - phase) / L;  // exact: a multiple of L
     }
-    if (RowsFolded) {
-        // L = 1: one row, the windows of consecutive outputs M samples apart.
-        if (!FoldedOutputs(K, q0, std::int64_t(stored + count)))
-            return 0;  // the block is in u; its outputs come with the next call
-    } else {
-        // Every P-th output uses the same phase row, its window S input samples
-        // further on (P M = S L positions).
-        const std::int64_t g = std::gcd(L, M);
-        const std::int64_t P = L / g, S = M / g;
-        const std::int64_t parts = std::min(S, taps);
-        // Input sample q is the newest of output k's window; the row's first
-        // entry meets sample q - taps + 1, which lies at InBuf[q + 1].
-        const std::int64_t filled = std::int64_t(stored + count);
-        const std::int64_t b = q0 + 1;
-        const std::int64_t streamLen = (filled - b + S - 1) / S;
-        bool lanes = K >= kLaneRun * P && parts <= kMaxParts;
-        double *streams = nullptr;
-        if (lanes && S > 1) {
-            // The windows of one row's outputs step by S: split the input from
-            // the first window on into S streams (stream e holds the samples at
-            // b + e + u S), in which they step by one.
-            if (std::uint64_t(S) * std::uint64_t(streamLen) > std::numeric_limits<std::uint32_t>::max()) {
-                lanes = false;
-            } else {
-                streams = Gathered.Create(std::uint32_t(S * streamLen));
-                if (!streams) {
-                    // The block is in u; its outputs come with the next call.
-                    AllocationFailed = true;
-                    return 0;
-                }
-                // Read in order; the last row may be partial.
-                const std::int64_t whole = (filled - b) / S;
-                const double *from = x + b;
-                for (std::int64_t u = 0; u < whole; ++u, from += S)
-                    for (std::int64_t e = 0; e < S; ++e)
-                        streams[e * streamLen + u] = from[e];
-                for (std::int64_t u = whole; u < streamLen; ++u)
-                    for (std::int64_t e = 0; e < S; ++e)
-                        streams[e * streamLen + u] = b + u * S + e < filled ? x[b + u * S + e] : 0.0;
-            }
-        }
-
-        if (lanes) {
-            // Row by row (one call per phase class), a run of chunk outputs of
-            // each class at a time, so the outputs written stay near each other.
-            OstrandDot::TFirPart part[kMaxParts];
-            const std::int64_t classes = std::min(P, K);
-            const std::int64_t perClass = (K + P - 1) / P;
-            const std::int64_t chunk = std::max<std::int64_t>(64, std::min(kChunk, kRoundOutputs / P) / 64 * 64);
-            for (std::int64_t t0 = 0; t0 < perClass; t0 += chunk) {
-                std::int64_t offset = offset0, q = q0;
-                for (std::int64_t k = 0; k < classes; ++k) {
-                    const std::int64_t n = std::min(chunk, (K - k + P - 1) / P - t0);
-                    if (n > 0) {
-                        const std::int64_t w = q + 1 + t0 * S;
-                        const double *row = rows + offset * taps;
-                        if (S == 1) {
-                            part[0] = {x + w, row, std::size_t(taps)};
-                        } else {
-                            for (std::int64_t c = 0; c < parts; ++c) {
-                                const std::int64_t e = w - b + c;
-                                const std::int64_t len = (taps - c + S - 1) / S;
-                                part[c] = {streams + (e % S) * streamLen + e / S, row, std::size_t(len)};
-                                row += len;
-                            }
-                        }
-                        OstrandDot::FirLanes(part, std::size_t(parts), std::size_t(n), gain, OutBuf + k + t0 * P,
-                                             std::size_t(P));
-                    }
-                    offset += stepRem;
-                    const bool carry = offset >= L;
-                    if (carry)
-                        offset -= L;
-                    q += stepQuot + (carry ? 1 : 0);
-                }
-            }
-        } else {
-            // Few outputs per row (or rows split too finely): one at a time, the
-            // same sums.
-            std::int64_t offset = offset0, q = q0;
-            for (std::int64_t k = 0; k < K; ++k) {
-                OutBuf[k] = OstrandDot::FirOne(x + q + 1, rows + offset * taps, std::size_t(taps), std::size_t(S)) * gain;
-                offset += stepRem;
-                const bool carry = offset >= L;
-                if (carry)
-                    offset -= L;
-                q += stepQuot + (carry ? 1 : 0);
-            }
-        }
-    }
+    // L = 1 folded: one row, the windows of consecutive outputs M samples
+    // apart; otherwise L phase rows. Either way the block is in u when the
+    // scratch cannot be had, and its outputs come with the next call.
+    const std::int64_t filled = std::int64_t(stored + count);
+    if (RowsFolded ? !FoldedOutputs(K, q0, filled) : !LaneOutputs(K, q0, offset0, filled))
+        return 0;
     const std::uint64_t k = std::uint64_t(K);
 
     // Keep what the next output's window still reaches: the positions from
@@ -286,6 +198,107 @@ bool Ostrand::FoldedOutputs(std::int64_t K, std::int64_t q0, std::int64_t filled
             const std::int64_t kept = std::min(n, K - first);
             for (std::int64_t v = 0; v < kept; ++v)
                 OutBuf[first + v] = lanesOut[v * W + j];
+        }
+    }
+    return true;
+}
+
+// The K outputs of a stage that is not folded into OutBuf: output k's window
+// starts at InBuf[q_k + 1], which holds filled samples, and its newest input
+// sample lies offset_k positions before the window's end (q_0 = q0,
+// offset_0 = offset0, the pair carried from one output to the next).
+// Outputs of one phase row side by side in vector lanes where a row has
+// enough of them; each alone otherwise, with the same sums. False when the
+// scratch cannot be had.
+bool Ostrand::LaneOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0, std::int64_t filled)
+{
+    const std::int64_t L = std::int64_t(Params.OverSample);
+    const std::int64_t M = std::int64_t(Params.DownSample);
+    const std::int64_t taps = RowLen;
+    const double gain = double(L);
+    const double *x = InBuf;
+    const double *rows = PhaseRows.Data;
+    const std::int64_t stepRem = M % L, stepQuot = M / L;
+    // Every P-th output uses the same phase row, its window S input samples
+    // further on (P M = S L positions).
+    const std::int64_t g = std::gcd(L, M);
+    const std::int64_t P = L / g, S = M / g;
+    const std::int64_t parts = std::min(S, taps);
+    // Input sample q is the newest of output k's window; the row's first
+    // entry meets sample q - taps + 1, which lies at InBuf[q + 1].
+    const std::int64_t b = q0 + 1;
+    const std::int64_t streamLen = (filled - b + S - 1) / S;
+    bool lanes = K >= kLaneRun * P && parts <= kMaxParts;
+    double *streams = nullptr;
+    if (lanes && S > 1) {
+        // The windows of one row's outputs step by S: split the input from
+        // the first window on into S streams (stream e holds the samples at
+        // b + e + u S), in which they step by one.
+        if (std::uint64_t(S) * std::uint64_t(streamLen) > std::numeric_limits<std::uint32_t>::max()) {
+            lanes = false;
+        } else {
+            streams = Gathered.Create(std::uint32_t(S * streamLen));
+            if (!streams) {
+                AllocationFailed = true;
+                return false;
+            }
+            // Read in order; the last row may be partial.
+            const std::int64_t whole = (filled - b) / S;
+            const double *from = x + b;
+            for (std::int64_t u = 0; u < whole; ++u, from += S)
+                for (std::int64_t e = 0; e < S; ++e)
+                    streams[e * streamLen + u] = from[e];
+            for (std::int64_t u = whole; u < streamLen; ++u)
+                for (std::int64_t e = 0; e < S; ++e)
+                    streams[e * streamLen + u] = b + u * S + e < filled ? x[b + u * S + e] : 0.0;
+        }
+    }
+
+    if (lanes) {
+        // Row by row (one call per phase class), a run of chunk outputs of
+        // each class at a time, so the outputs written stay near each other.
+        OstrandDot::TFirPart part[kMaxParts];
+        const std::int64_t classes = std::min(P, K);
+        const std::int64_t perClass = (K + P - 1) / P;
+        const std::int64_t chunk = std::max<std::int64_t>(64, std::min(kChunk, kRoundOutputs / P) / 64 * 64);
+        for (std::int64_t t0 = 0; t0 < perClass; t0 += chunk) {
+            std::int64_t offset = offset0, q = q0;
+            for (std::int64_t k = 0; k < classes; ++k) {
+                const std::int64_t n = std::min(chunk, (K - k + P - 1) / P - t0);
+                if (n > 0) {
+                    const std::int64_t w = q + 1 + t0 * S;
+                    const double *row = rows + offset * taps;
+                    if (S == 1) {
+                        part[0] = {x + w, row, std::size_t(taps)};
+                    } else {
+                        for (std::int64_t c = 0; c < parts; ++c) {
+                            const std::int64_t e = w - b + c;
+                            const std::int64_t len = (taps - c + S - 1) / S;
+                            part[c] = {streams + (e % S) * streamLen + e / S, row, std::size_t(len)};
+                            row += len;
+                        }
+                    }
+                    OstrandDot::FirLanes(part, std::size_t(parts), std::size_t(n), gain, OutBuf + k + t0 * P,
+                                         std::size_t(P));
+                }
+                offset += stepRem;
+                const bool carry = offset >= L;
+                if (carry)
+                    offset -= L;
+                q += stepQuot + (carry ? 1 : 0);
+            }
+        }
+    } else {
+        // Few outputs per row (or rows split too finely): one at a time, the
+        // same sums.
+        std::int64_t offset = offset0, q = q0;
+        for (std::int64_t k = 0; k < K; ++k) {
+            OutBuf[k] = OstrandDot::FirOne(x + q + 1, rows + offset * taps, std::size_t(taps), std::size_t(S)) * gain;
+            offset += stepRem;
+            const bool carry = offset >= L;
+            if (carry)
+                offset -= L;
+            q += stepQuot + (carry ? 1 : 0);
         }
     }
     return true;
