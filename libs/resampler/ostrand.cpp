@@ -154,6 +154,7 @@ void Ostrand::Init()
     RadixFactors.Create(0);
     RowLen = 0;
     RowsFolded = false;
+    PhaseCols = false;
 }
 
 void Ostrand::ReleaseCoefficients()
@@ -318,10 +319,10 @@ bool Ostrand::DesignFFT()
 // The table as L reversed phase rows of RowLen = ceil(N / L) entries, zeros
 // in front where a phase has fewer taps (and everywhere for phases at or
 // beyond N), and the input buffer's leading zeros (ostrand_fir.cpp). An
-// L = 1 table that reads the same backwards, bit for bit (every
-// linear-phase table), is folded: its row is kept whole and every output
-// adds the taps that share a coefficient first. Otherwise, with
-// S = M / gcd(L, M) above 1 (consecutive outputs of one phase lie S input
+// L = 1 stage keeps its row whole, its outputs summing the taps in order;
+// one whose table reads the same backwards, bit for bit (every linear-phase
+// table), is folded: every output adds the taps that share a coefficient
+// first. Otherwise, with S = M / gcd(L, M) above 1 (consecutive outputs of one phase lie S input
 // samples apart) each row is kept as its S interleaved sub-rows one after
 // the other, entries c, c + S, ... for c = 0..S-1, the order the kernel sums
 // them in.
@@ -335,14 +336,20 @@ bool Ostrand::DesignRows()
         || size > std::numeric_limits<std::uint32_t>::max())
         return false;
     RowLen = std::uint32_t(taps);
-    if (!PhaseRows.Create(std::uint32_t(size)))
+    // M = 1 with L >= 4: the rows again behind them, transposed, for lanes
+    // that take a window's L outputs side by side (ostrand_fir.cpp).
+    PhaseCols = Params.DownSample == 1 && L >= 4;
+    const std::uint64_t stride = (L + 7) / 8 * 8;
+    if (PhaseCols && (taps * stride > std::numeric_limits<std::uint32_t>::max() - size))
+        PhaseCols = false;
+    if (!PhaseRows.Create(std::uint32_t(PhaseCols ? size + taps * stride : size)))
         return false;
     // An exact test, never a tolerance: a table folded that is not symmetric
     // would be another filter.
     RowsFolded = L == 1;
     for (std::uint64_t k = 0; k < N / 2 && RowsFolded; ++k)
         RowsFolded = std::memcmp(CoeffsBuf + k, CoeffsBuf + N - 1 - k, sizeof(double)) == 0;
-    const std::uint64_t S = RowsFolded ? 1 : Params.DownSample / std::gcd(L, Params.DownSample);
+    const std::uint64_t S = L == 1 ? 1 : Params.DownSample / std::gcd(L, Params.DownSample);
     for (std::uint64_t j = 0; j < L; ++j) {
         double *row = PhaseRows.Data + j * taps;
         for (std::uint64_t c = 0; c < S && c < taps; ++c) {
@@ -351,6 +358,12 @@ bool Ostrand::DesignRows()
                 *row++ = tap < N ? CoeffsBuf[tap] : 0.0;
             }
         }
+    }
+    if (PhaseCols) {
+        double *cols = PhaseRows.Data + size;
+        for (std::uint64_t m = 0; m < taps; ++m)
+            for (std::uint64_t j = 0; j < stride; ++j)
+                cols[m * stride + j] = j < L ? PhaseRows.Data[j * taps + m] : 0.0;
     }
     if (!BufferResize_int(&InBuf, &InBufSize, 0, taps))
         return false;
@@ -520,13 +533,13 @@ bool Ostrand::Reserve(std::uint64_t count)
         return false;
     // A table stage whose row's windows step by S > 1 input samples splits
     // the stored input into S streams of the same total length, rounded up
-    // by at most S - 1; a folded one interleaves it for the vector lanes
+    // by at most S - 1; an L = 1 one interleaves it for the vector lanes
     // instead: at most outNeed outputs in lanes of W (ostrand_fir.cpp),
     // sized for either lane width.
     const std::uint64_t S = M / std::gcd(L, M);
-    if (Params.IsFFT || (S == 1 && !RowsFolded))
+    if (Params.IsFFT || (S == 1 && L != 1))
         return true;
-    if (RowsFolded) {
+    if (L == 1) {
         if (outNeed > (std::uint64_t(1) << 34) || S > (std::uint64_t(1) << 20))
             return true;  // such calls run output by output
         std::uint64_t lanes = 0;
@@ -626,6 +639,7 @@ Ostrand &Ostrand::operator=(const Ostrand &other)
 
     RowLen = other.RowLen;
     RowsFolded = other.RowsFolded;
+    PhaseCols = other.PhaseCols;
     DirectDesigned = false;
     RealDesigned = false;
     if (ok && !Params.IsFFT) {

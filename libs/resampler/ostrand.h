@@ -150,7 +150,7 @@ private:
     bool DesignRealTransform();
     bool DesignRows();
     static std::uint64_t LaneScratch(std::int64_t W, std::int64_t S, std::int64_t Q, std::int64_t taps);
-    bool FoldedOutputs(std::int64_t K, std::int64_t q0, std::int64_t filled);
+    bool OneRowOutputs(std::int64_t K, std::int64_t q0, std::int64_t filled);
     bool LaneOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0, std::int64_t filled);
     std::uint64_t RunTransformBlocks(std::int64_t held, std::int64_t *next);
     std::uint64_t TransformBlocks(std::int64_t held, std::int64_t *next);
@@ -203,6 +203,10 @@ private:
     // Table stage: L = 1 and the table reads the same backwards, bit for
     // bit (found at creation), so its outputs add mirrored taps first.
     bool RowsFolded = false;
+    // Table stage: M = 1 and L >= 4; PhaseRows holds the rows a second time
+    // behind them, transposed: RowLen rows of L rounded up to 8 entries, so
+    // that one window's L outputs run side by side.
+    bool PhaseCols = false;
     // Table stage: scratch of a call, its input split into S streams or,
     // folded, interleaved for the vector lanes (ostrand_fir.cpp); nothing in
     // it outlives the call.

@@ -56,9 +56,9 @@ std::uint64_t Ostrand::LaneScratch(std::int64_t W, std::int64_t S, std::int64_t 
 // ceil(N / L) entries: every output is then one dot product of RowLen
 // contiguous input samples with one contiguous row (kept as S sub-rows
 // where S > 1, see DesignRows), summed in a fixed order by the kernels of
-// ostranddot.h. A folded stage (L = 1, a table that reads the same
-// backwards) keeps its row whole and adds the taps that share a coefficient
-// first (FoldedOutputs).
+// ostranddot.h. An L = 1 stage keeps its row whole (OneRowOutputs); a folded
+// one (its table reads the same backwards) adds the taps that share a
+// coefficient first.
 std::uint64_t Ostrand::OversampleFilterFIR(double **out, const double *in, std::uint64_t count, bool)
 {
     *out = nullptr;
@@ -117,11 +117,11 @@ std::uint64_t Ostrand::OversampleFilterFIR(double **out, const double *in, std::
         offset0 = ((newest % L) + L - phase) % L;
         q0 = (newest - offset0 - phase) / L;  // exact: a multiple of L
     }
-    // L = 1 folded: one row, the windows of consecutive outputs M samples
-    // apart; otherwise L phase rows. Either way the block is in u when the
-    // scratch cannot be had, and its outputs come with the next call.
+    // L = 1: one row, the windows of consecutive outputs M samples apart;
+    // otherwise L phase rows. Either way the block is in u when the scratch
+    // cannot be had, and its outputs come with the next call.
     const std::int64_t filled = std::int64_t(stored + count);
-    if (RowsFolded ? !FoldedOutputs(K, q0, filled) : !LaneOutputs(K, q0, offset0, filled))
+    if (L == 1 ? !OneRowOutputs(K, q0, filled) : !LaneOutputs(K, q0, offset0, filled))
         return 0;
     const std::uint64_t k = std::uint64_t(K);
 
@@ -143,12 +143,13 @@ std::uint64_t Ostrand::OversampleFilterFIR(double **out, const double *in, std::
     return k;
 }
 
-// The K outputs of a folded stage (L = 1) into OutBuf: output k's window
-// starts at input sample q0 + 1 + k M of InBuf, which holds filled samples.
-// Outputs side by side in vector lanes where there are enough of them, lane
-// j taking Q consecutive ones over the input interleaved for it; each alone
-// otherwise, with the same sums. False when the scratch cannot be had.
-bool Ostrand::FoldedOutputs(std::int64_t K, std::int64_t q0, std::int64_t filled)
+// The K outputs of an L = 1 stage into OutBuf: output k's window starts at
+// input sample q0 + 1 + k M of InBuf, which holds filled samples. Outputs
+// side by side in vector lanes where there are enough of them, lane j taking
+// Q consecutive ones over the input interleaved for it; each alone
+// otherwise, with the same sums (folded where the table reads the same
+// backwards, else the taps in order). False when the scratch cannot be had.
+bool Ostrand::OneRowOutputs(std::int64_t K, std::int64_t q0, std::int64_t filled)
 {
     const std::int64_t S = std::int64_t(Params.DownSample);
     const std::int64_t taps = RowLen;
@@ -170,10 +171,16 @@ bool Ostrand::FoldedOutputs(std::int64_t K, std::int64_t q0, std::int64_t filled
         }
     }
     if (!lanes) {
-        for (std::int64_t k = 0; k < K; ++k)
-            OutBuf[k] = OstrandDot::FoldOne(x + q0 + 1 + k * S, row, std::size_t(taps)) * gain;
+        if (RowsFolded) {
+            for (std::int64_t k = 0; k < K; ++k)
+                OutBuf[k] = OstrandDot::FoldOne(x + q0 + 1 + k * S, row, std::size_t(taps)) * gain;
+        } else {
+            for (std::int64_t k = 0; k < K; ++k)
+                OutBuf[k] = OstrandDot::FirOne(x + q0 + 1 + k * S, row, std::size_t(taps), 1) * gain;
+        }
         return true;
     }
+    const OstrandDot::TFoldLanes kernel = RowsFolded ? OstrandDot::FoldLanes : OstrandDot::PlainLanes;
     // Row i, lane j of the interleaved input holds input sample b + j Q S + i;
     // output v + j Q starts at row v S. Lanes past the stored input read
     // zeros; their outputs are not kept.
@@ -191,8 +198,11 @@ bool Ostrand::FoldedOutputs(std::int64_t K, std::int64_t q0, std::int64_t filled
     double *lanesOut = lanes + rows * W;
     for (std::int64_t v0 = 0; v0 < Q; v0 += kRunVectors) {
         const std::int64_t n = std::min(kRunVectors, Q - v0);
-        OstrandDot::FoldLanes(lanes + v0 * S * W, std::size_t(S), row, std::size_t(taps), std::size_t(n), gain,
-                              lanesOut);
+        kernel(lanes + v0 * S * W, std::size_t(S), row, std::size_t(taps), std::size_t(n), gain, lanesOut);
+        if (v0 + (W - 1) * Q + n <= K) {
+            OstrandDot::Deinterleave(lanesOut, std::size_t(n), OutBuf + v0, std::size_t(Q));
+            continue;
+        }
         for (std::int64_t j = 0; j < W; ++j) {
             const std::int64_t first = v0 + j * Q;
             const std::int64_t kept = std::min(n, K - first);
@@ -219,6 +229,23 @@ bool Ostrand::LaneOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0,
     const double *x = InBuf;
     const double *rows = PhaseRows.Data;
     const std::int64_t stepRem = M % L, stepQuot = M / L;
+    if (PhaseCols && K >= kLaneRun * L) {
+        // M = 1: the outputs run through the phases in order, one window
+        // after another. Whole windows in lanes; the partial ones at either
+        // end alone, with the same sums.
+        const std::int64_t head = offset0 == 0 ? 0 : std::min(K, L - offset0);
+        for (std::int64_t k = 0; k < head; ++k)
+            OutBuf[k] = OstrandDot::FirOne(x + q0 + 1, rows + (offset0 + k) * taps, std::size_t(taps), 1) * gain;
+        const std::int64_t first = q0 + (offset0 == 0 ? 0 : 1);
+        const std::int64_t windows = (K - head) / L;
+        const std::int64_t stride = (L + 7) / 8 * 8;
+        OstrandDot::PhaseLanes(x + first + 1, rows + L * taps, std::size_t(stride), std::size_t(taps), std::size_t(L),
+                               std::size_t(windows), gain, OutBuf + head);
+        for (std::int64_t k = head + windows * L; k < K; ++k)
+            OutBuf[k] = OstrandDot::FirOne(x + first + windows + 1, rows + (k - head - windows * L) * taps,
+                                           std::size_t(taps), 1) * gain;
+        return true;
+    }
     // Every P-th output uses the same phase row, its window S input samples
     // further on (P M = S L positions).
     const std::int64_t g = std::gcd(L, M);

@@ -1,6 +1,7 @@
 #include "ostranddot.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -56,9 +57,33 @@ void PortableFoldLanes(const double *x, std::size_t step, const double *row, std
         y[v] = PortableFoldOne(x + v * step, row, len) * gain;
 }
 
+void PortablePlainLanes(const double *x, std::size_t step, const double *row, std::size_t len, std::size_t count,
+                        double gain, double *y)
+{
+    for (std::size_t v = 0; v < count; ++v)
+        y[v] = PortableFirOne(x + v * step, row, len, 1) * gain;
+}
+
+void PortablePhaseLanes(const double *x, const double *cols, std::size_t stride, std::size_t taps,
+                        std::size_t phases, std::size_t count, double gain, double *out)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        for (std::size_t j = 0; j < phases; ++j) {
+            double s = 0;
+            for (std::size_t m = 0; m < taps; ++m)
+                s = s + x[i + m] * cols[m * stride + j];
+            out[i * phases + j] = s * gain;
+        }
+}
+
 void PortableInterleave(const double *x, std::size_t, std::size_t rows, double *out)
 {
     std::copy(x, x + rows, out);
+}
+
+void PortableDeinterleave(const double *in, std::size_t rows, double *x, std::size_t)
+{
+    std::copy(in, in + rows, x);
 }
 
 #if defined(OSTRAND_X86)
@@ -188,7 +213,7 @@ __attribute__((target("avx512f,avx2,fma"))) void Avx512FirLanes(const TFirPart *
 
 // V vectors of interleaved lanes, v0 the first; every lane one chain of
 // fused multiply-adds in the order of FoldOne.
-template <int V>
+template <int V, int Step>
 __attribute__((target("avx2,fma"))) inline void Avx2FoldBlock(const double *x, std::size_t step,
                                                              const double *row, std::size_t len, std::size_t v0,
                                                              double gain, double *y)
@@ -196,8 +221,8 @@ __attribute__((target("avx2,fma"))) inline void Avx2FoldBlock(const double *x, s
     __m256d acc[V];
     for (int v = 0; v < V; ++v)
         acc[v] = _mm256_setzero_pd();
-    const double *base = x + v0 * step * 4;
-    const std::size_t vstep = step * 4;
+    const std::size_t vstep = (Step > 0 ? std::size_t(Step) : step) * 4;
+    const double *base = x + v0 * vstep;
     const std::size_t half = len / 2;
     for (std::size_t m = 0; m < half; ++m) {
         const __m256d c = _mm256_broadcast_sd(row + m);
@@ -220,16 +245,31 @@ __attribute__((target("avx2,fma"))) inline void Avx2FoldBlock(const double *x, s
         _mm256_storeu_pd(y + (v0 + std::size_t(v)) * 4, _mm256_mul_pd(acc[v], g));
 }
 
-__attribute__((target("avx2,fma"))) void Avx2FoldLanes(const double *x, std::size_t step, const double *row,
-                                                       std::size_t len, std::size_t count, double gain, double *y)
+// Step fixed at compile time for the steps the chains use (0: any), so that
+// a pass addresses all its vectors from one pointer.
+template <int Step>
+__attribute__((target("avx2,fma"))) void Avx2FoldLanesStep(const double *x, std::size_t step, const double *row,
+                                                           std::size_t len, std::size_t count, double gain,
+                                                           double *y)
 {
     std::size_t v = 0;
     for (; v + 8 <= count; v += 8)
-        Avx2FoldBlock<8>(x, step, row, len, v, gain, y);
+        Avx2FoldBlock<8, Step>(x, step, row, len, v, gain, y);
     for (; v + 2 <= count; v += 2)
-        Avx2FoldBlock<2>(x, step, row, len, v, gain, y);
+        Avx2FoldBlock<2, Step>(x, step, row, len, v, gain, y);
     for (; v < count; ++v)
-        Avx2FoldBlock<1>(x, step, row, len, v, gain, y);
+        Avx2FoldBlock<1, Step>(x, step, row, len, v, gain, y);
+}
+
+__attribute__((target("avx2,fma"))) void Avx2FoldLanes(const double *x, std::size_t step, const double *row,
+                                                       std::size_t len, std::size_t count, double gain, double *y)
+{
+    switch (step) {
+    case 1: Avx2FoldLanesStep<1>(x, step, row, len, count, gain, y); break;
+    case 2: Avx2FoldLanesStep<2>(x, step, row, len, count, gain, y); break;
+    case 4: Avx2FoldLanesStep<4>(x, step, row, len, count, gain, y); break;
+    default: Avx2FoldLanesStep<0>(x, step, row, len, count, gain, y); break;
+    }
 }
 
 __attribute__((target("avx2,fma"))) double Avx2FoldOne(const double *x, const double *row, std::size_t len)
@@ -243,34 +283,202 @@ __attribute__((target("avx2,fma"))) double Avx2FoldOne(const double *x, const do
     return s;
 }
 
+// V vectors of interleaved lanes, v0 the first; every lane one chain of
+// fused multiply-adds in the order of FirOne.
+template <int V, int Step>
+__attribute__((target("avx2,fma"))) inline void Avx2PlainBlock(const double *x, std::size_t step,
+                                                              const double *row, std::size_t len, std::size_t v0,
+                                                              double gain, double *y)
+{
+    __m256d acc[V];
+    for (int v = 0; v < V; ++v)
+        acc[v] = _mm256_setzero_pd();
+    const std::size_t vstep = (Step > 0 ? std::size_t(Step) : step) * 4;
+    const double *base = x + v0 * vstep;
+    for (std::size_t m = 0; m < len; ++m) {
+        const __m256d c = _mm256_broadcast_sd(row + m);
+        const double *xm = base + m * 4;
+        for (int v = 0; v < V; ++v)
+            acc[v] = _mm256_fmadd_pd(_mm256_load_pd(xm + std::size_t(v) * vstep), c, acc[v]);
+    }
+    const __m256d g = _mm256_set1_pd(gain);
+    for (int v = 0; v < V; ++v)
+        _mm256_storeu_pd(y + (v0 + std::size_t(v)) * 4, _mm256_mul_pd(acc[v], g));
+}
+
+// Step 1: vector v meets at tap m the row vector v + 1 met at tap m - 1, so a
+// pass of V vectors loads each row once and keeps it for V taps: V taps
+// at a time, 2 V - 1 rows in registers. Each lane's chain as Avx2PlainBlock's.
+template <int V>
+__attribute__((target("avx2,fma"))) inline void Avx2PlainBlock1(const double *x, const double *row,
+                                                               std::size_t len, std::size_t v0, double gain,
+                                                               double *y)
+{
+    __m256d acc[V];
+    __m256d r[2 * V - 1];
+    #pragma GCC unroll 16
+    for (int v = 0; v < V; ++v)
+        acc[v] = _mm256_setzero_pd();
+    const double *base = x + v0 * 4;
+    #pragma GCC unroll 16
+    for (int i = 0; i < V - 1; ++i)
+        r[i] = _mm256_load_pd(base + std::size_t(i) * 4);
+    std::size_t m = 0;
+    for (; m + V <= len; m += V) {
+        #pragma GCC unroll 16
+        for (int i = 0; i < V; ++i)
+            r[V - 1 + i] = _mm256_load_pd(base + (m + V - 1 + std::size_t(i)) * 4);
+        #pragma GCC unroll 16
+        for (int u = 0; u < V; ++u) {
+            const __m256d c = _mm256_broadcast_sd(row + m + std::size_t(u));
+            #pragma GCC unroll 16
+            for (int v = 0; v < V; ++v)
+                acc[v] = _mm256_fmadd_pd(r[u + v], c, acc[v]);
+        }
+        #pragma GCC unroll 16
+        for (int i = 0; i < V - 1; ++i)
+            r[i] = r[V + i];
+    }
+    for (; m < len; ++m) {
+        const __m256d c = _mm256_broadcast_sd(row + m);
+        #pragma GCC unroll 16
+        for (int v = 0; v < V; ++v)
+            acc[v] = _mm256_fmadd_pd(_mm256_load_pd(base + (m + std::size_t(v)) * 4), c, acc[v]);
+    }
+    const __m256d g = _mm256_set1_pd(gain);
+    #pragma GCC unroll 16
+    for (int v = 0; v < V; ++v)
+        _mm256_storeu_pd(y + (v0 + std::size_t(v)) * 4, _mm256_mul_pd(acc[v], g));
+}
+
+template <int Step>
+__attribute__((target("avx2,fma"))) void Avx2PlainLanesStep(const double *x, std::size_t step, const double *row,
+                                                            std::size_t len, std::size_t count, double gain,
+                                                            double *y)
+{
+    std::size_t v = 0;
+    if (Step == 1) {
+        for (; v + 4 <= count; v += 4)
+            Avx2PlainBlock1<4>(x, row, len, v, gain, y);
+    } else {
+        for (; v + 8 <= count; v += 8)
+            Avx2PlainBlock<8, Step>(x, step, row, len, v, gain, y);
+    }
+    for (; v + 2 <= count; v += 2)
+        Avx2PlainBlock<2, Step>(x, step, row, len, v, gain, y);
+    for (; v < count; ++v)
+        Avx2PlainBlock<1, Step>(x, step, row, len, v, gain, y);
+}
+
+__attribute__((target("avx2,fma"))) void Avx2PlainLanes(const double *x, std::size_t step, const double *row,
+                                                        std::size_t len, std::size_t count, double gain, double *y)
+{
+    switch (step) {
+    case 1: Avx2PlainLanesStep<1>(x, step, row, len, count, gain, y); break;
+    case 2: Avx2PlainLanesStep<2>(x, step, row, len, count, gain, y); break;
+    case 3: Avx2PlainLanesStep<3>(x, step, row, len, count, gain, y); break;
+    case 4: Avx2PlainLanesStep<4>(x, step, row, len, count, gain, y); break;
+    case 7: Avx2PlainLanesStep<7>(x, step, row, len, count, gain, y); break;
+    case 8: Avx2PlainLanesStep<8>(x, step, row, len, count, gain, y); break;
+    default: Avx2PlainLanesStep<0>(x, step, row, len, count, gain, y); break;
+    }
+}
+
+// B windows from i0, the phases in vectors of four; lane j of a vector one
+// chain of fused multiply-adds in the order of FirOne.
+template <int B>
+__attribute__((target("avx2,fma"))) inline void Avx2PhaseBlock(const double *x, const double *cols,
+                                                              std::size_t stride, std::size_t taps,
+                                                              std::size_t phases, std::size_t i0, double gain,
+                                                              double *out)
+{
+    const __m256d g = _mm256_set1_pd(gain);
+    for (std::size_t j0 = 0; j0 < phases; j0 += 4) {
+        __m256d acc[B];
+        for (int b = 0; b < B; ++b)
+            acc[b] = _mm256_setzero_pd();
+        const double *xm = x + i0;
+        const double *c = cols + j0;
+        for (std::size_t m = 0; m < taps; ++m, ++xm, c += stride) {
+            const __m256d cv = _mm256_loadu_pd(c);
+            for (int b = 0; b < B; ++b)
+                acc[b] = _mm256_fmadd_pd(_mm256_broadcast_sd(xm + b), cv, acc[b]);
+        }
+        const std::size_t lanes = std::min<std::size_t>(4, phases - j0);
+        const __m256i mask = _mm256_cmpgt_epi64(_mm256_set1_epi64x(std::int64_t(lanes)), _mm256_set_epi64x(3, 2, 1, 0));
+        for (int b = 0; b < B; ++b) {
+            double *o = out + (i0 + std::size_t(b)) * phases + j0;
+            const __m256d y = _mm256_mul_pd(acc[b], g);
+            if (lanes == 4)
+                _mm256_storeu_pd(o, y);
+            else
+                _mm256_maskstore_pd(o, mask, y);
+        }
+    }
+}
+
+__attribute__((target("avx2,fma"))) void Avx2PhaseLanes(const double *x, const double *cols, std::size_t stride,
+                                                        std::size_t taps, std::size_t phases, std::size_t count,
+                                                        double gain, double *out)
+{
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8)
+        Avx2PhaseBlock<8>(x, cols, stride, taps, phases, i, gain, out);
+    for (; i < count; ++i)
+        Avx2PhaseBlock<1>(x, cols, stride, taps, phases, i, gain, out);
+}
+
+// t[k][j] = r[j][k] for a 4 x 4 block.
+__attribute__((target("avx2,fma"))) inline void Avx2Transpose4(const __m256d r[4], __m256d t[4])
+{
+    const __m256d ab0 = _mm256_unpacklo_pd(r[0], r[1]);  // a0 b0 a2 b2
+    const __m256d ab1 = _mm256_unpackhi_pd(r[0], r[1]);  // a1 b1 a3 b3
+    const __m256d cd0 = _mm256_unpacklo_pd(r[2], r[3]);
+    const __m256d cd1 = _mm256_unpackhi_pd(r[2], r[3]);
+    t[0] = _mm256_permute2f128_pd(ab0, cd0, 0x20);
+    t[1] = _mm256_permute2f128_pd(ab1, cd1, 0x20);
+    t[2] = _mm256_permute2f128_pd(ab0, cd0, 0x31);
+    t[3] = _mm256_permute2f128_pd(ab1, cd1, 0x31);
+}
+
 // Four rows at a time: a 4 x 4 transpose of four loads.
 __attribute__((target("avx2,fma"))) void Avx2Interleave(const double *x, std::size_t laneStride, std::size_t rows,
                                                         double *out)
 {
     std::size_t i = 0;
     for (; i + 4 <= rows; i += 4) {
-        const __m256d a = _mm256_loadu_pd(x + i);
-        const __m256d b = _mm256_loadu_pd(x + laneStride + i);
-        const __m256d c = _mm256_loadu_pd(x + 2 * laneStride + i);
-        const __m256d d = _mm256_loadu_pd(x + 3 * laneStride + i);
-        const __m256d ab0 = _mm256_unpacklo_pd(a, b);  // a0 b0 a2 b2
-        const __m256d ab1 = _mm256_unpackhi_pd(a, b);  // a1 b1 a3 b3
-        const __m256d cd0 = _mm256_unpacklo_pd(c, d);
-        const __m256d cd1 = _mm256_unpackhi_pd(c, d);
-        double *o = out + i * 4;
-        _mm256_store_pd(o, _mm256_permute2f128_pd(ab0, cd0, 0x20));
-        _mm256_store_pd(o + 4, _mm256_permute2f128_pd(ab1, cd1, 0x20));
-        _mm256_store_pd(o + 8, _mm256_permute2f128_pd(ab0, cd0, 0x31));
-        _mm256_store_pd(o + 12, _mm256_permute2f128_pd(ab1, cd1, 0x31));
+        __m256d r[4], t[4];
+        for (std::size_t j = 0; j < 4; ++j)
+            r[j] = _mm256_loadu_pd(x + j * laneStride + i);
+        Avx2Transpose4(r, t);
+        for (std::size_t k = 0; k < 4; ++k)
+            _mm256_store_pd(out + (i + k) * 4, t[k]);
     }
     for (; i < rows; ++i)
         for (std::size_t j = 0; j < 4; ++j)
             out[i * 4 + j] = x[j * laneStride + i];
 }
 
-// Eight rows at a time: an 8 x 8 transpose of eight loads.
-__attribute__((target("avx512f"))) void Avx512Interleave(const double *x, std::size_t laneStride, std::size_t rows,
-                                                         double *out)
+__attribute__((target("avx2,fma"))) void Avx2Deinterleave(const double *in, std::size_t rows, double *x,
+                                                          std::size_t laneStride)
+{
+    std::size_t i = 0;
+    for (; i + 4 <= rows; i += 4) {
+        __m256d r[4], t[4];
+        for (std::size_t k = 0; k < 4; ++k)
+            r[k] = _mm256_loadu_pd(in + (i + k) * 4);
+        Avx2Transpose4(r, t);
+        for (std::size_t j = 0; j < 4; ++j)
+            _mm256_storeu_pd(x + j * laneStride + i, t[j]);
+    }
+    for (; i < rows; ++i)
+        for (std::size_t j = 0; j < 4; ++j)
+            x[j * laneStride + i] = in[i * 4 + j];
+}
+
+// t[k][j] = r[j][k] for an 8 x 8 block: pairs of lanes, then pairs of
+// pairs, then halves.
+__attribute__((target("avx512f"))) inline void Avx512Transpose8(const __m512d r[8], __m512d out[8])
 {
     const __m512i even = _mm512_set_epi64(14, 6, 12, 4, 10, 2, 8, 0);
     const __m512i odd = _mm512_set_epi64(15, 7, 13, 5, 11, 3, 9, 1);
@@ -278,39 +486,61 @@ __attribute__((target("avx512f"))) void Avx512Interleave(const double *x, std::s
     const __m512i hi = _mm512_set_epi64(15, 14, 7, 6, 13, 12, 5, 4);
     const __m512i lo2 = _mm512_set_epi64(11, 10, 9, 8, 3, 2, 1, 0);
     const __m512i hi2 = _mm512_set_epi64(15, 14, 13, 12, 7, 6, 5, 4);
+    __m512d t[8];
+    for (int j = 0; j < 8; j += 2) {
+        t[j] = _mm512_permutex2var_pd(r[j], even, r[j + 1]);     // a0 b0 a2 b2 a4 b4 a6 b6
+        t[j + 1] = _mm512_permutex2var_pd(r[j], odd, r[j + 1]);  // a1 b1 a3 b3 a5 b5 a7 b7
+    }
+    __m512d u[8];
+    for (int j = 0; j < 8; j += 4)
+        for (int k = 0; k < 2; ++k) {
+            u[j + k] = _mm512_permutex2var_pd(t[j + k], lo, t[j + 2 + k]);
+            u[j + 2 + k] = _mm512_permutex2var_pd(t[j + k], hi, t[j + 2 + k]);
+        }
+    for (int k = 0; k < 4; ++k) {
+        out[k == 0 ? 0 : k == 1 ? 1 : k == 2 ? 4 : 5] = _mm512_permutex2var_pd(u[k], lo2, u[4 + k]);
+        out[k == 0 ? 2 : k == 1 ? 3 : k == 2 ? 6 : 7] = _mm512_permutex2var_pd(u[k], hi2, u[4 + k]);
+    }
+}
+
+// Eight rows at a time: an 8 x 8 transpose of eight loads.
+__attribute__((target("avx512f"))) void Avx512Interleave(const double *x, std::size_t laneStride, std::size_t rows,
+                                                         double *out)
+{
     std::size_t i = 0;
     for (; i + 8 <= rows; i += 8) {
-        __m512d r[8];
+        __m512d r[8], t[8];
         for (int j = 0; j < 8; ++j)
             r[j] = _mm512_loadu_pd(x + std::size_t(j) * laneStride + i);
-        // Pairs of lanes, then pairs of pairs, then halves.
-        __m512d t[8];
-        for (int j = 0; j < 8; j += 2) {
-            t[j] = _mm512_permutex2var_pd(r[j], even, r[j + 1]);     // a0 b0 a2 b2 a4 b4 a6 b6
-            t[j + 1] = _mm512_permutex2var_pd(r[j], odd, r[j + 1]);  // a1 b1 a3 b3 a5 b5 a7 b7
-        }
-        __m512d u[8];
-        for (int j = 0; j < 8; j += 4)
-            for (int k = 0; k < 2; ++k) {
-                u[j + k] = _mm512_permutex2var_pd(t[j + k], lo, t[j + 2 + k]);
-                u[j + 2 + k] = _mm512_permutex2var_pd(t[j + k], hi, t[j + 2 + k]);
-            }
-        double *o = out + i * 8;
-        for (int k = 0; k < 4; ++k) {
-            _mm512_store_pd(o + 8 * (k == 0 ? 0 : k == 1 ? 1 : k == 2 ? 4 : 5),
-                            _mm512_permutex2var_pd(u[k], lo2, u[4 + k]));
-            _mm512_store_pd(o + 8 * (k == 0 ? 2 : k == 1 ? 3 : k == 2 ? 6 : 7),
-                            _mm512_permutex2var_pd(u[k], hi2, u[4 + k]));
-        }
+        Avx512Transpose8(r, t);
+        for (int k = 0; k < 8; ++k)
+            _mm512_store_pd(out + (i + std::size_t(k)) * 8, t[k]);
     }
     for (; i < rows; ++i)
         for (std::size_t j = 0; j < 8; ++j)
             out[i * 8 + j] = x[j * laneStride + i];
 }
 
+__attribute__((target("avx512f"))) void Avx512Deinterleave(const double *in, std::size_t rows, double *x,
+                                                           std::size_t laneStride)
+{
+    std::size_t i = 0;
+    for (; i + 8 <= rows; i += 8) {
+        __m512d r[8], t[8];
+        for (int k = 0; k < 8; ++k)
+            r[k] = _mm512_loadu_pd(in + (i + std::size_t(k)) * 8);
+        Avx512Transpose8(r, t);
+        for (int j = 0; j < 8; ++j)
+            _mm512_storeu_pd(x + std::size_t(j) * laneStride + i, t[j]);
+    }
+    for (; i < rows; ++i)
+        for (std::size_t j = 0; j < 8; ++j)
+            x[j * laneStride + i] = in[i * 8 + j];
+}
+
 // Eight lanes per vector; otherwise Avx2FoldBlock's loop, so every lane runs
 // the same chain of fused multiply-adds and gets the same bits.
-template <int V>
+template <int V, int Step>
 __attribute__((target("avx512f"))) inline void Avx512FoldBlock(const double *x, std::size_t step,
                                                                const double *row, std::size_t len, std::size_t v0,
                                                                double gain, double *y)
@@ -318,8 +548,8 @@ __attribute__((target("avx512f"))) inline void Avx512FoldBlock(const double *x, 
     __m512d acc[V];
     for (int v = 0; v < V; ++v)
         acc[v] = _mm512_setzero_pd();
-    const double *base = x + v0 * step * 8;
-    const std::size_t vstep = step * 8;
+    const std::size_t vstep = (Step > 0 ? std::size_t(Step) : step) * 8;
+    const double *base = x + v0 * vstep;
     const std::size_t half = len / 2;
     for (std::size_t m = 0; m < half; ++m) {
         const __m512d c = _mm512_set1_pd(row[m]);
@@ -342,16 +572,170 @@ __attribute__((target("avx512f"))) inline void Avx512FoldBlock(const double *x, 
         _mm512_storeu_pd(y + (v0 + std::size_t(v)) * 8, _mm512_mul_pd(acc[v], g));
 }
 
-__attribute__((target("avx512f"))) void Avx512FoldLanes(const double *x, std::size_t step, const double *row,
-                                                        std::size_t len, std::size_t count, double gain, double *y)
+template <int Step>
+__attribute__((target("avx512f"))) void Avx512FoldLanesStep(const double *x, std::size_t step, const double *row,
+                                                            std::size_t len, std::size_t count, double gain,
+                                                            double *y)
 {
     std::size_t v = 0;
     for (; v + 12 <= count; v += 12)
-        Avx512FoldBlock<12>(x, step, row, len, v, gain, y);
+        Avx512FoldBlock<12, Step>(x, step, row, len, v, gain, y);
     for (; v + 2 <= count; v += 2)
-        Avx512FoldBlock<2>(x, step, row, len, v, gain, y);
+        Avx512FoldBlock<2, Step>(x, step, row, len, v, gain, y);
     for (; v < count; ++v)
-        Avx512FoldBlock<1>(x, step, row, len, v, gain, y);
+        Avx512FoldBlock<1, Step>(x, step, row, len, v, gain, y);
+}
+
+__attribute__((target("avx512f"))) void Avx512FoldLanes(const double *x, std::size_t step, const double *row,
+                                                        std::size_t len, std::size_t count, double gain, double *y)
+{
+    switch (step) {
+    case 1: Avx512FoldLanesStep<1>(x, step, row, len, count, gain, y); break;
+    case 2: Avx512FoldLanesStep<2>(x, step, row, len, count, gain, y); break;
+    case 4: Avx512FoldLanesStep<4>(x, step, row, len, count, gain, y); break;
+    default: Avx512FoldLanesStep<0>(x, step, row, len, count, gain, y); break;
+    }
+}
+
+// Eight lanes per vector; otherwise Avx2PlainBlock's loop.
+template <int V, int Step>
+__attribute__((target("avx512f"))) inline void Avx512PlainBlock(const double *x, std::size_t step,
+                                                                const double *row, std::size_t len, std::size_t v0,
+                                                                double gain, double *y)
+{
+    __m512d acc[V];
+    for (int v = 0; v < V; ++v)
+        acc[v] = _mm512_setzero_pd();
+    const std::size_t vstep = (Step > 0 ? std::size_t(Step) : step) * 8;
+    const double *base = x + v0 * vstep;
+    for (std::size_t m = 0; m < len; ++m) {
+        const __m512d c = _mm512_set1_pd(row[m]);
+        const double *xm = base + m * 8;
+        for (int v = 0; v < V; ++v)
+            acc[v] = _mm512_fmadd_pd(_mm512_load_pd(xm + std::size_t(v) * vstep), c, acc[v]);
+    }
+    const __m512d g = _mm512_set1_pd(gain);
+    for (int v = 0; v < V; ++v)
+        _mm512_storeu_pd(y + (v0 + std::size_t(v)) * 8, _mm512_mul_pd(acc[v], g));
+}
+
+// Eight lanes per vector; otherwise Avx2PlainBlock1's loop.
+template <int V>
+__attribute__((target("avx512f"))) inline void Avx512PlainBlock1(const double *x, const double *row,
+                                                                 std::size_t len, std::size_t v0, double gain,
+                                                                 double *y)
+{
+    __m512d acc[V];
+    __m512d r[2 * V - 1];
+    #pragma GCC unroll 16
+    for (int v = 0; v < V; ++v)
+        acc[v] = _mm512_setzero_pd();
+    const double *base = x + v0 * 8;
+    #pragma GCC unroll 16
+    for (int i = 0; i < V - 1; ++i)
+        r[i] = _mm512_load_pd(base + std::size_t(i) * 8);
+    std::size_t m = 0;
+    for (; m + V <= len; m += V) {
+        #pragma GCC unroll 16
+        for (int i = 0; i < V; ++i)
+            r[V - 1 + i] = _mm512_load_pd(base + (m + V - 1 + std::size_t(i)) * 8);
+        #pragma GCC unroll 16
+        for (int u = 0; u < V; ++u) {
+            const __m512d c = _mm512_set1_pd(row[m + std::size_t(u)]);
+            #pragma GCC unroll 16
+            for (int v = 0; v < V; ++v)
+                acc[v] = _mm512_fmadd_pd(r[u + v], c, acc[v]);
+        }
+        #pragma GCC unroll 16
+        for (int i = 0; i < V - 1; ++i)
+            r[i] = r[V + i];
+    }
+    for (; m < len; ++m) {
+        const __m512d c = _mm512_set1_pd(row[m]);
+        #pragma GCC unroll 16
+        for (int v = 0; v < V; ++v)
+            acc[v] = _mm512_fmadd_pd(_mm512_load_pd(base + (m + std::size_t(v)) * 8), c, acc[v]);
+    }
+    const __m512d g = _mm512_set1_pd(gain);
+    #pragma GCC unroll 16
+    for (int v = 0; v < V; ++v)
+        _mm512_storeu_pd(y + (v0 + std::size_t(v)) * 8, _mm512_mul_pd(acc[v], g));
+}
+
+template <int Step>
+__attribute__((target("avx512f"))) void Avx512PlainLanesStep(const double *x, std::size_t step, const double *row,
+                                                             std::size_t len, std::size_t count, double gain,
+                                                             double *y)
+{
+    std::size_t v = 0;
+    if (Step == 1) {
+        for (; v + 8 <= count; v += 8)
+            Avx512PlainBlock1<8>(x, row, len, v, gain, y);
+    } else {
+        for (; v + 12 <= count; v += 12)
+            Avx512PlainBlock<12, Step>(x, step, row, len, v, gain, y);
+    }
+    for (; v + 2 <= count; v += 2)
+        Avx512PlainBlock<2, Step>(x, step, row, len, v, gain, y);
+    for (; v < count; ++v)
+        Avx512PlainBlock<1, Step>(x, step, row, len, v, gain, y);
+}
+
+__attribute__((target("avx512f"))) void Avx512PlainLanes(const double *x, std::size_t step, const double *row,
+                                                         std::size_t len, std::size_t count, double gain, double *y)
+{
+    switch (step) {
+    case 1: Avx512PlainLanesStep<1>(x, step, row, len, count, gain, y); break;
+    case 2: Avx512PlainLanesStep<2>(x, step, row, len, count, gain, y); break;
+    case 3: Avx512PlainLanesStep<3>(x, step, row, len, count, gain, y); break;
+    case 4: Avx512PlainLanesStep<4>(x, step, row, len, count, gain, y); break;
+    case 7: Avx512PlainLanesStep<7>(x, step, row, len, count, gain, y); break;
+    case 8: Avx512PlainLanesStep<8>(x, step, row, len, count, gain, y); break;
+    default: Avx512PlainLanesStep<0>(x, step, row, len, count, gain, y); break;
+    }
+}
+
+// Avx2PhaseBlock with the phases in vectors of eight.
+template <int B>
+__attribute__((target("avx512f"))) inline void Avx512PhaseBlock(const double *x, const double *cols,
+                                                                std::size_t stride, std::size_t taps,
+                                                                std::size_t phases, std::size_t i0, double gain,
+                                                                double *out)
+{
+    const __m512d g = _mm512_set1_pd(gain);
+    for (std::size_t j0 = 0; j0 < phases; j0 += 8) {
+        __m512d acc[B];
+        for (int b = 0; b < B; ++b)
+            acc[b] = _mm512_setzero_pd();
+        const double *xm = x + i0;
+        const double *c = cols + j0;
+        for (std::size_t m = 0; m < taps; ++m, ++xm, c += stride) {
+            const __m512d cv = _mm512_loadu_pd(c);
+            for (int b = 0; b < B; ++b)
+                acc[b] = _mm512_fmadd_pd(_mm512_set1_pd(xm[b]), cv, acc[b]);
+        }
+        const std::size_t lanes = std::min<std::size_t>(8, phases - j0);
+        const __mmask8 mask = __mmask8((1u << lanes) - 1);
+        for (int b = 0; b < B; ++b)
+            _mm512_mask_storeu_pd(out + (i0 + std::size_t(b)) * phases + j0, mask, _mm512_mul_pd(acc[b], g));
+    }
+}
+
+// Four phases or fewer fill half a vector: AVX2's kernel, the same bits.
+__attribute__((target("avx512f,avx2,fma"))) void Avx512PhaseLanes(const double *x, const double *cols,
+                                                                  std::size_t stride, std::size_t taps,
+                                                                  std::size_t phases, std::size_t count,
+                                                                  double gain, double *out)
+{
+    if (phases <= 4) {
+        Avx2PhaseLanes(x, cols, stride, taps, phases, count, gain, out);
+        return;
+    }
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8)
+        Avx512PhaseBlock<8>(x, cols, stride, taps, phases, i, gain, out);
+    for (; i < count; ++i)
+        Avx512PhaseBlock<1>(x, cols, stride, taps, phases, i, gain, out);
 }
 
 bool ProcessorHasAvx2Fma()
@@ -383,6 +767,9 @@ TFirOne FirOne = PortableFirOne;
 TFoldLanes FoldLanes = PortableFoldLanes;
 TFoldOne FoldOne = PortableFoldOne;
 TInterleave Interleave = PortableInterleave;
+TDeinterleave Deinterleave = PortableDeinterleave;
+TFoldLanes PlainLanes = PortablePlainLanes;
+TPhaseLanes PhaseLanes = PortablePhaseLanes;
 
 TLevel BestLevel()
 {
@@ -402,6 +789,9 @@ void SetLevel(TLevel level)
     FoldLanes = PortableFoldLanes;
     FoldOne = PortableFoldOne;
     Interleave = PortableInterleave;
+    Deinterleave = PortableDeinterleave;
+    PlainLanes = PortablePlainLanes;
+    PhaseLanes = PortablePhaseLanes;
 #if defined(OSTRAND_X86)
     if (gLevel >= LevelAvx2) {
         FirLanes = Avx2FirLanes;
@@ -409,11 +799,17 @@ void SetLevel(TLevel level)
         FoldLanes = Avx2FoldLanes;
         FoldOne = Avx2FoldOne;
         Interleave = Avx2Interleave;
+        Deinterleave = Avx2Deinterleave;
+        PlainLanes = Avx2PlainLanes;
+        PhaseLanes = Avx2PhaseLanes;
     }
     if (gLevel >= LevelAvx512) {
         FirLanes = Avx512FirLanes;
         FoldLanes = Avx512FoldLanes;
         Interleave = Avx512Interleave;
+        Deinterleave = Avx512Deinterleave;
+        PlainLanes = Avx512PlainLanes;
+        PhaseLanes = Avx512PhaseLanes;
     }
 #endif
 }

@@ -60,6 +60,27 @@ using TInterleave = void (*)(const double *x, std::size_t laneStride, std::size_
 extern TFoldLanes FoldLanes;
 extern TFoldOne FoldOne;
 extern TInterleave Interleave;
+// The other way: x[j * laneStride + i] = in[i * width + j], i < rows.
+using TDeinterleave = void (*)(const double *in, std::size_t rows, double *x, std::size_t laneStride);
+extern TDeinterleave Deinterleave;
+
+// Other L = 1 stages (minimum-phase tables): every output one chain over its
+// taps in order, x[m] * row[m] for m < len, the same terms and order as
+// FirOne with stride 1, which computes an output alone. Lanes read the input
+// interleaved as for FoldLanes; with step 1 the processor kernels keep each
+// input row in a register for every output of a pass that meets it.
+extern TFoldLanes PlainLanes;
+
+// M = 1 stages with L > 1: the L outputs that share one window of input,
+// side by side in lanes, lane j phase j's row:
+// out[i * phases + j] = gain * (x[i + m] * cols[m * stride + j] summed in
+// order of m from zero, m < taps), i < count, j < phases; the terms and
+// order of FirOne with stride 1 over row j, so either computes the same
+// bits. cols holds the rows transposed, stride at least phases rounded up
+// to 8, zeros past phases.
+using TPhaseLanes = void (*)(const double *x, const double *cols, std::size_t stride, std::size_t taps,
+                             std::size_t phases, std::size_t count, double gain, double *out);
+extern TPhaseLanes PhaseLanes;
 // The width of FoldLanes and Interleave: 8 for AVX-512, 4 for AVX2, 1 for
 // the portable kernels (table stages then run FoldOne alone).
 std::size_t LaneWidth();

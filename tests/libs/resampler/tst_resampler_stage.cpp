@@ -211,6 +211,14 @@ void TstResamplerStage::firMatchesBruteForce_data()
     QTest::newRow("N457 centred 3/8") << 457 << 3 << 8 << true;
     QTest::newRow("N266 centred 1/7") << 266 << 1 << 7 << true;
     QTest::newRow("N41 causal 1/1") << 41 << 1 << 1 << false;
+    // The minimum-phase and DSD-rate chains' shapes; a window's phases side
+    // by side filling half a vector (L 4), part of one (L 5), part of the
+    // last of several (L 147 above).
+    QTest::newRow("N113 centred 4/1") << 113 << 4 << 1 << true;
+    QTest::newRow("N83 causal 8/1") << 83 << 8 << 1 << false;
+    QTest::newRow("N30 causal 5/1") << 30 << 5 << 1 << false;
+    QTest::newRow("N45 causal 1/4") << 45 << 1 << 4 << false;
+    QTest::newRow("N261 causal 1/1") << 261 << 1 << 1 << false;
     // Outputs of one row 131 input samples apart, more sub-rows than the
     // vector kernel splits the input into: every output on its own.
     QTest::newRow("N300 centred 2/131") << 300 << 2 << 131 << true;
