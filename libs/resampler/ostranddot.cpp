@@ -88,6 +88,12 @@ void PortableDeinterleave(const double *in, std::size_t rows, double *x, std::si
 
 #if defined(OSTRAND_X86)
 
+// Folded lanes take the taps in runs of this many pairs across all the
+// vectors of a call, each run's input rows (from the front and the back of
+// the windows) staying in the first-level cache; the sums wait in y between
+// runs, so every lane is still one chain in order.
+constexpr std::size_t kFoldTaps = 128;
+
 // V vectors of four outputs each, t the first; every lane one chain of
 // fused multiply-adds in the order of FirOne.
 template <int V>
@@ -214,17 +220,17 @@ __attribute__((target("avx512f,avx2,fma"))) void Avx512FirLanes(const TFirPart *
 // V vectors of interleaved lanes, v0 the first; every lane one chain of
 // fused multiply-adds in the order of FoldOne.
 template <int V, int Step>
-__attribute__((target("avx2,fma"))) inline void Avx2FoldBlock(const double *x, std::size_t step,
-                                                             const double *row, std::size_t len, std::size_t v0,
-                                                             double gain, double *y)
+__attribute__((target("avx2,fma"), optimize("no-predictive-commoning"))) inline void Avx2FoldBlock(const double *x, std::size_t step, const double *row,
+                                                  std::size_t len, std::size_t m0, std::size_t m1, std::size_t v0,
+                                                  double gain, double *y)
 {
     __m256d acc[V];
     for (int v = 0; v < V; ++v)
-        acc[v] = _mm256_setzero_pd();
+        acc[v] = m0 == 0 ? _mm256_setzero_pd() : _mm256_loadu_pd(y + (v0 + std::size_t(v)) * 4);
     const std::size_t vstep = (Step > 0 ? std::size_t(Step) : step) * 4;
     const double *base = x + v0 * vstep;
     const std::size_t half = len / 2;
-    for (std::size_t m = 0; m < half; ++m) {
+    for (std::size_t m = m0; m < m1; ++m) {
         const __m256d c = _mm256_broadcast_sd(row + m);
         const double *xm = base + m * 4;
         const double *xe = base + (len - 1 - m) * 4;
@@ -234,8 +240,15 @@ __attribute__((target("avx2,fma"))) inline void Avx2FoldBlock(const double *x, s
             acc[v] = _mm256_fmadd_pd(a, c, acc[v]);
         }
     }
+    if (m1 < half) {
+        // More taps follow: the sums so far wait in y.
+        for (int v = 0; v < V; ++v)
+            _mm256_storeu_pd(y + (v0 + std::size_t(v)) * 4, acc[v]);
+        return;
+    }
     if (len % 2) {
-        const __m256d c = _mm256_broadcast_sd(row + half);
+        const std::size_t m = half;
+        const __m256d c = _mm256_broadcast_sd(row + m);
         const double *xm = base + half * 4;
         for (int v = 0; v < V; ++v)
             acc[v] = _mm256_fmadd_pd(_mm256_load_pd(xm + std::size_t(v) * vstep), c, acc[v]);
@@ -252,13 +265,19 @@ __attribute__((target("avx2,fma"))) void Avx2FoldLanesStep(const double *x, std:
                                                            std::size_t len, std::size_t count, double gain,
                                                            double *y)
 {
-    std::size_t v = 0;
-    for (; v + 8 <= count; v += 8)
-        Avx2FoldBlock<8, Step>(x, step, row, len, v, gain, y);
-    for (; v + 2 <= count; v += 2)
-        Avx2FoldBlock<2, Step>(x, step, row, len, v, gain, y);
-    for (; v < count; ++v)
-        Avx2FoldBlock<1, Step>(x, step, row, len, v, gain, y);
+    const std::size_t half = len / 2;
+    for (std::size_t m0 = 0;; m0 += kFoldTaps) {
+        const std::size_t m1 = std::min(half, m0 + kFoldTaps);
+        std::size_t v = 0;
+        for (; v + 8 <= count; v += 8)
+            Avx2FoldBlock<8, Step>(x, step, row, len, m0, m1, v, gain, y);
+        for (; v + 2 <= count; v += 2)
+            Avx2FoldBlock<2, Step>(x, step, row, len, m0, m1, v, gain, y);
+        for (; v < count; ++v)
+            Avx2FoldBlock<1, Step>(x, step, row, len, m0, m1, v, gain, y);
+        if (m1 == half)
+            break;
+    }
 }
 
 __attribute__((target("avx2,fma"))) void Avx2FoldLanes(const double *x, std::size_t step, const double *row,
@@ -286,7 +305,7 @@ __attribute__((target("avx2,fma"))) double Avx2FoldOne(const double *x, const do
 // V vectors of interleaved lanes, v0 the first; every lane one chain of
 // fused multiply-adds in the order of FirOne.
 template <int V, int Step>
-__attribute__((target("avx2,fma"))) inline void Avx2PlainBlock(const double *x, std::size_t step,
+__attribute__((target("avx2,fma"), optimize("no-predictive-commoning"))) inline void Avx2PlainBlock(const double *x, std::size_t step,
                                                               const double *row, std::size_t len, std::size_t v0,
                                                               double gain, double *y)
 {
@@ -541,17 +560,17 @@ __attribute__((target("avx512f"))) void Avx512Deinterleave(const double *in, std
 // Eight lanes per vector; otherwise Avx2FoldBlock's loop, so every lane runs
 // the same chain of fused multiply-adds and gets the same bits.
 template <int V, int Step>
-__attribute__((target("avx512f"))) inline void Avx512FoldBlock(const double *x, std::size_t step,
-                                                               const double *row, std::size_t len, std::size_t v0,
-                                                               double gain, double *y)
+__attribute__((target("avx512f"), optimize("no-predictive-commoning"))) inline void Avx512FoldBlock(const double *x, std::size_t step, const double *row,
+                                                  std::size_t len, std::size_t m0, std::size_t m1, std::size_t v0,
+                                                  double gain, double *y)
 {
     __m512d acc[V];
     for (int v = 0; v < V; ++v)
-        acc[v] = _mm512_setzero_pd();
+        acc[v] = m0 == 0 ? _mm512_setzero_pd() : _mm512_loadu_pd(y + (v0 + std::size_t(v)) * 8);
     const std::size_t vstep = (Step > 0 ? std::size_t(Step) : step) * 8;
     const double *base = x + v0 * vstep;
     const std::size_t half = len / 2;
-    for (std::size_t m = 0; m < half; ++m) {
+    for (std::size_t m = m0; m < m1; ++m) {
         const __m512d c = _mm512_set1_pd(row[m]);
         const double *xm = base + m * 8;
         const double *xe = base + (len - 1 - m) * 8;
@@ -561,8 +580,15 @@ __attribute__((target("avx512f"))) inline void Avx512FoldBlock(const double *x, 
             acc[v] = _mm512_fmadd_pd(a, c, acc[v]);
         }
     }
+    if (m1 < half) {
+        // More taps follow: the sums so far wait in y.
+        for (int v = 0; v < V; ++v)
+            _mm512_storeu_pd(y + (v0 + std::size_t(v)) * 8, acc[v]);
+        return;
+    }
     if (len % 2) {
-        const __m512d c = _mm512_set1_pd(row[half]);
+        const std::size_t m = half;
+        const __m512d c = _mm512_set1_pd(row[m]);
         const double *xm = base + half * 8;
         for (int v = 0; v < V; ++v)
             acc[v] = _mm512_fmadd_pd(_mm512_load_pd(xm + std::size_t(v) * vstep), c, acc[v]);
@@ -577,13 +603,19 @@ __attribute__((target("avx512f"))) void Avx512FoldLanesStep(const double *x, std
                                                             std::size_t len, std::size_t count, double gain,
                                                             double *y)
 {
-    std::size_t v = 0;
-    for (; v + 12 <= count; v += 12)
-        Avx512FoldBlock<12, Step>(x, step, row, len, v, gain, y);
-    for (; v + 2 <= count; v += 2)
-        Avx512FoldBlock<2, Step>(x, step, row, len, v, gain, y);
-    for (; v < count; ++v)
-        Avx512FoldBlock<1, Step>(x, step, row, len, v, gain, y);
+    const std::size_t half = len / 2;
+    for (std::size_t m0 = 0;; m0 += kFoldTaps) {
+        const std::size_t m1 = std::min(half, m0 + kFoldTaps);
+        std::size_t v = 0;
+        for (; v + 12 <= count; v += 12)
+            Avx512FoldBlock<12, Step>(x, step, row, len, m0, m1, v, gain, y);
+        for (; v + 2 <= count; v += 2)
+            Avx512FoldBlock<2, Step>(x, step, row, len, m0, m1, v, gain, y);
+        for (; v < count; ++v)
+            Avx512FoldBlock<1, Step>(x, step, row, len, m0, m1, v, gain, y);
+        if (m1 == half)
+            break;
+    }
 }
 
 __attribute__((target("avx512f"))) void Avx512FoldLanes(const double *x, std::size_t step, const double *row,
@@ -599,7 +631,7 @@ __attribute__((target("avx512f"))) void Avx512FoldLanes(const double *x, std::si
 
 // Eight lanes per vector; otherwise Avx2PlainBlock's loop.
 template <int V, int Step>
-__attribute__((target("avx512f"))) inline void Avx512PlainBlock(const double *x, std::size_t step,
+__attribute__((target("avx512f"), optimize("no-predictive-commoning"))) inline void Avx512PlainBlock(const double *x, std::size_t step,
                                                                 const double *row, std::size_t len, std::size_t v0,
                                                                 double gain, double *y)
 {
