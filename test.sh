@@ -37,7 +37,7 @@ fi
 # One run per line: the test's path in the build tree, then the test
 # functions to run (none: all of them).
 tsan_runs=(
-  "tests/engine/tst_engine_worker_convert fourWorkers stopAndPause channelThreadsGiveSerialBits cutChainsGiveConvert4Bits channelThreadsPauseAndStop"
+  "tests/engine/tst_engine_worker_convert fourWorkers stopAndPause channelThreadsGiveSerialBits cutChainsGiveConvert4Bits channelThreadsPauseAndStop flacBesideTheConversion"
   "tests/engine/tst_engine_priority workerThread channelThreads"
   "tests/app/tools/tst_app_tools_download"
   "tests/app/input/tst_app_input_threads"

@@ -63,6 +63,10 @@ void TFlacEncoder::FreeBuffers()
     delete[] mInterleaved;
     mInterleaved = nullptr;
     mInterleavedCapacity = 0;
+    delete[] mStreamBytes;
+    mStreamBytes = nullptr;
+    delete[] mStreamRows;
+    mStreamRows = nullptr;
 }
 
 void TFlacEncoder::DeleteMetadata()
@@ -145,13 +149,19 @@ bool TFlacEncoder::OpenInFile(int paddingLength)
         Message("FLAC enc: Impossible to open float point in wav-file (" + mInFileName + ")");
         return false;
     }
+    return SetUp(mWav.GetChannels(), mWav.GetBitDepth(), mWav.GetSampleRate(), mWav.GetDataLen_smpls(), paddingLength);
+}
+
+bool TFlacEncoder::SetUp(unsigned channels, unsigned bitDepth, unsigned sampleRate, quint64 framesEstimate,
+                         int paddingLength)
+{
     // The level first: set_compression_level resets the finer settings.
     bool ok = set_verify(true);
     ok = set_compression_level(static_cast<uint32_t>(std::max(0, mLevel))) && ok;
-    ok = set_channels(mWav.GetChannels()) && ok;
-    ok = set_bits_per_sample(mWav.GetBitDepth()) && ok;
-    ok = set_sample_rate(mWav.GetSampleRate()) && ok;
-    ok = set_total_samples_estimate(mWav.GetDataLen_smpls()) && ok;
+    ok = set_channels(channels) && ok;
+    ok = set_bits_per_sample(bitDepth) && ok;
+    ok = set_sample_rate(sampleRate) && ok;
+    ok = set_total_samples_estimate(framesEstimate) && ok;
     if (mLevel < 0) {
         ok = set_stream_encoder_disable_constant_subframes(1) && ok;
         ok = set_stream_encoder_disable_fixed_subframes(1) && ok;
@@ -219,6 +229,75 @@ bool TFlacEncoder::ProcessInFile()
         return false;
     }
     return true;
+}
+
+bool TFlacEncoder::OpenStream(unsigned channels, unsigned bitDepth, int sampleType, unsigned sampleRate,
+                              quint64 framesEstimate, int paddingLength)
+{
+    FreeBuffers();
+    mStreamError.clear();
+    const unsigned bytes = (bitDepth + 7) / 8;
+    if (channels == 0 || bytes == 0 || bytes > 4 || !is_valid())
+        return false;
+    mStreamSampleType = sampleType;
+    mStreamBytes = new (std::nothrow) unsigned char[static_cast<size_t>(channels) * bytes * kBlockFrames];
+    mStreamRows = new (std::nothrow) double*[channels]();
+    mBuffers = new (std::nothrow) double*[channels]();
+    mInterleaved = new (std::nothrow) FLAC__int32[static_cast<size_t>(channels) * kBlockFrames];
+    if (mStreamBytes == nullptr || mStreamRows == nullptr || mBuffers == nullptr || mInterleaved == nullptr) {
+        FreeBuffers();
+        return false;
+    }
+    mBufferChannels = channels;
+    mInterleavedCapacity = static_cast<quint64>(channels) * kBlockFrames;
+    for (unsigned c = 0; c < channels; ++c) {
+        mBuffers[c] = new (std::nothrow) double[kBlockFrames];
+        if (mBuffers[c] == nullptr) {
+            FreeBuffers();
+            return false;
+        }
+    }
+    mBufferCapacity = kBlockFrames;
+    return SetUp(channels, bitDepth, sampleRate, framesEstimate, paddingLength);
+}
+
+bool TFlacEncoder::AddSamples(double* const* rows, quint64 frames)
+{
+    if (!mStreamError.isEmpty() || mStreamBytes == nullptr)
+        return false;
+    const unsigned channels = mBufferChannels;
+    for (quint64 done = 0; done < frames;) {
+        const unsigned n = static_cast<unsigned>(std::min<quint64>(kBlockFrames, frames - done));
+        for (unsigned c = 0; c < channels; ++c)
+            mStreamRows[c] = rows[c] + done;
+        // What the WAV file would hold, read back as ProcessInFile reads it.
+        TAudioFileWork::EncodeSamples(mStreamSampleType, false, true, mStreamRows, channels, n, mStreamBytes);
+        TAudioFileWork::DecodeSamples(mStreamSampleType, false, true, mStreamBytes, channels, n, mBuffers);
+        FLAC__int32* out = mInterleaved;
+        for (unsigned i = 0; i < n; ++i)
+            for (unsigned c = 0; c < channels; ++c)
+                *out++ = static_cast<FLAC__int32>(std::trunc(mBuffers[c][i]));
+        if (!process_interleaved(mInterleaved, n)) {
+            mStreamError = QString::fromLatin1(get_state().resolved_as_cstring(*this));
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+bool TFlacEncoder::FinishStream()
+{
+    const bool accepted = mStreamError.isEmpty();
+    if (accepted)
+        mStreamError = QString::fromLatin1(get_state().resolved_as_cstring(*this));
+    // finish() flushes the last frame and runs the last verify comparison.
+    const bool finished = finish();
+    DeleteMetadata();
+    FreeBuffers();
+    if (accepted && finished)
+        mStreamError.clear();
+    return accepted && finished;
 }
 
 bool TFlacEncoder::Close()

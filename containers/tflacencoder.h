@@ -29,6 +29,20 @@ public:
 
     bool OpenInFile(int paddingLength);
     bool ProcessInFile();
+
+    // Encoding samples handed over block by block, beside their making,
+    // instead of a finished WAV file: OpenStream, init(flac path as UTF-8),
+    // AddSamples for every block, FinishStream. The samples pass through
+    // the integer form a WAV of sampleType (TAudioFileWork::GetSampleType)
+    // stores, as ProcessInFile reads it back, so a stream gives the bytes of
+    // encoding that WAV file. AddSamples and FinishStream are false once
+    // libFLAC refused a block (StreamError says why) and log nothing; the
+    // caller does, on its own thread.
+    bool OpenStream(unsigned channels, unsigned bitDepth, int sampleType, unsigned sampleRate, quint64 framesEstimate,
+                    int paddingLength);
+    bool AddSamples(double* const* rows, quint64 frames);
+    bool FinishStream();
+    QString StreamError() const { return mStreamError; }
     bool SetMetadataPaddingLen(int paddingLength);
     bool ResizeBuffer(unsigned long n);
     bool ResizeBuffer32(unsigned long n);
@@ -47,6 +61,7 @@ protected:
     void progress_callback(FLAC__uint64, FLAC__uint64, uint32_t, uint32_t) override {}
 
 private:
+    bool SetUp(unsigned channels, unsigned bitDepth, unsigned sampleRate, quint64 framesEstimate, int paddingLength);
     void Message(const QString& text);
     void FreeBuffers();
     void DeleteMetadata();
@@ -59,6 +74,11 @@ private:
     quint64 mBufferCapacity = 0;
     FLAC__int32* mInterleaved = nullptr;
     quint64 mInterleavedCapacity = 0;
+    // Stream: the samples' WAV form and each channel's place in the block.
+    int mStreamSampleType = 0;
+    unsigned char* mStreamBytes = nullptr;
+    double** mStreamRows = nullptr;
+    QString mStreamError;
     FLAC__StreamMetadata* mVorbisComment = nullptr;
     FLAC__StreamMetadata* mPicture = nullptr;   // never handed to libFLAC, see SetMetadataPaddingLen
     FLAC__StreamMetadata* mPadding = nullptr;

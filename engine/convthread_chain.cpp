@@ -212,29 +212,75 @@ bool TConvThread::SetUpChain(TConvJob& job)
                        chain ? TChannelThreads::ThreadsFor(channels, longBlocks) : 1,
                        [this] { EnterChannelThread(); }, [this] { LeaveChannelThread(); });
     // The DSD writer's modulator runs its channels on the same threads, or
-    // beside the next block's conversion on threads of its own.
-    if (auto* dsf = qobject_cast<TDSFFileWork*>(job.Out))
-        dsf->SetChannelRunner(StartBlockWriter(job) ? &job.WriterChannels : &job.Channels);
+    // beside the next block's conversion on threads of its own; a FLAC
+    // output is encoded there too, block by block.
+    auto* dsf = qobject_cast<TDSFFileWork*>(job.Out);
+    const bool flac = job.OutType == 1 && !p.Merge;
+    const bool writer = (dsf || flac) && StartBlockWriter(job, flac);
+    if (dsf)
+        dsf->SetChannelRunner(writer ? &job.WriterChannels : &job.Channels);
     return true;
 }
 
-bool TConvThread::StartBlockWriter(TConvJob& job)
+bool TConvThread::StartFlacStream(TConvJob& job)
+{
+    const unsigned bits = job.Out->GetBitDepth();
+    // What the pass after the loop would refuse, it refuses there, as always.
+    if (job.Out->IsFloatPointSample() || bits < 4 || bits > 32)
+        return false;
+    const QString flacPath = mFileOutName;
+    job.Flac = std::make_unique<TFlacEncoder>(nullptr, GetWrittenFileName(), job.P.FlacCompressing);
+    const quint64 estimate = static_cast<quint64>(static_cast<double>(job.SamplesToProcess) * job.RateRatio);
+    if (!job.Flac->is_valid()
+        || !job.Flac->OpenStream(static_cast<unsigned>(job.OutChannels), bits, job.Out->GetSampleType(),
+                                 job.Out->GetSampleRate(), estimate, 8192)
+        || job.Flac->init(flacPath.toUtf8().toStdString()) != FLAC__STREAM_ENCODER_INIT_STATUS_OK) {
+        job.Flac.reset();
+        return false;
+    }
+    Log(QStringLiteral("Encode FLAC '") + GetWrittenFileName() + QStringLiteral("' to '") + flacPath
+        + QStringLiteral("' beside the conversion"));
+    job.FlacStreamed = true;
+    job.FlacFailed = false;
+    return true;
+}
+
+bool TConvThread::FinishFlacStream(TConvJob& job)
+{
+    const QString flacPath = mFileOutName;
+    bool ok = false;
+    if (job.Flac) {
+        ok = job.Flac->FinishStream() && !job.FlacFailed;
+        if (!ok)
+            Log(QStringLiteral("FLAC enc: encoding failed (") + job.Flac->StreamError() + QStringLiteral(") (")
+                + GetWrittenFileName() + QStringLiteral(")"));
+        job.Flac.reset();
+    }
+    if (!ok) {
+        Log(QStringLiteral("Error: FLAC encoding failed (") + flacPath + QStringLiteral(")"));
+        SafeRemoveFile(flacPath);
+    }
+    return ok;
+}
+
+bool TConvThread::StartBlockWriter(TConvJob& job, bool flac)
 {
     if (job.Channels.Threads() < 2 || job.P.OnlyMeasure || job.OutChannels <= 0)
         return false;
     const quint64 outTotal = job.OutCapacity * static_cast<quint64>(job.OutChannels);
     if (!job.OutRowsB.Create(static_cast<std::uint32_t>(job.OutChannels))
-        || !job.OutBufB.Create(static_cast<std::uint32_t>(outTotal))) {
+        || !job.OutBufB.Create(static_cast<std::uint32_t>(outTotal)) || (flac && !StartFlacStream(job))) {
         job.OutRowsB = decltype(job.OutRowsB)();
         job.OutBufB = decltype(job.OutBufB)();
         return false;
     }
     for (int ch = 0; ch < job.OutChannels; ++ch)
         job.OutRowsB.Data[ch] = job.OutBufB.Data + static_cast<quint64>(ch) * job.OutCapacity;
-    // The writer's thread takes the first share of the output's channel
-    // work; further threads where there are processors for them.
-    job.WriterChannels.Start(nullptr, job.OutChannels, TChannelThreads::ThreadsFor(job.OutChannels),
-                             [this] { EnterChannelThread(); }, [this] { LeaveChannelThread(); });
+    // The writer's thread takes the first share of the modulator's channels;
+    // further threads where there are processors for them.
+    if (!flac)
+        job.WriterChannels.Start(nullptr, job.OutChannels, TChannelThreads::ThreadsFor(job.OutChannels),
+                                 [this] { EnterChannelThread(); }, [this] { LeaveChannelThread(); });
     job.WriterWritten = 0;
     job.WriterShort = false;
     const auto write = [&job](double* const* rows, std::uint32_t frames) {
@@ -244,14 +290,27 @@ bool TConvThread::StartBlockWriter(TConvJob& job)
         // As on the job's thread: the DSF writer answers in whole block
         // groups, so there only its I/O error counts.
         const bool shortWrite = job.OutType == 3 || job.OutType == 4 ? job.Out->HasIoError() : w != qint64(frames);
-        if (shortWrite)
+        if (shortWrite) {
             job.WriterShort = true;
-        return !shortWrite;
+            return false;
+        }
+        // The FLAC output gets the block as the WAV file holds it.
+        if (job.Flac && !job.Flac->AddSamples(rows, frames)) {
+            job.FlacFailed = true;
+            return false;
+        }
+        return true;
     };
     if (!job.Writer.Start(write, [this] { EnterChannelThread(); }, [this] { LeaveChannelThread(); })) {
         job.WriterChannels.Stop();
         job.OutRowsB = decltype(job.OutRowsB)();
         job.OutBufB = decltype(job.OutBufB)();
+        if (job.Flac) {
+            // The pass after the loop encodes the file instead.
+            job.Flac.reset();
+            job.FlacStreamed = false;
+            SafeRemoveFile(mFileOutName);
+        }
         return false;
     }
     return true;

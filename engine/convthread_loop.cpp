@@ -266,6 +266,12 @@ void TConvThread::FinishWrites(TConvJob& job)
         job.WriteFailed = true;
         Log(QStringLiteral("Error writing (") + GetWrittenFileName() + QStringLiteral("): ") + job.Out->IoErrorText());
     }
+    if (job.FlacFailed && !job.WriteFailed) {
+        job.WriteFailed = true;
+        Log(QStringLiteral("FLAC enc: encoding failed (") + job.Flac->StreamError() + QStringLiteral(") (")
+            + GetWrittenFileName() + QStringLiteral(")"));
+        Log(QStringLiteral("Error: FLAC encoding failed (") + mFileOutName + QStringLiteral(")"));
+    }
 }
 
 void TConvThread::CloseDown(TConvJob& job)
@@ -361,6 +367,17 @@ void TConvThread::CloseDown(TConvJob& job)
     job.Converters.clear();
 
     Log(QStringLiteral("Out convert '") + fileIn + QStringLiteral("'"));
+    // A FLAC output encoded beside the conversion is finished where the job
+    // succeeded; otherwise the encoder and its file go.
+    bool flacDone = true;
+    if (job.FlacStreamed) {
+        if (!mStop && !job.StoppedInLoop && !failed) {
+            flacDone = FinishFlacStream(job);
+        } else {
+            job.Flac.reset();
+            SafeRemoveFile(mFileOutName);
+        }
+    }
     if (!p.OnlyMeasure) {
         if (job.StoppedInLoop) {
             RemoveOutFile();
@@ -372,7 +389,7 @@ void TConvThread::CloseDown(TConvJob& job)
             SafeRemoveFile(written);
             DiscardWrittenFile(job);
         } else if (!p.Merge || p.LastFileForMerging) {
-            if (!OutFileConvert()) {
+            if (job.FlacStreamed ? !flacDone : !OutFileConvert()) {
                 failed = true;
                 Log(QStringLiteral("Error: final output step failed (") + fileIn + QStringLiteral(")"));
             }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "containers/tflacencoder.h"
 #include "engine/dsp/tdownmixer.h"
 #include "engine/tblockwriter.h"
 #include "engine/tchannelthreads.h"
@@ -8,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 // Everything one call of TConvThread::run works on: the private copy of the
@@ -84,7 +86,7 @@ struct TConvJob
     qint64 FadeOutPos = 0;
 
     // Output work beside the conversion (where the output does much of its
-    // own: the DSD modulator): the writer writes a block from one set of
+    // own: the DSD modulator, the FLAC encoder): the writer writes a block from one set of
     // output rows while the next block converts into the other. The
     // modulator's channels then run on threads of their own. Declared last,
     // so that the writer ends before anything it uses goes.
@@ -93,5 +95,10 @@ struct TConvJob
     TChannelThreads WriterChannels;
     qint64 WriterWritten = 0;   // samples the writer wrote, touched by the writer only while it writes
     bool WriterShort = false;   // the writer met a failed or short write
+    // A FLAC output encoded by the writer from every block it writes to the
+    // WAV file, in place of the pass over that file after the loop.
+    std::unique_ptr<TFlacEncoder> Flac;
+    bool FlacStreamed = false;  // the job encodes its FLAC output beside the conversion
+    bool FlacFailed = false;    // libFLAC refused a block (set by the writer)
     TBlockWriter Writer;
 };

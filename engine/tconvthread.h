@@ -317,7 +317,12 @@ private:
     void ProcessBlock(TConvJob& job, double** rows, quint64 count, bool flush);
     // The block writer of an output with heavy work of its own; false
     // leaves the writes on the job's thread.
-    bool StartBlockWriter(TConvJob& job);
+    bool StartBlockWriter(TConvJob& job, bool flac);
+    // The FLAC output's encoder for the writer; false leaves the encoding to
+    // the pass after the loop.
+    bool StartFlacStream(TConvJob& job);
+    // Finishes the writer's FLAC stream (false: failed, logged, file gone).
+    bool FinishFlacStream(TConvJob& job);
     // Waits for the block the writer holds and takes over its outcome.
     void FinishWrites(TConvJob& job);
     void CloseDown(TConvJob& job);

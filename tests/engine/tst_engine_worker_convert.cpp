@@ -431,17 +431,22 @@ print(x.size, "%.4f" % worst, "%.1f" % (1000.0 * at / rate))
     void stopAndPause_data()
     {
         QTest::addColumn<bool>("stop");
-        QTest::newRow("stop") << true;
-        QTest::newRow("pause then resume") << false;
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("stop") << true << QStringLiteral("wav");
+        QTest::newRow("pause then resume") << false << QStringLiteral("wav");
+        // Encoded beside the conversion where the job has channel threads.
+        QTest::newRow("FLAC, stop") << true << QStringLiteral("flac");
+        QTest::newRow("FLAC, pause then resume") << false << QStringLiteral("flac");
     }
     void stopAndPause()
     {
         QFETCH(bool, stop);
+        QFETCH(QString, suffix);
         const QString in = mDir.filePath(QStringLiteral("long.wav"));
         if (!QFileInfo::exists(in))
             JUDGE_VERIFY(MakeTone(in, 88200, 24, 2, 4.0, kToneHz, kToneAmp));
         QTemporaryDir outside;
-        const QString out = outside.filePath(QStringLiteral("stopped.wav"));
+        const QString out = outside.filePath(QStringLiteral("stopped.") + suffix);
         TConvThread worker;
         TJobRecorder rec(&worker);
         std::atomic<bool> acted{false};
@@ -470,6 +475,7 @@ print(x.size, "%.4f" % worst, "%.1f" % (1000.0 * at / rate))
             QCOMPARE(rec.EndCodes(), QList<int>{10});
             QVERIFY(rec.LogHas(QStringLiteral("PVK1 '")));
             QVERIFY(!QFileInfo::exists(out) || worker.GetFileListForDeleting().contains(out));
+            QVERIFY(QDir(mCache).entryList(QDir::Files).isEmpty());
         } else {
             QCOMPARE(rec.EndCodes(), QList<int>{0});
             const QJsonObject j = Judge(out, kToneHz);
@@ -565,6 +571,68 @@ print(x.size, "%.4f" % worst, "%.1f" % (1000.0 * at / rate))
             sums[serial] = Md5(out);
         }
         QCOMPARE(sums[0], sums[1]);
+    }
+
+    // A FLAC output encoded block by block beside the conversion holds the
+    // bytes of encoding the finished WAV file after the loop, as the serial
+    // run does: long and short blocks, 16, 24 and 32 bits, levels.
+    void flacBesideTheConversion_data()
+    {
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("inRate");
+        QTest::addColumn<int>("outRate");
+        QTest::addColumn<int>("outBit");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<double>("seconds");
+        QTest::newRow("stereo FP 96k to 24/44.1k") << 2 << int(TConverter1Ch::KindFP) << 96000 << 44100 << 24 << 5 << 1.5;
+        QTest::newRow("mono FP 96k to 16/44.1k, level 8") << 1 << int(TConverter1Ch::KindFP) << 96000 << 44100 << 16 << 8 << 0.4;
+        QTest::newRow("six channels plain 44.1k to 24/96k, level 0")
+            << 6 << int(TConverter1Ch::KindPlain) << 44100 << 96000 << 24 << 0 << 0.4;
+        QTest::newRow("stereo plain 48k to 32/44.1k, uncompressed")
+            << 2 << int(TConverter1Ch::KindPlain) << 48000 << 44100 << 25 << -1 << 0.4;
+    }
+    void flacBesideTheConversion()
+    {
+        QFETCH(int, channels);
+        QFETCH(int, kind);
+        QFETCH(int, inRate);
+        QFETCH(int, outRate);
+        QFETCH(int, outBit);
+        QFETCH(int, level);
+        QFETCH(double, seconds);
+        if (TChannelThreads::ThreadsFor(channels, TConverter1Ch::IsFFTKind(kind)) < 2)
+            QSKIP("one processor: the job encodes after its loop");
+        const QString in =
+            mDir.filePath(QStringLiteral("tones_%1_%2_%3.wav").arg(channels).arg(inRate).arg(seconds));
+        if (!QFileInfo::exists(in))
+            JUDGE_VERIFY(MakeChannelTones(in, inRate, channels, seconds));
+        const QString beside = QStringLiteral("' beside the conversion");
+        QByteArray sums[2];
+        for (int serial = 0; serial < 2; ++serial) {
+            TChannelThreads::LimitThreads(serial);
+            const QString out = mDir.filePath(QStringLiteral("beside_%1_%2.flac")
+                                                  .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char('/'), QLatin1Char('-')))
+                                                  .arg(serial));
+            TConvThread worker;
+            TJobRecorder rec(&worker);
+            TConvThread::TParams job = Job(in, out, mCache);
+            job.OutFreq = outRate;
+            job.OutBit = outBit;
+            job.FilterBandType = kind;
+            job.FlacCompressing = level;
+            const bool ran = Run(worker, job);
+            TChannelThreads::LimitThreads(0);
+            QVERIFY(ran);
+            if (rec.EndCodes() != QList<int>{0})
+                qWarning("%s", qPrintable(rec.Log().join(QLatin1Char('\n')).right(3000)));
+            QCOMPARE(rec.EndCodes(), QList<int>{0});
+            QCOMPARE(rec.LogHas(beside), !serial);
+            QVERIFY(QFileInfo(out).size() > 1000);
+            sums[serial] = Md5(out);
+        }
+        QCOMPARE(sums[0], sums[1]);
+        QVERIFY(QDir(mCache).entryList(QDir::Files).isEmpty());
     }
 
     // Chains cut in two, each half on its own thread, give the bits and the

@@ -61,6 +61,9 @@ int RunJobAndReport(const QString& in, const QString& out, const QString& cache)
         std::printf("LOWDISK %s\n", line.toLocal8Bit().constData());
     for (const QString& path : worker.GetFileListForDeleting())
         std::printf("DELETE %s\n", path.toLocal8Bit().constData());
+    // Seen from inside: a child's own file system goes with it.
+    if (QFileInfo::exists(out))
+        std::printf("EXISTS %s\n", out.toLocal8Bit().constData());
     return 0;
 }
 
@@ -79,7 +82,7 @@ int RunFullDiskChild(int argc, char** argv)
 
 // Child: mounts a file system of argv[5] MiB on the folder argv[3] in a
 // mount namespace of its own (gone with the child), then converts argv[2]
-// into it (cache argv[4]).
+// into it (cache argv[4]), to the file argv[6] (low.wav without it).
 int RunLowDiskChild(int argc, char** argv)
 {
     if (argc < 6)
@@ -91,7 +94,8 @@ int RunLowDiskChild(int argc, char** argv)
         return kNoMountNamespace;
     QCoreApplication app(argc, argv);
     const QString folder = QString::fromLocal8Bit(argv[3]);
-    return RunJobAndReport(QString::fromLocal8Bit(argv[2]), folder + QStringLiteral("/low.wav"),
+    const QString name = argc > 6 ? QString::fromLocal8Bit(argv[6]) : QStringLiteral("low.wav");
+    return RunJobAndReport(QString::fromLocal8Bit(argv[2]), folder + QLatin1Char('/') + name,
                            QString::fromLocal8Bit(argv[4]));
 }
 
@@ -230,6 +234,39 @@ private slots:
                          .match(lowDisk.first())
                          .hasMatch(),
                      qPrintable(lowDisk.first()));
+    }
+
+    // A FLAC output larger than its volume (the WAV file in the cache
+    // fits): the encoder fails, beside the conversion where the job has
+    // channel threads, after the loop otherwise; the job ends failed with
+    // the encoder's message and leaves no partial FLAC file.
+    void flacOnFullVolume()
+    {
+        const QString noise = mDir.filePath(QStringLiteral("noise.wav"));
+        JUDGE_VERIFY(judges::Run(QStringLiteral("sox"),
+                                 {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("88200"), QStringLiteral("-b"),
+                                  QStringLiteral("24"), QStringLiteral("-c"), QStringLiteral("2"), noise,
+                                  QStringLiteral("synth"), QStringLiteral("12"), QStringLiteral("whitenoise"),
+                                  QStringLiteral("vol"), QStringLiteral("0.5")},
+                                 SlowJudge()));
+        QTemporaryDir mountPoint;
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QString::fromLatin1(kLowDiskChildSwitch), noise, mountPoint.path(), mCache, QStringLiteral("1"),
+                     QStringLiteral("full.flac")});
+        QVERIFY(child.waitForFinished(60000));
+        if (child.exitCode() == kNoMountNamespace)
+            QSKIP("no privilege for a private mount namespace here");
+        QCOMPARE(child.exitCode(), 0);
+        const QString out = mountPoint.filePath(QStringLiteral("full.flac"));
+        const QString report = QString::fromLocal8Bit(child.readAllStandardOutput());
+        const QStringList lines = report.split(QLatin1Char('\n'));
+        QVERIFY2(lines.contains(QStringLiteral("END 30")), qPrintable(report.right(3000)));
+        QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^END "))).size(), 1);
+        QVERIFY2(report.contains(QStringLiteral("LOG Error: FLAC encoding failed (") + out + QStringLiteral(")")),
+                 qPrintable(report.right(3000)));
+        QVERIFY(!lines.contains(QStringLiteral("EXISTS ") + out) || lines.contains(QStringLiteral("DELETE ") + out));
+        QVERIFY(QDir(mCache).entryList(QDir::Files).isEmpty());
     }
 
     void outputIsInput_data()
