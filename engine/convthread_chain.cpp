@@ -14,6 +14,11 @@ namespace {
 // every chain in two where the processors allow.
 constexpr int kCutPortion = 32768;
 
+// The block writer's second set of output rows stays below this many bytes
+// (stereo DSD512 or six channels of DSD128 for the long filters' blocks);
+// a job that would need more writes on its own thread, as before.
+constexpr quint64 kWriterRowsMost = 512ull << 20;
+
 } // namespace
 
 bool TConvThread::SetUpChain(TConvJob& job)
@@ -268,6 +273,8 @@ bool TConvThread::StartBlockWriter(TConvJob& job, bool flac)
     if (job.Channels.Threads() < 2 || job.P.OnlyMeasure || job.OutChannels <= 0)
         return false;
     const quint64 outTotal = job.OutCapacity * static_cast<quint64>(job.OutChannels);
+    if (outTotal > kWriterRowsMost / sizeof(double))
+        return false;
     if (!job.OutRowsB.Create(static_cast<std::uint32_t>(job.OutChannels))
         || !job.OutBufB.Create(static_cast<std::uint32_t>(outTotal)) || (flac && !StartFlacStream(job))) {
         job.OutRowsB = decltype(job.OutRowsB)();
