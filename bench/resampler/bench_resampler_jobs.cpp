@@ -18,7 +18,8 @@
 //   bench_resampler_jobs --stages [seconds] [in:out ...]
 //   --kernel portable|avx2|avx512 before any of these: the table stages' kernels
 //   (default: the best the processor runs); --tables before the seconds:
-//   only the kinds that run table stages (linear, minimum, Fs2, Fs100)
+//   only the kinds that run table stages (linear, minimum, Fs2, Fs100);
+//   --fft: only FP and FPtrans
 //
 // seconds: length of the timed signal (default 10); in:out: only these jobs.
 // --start: the start of a stream instead, on one thread: the creation of a
@@ -27,12 +28,12 @@
 // second, and the time per minute of runs of 0.25, 1 and 4 s (creation
 // included, in that order), so that what a stream pays once shows beside
 // what it pays per block.
-// --stages: where the time of the table kinds (linear, minimum, Fs2, Fs100)
-// goes, one channel on one thread: each stage of the chain (L, M, table
+// --stages: where the time of each kind goes, one channel on one thread: each stage of the chain (L, M, table
 // length N or transform size n, centred or causal, folded where mirrored
-// taps are added first) with its processor time
+// taps are added first; FFT stages direct sums or transforms) with its processor time
 // per stereo minute and its share of the chain's, the input cut into pieces
-// as the converter cuts it, each stage fed what its predecessor produced.
+// as the converter cuts it, each stage fed what its predecessor produced;
+// FFT stages also with their time in either form.
 // Run by hand; nothing here is a test.
 
 #include "resamplerbench.h"
@@ -242,60 +243,95 @@ int StartRuns(const std::vector<std::pair<int, int>> &pairs)
     return 0;
 }
 
-// Each stage of a chain on its own: copies of the converter's stages, every
-// block of x run through them one after the other, each call timed.
-int StageRuns(const std::vector<std::pair<int, int>> &pairs, double seconds)
+// The stages of the chain of p, copies of a converter's, every block of x
+// run through them one after the other, each call timed: seconds per stage.
+// Empty when the kind has no chain for the job.
+std::vector<double> TimeStages(const TConverter1Ch::TParams &params, const std::vector<double> &x,
+                               std::vector<Ostrand> &stages)
+{
+    TConverter1Ch::TParams p = params;
+    TConverter1Ch c;
+    stages.clear();
+    if (!c.Create(p))
+        return {};
+    for (int s = 0; s < TConverter1Ch::StageCount && c.GetStage(s).IsCreated(); ++s)
+        stages.push_back(c.GetStage(s));
+    // Pieces as the converter cuts them: about 32768 positions of the stage
+    // that makes the most per input sample.
+    double rate = 1, widest = 1;
+    for (const Ostrand &stage : stages) {
+        widest = std::max(widest, rate * double(stage.GetCoeffOverSample()));
+        rate = rate * double(stage.GetCoeffOverSample()) / double(stage.GetCoeffDownSample());
+    }
+    const std::size_t piece = std::max<std::size_t>(64, std::size_t(32768 / widest));
+    std::vector<double> spent(stages.size(), 0.0);
+    for (std::size_t pos = 0; pos < x.size(); pos += piece) {
+        const double *block = x.data() + pos;
+        std::uint64_t n = std::min(piece, x.size() - pos);
+        for (std::size_t s = 0; s < stages.size() && n > 0; ++s) {
+            double *o = nullptr;
+            const double before = ThreadSeconds();
+            n = stages[s].OversampleFilter(&o, block, n, false);
+            spent[s] += ThreadSeconds() - before;
+            block = o;
+        }
+    }
+    return spent;
+}
+
+// Each stage of a chain on its own (TimeStages). FFT stages run in the form
+// their creation picks; where a chain has FFT stages, the chain runs again
+// with every stage forced into the other forms, and each FFT stage shows its
+// time in both (the first block's tables included), so that the choice can
+// be checked against what it costs.
+int StageRuns(const std::vector<std::pair<int, int>> &pairs, double seconds, int only)
 {
     std::printf("float64, one channel on one thread, %.3g s in the converter's pieces; s per stereo minute of "
-                "each stage, and its share of the chain\n",
+                "each stage, and its share of the chain; FFT stages: s per stereo minute as direct sums and as "
+                "transforms\n",
                 seconds);
+    const double perMinute = 2 * 60 / seconds;
     for (const auto &pair : pairs) {
         const int in = pair.first, out = pair.second;
         const std::vector<double> x = DenseSignal(in, seconds * in, 1);
         for (const auto &k : kKinds) {
-            if (TConverter1Ch::IsFFTKind(k.Type))
+            if (only != 0 && (only > 0) != TConverter1Ch::IsFFTKind(k.Type))
                 continue;
-            TConverter1Ch::TParams p = FloatParams(in, out, k.Type, k.MinPhase);
-            TConverter1Ch c;
-            if (!c.Create(p)) {
+            const TConverter1Ch::TParams p = FloatParams(in, out, k.Type, k.MinPhase);
+            std::vector<Ostrand> stages;
+            const std::vector<double> spent = TimeStages(p, x, stages);
+            if (stages.empty()) {
                 std::printf("%-9d %-9d %-20s no chain yet\n", in, out, k.Name);
                 continue;
             }
-            std::vector<Ostrand> stages;
-            for (int s = 0; s < TConverter1Ch::StageCount && c.GetStage(s).IsCreated(); ++s)
-                stages.push_back(c.GetStage(s));
-            // Pieces as the converter cuts them: about 32768 positions of
-            // the stage that makes the most per input sample.
-            double rate = 1, widest = 1;
-            for (const Ostrand &stage : stages) {
-                widest = std::max(widest, rate * double(stage.GetCoeffOverSample()));
-                rate = rate * double(stage.GetCoeffOverSample()) / double(stage.GetCoeffDownSample());
-            }
-            const std::size_t piece = std::max<std::size_t>(64, std::size_t(32768 / widest));
-            std::vector<double> spent(stages.size(), 0.0);
-            for (std::size_t pos = 0; pos < x.size(); pos += piece) {
-                const double *block = x.data() + pos;
-                std::uint64_t n = std::min(piece, x.size() - pos);
-                for (std::size_t s = 0; s < stages.size() && n > 0; ++s) {
-                    double *o = nullptr;
-                    const double before = ThreadSeconds();
-                    n = stages[s].OversampleFilter(&o, block, n, false);
-                    spent[s] += ThreadSeconds() - before;
-                    block = o;
-                }
+            std::vector<double> direct, transform;
+            if (TConverter1Ch::IsFFTKind(k.Type)) {
+                std::vector<Ostrand> forced;
+                Ostrand::ForceFFTForm(Ostrand::FormDirect);
+                direct = TimeStages(p, x, forced);
+                Ostrand::ForceFFTForm(Ostrand::FormTransform);
+                transform = TimeStages(p, x, forced);
+                Ostrand::ForceFFTForm(Ostrand::FormAuto);
             }
             double total = 0;
             for (double t : spent)
                 total += t;
-            std::printf("%-9d %-9d %-20s %8.3f s/min\n", in, out, k.Name, total * 2 * 60 / seconds);
+            std::printf("%-9d %-9d %-20s %8.3f s/min\n", in, out, k.Name, total * perMinute);
             for (std::size_t s = 0; s < stages.size(); ++s) {
                 const Ostrand::TParams &sp = stages[s].GetParams();
-                std::printf("    stage %zu: L %-4llu M %-4llu %s %-6llu %-7s %-6s %8.3f s/min %5.1f %%\n", s,
+                std::printf("    stage %zu: L %-4llu M %-4llu %s %-6llu %-7s %-6s %8.3f s/min %5.1f %%", s,
                             (unsigned long long)sp.OverSample, (unsigned long long)sp.DownSample,
                             sp.IsFFT ? "n" : "N", (unsigned long long)sp.CoeffsLen,
                             sp.IsFFT ? "FFT" : sp.Centred ? "centred" : "causal",
-                            stages[s].IsFolded() ? "folded" : "", spent[s] * 2 * 60 / seconds,
-                            total > 0 ? 100 * spent[s] / total : 0.0);
+                            stages[s].IsFolded()                                    ? "folded"
+                            : !sp.IsFFT                                             ? ""
+                            : stages[s].GetFFTForm() == Ostrand::FormDirect ? "direct"
+                                                                                    : "transf",
+                            spent[s] * perMinute, total > 0 ? 100 * spent[s] / total : 0.0);
+                if (sp.IsFFT && s < direct.size() && s < transform.size())
+                    std::printf("   ov %-6d direct %8.3f transf %8.3f", int(stages[s].GetOverlapLen()),
+                                direct[s] * perMinute, transform[s] * perMinute);
+                std::printf("\n");
             }
             std::fflush(stdout);
         }
@@ -311,14 +347,17 @@ int main(int argc, char **argv)
     std::vector<std::pair<int, int>> pairs = {{44100, 96000}, {96000, 44100},  {192000, 48000},
                                               {48000, 44100}, {2822400, 88200}, {44100, 5644800}};
     std::vector<std::pair<int, int>> chosen;
-    bool startRuns = false, stageRuns = false, tablesOnly = false;
+    bool startRuns = false, stageRuns = false;
+    int only = 0; // -1 the table kinds, 1 FP and FPtrans
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--start") == 0) {
             startRuns = true;
         } else if (std::strcmp(argv[i], "--stages") == 0) {
             stageRuns = true;
         } else if (std::strcmp(argv[i], "--tables") == 0) {
-            tablesOnly = true;
+            only = -1;
+        } else if (std::strcmp(argv[i], "--fft") == 0) {
+            only = 1;
         } else if (std::strcmp(argv[i], "--kernel") == 0 && i + 1 < argc) {
             const std::string name = argv[++i];
             const Ostrand::TKernel kernel = name == "portable" ? Ostrand::KernelPortable
@@ -332,7 +371,7 @@ int main(int argc, char **argv)
         } else {
             seconds = std::atof(argv[i]);
             if (!(seconds > 0)) {
-                std::fprintf(stderr, "usage: %s [--kernel name] [--tables] [seconds | --start | --stages [seconds]] [in:out ...]\n", argv[0]);
+                std::fprintf(stderr, "usage: %s [--kernel name] [--tables | --fft] [seconds | --start | --stages [seconds]] [in:out ...]\n", argv[0]);
                 return 2;
             }
         }
@@ -342,7 +381,7 @@ int main(int argc, char **argv)
     if (startRuns)
         return StartRuns(pairs);
     if (stageRuns)
-        return StageRuns(pairs, seconds);
+        return StageRuns(pairs, seconds, only);
 
     std::printf("float64 stereo, %.3g s timed per job, blocks of %zu frames; every filter kind against libsoxr VHQ\n",
                 seconds, kBlock);
@@ -356,7 +395,7 @@ int main(int argc, char **argv)
         const TChannels x = {DenseSignal(in, seconds * in, 1), DenseSignal(in, seconds * in, 2)};
         const double soxrTime = TimeSoxr(in, out, x, seconds);
         for (const auto &k : kKinds) {
-            if (tablesOnly && TConverter1Ch::IsFFTKind(k.Type))
+            if (only != 0 && (only > 0) != TConverter1Ch::IsFFTKind(k.Type))
                 continue;
             const TTimes t = TimeOstrand(in, out, k.Type, k.MinPhase, x, seconds);
             const double pitch = k.Type == TConverter1Ch::KindFPtrans ? 54.0 / 55.0 : 1.0;
