@@ -415,8 +415,10 @@ bool Ostrand::DesignRealTransform()
 {
     const std::uint32_t n = std::uint32_t(Params.CoeffsLen);
     const std::uint32_t half = n / 2;
-    if (!BlockBuf.Create(n) || !SpectrumBuf.Create(n) || !RealTables.Create(n + half + 3)
-        || !RadixFactors.Create(std::uint32_t(OstrandRadix4::FactorCount(int(half)))))
+    // Room for the start of both work arrays to move to a cache line (see
+    // TransformBlocks).
+    if (!BlockBuf.Create(n + OstrandRadix4::LineSlack) || !SpectrumBuf.Create(n + OstrandRadix4::LineSlack)
+        || !RealTables.Create(n + half + 3) || !RadixFactors.Create(std::uint32_t(OstrandRadix4::FactorCount(int(half)))))
         return false;
     double *factors = RealTables.Data;
     // The first eighth of the turn from long-double sine and cosine, the

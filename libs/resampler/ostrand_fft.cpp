@@ -150,8 +150,11 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
     // Length of the first transform's real input and its complex half.
     const std::int64_t c = n / stride;
     const std::int64_t hc = c / 2;
-    TCplx_double *work = BlockBuf.Data;
-    TCplx_double *spectrum = SpectrumBuf.Data;
+    // The work arrays from their first cache line on: the transforms' vectors
+    // are a line wide with AVX-512, and a vector across two lines costs two
+    // accesses (the large transforms took up to half as long again).
+    TCplx_double *work = OstrandRadix4::AtCacheLine(BlockBuf.Data);
+    TCplx_double *spectrum = OstrandRadix4::AtCacheLine(SpectrumBuf.Data);
     const double *window = Window.Data;
     const TCplx_double *factor = reinterpret_cast<const TCplx_double *>(RealTables.Data);
     const double *even = RealTables.Data + n;

@@ -4,6 +4,7 @@
 #include "tcplx_double.h"
 
 #include <cstddef>
+#include <cstdint>
 
 // The forward transform of the FFT stages' blocks, radix 4 (one radix-2 pass
 // last where log2 n is odd), self-sorting (Stockham): input and output in
@@ -38,6 +39,14 @@ OSTRAND_EXPORT void Forward(TCplx_double *dst, TCplx_double *src, int n, const T
 // them in work first, without the pass over memory that takes.
 OSTRAND_EXPORT void ForwardWindowed(TCplx_double *dst, TCplx_double *work, int n, const TCplx_double *factors,
                                     const double *u, const double *w);
+
+// A work array's elements from the first 64-byte boundary on (a cache line,
+// one AVX-512 vector); the array needs LineSlack elements beyond those used.
+constexpr std::uint32_t LineSlack = 4;
+inline TCplx_double *AtCacheLine(TCplx_double *p)
+{
+    return reinterpret_cast<TCplx_double *>((reinterpret_cast<std::uintptr_t>(p) + 63) & ~std::uintptr_t(63));
+}
 
 // The kernel Forward takes, which the FFT stages' other vector loops follow:
 // 0 portable, 1 two complex values (AVX2 and FMA), 2 four (AVX-512).
