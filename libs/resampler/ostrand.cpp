@@ -38,13 +38,14 @@ std::uint64_t CompactStride(std::uint64_t n, std::uint64_t L)
 // two in M, plus the passes that split, fold and join the spectra): the
 // direct sum wins on the large overlaps and high L of the
 // chains, the transforms on short overlaps. The direct sums' multiply-adds
-// run in long contiguous rows, about 2.5 times as many per second as the
-// transforms' operations (measured on the chains' stages), so they count
-// 0.4 each.
+// run in long contiguous rows, about 1.3 times as many per second as the
+// transforms' operations (measured on the chains' L = 1 and L = 2 stages
+// near the boundary, in both forms, with the vector kernels), so they count
+// 0.75 each.
 Ostrand::TFFTForm CheaperForm(std::uint64_t n, std::uint64_t L, std::uint64_t M, std::int64_t ov)
 {
     const double emitted = std::ceil(double(std::int64_t(n) - 2 * ov) / double(M));
-    const double direct = 0.4 * 2.0 * emitted * std::ceil(double(n) / double(L));
+    const double direct = 0.75 * 2.0 * emitted * std::ceil(double(n) / double(L));
     std::uint64_t fold = 1;
     while (M % (2 * fold) == 0 && n / (2 * fold) >= 8)
         fold *= 2;
