@@ -185,8 +185,10 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
     // i (f[i] - f[i + h]) v^i with v = w^step the factor of the size 2h: the
     // transform of g of size h holds the even positions of the result in its
     // real parts, the odd ones in its imaginary parts.
-    const auto Join = [factor](const TCplx_double *f, std::int64_t h, std::int64_t step, TCplx_double *g) {
-        for (std::int64_t i = 0; i < h; ++i) {
+    // (Here for i from `from` to `to` - 1.)
+    const auto Join = [factor](const TCplx_double *f, std::int64_t h, std::int64_t step, TCplx_double *g,
+                               std::int64_t from, std::int64_t to) {
+        for (std::int64_t i = from; i < to; ++i) {
             const TCplx_double p = f[i];
             const TCplx_double pc = {f[h - i].re, -f[h - i].im};
             const double ar = p.re + pc.re, ai = p.im + pc.im;
@@ -247,16 +249,48 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
         std::int64_t s = n - ov - 1 - FFTPhase;
         std::int64_t last = s;
         if (fold == 1) {
-            std::fill(work + bins, work + half + 1, TCplx_double{0.0, 0.0});
-            Join(work, half, 1, spectrum);
+            if (2 * bins <= half) {
+                // g[i] reads bins i and half - i, both zero for i from bins
+                // to half - bins: g[i] is +0 there (the sums and products of
+                // zeros give +0), so only the ends are joined, and only the
+                // zero bins they read are made.
+                std::fill(work + half - bins + 1, work + half + 1, TCplx_double{0.0, 0.0});
+                Join(work, half, 1, spectrum, 0, bins);
+                std::fill(spectrum + bins, spectrum + half - bins + 1, TCplx_double{0.0, 0.0});
+                Join(work, half, 1, spectrum, half - bins + 1, half);
+            } else {
+                std::fill(work + bins, work + half + 1, TCplx_double{0.0, 0.0});
+                Join(work, half, 1, spectrum, 0, half);
+            }
             OstrandRadix4::Forward(work, spectrum, int(half), radix);
             const double *filtered = reinterpret_cast<const double *>(work);
-            for (; s >= ov; s -= M) {
-                std::int64_t o = s + r;
-                if (o >= n)
-                    o -= n;
-                OutBuf[k++] = filtered[o] * scale + Floor(s);
-                last = s;
+            if (M == 1 && ov >= 1 && s >= ov) {
+                // Every position from s down to ov, in the runs on either
+                // side of the wrap (from n - r on, position s reads
+                // s + r - n), each a plain loop the compiler vectorises:
+                // the same products and sums per output as Floor.
+                const auto Emit = [&](std::int64_t high, std::int64_t low, std::int64_t shift) {
+                    double *to = OutBuf + k;
+                    const std::int64_t count = high - low + 1;
+                    for (std::int64_t t = 0; t < count; ++t) {
+                        const std::int64_t at = high - t;
+                        to[t] = filtered[at + shift] * scale + floor * (u[n - at] * window[n - at]);
+                    }
+                    k += std::uint64_t(count);
+                };
+                if (s >= n - r)
+                    Emit(s, std::max(ov, n - r), r - n);
+                if (std::min(s, n - r - 1) >= ov)
+                    Emit(std::min(s, n - r - 1), ov, r);
+                last = ov;
+            } else {
+                for (; s >= ov; s -= M) {
+                    std::int64_t o = s + r;
+                    if (o >= n)
+                        o -= n;
+                    OutBuf[k++] = filtered[o] * scale + Floor(s);
+                    last = s;
+                }
             }
         } else {
             // Every emitted position lies at a + fold t; position e + fold t
@@ -288,7 +322,7 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
                     Add(q);
                 spectrum[i] = {fr, fi};
             }
-            Join(spectrum, hm, fold, work);
+            Join(spectrum, hm, fold, work, 0, hm);
             OstrandRadix4::Forward(spectrum, work, int(hm), radix);
             const double *filtered = reinterpret_cast<const double *>(spectrum);
             for (; s >= ov; s -= M) {
