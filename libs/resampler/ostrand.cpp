@@ -319,14 +319,10 @@ bool Ostrand::DesignFFT()
 
 // The table as L reversed phase rows of RowLen = ceil(N / L) entries, zeros
 // in front where a phase has fewer taps (and everywhere for phases at or
-// beyond N), and the input buffer's leading zeros (ostrand_fir.cpp). An
-// L = 1 stage keeps its row whole, its outputs summing the taps in order;
-// one whose table reads the same backwards, bit for bit (every linear-phase
-// table), is folded: every output adds the taps that share a coefficient
-// first. Otherwise, with S = M / gcd(L, M) above 1 (consecutive outputs of one phase lie S input
-// samples apart) each row is kept as its S interleaved sub-rows one after
-// the other, entries c, c + S, ... for c = 0..S-1, the order the kernel sums
-// them in.
+// beyond N), and the input buffer's leading zeros (ostrand_fir.cpp). Every
+// output sums the taps of its row in order; an L = 1 stage whose table
+// reads the same backwards, bit for bit (every linear-phase table), is
+// folded: every output adds the taps that share a coefficient first.
 bool Ostrand::DesignRows()
 {
     const std::uint64_t N = CoeffsCnt;
@@ -350,14 +346,11 @@ bool Ostrand::DesignRows()
     RowsFolded = L == 1;
     for (std::uint64_t k = 0; k < N / 2 && RowsFolded; ++k)
         RowsFolded = std::memcmp(CoeffsBuf + k, CoeffsBuf + N - 1 - k, sizeof(double)) == 0;
-    const std::uint64_t S = L == 1 ? 1 : Params.DownSample / std::gcd(L, Params.DownSample);
     for (std::uint64_t j = 0; j < L; ++j) {
         double *row = PhaseRows.Data + j * taps;
-        for (std::uint64_t c = 0; c < S && c < taps; ++c) {
-            for (std::uint64_t i = c; i < taps; i += S) {
-                const std::uint64_t tap = j + (taps - 1 - i) * L;
-                *row++ = tap < N ? CoeffsBuf[tap] : 0.0;
-            }
+        for (std::uint64_t i = 0; i < taps; ++i) {
+            const std::uint64_t tap = j + (taps - 1 - i) * L;
+            row[i] = tap < N ? CoeffsBuf[tap] : 0.0;
         }
     }
     if (PhaseCols) {
@@ -528,35 +521,30 @@ bool Ostrand::Reserve(std::uint64_t count)
         inNeed = SaturatingAdd(std::uint64_t(RowLen) + span / L + 1, count);
         keep = std::uint64_t(RowLen) + (InCount - InPhase) / L;
     }
-    const std::uint64_t outNeed = SaturatingAdd(span, positions) / M + 1;
+    const std::uint64_t outNeed = SaturatingAdd(span, positions) / M + 1
+                                  + (Params.IsFFT ? 0 : LaneSlack(std::int64_t(L), std::int64_t(M)));
     if (inNeed == std::numeric_limits<std::uint64_t>::max() || outNeed > std::numeric_limits<std::uint64_t>::max() / 2)
         return false;  // no allocation could hold it
     if (!BufferResize_int(&InBuf, &InBufSize, keep, inNeed)
         || !BufferResize_int(&OutBuf, &OutBufSize, OutCount, outNeed))
         return false;
-    // A table stage whose row's windows step by S > 1 input samples splits
-    // the stored input into S streams of the same total length, rounded up
-    // by at most S - 1; an L = 1 one interleaves it for the vector lanes
-    // instead: at most outNeed outputs in lanes of W (ostrand_fir.cpp),
-    // sized for either lane width.
-    const std::uint64_t S = M / std::gcd(L, M);
-    if (Params.IsFFT || (S == 1 && L != 1))
+    // A table stage interleaves its stored input for the vector lanes: at
+    // most outNeed outputs, outNeed / P + 1 of each of its P phase rows, in
+    // lanes of W (ostrand_fir.cpp), sized for either lane width. M = 1
+    // stages that run a window's phases side by side need none.
+    const std::uint64_t g = std::gcd(L, M);
+    const std::uint64_t P = L / g, S = M / g;
+    if (Params.IsFFT || PhaseCols)
         return true;
-    if (L == 1) {
-        if (outNeed > (std::uint64_t(1) << 34) || S > (std::uint64_t(1) << 20))
-            return true;  // such calls run output by output
-        std::uint64_t lanes = 0;
-        for (const std::uint64_t W : {4, 8})
-            lanes = std::max(lanes, LaneScratch(std::int64_t(W), std::int64_t(S), std::int64_t((outNeed + W) / W),
-                                                std::int64_t(RowLen)));
-        if (lanes > std::numeric_limits<std::uint32_t>::max())
-            return true;
-        return Gathered.Create(std::uint32_t(lanes)) != nullptr;
-    }
-    const std::uint64_t streams = SaturatingAdd(inNeed, S);
-    if (streams > std::numeric_limits<std::uint32_t>::max())
-        return true;  // such calls split nothing but run output by output
-    return Gathered.Create(std::uint32_t(streams)) != nullptr;
+    if (outNeed > (std::uint64_t(1) << 34) || S > (std::uint64_t(1) << 20) || P > (std::uint64_t(1) << 20))
+        return true;  // such calls run output by output
+    std::uint64_t lanes = 0;
+    for (const std::uint64_t W : {4, 8})
+        lanes = std::max(lanes, LaneScratch(std::int64_t(W), std::int64_t(S), std::int64_t(P),
+                                            std::int64_t((outNeed / P + 1 + W) / W), std::int64_t(RowLen)));
+    if (lanes > std::numeric_limits<std::uint32_t>::max())
+        return true;
+    return Gathered.Create(std::uint32_t(lanes)) != nullptr;
 }
 
 std::uint64_t Ostrand::MaxOutput(std::uint64_t count) const

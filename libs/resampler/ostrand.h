@@ -149,9 +149,11 @@ private:
     bool DesignDirect();
     bool DesignRealTransform();
     bool DesignRows();
-    static std::uint64_t LaneScratch(std::int64_t W, std::int64_t S, std::int64_t Q, std::int64_t taps);
-    bool OneRowOutputs(std::int64_t K, std::int64_t q0, std::int64_t filled);
-    bool LaneOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0, std::int64_t filled);
+    static std::uint64_t LaneScratch(std::int64_t W, std::int64_t S, std::int64_t P, std::int64_t Q,
+                                     std::int64_t taps);
+    static std::uint64_t LaneSlack(std::int64_t L, std::int64_t M);
+    void PhaseOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0);
+    bool RowOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0, std::int64_t filled);
     std::uint64_t RunTransformBlocks(std::int64_t held, std::int64_t *next);
     std::uint64_t TransformBlocks(std::int64_t held, std::int64_t *next);
     std::uint64_t TransformBlocksAvx2(std::int64_t held, std::int64_t *next);
@@ -207,9 +209,9 @@ private:
     // behind them, transposed: RowLen rows of L rounded up to 8 entries, so
     // that one window's L outputs run side by side.
     bool PhaseCols = false;
-    // Table stage: scratch of a call, its input split into S streams or,
-    // folded, interleaved for the vector lanes (ostrand_fir.cpp); nothing in
-    // it outlives the call.
+    // Table stage: scratch of a call, its input interleaved for the vector
+    // lanes and a run of their outputs (ostrand_fir.cpp); nothing in it
+    // outlives the call.
     TSmartPointerArr<double> Gathered;
     // FormTransform: the factors exp(-2 pi i k / n), k < n / 2, as (re, im)
     // pairs, then the mask made even less its floor,

@@ -9,21 +9,17 @@
 
 namespace {
 
-// Vector lanes pay once each row has this many outputs in a call.
-constexpr std::int64_t kLaneRun = 8;
-// Outputs of a row per kernel call (a multiple of the kernels' widest pass)
-// at most, and about how many outputs of all rows one round of calls writes
-// (16 KiB, so they stay in the first-level cache).
-constexpr std::int64_t kChunk = 256;
-constexpr std::int64_t kRoundOutputs = 2048;
-// Most sub-rows (S) the lanes take; finer splits run one output at a time.
-constexpr std::int64_t kMaxParts = 64;
-
-// A folded stage interleaves its input for the vector lanes once every lane
-// holds this many outputs of a call; each kernel call then takes this many
-// vectors of lanes at most (a multiple of the kernels' widest pass).
+// A stage runs its outputs in vector lanes once every lane holds this many
+// outputs of each phase row in a call; each kernel call then takes at most
+// this many vectors of lanes in all rows (a multiple of the kernels' widest
+// pass), so that the outputs it writes stay in the first-level cache.
 constexpr std::int64_t kLaneVectors = 4;
 constexpr std::int64_t kRunVectors = 48;
+// Most phase rows the lanes take; stages with more run output by output.
+constexpr std::int64_t kMaxClasses = 256;
+// M = 1 stages run a window's L outputs side by side once a call has this
+// many windows.
+constexpr std::int64_t kPhaseWindows = 8;
 
 // The interleaved input's first row, on a 64-byte boundary.
 double *AlignedLanes(double *scratch)
@@ -32,14 +28,31 @@ double *AlignedLanes(double *scratch)
     return reinterpret_cast<double *>((at + 63) / 64 * 64);
 }
 
+// Vectors of lanes per kernel call with P phase rows.
+std::int64_t RunVectors(std::int64_t P)
+{
+    return std::max<std::int64_t>(1, kRunVectors / P);
+}
+
 } // namespace
 
-// Doubles of scratch a folded call with Q vectors per lane needs: the
-// interleaved input ((Q - 1) S + taps rows of W), a run of the kernel's
+// Doubles of scratch a call with P phase rows and Q vectors per lane needs
+// (S input samples between the windows of one row's outputs): the
+// interleaved input (at most S + (Q - 1) S + taps rows of W, the rows'
+// first windows lying within S of each other), a run of the kernel's
 // outputs, and room to align the start.
-std::uint64_t Ostrand::LaneScratch(std::int64_t W, std::int64_t S, std::int64_t Q, std::int64_t taps)
+std::uint64_t Ostrand::LaneScratch(std::int64_t W, std::int64_t S, std::int64_t P, std::int64_t Q, std::int64_t taps)
 {
-    return std::uint64_t((Q - 1) * S + taps) * std::uint64_t(W) + std::uint64_t(kRunVectors * W) + 8;
+    return std::uint64_t(Q * S + taps) * std::uint64_t(W) + std::uint64_t(RunVectors(P) * P * W) + 8;
+}
+
+// Outputs past the last one of a call that the lanes may write (and that
+// are never kept): less than a vector of lanes of each phase row, the
+// widest lanes holding 8.
+std::uint64_t Ostrand::LaneSlack(std::int64_t L, std::int64_t M)
+{
+    const std::int64_t P = L / std::gcd(L, M);
+    return P <= kMaxClasses ? std::uint64_t(P * 9) : 0;
 }
 
 // Polyphase FIR engine of a table stage. The zero-stuffed signal u is never
@@ -54,11 +67,10 @@ std::uint64_t Ostrand::LaneScratch(std::int64_t W, std::int64_t S, std::int64_t 
 // that meet input samples when the newest one lies j positions before the
 // output's window end), reversed and padded in front with zeros to RowLen =
 // ceil(N / L) entries: every output is then one dot product of RowLen
-// contiguous input samples with one contiguous row (kept as S sub-rows
-// where S > 1, see DesignRows), summed in a fixed order by the kernels of
-// ostranddot.h. An L = 1 stage keeps its row whole (OneRowOutputs); a folded
-// one (its table reads the same backwards) adds the taps that share a
-// coefficient first.
+// contiguous input samples with one contiguous row, summed in order of the
+// taps by the kernels of ostranddot.h (a folded stage, L = 1 with a table
+// that reads the same backwards, adds the taps that share a coefficient
+// first).
 std::uint64_t Ostrand::OversampleFilterFIR(double **out, const double *in, std::uint64_t count, bool)
 {
     *out = nullptr;
@@ -90,7 +102,7 @@ std::uint64_t Ostrand::OversampleFilterFIR(double **out, const double *in, std::
     std::copy(in, in + count, InBuf + stored);
     InCount = F + count * std::uint64_t(L);
 
-    if (!BufferResize_int(&OutBuf, &OutBufSize, OutCount, InCount / std::uint64_t(M) + 1)) {
+    if (!BufferResize_int(&OutBuf, &OutBufSize, OutCount, InCount / std::uint64_t(M) + 1 + LaneSlack(L, M))) {
         // The block is in u; its outputs come with the next call.
         AllocationFailed = true;
         return 0;
@@ -117,11 +129,12 @@ std::uint64_t Ostrand::OversampleFilterFIR(double **out, const double *in, std::
         offset0 = ((newest % L) + L - phase) % L;
         q0 = (newest - offset0 - phase) / L;  // exact: a multiple of L
     }
-    // L = 1: one row, the windows of consecutive outputs M samples apart;
-    // otherwise L phase rows. Either way the block is in u when the scratch
-    // cannot be had, and its outputs come with the next call.
-    const std::int64_t filled = std::int64_t(stored + count);
-    if (L == 1 ? !OneRowOutputs(K, q0, filled) : !LaneOutputs(K, q0, offset0, filled))
+    // M = 1 with L >= 4: a window's L outputs side by side; otherwise the
+    // outputs of each phase row. The block is in u when the scratch cannot
+    // be had, and its outputs come with the next call.
+    if (PhaseCols && K >= kPhaseWindows * L)
+        PhaseOutputs(K, q0, offset0);
+    else if (!RowOutputs(K, q0, offset0, std::int64_t(stored + count)))
         return 0;
     const std::uint64_t k = std::uint64_t(K);
 
@@ -143,24 +156,57 @@ std::uint64_t Ostrand::OversampleFilterFIR(double **out, const double *in, std::
     return k;
 }
 
-// The K outputs of an L = 1 stage into OutBuf: output k's window starts at
-// input sample q0 + 1 + k M of InBuf, which holds filled samples. Outputs
-// side by side in vector lanes where there are enough of them, lane j taking
-// Q consecutive ones over the input interleaved for it; each alone
-// otherwise, with the same sums (folded where the table reads the same
-// backwards, else the taps in order). False when the scratch cannot be had.
-bool Ostrand::OneRowOutputs(std::int64_t K, std::int64_t q0, std::int64_t filled)
+// The K outputs of an M = 1 stage with its rows transposed into OutBuf
+// (q0, offset0 as for RowOutputs): they run through the phases in order,
+// one window after another. Whole windows in lanes of phases; the partial
+// ones at either end alone, with the same sums.
+void Ostrand::PhaseOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0)
 {
-    const std::int64_t S = std::int64_t(Params.DownSample);
+    const std::int64_t L = std::int64_t(Params.OverSample);
     const std::int64_t taps = RowLen;
-    const double gain = double(Params.OverSample);
+    const double gain = double(L);
     const double *x = InBuf;
-    const double *row = PhaseRows.Data;
+    const double *rows = PhaseRows.Data;
+    const std::int64_t head = offset0 == 0 ? 0 : std::min(K, L - offset0);
+    for (std::int64_t k = 0; k < head; ++k)
+        OutBuf[k] = OstrandDot::FirOne(x + q0 + 1, rows + (offset0 + k) * taps, std::size_t(taps)) * gain;
+    const std::int64_t first = q0 + (offset0 == 0 ? 0 : 1);
+    const std::int64_t windows = (K - head) / L;
+    const std::int64_t stride = (L + 7) / 8 * 8;
+    OstrandDot::PhaseLanes(x + first + 1, rows + L * taps, std::size_t(stride), std::size_t(taps), std::size_t(L),
+                           std::size_t(windows), gain, OutBuf + head);
+    for (std::int64_t k = head + windows * L; k < K; ++k)
+        OutBuf[k] = OstrandDot::FirOne(x + first + windows + 1, rows + (k - head - windows * L) * taps,
+                                       std::size_t(taps)) * gain;
+}
+
+// The K outputs into OutBuf: output k's window starts at InBuf[q_k + 1]
+// (InBuf holds filled samples) and its newest input sample lies offset_k
+// positions before the window's end, q_0 = q0 and offset_0 = offset0, the
+// pair carried from one output to the next. Every P-th output uses the same
+// phase row, its window S input samples further on (P M = S L positions):
+// the outputs of each row side by side in vector lanes where every lane has
+// enough of them, lane j taking Q consecutive ones over the input
+// interleaved for it; each alone otherwise, with the same sums (folded
+// where the table reads the same backwards, else the taps in order). False
+// when the scratch cannot be had.
+bool Ostrand::RowOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0, std::int64_t filled)
+{
+    const std::int64_t L = std::int64_t(Params.OverSample);
+    const std::int64_t M = std::int64_t(Params.DownSample);
+    const std::int64_t taps = RowLen;
+    const double gain = double(L);
+    const double *x = InBuf;
+    const double *rows = PhaseRows.Data;
+    const std::int64_t stepRem = M % L, stepQuot = M / L;
+    const std::int64_t g = std::gcd(L, M);
+    const std::int64_t P = L / g, S = M / g;
     const std::int64_t W = std::int64_t(OstrandDot::LaneWidth());
-    const std::int64_t Q = (K + W - 1) / W;
+    const std::int64_t perRow = (K + P - 1) / P;
+    const std::int64_t Q = (perRow + W - 1) / W;
     double *lanes = nullptr;
-    if (W > 1 && K >= kLaneVectors * W) {
-        const std::uint64_t need = LaneScratch(W, S, Q, taps);
+    if (W > 1 && perRow >= kLaneVectors * W && P <= kMaxClasses) {
+        const std::uint64_t need = LaneScratch(W, S, P, Q, taps);
         if (need <= std::numeric_limits<std::uint32_t>::max()) {
             double *scratch = Gathered.Create(std::uint32_t(need));
             if (!scratch) {
@@ -171,162 +217,65 @@ bool Ostrand::OneRowOutputs(std::int64_t K, std::int64_t q0, std::int64_t filled
         }
     }
     if (!lanes) {
-        if (RowsFolded) {
-            for (std::int64_t k = 0; k < K; ++k)
-                OutBuf[k] = OstrandDot::FoldOne(x + q0 + 1 + k * S, row, std::size_t(taps)) * gain;
-        } else {
-            for (std::int64_t k = 0; k < K; ++k)
-                OutBuf[k] = OstrandDot::FirOne(x + q0 + 1 + k * S, row, std::size_t(taps), 1) * gain;
-        }
-        return true;
-    }
-    const OstrandDot::TFoldLanes kernel = RowsFolded ? OstrandDot::FoldLanes : OstrandDot::PlainLanes;
-    // Row i, lane j of the interleaved input holds input sample b + j Q S + i;
-    // output v + j Q starts at row v S. Lanes past the stored input read
-    // zeros; their outputs are not kept.
-    const std::int64_t b = q0 + 1;
-    const std::int64_t rows = (Q - 1) * S + taps;
-    std::int64_t whole = rows;  // rows where every lane has a sample
-    for (std::int64_t j = 0; j < W; ++j)
-        whole = std::min(whole, std::max<std::int64_t>(0, filled - b - j * Q * S));
-    OstrandDot::Interleave(x + b, std::size_t(Q * S), std::size_t(whole), lanes);
-    for (std::int64_t i = whole; i < rows; ++i)
-        for (std::int64_t j = 0; j < W; ++j) {
-            const std::int64_t from = b + j * Q * S + i;
-            lanes[i * W + j] = from < filled ? x[from] : 0.0;
-        }
-    double *lanesOut = lanes + rows * W;
-    for (std::int64_t v0 = 0; v0 < Q; v0 += kRunVectors) {
-        const std::int64_t n = std::min(kRunVectors, Q - v0);
-        kernel(lanes + v0 * S * W, std::size_t(S), row, std::size_t(taps), std::size_t(n), gain, lanesOut);
-        if (v0 + (W - 1) * Q + n <= K) {
-            OstrandDot::Deinterleave(lanesOut, std::size_t(n), OutBuf + v0, std::size_t(Q));
-            continue;
-        }
-        for (std::int64_t j = 0; j < W; ++j) {
-            const std::int64_t first = v0 + j * Q;
-            const std::int64_t kept = std::min(n, K - first);
-            for (std::int64_t v = 0; v < kept; ++v)
-                OutBuf[first + v] = lanesOut[v * W + j];
-        }
-    }
-    return true;
-}
-
-// The K outputs of a stage that is not folded into OutBuf: output k's window
-// starts at InBuf[q_k + 1], which holds filled samples, and its newest input
-// sample lies offset_k positions before the window's end (q_0 = q0,
-// offset_0 = offset0, the pair carried from one output to the next).
-// Outputs of one phase row side by side in vector lanes where a row has
-// enough of them; each alone otherwise, with the same sums. False when the
-// scratch cannot be had.
-bool Ostrand::LaneOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0, std::int64_t filled)
-{
-    const std::int64_t L = std::int64_t(Params.OverSample);
-    const std::int64_t M = std::int64_t(Params.DownSample);
-    const std::int64_t taps = RowLen;
-    const double gain = double(L);
-    const double *x = InBuf;
-    const double *rows = PhaseRows.Data;
-    const std::int64_t stepRem = M % L, stepQuot = M / L;
-    if (PhaseCols && K >= kLaneRun * L) {
-        // M = 1: the outputs run through the phases in order, one window
-        // after another. Whole windows in lanes; the partial ones at either
-        // end alone, with the same sums.
-        const std::int64_t head = offset0 == 0 ? 0 : std::min(K, L - offset0);
-        for (std::int64_t k = 0; k < head; ++k)
-            OutBuf[k] = OstrandDot::FirOne(x + q0 + 1, rows + (offset0 + k) * taps, std::size_t(taps), 1) * gain;
-        const std::int64_t first = q0 + (offset0 == 0 ? 0 : 1);
-        const std::int64_t windows = (K - head) / L;
-        const std::int64_t stride = (L + 7) / 8 * 8;
-        OstrandDot::PhaseLanes(x + first + 1, rows + L * taps, std::size_t(stride), std::size_t(taps), std::size_t(L),
-                               std::size_t(windows), gain, OutBuf + head);
-        for (std::int64_t k = head + windows * L; k < K; ++k)
-            OutBuf[k] = OstrandDot::FirOne(x + first + windows + 1, rows + (k - head - windows * L) * taps,
-                                           std::size_t(taps), 1) * gain;
-        return true;
-    }
-    // Every P-th output uses the same phase row, its window S input samples
-    // further on (P M = S L positions).
-    const std::int64_t g = std::gcd(L, M);
-    const std::int64_t P = L / g, S = M / g;
-    const std::int64_t parts = std::min(S, taps);
-    // Input sample q is the newest of output k's window; the row's first
-    // entry meets sample q - taps + 1, which lies at InBuf[q + 1].
-    const std::int64_t b = q0 + 1;
-    const std::int64_t streamLen = (filled - b + S - 1) / S;
-    bool lanes = K >= kLaneRun * P && parts <= kMaxParts;
-    double *streams = nullptr;
-    if (lanes && S > 1) {
-        // The windows of one row's outputs step by S: split the input from
-        // the first window on into S streams (stream e holds the samples at
-        // b + e + u S), in which they step by one.
-        if (std::uint64_t(S) * std::uint64_t(streamLen) > std::numeric_limits<std::uint32_t>::max()) {
-            lanes = false;
-        } else {
-            streams = Gathered.Create(std::uint32_t(S * streamLen));
-            if (!streams) {
-                AllocationFailed = true;
-                return false;
-            }
-            // Read in order; the last row may be partial.
-            const std::int64_t whole = (filled - b) / S;
-            const double *from = x + b;
-            for (std::int64_t u = 0; u < whole; ++u, from += S)
-                for (std::int64_t e = 0; e < S; ++e)
-                    streams[e * streamLen + u] = from[e];
-            for (std::int64_t u = whole; u < streamLen; ++u)
-                for (std::int64_t e = 0; e < S; ++e)
-                    streams[e * streamLen + u] = b + u * S + e < filled ? x[b + u * S + e] : 0.0;
-        }
-    }
-
-    if (lanes) {
-        // Row by row (one call per phase class), a run of chunk outputs of
-        // each class at a time, so the outputs written stay near each other.
-        OstrandDot::TFirPart part[kMaxParts];
-        const std::int64_t classes = std::min(P, K);
-        const std::int64_t perClass = (K + P - 1) / P;
-        const std::int64_t chunk = std::max<std::int64_t>(64, std::min(kChunk, kRoundOutputs / P) / 64 * 64);
-        for (std::int64_t t0 = 0; t0 < perClass; t0 += chunk) {
-            std::int64_t offset = offset0, q = q0;
-            for (std::int64_t k = 0; k < classes; ++k) {
-                const std::int64_t n = std::min(chunk, (K - k + P - 1) / P - t0);
-                if (n > 0) {
-                    const std::int64_t w = q + 1 + t0 * S;
-                    const double *row = rows + offset * taps;
-                    if (S == 1) {
-                        part[0] = {x + w, row, std::size_t(taps)};
-                    } else {
-                        for (std::int64_t c = 0; c < parts; ++c) {
-                            const std::int64_t e = w - b + c;
-                            const std::int64_t len = (taps - c + S - 1) / S;
-                            part[c] = {streams + (e % S) * streamLen + e / S, row, std::size_t(len)};
-                            row += len;
-                        }
-                    }
-                    OstrandDot::FirLanes(part, std::size_t(parts), std::size_t(n), gain, OutBuf + k + t0 * P,
-                                         std::size_t(P));
-                }
-                offset += stepRem;
-                const bool carry = offset >= L;
-                if (carry)
-                    offset -= L;
-                q += stepQuot + (carry ? 1 : 0);
-            }
-        }
-    } else {
-        // Few outputs per row (or rows split too finely): one at a time, the
-        // same sums.
         std::int64_t offset = offset0, q = q0;
         for (std::int64_t k = 0; k < K; ++k) {
-            OutBuf[k] = OstrandDot::FirOne(x + q + 1, rows + offset * taps, std::size_t(taps), std::size_t(S)) * gain;
+            const double *row = rows + offset * taps;
+            OutBuf[k] = (RowsFolded ? OstrandDot::FoldOne(x + q + 1, row, std::size_t(taps))
+                                    : OstrandDot::FirOne(x + q + 1, row, std::size_t(taps))) * gain;
             offset += stepRem;
             const bool carry = offset >= L;
             if (carry)
                 offset -= L;
             q += stepQuot + (carry ? 1 : 0);
         }
+        return true;
+    }
+    // Row k: the phase row and the first window of outputs k, k + P, ...
+    const double *row[kMaxClasses];
+    std::int64_t start[kMaxClasses];
+    {
+        std::int64_t offset = offset0, q = q0;
+        for (std::int64_t k = 0; k < P; ++k) {
+            row[k] = rows + offset * taps;
+            start[k] = q + 1;
+            offset += stepRem;
+            const bool carry = offset >= L;
+            if (carry)
+                offset -= L;
+            q += stepQuot + (carry ? 1 : 0);
+        }
+    }
+    // Row i, lane j of the interleaved input holds input sample b + j Q S + i;
+    // output k + (v + j Q) P starts at row start[k] - b + v S. Lanes past
+    // the stored input read zeros; their outputs are not kept.
+    const std::int64_t b = start[0];
+    const std::int64_t count = start[P - 1] - b + (Q - 1) * S + taps;
+    std::int64_t whole = count;  // rows where every lane has a sample
+    for (std::int64_t j = 0; j < W; ++j)
+        whole = std::min(whole, std::max<std::int64_t>(0, filled - b - j * Q * S));
+    OstrandDot::Interleave(x + b, std::size_t(Q * S), std::size_t(whole), lanes);
+    for (std::int64_t i = whole; i < count; ++i)
+        for (std::int64_t j = 0; j < W; ++j) {
+            const std::int64_t from = b + j * Q * S + i;
+            lanes[i * W + j] = from < filled ? x[from] : 0.0;
+        }
+    // A run of n vectors of every row: vector v of row k at
+    // lanesOut[(v P + k) W], so that a transpose puts them in order.
+    double *lanesOut = lanes + count * W;
+    const std::int64_t run = RunVectors(P);
+    for (std::int64_t v0 = 0; v0 < Q; v0 += run) {
+        const std::int64_t n = std::min(run, Q - v0);
+        for (std::int64_t k = 0; k < P; ++k) {
+            const double *from = lanes + (start[k] - b + v0 * S) * W;
+            if (RowsFolded)
+                OstrandDot::FoldLanes(from, std::size_t(S), row[k], std::size_t(taps), std::size_t(n), gain,
+                                      lanesOut + k * W, std::size_t(P * W));
+            else
+                OstrandDot::PlainLanes(from, std::size_t(S), row[k], std::size_t(taps), std::size_t(n), gain,
+                                       lanesOut + k * W, std::size_t(P * W));
+        }
+        // Lanes past the K outputs land within OutBuf's slack.
+        OstrandDot::Deinterleave(lanesOut, std::size_t(n * P), OutBuf + v0 * P, std::size_t(Q * P));
     }
     return true;
 }

@@ -12,29 +12,12 @@ namespace OstrandDot {
 
 namespace {
 
-double PortableFirOne(const double *x, const double *row, std::size_t len, std::size_t stride)
+double PortableFirOne(const double *x, const double *row, std::size_t len)
 {
     double s = 0;
-    const double *r = row;
-    for (std::size_t c = 0; c < stride && c < len; ++c)
-        for (std::size_t i = c; i < len; i += stride)
-            s = s + x[i] * *r++;
+    for (std::size_t m = 0; m < len; ++m)
+        s = s + x[m] * row[m];
     return s;
-}
-
-void PortableFirLanes(const TFirPart *parts, std::size_t partCount, std::size_t count, double gain, double *out,
-                      std::size_t outStride)
-{
-    for (std::size_t t = 0; t < count; ++t) {
-        double s = 0;
-        for (std::size_t p = 0; p < partCount; ++p) {
-            const double *x = parts[p].X + t;
-            const double *r = parts[p].Row;
-            for (std::size_t m = 0; m < parts[p].Len; ++m)
-                s = s + x[m] * r[m];
-        }
-        out[t * outStride] = s * gain;
-    }
 }
 
 double PortableFoldOne(const double *x, const double *row, std::size_t len)
@@ -51,17 +34,17 @@ double PortableFoldOne(const double *x, const double *row, std::size_t len)
 // One lane; table stages do not interleave for it, but the kernel holds to
 // the contract of the others.
 void PortableFoldLanes(const double *x, std::size_t step, const double *row, std::size_t len, std::size_t count,
-                       double gain, double *y)
+                       double gain, double *y, std::size_t yStride)
 {
     for (std::size_t v = 0; v < count; ++v)
-        y[v] = PortableFoldOne(x + v * step, row, len) * gain;
+        y[v * yStride] = PortableFoldOne(x + v * step, row, len) * gain;
 }
 
 void PortablePlainLanes(const double *x, std::size_t step, const double *row, std::size_t len, std::size_t count,
-                        double gain, double *y)
+                        double gain, double *y, std::size_t yStride)
 {
     for (std::size_t v = 0; v < count; ++v)
-        y[v] = PortableFirOne(x + v * step, row, len, 1) * gain;
+        y[v * yStride] = PortableFirOne(x + v * step, row, len) * gain;
 }
 
 void PortablePhaseLanes(const double *x, const double *cols, std::size_t stride, std::size_t taps,
@@ -94,139 +77,24 @@ void PortableDeinterleave(const double *in, std::size_t rows, double *x, std::si
 // runs, so every lane is still one chain in order.
 constexpr std::size_t kFoldTaps = 128;
 
-// V vectors of four outputs each, t the first; every lane one chain of
-// fused multiply-adds in the order of FirOne.
-template <int V>
-__attribute__((target("avx2,fma"))) inline void Avx2FirBlock(const TFirPart *parts, std::size_t partCount,
-                                                            std::size_t t, double gain, double *out,
-                                                            std::size_t outStride)
-{
-    __m256d acc[V];
-    for (int v = 0; v < V; ++v)
-        acc[v] = _mm256_setzero_pd();
-    for (std::size_t p = 0; p < partCount; ++p) {
-        const double *x = parts[p].X + t;
-        const double *r = parts[p].Row;
-        const std::size_t len = parts[p].Len;
-        for (std::size_t m = 0; m < len; ++m) {
-            const __m256d c = _mm256_broadcast_sd(r + m);
-            for (int v = 0; v < V; ++v)
-                acc[v] = _mm256_fmadd_pd(_mm256_loadu_pd(x + m + 4 * v), c, acc[v]);
-        }
-    }
-    const __m256d g = _mm256_set1_pd(gain);
-    for (int v = 0; v < V; ++v) {
-        const __m256d y = _mm256_mul_pd(acc[v], g);
-        double *o = out + (t + 4 * std::size_t(v)) * outStride;
-        if (outStride == 1) {
-            _mm256_storeu_pd(o, y);
-        } else {
-            const __m128d lo = _mm256_castpd256_pd128(y);
-            const __m128d hi = _mm256_extractf128_pd(y, 1);
-            _mm_storel_pd(o, lo);
-            _mm_storeh_pd(o + outStride, lo);
-            _mm_storel_pd(o + 2 * outStride, hi);
-            _mm_storeh_pd(o + 3 * outStride, hi);
-        }
-    }
-}
-
-// Outputs t to count - 1.
-__attribute__((target("avx2,fma"))) inline void Avx2FirLanesFrom(const TFirPart *parts, std::size_t partCount,
-                                                                std::size_t t, std::size_t count, double gain,
-                                                                double *out, std::size_t outStride)
-{
-    for (; t + 32 <= count; t += 32)
-        Avx2FirBlock<8>(parts, partCount, t, gain, out, outStride);
-    for (; t + 8 <= count; t += 8)
-        Avx2FirBlock<2>(parts, partCount, t, gain, out, outStride);
-    for (; t < count; ++t) {
-        double s = 0;
-        for (std::size_t p = 0; p < partCount; ++p) {
-            const double *x = parts[p].X + t;
-            const double *r = parts[p].Row;
-            for (std::size_t m = 0; m < parts[p].Len; ++m)
-                s = __builtin_fma(x[m], r[m], s);
-        }
-        out[t * outStride] = s * gain;
-    }
-}
-
-__attribute__((target("avx2,fma"))) void Avx2FirLanes(const TFirPart *parts, std::size_t partCount,
-                                                      std::size_t count, double gain, double *out,
-                                                      std::size_t outStride)
-{
-    Avx2FirLanesFrom(parts, partCount, 0, count, gain, out, outStride);
-}
-
-__attribute__((target("avx2,fma"))) double Avx2FirOne(const double *x, const double *row, std::size_t len,
-                                                      std::size_t stride)
+__attribute__((target("avx2,fma"))) double Avx2FirOne(const double *x, const double *row, std::size_t len)
 {
     double s = 0;
-    const double *r = row;
-    for (std::size_t c = 0; c < stride && c < len; ++c)
-        for (std::size_t i = c; i < len; i += stride)
-            s = __builtin_fma(x[i], *r++, s);
+    for (std::size_t m = 0; m < len; ++m)
+        s = __builtin_fma(x[m], row[m], s);
     return s;
-}
-
-// Eight outputs per vector; otherwise Avx2FirBlock's loop, so every lane
-// runs the same chain of fused multiply-adds and gets the same bits.
-template <int V>
-__attribute__((target("avx512f"))) inline void Avx512FirBlock(const TFirPart *parts, std::size_t partCount,
-                                                              std::size_t t, double gain, double *out,
-                                                              std::size_t outStride)
-{
-    __m512d acc[V];
-    for (int v = 0; v < V; ++v)
-        acc[v] = _mm512_setzero_pd();
-    for (std::size_t p = 0; p < partCount; ++p) {
-        const double *x = parts[p].X + t;
-        const double *r = parts[p].Row;
-        const std::size_t len = parts[p].Len;
-        for (std::size_t m = 0; m < len; ++m) {
-            const __m512d c = _mm512_set1_pd(r[m]);
-            for (int v = 0; v < V; ++v)
-                acc[v] = _mm512_fmadd_pd(_mm512_loadu_pd(x + m + 8 * v), c, acc[v]);
-        }
-    }
-    const __m512d g = _mm512_set1_pd(gain);
-    for (int v = 0; v < V; ++v) {
-        const __m512d y = _mm512_mul_pd(acc[v], g);
-        double *o = out + (t + 8 * std::size_t(v)) * outStride;
-        if (outStride == 1) {
-            _mm512_storeu_pd(o, y);
-        } else {
-            alignas(64) double lanes[8];
-            _mm512_store_pd(lanes, y);
-            for (int i = 0; i < 8; ++i)
-                o[std::size_t(i) * outStride] = lanes[i];
-        }
-    }
-}
-
-__attribute__((target("avx512f,avx2,fma"))) void Avx512FirLanes(const TFirPart *parts, std::size_t partCount,
-                                                                std::size_t count, double gain, double *out,
-                                                                std::size_t outStride)
-{
-    std::size_t t = 0;
-    for (; t + 64 <= count; t += 64)
-        Avx512FirBlock<8>(parts, partCount, t, gain, out, outStride);
-    for (; t + 16 <= count; t += 16)
-        Avx512FirBlock<2>(parts, partCount, t, gain, out, outStride);
-    Avx2FirLanesFrom(parts, partCount, t, count, gain, out, outStride);
 }
 
 // V vectors of interleaved lanes, v0 the first; every lane one chain of
 // fused multiply-adds in the order of FoldOne.
 template <int V, int Step>
-__attribute__((target("avx2,fma"), optimize("no-predictive-commoning"))) inline void Avx2FoldBlock(const double *x, std::size_t step, const double *row,
-                                                  std::size_t len, std::size_t m0, std::size_t m1, std::size_t v0,
-                                                  double gain, double *y)
+__attribute__((target("avx2,fma"), optimize("no-predictive-commoning")))
+inline void Avx2FoldBlock(const double *x, std::size_t step, const double *row, std::size_t len, std::size_t m0,
+                          std::size_t m1, std::size_t v0, double gain, double *y, std::size_t yStride)
 {
     __m256d acc[V];
     for (int v = 0; v < V; ++v)
-        acc[v] = m0 == 0 ? _mm256_setzero_pd() : _mm256_loadu_pd(y + (v0 + std::size_t(v)) * 4);
+        acc[v] = m0 == 0 ? _mm256_setzero_pd() : _mm256_loadu_pd(y + (v0 + std::size_t(v)) * yStride);
     const std::size_t vstep = (Step > 0 ? std::size_t(Step) : step) * 4;
     const double *base = x + v0 * vstep;
     const std::size_t half = len / 2;
@@ -243,7 +111,7 @@ __attribute__((target("avx2,fma"), optimize("no-predictive-commoning"))) inline 
     if (m1 < half) {
         // More taps follow: the sums so far wait in y.
         for (int v = 0; v < V; ++v)
-            _mm256_storeu_pd(y + (v0 + std::size_t(v)) * 4, acc[v]);
+            _mm256_storeu_pd(y + (v0 + std::size_t(v)) * yStride, acc[v]);
         return;
     }
     if (len % 2) {
@@ -255,7 +123,7 @@ __attribute__((target("avx2,fma"), optimize("no-predictive-commoning"))) inline 
     }
     const __m256d g = _mm256_set1_pd(gain);
     for (int v = 0; v < V; ++v)
-        _mm256_storeu_pd(y + (v0 + std::size_t(v)) * 4, _mm256_mul_pd(acc[v], g));
+        _mm256_storeu_pd(y + (v0 + std::size_t(v)) * yStride, _mm256_mul_pd(acc[v], g));
 }
 
 // Step fixed at compile time for the steps the chains use (0: any), so that
@@ -263,31 +131,32 @@ __attribute__((target("avx2,fma"), optimize("no-predictive-commoning"))) inline 
 template <int Step>
 __attribute__((target("avx2,fma"))) void Avx2FoldLanesStep(const double *x, std::size_t step, const double *row,
                                                            std::size_t len, std::size_t count, double gain,
-                                                           double *y)
+                                                           double *y, std::size_t yStride)
 {
     const std::size_t half = len / 2;
     for (std::size_t m0 = 0;; m0 += kFoldTaps) {
         const std::size_t m1 = std::min(half, m0 + kFoldTaps);
         std::size_t v = 0;
         for (; v + 8 <= count; v += 8)
-            Avx2FoldBlock<8, Step>(x, step, row, len, m0, m1, v, gain, y);
+            Avx2FoldBlock<8, Step>(x, step, row, len, m0, m1, v, gain, y, yStride);
         for (; v + 2 <= count; v += 2)
-            Avx2FoldBlock<2, Step>(x, step, row, len, m0, m1, v, gain, y);
+            Avx2FoldBlock<2, Step>(x, step, row, len, m0, m1, v, gain, y, yStride);
         for (; v < count; ++v)
-            Avx2FoldBlock<1, Step>(x, step, row, len, m0, m1, v, gain, y);
+            Avx2FoldBlock<1, Step>(x, step, row, len, m0, m1, v, gain, y, yStride);
         if (m1 == half)
             break;
     }
 }
 
 __attribute__((target("avx2,fma"))) void Avx2FoldLanes(const double *x, std::size_t step, const double *row,
-                                                       std::size_t len, std::size_t count, double gain, double *y)
+                                                       std::size_t len, std::size_t count, double gain, double *y,
+                                                       std::size_t yStride)
 {
     switch (step) {
-    case 1: Avx2FoldLanesStep<1>(x, step, row, len, count, gain, y); break;
-    case 2: Avx2FoldLanesStep<2>(x, step, row, len, count, gain, y); break;
-    case 4: Avx2FoldLanesStep<4>(x, step, row, len, count, gain, y); break;
-    default: Avx2FoldLanesStep<0>(x, step, row, len, count, gain, y); break;
+    case 1: Avx2FoldLanesStep<1>(x, step, row, len, count, gain, y, yStride); break;
+    case 2: Avx2FoldLanesStep<2>(x, step, row, len, count, gain, y, yStride); break;
+    case 4: Avx2FoldLanesStep<4>(x, step, row, len, count, gain, y, yStride); break;
+    default: Avx2FoldLanesStep<0>(x, step, row, len, count, gain, y, yStride); break;
     }
 }
 
@@ -305,9 +174,9 @@ __attribute__((target("avx2,fma"))) double Avx2FoldOne(const double *x, const do
 // V vectors of interleaved lanes, v0 the first; every lane one chain of
 // fused multiply-adds in the order of FirOne.
 template <int V, int Step>
-__attribute__((target("avx2,fma"), optimize("no-predictive-commoning"))) inline void Avx2PlainBlock(const double *x, std::size_t step,
-                                                              const double *row, std::size_t len, std::size_t v0,
-                                                              double gain, double *y)
+__attribute__((target("avx2,fma"), optimize("no-predictive-commoning")))
+inline void Avx2PlainBlock(const double *x, std::size_t step, const double *row, std::size_t len, std::size_t v0,
+                           double gain, double *y, std::size_t yStride)
 {
     __m256d acc[V];
     for (int v = 0; v < V; ++v)
@@ -322,7 +191,7 @@ __attribute__((target("avx2,fma"), optimize("no-predictive-commoning"))) inline 
     }
     const __m256d g = _mm256_set1_pd(gain);
     for (int v = 0; v < V; ++v)
-        _mm256_storeu_pd(y + (v0 + std::size_t(v)) * 4, _mm256_mul_pd(acc[v], g));
+        _mm256_storeu_pd(y + (v0 + std::size_t(v)) * yStride, _mm256_mul_pd(acc[v], g));
 }
 
 // Step 1: vector v meets at tap m the row vector v + 1 met at tap m - 1, so a
@@ -331,7 +200,7 @@ __attribute__((target("avx2,fma"), optimize("no-predictive-commoning"))) inline 
 template <int V>
 __attribute__((target("avx2,fma"))) inline void Avx2PlainBlock1(const double *x, const double *row,
                                                                std::size_t len, std::size_t v0, double gain,
-                                                               double *y)
+                                                               double *y, std::size_t yStride)
 {
     __m256d acc[V];
     __m256d r[2 * V - 1];
@@ -367,39 +236,40 @@ __attribute__((target("avx2,fma"))) inline void Avx2PlainBlock1(const double *x,
     const __m256d g = _mm256_set1_pd(gain);
     #pragma GCC unroll 16
     for (int v = 0; v < V; ++v)
-        _mm256_storeu_pd(y + (v0 + std::size_t(v)) * 4, _mm256_mul_pd(acc[v], g));
+        _mm256_storeu_pd(y + (v0 + std::size_t(v)) * yStride, _mm256_mul_pd(acc[v], g));
 }
 
 template <int Step>
 __attribute__((target("avx2,fma"))) void Avx2PlainLanesStep(const double *x, std::size_t step, const double *row,
                                                             std::size_t len, std::size_t count, double gain,
-                                                            double *y)
+                                                            double *y, std::size_t yStride)
 {
     std::size_t v = 0;
     if (Step == 1) {
         for (; v + 4 <= count; v += 4)
-            Avx2PlainBlock1<4>(x, row, len, v, gain, y);
+            Avx2PlainBlock1<4>(x, row, len, v, gain, y, yStride);
     } else {
         for (; v + 8 <= count; v += 8)
-            Avx2PlainBlock<8, Step>(x, step, row, len, v, gain, y);
+            Avx2PlainBlock<8, Step>(x, step, row, len, v, gain, y, yStride);
     }
     for (; v + 2 <= count; v += 2)
-        Avx2PlainBlock<2, Step>(x, step, row, len, v, gain, y);
+        Avx2PlainBlock<2, Step>(x, step, row, len, v, gain, y, yStride);
     for (; v < count; ++v)
-        Avx2PlainBlock<1, Step>(x, step, row, len, v, gain, y);
+        Avx2PlainBlock<1, Step>(x, step, row, len, v, gain, y, yStride);
 }
 
 __attribute__((target("avx2,fma"))) void Avx2PlainLanes(const double *x, std::size_t step, const double *row,
-                                                        std::size_t len, std::size_t count, double gain, double *y)
+                                                        std::size_t len, std::size_t count, double gain, double *y,
+                                                        std::size_t yStride)
 {
     switch (step) {
-    case 1: Avx2PlainLanesStep<1>(x, step, row, len, count, gain, y); break;
-    case 2: Avx2PlainLanesStep<2>(x, step, row, len, count, gain, y); break;
-    case 3: Avx2PlainLanesStep<3>(x, step, row, len, count, gain, y); break;
-    case 4: Avx2PlainLanesStep<4>(x, step, row, len, count, gain, y); break;
-    case 7: Avx2PlainLanesStep<7>(x, step, row, len, count, gain, y); break;
-    case 8: Avx2PlainLanesStep<8>(x, step, row, len, count, gain, y); break;
-    default: Avx2PlainLanesStep<0>(x, step, row, len, count, gain, y); break;
+    case 1: Avx2PlainLanesStep<1>(x, step, row, len, count, gain, y, yStride); break;
+    case 2: Avx2PlainLanesStep<2>(x, step, row, len, count, gain, y, yStride); break;
+    case 3: Avx2PlainLanesStep<3>(x, step, row, len, count, gain, y, yStride); break;
+    case 4: Avx2PlainLanesStep<4>(x, step, row, len, count, gain, y, yStride); break;
+    case 7: Avx2PlainLanesStep<7>(x, step, row, len, count, gain, y, yStride); break;
+    case 8: Avx2PlainLanesStep<8>(x, step, row, len, count, gain, y, yStride); break;
+    default: Avx2PlainLanesStep<0>(x, step, row, len, count, gain, y, yStride); break;
     }
 }
 
@@ -560,13 +430,13 @@ __attribute__((target("avx512f"))) void Avx512Deinterleave(const double *in, std
 // Eight lanes per vector; otherwise Avx2FoldBlock's loop, so every lane runs
 // the same chain of fused multiply-adds and gets the same bits.
 template <int V, int Step>
-__attribute__((target("avx512f"), optimize("no-predictive-commoning"))) inline void Avx512FoldBlock(const double *x, std::size_t step, const double *row,
-                                                  std::size_t len, std::size_t m0, std::size_t m1, std::size_t v0,
-                                                  double gain, double *y)
+__attribute__((target("avx512f"), optimize("no-predictive-commoning")))
+inline void Avx512FoldBlock(const double *x, std::size_t step, const double *row, std::size_t len, std::size_t m0,
+                            std::size_t m1, std::size_t v0, double gain, double *y, std::size_t yStride)
 {
     __m512d acc[V];
     for (int v = 0; v < V; ++v)
-        acc[v] = m0 == 0 ? _mm512_setzero_pd() : _mm512_loadu_pd(y + (v0 + std::size_t(v)) * 8);
+        acc[v] = m0 == 0 ? _mm512_setzero_pd() : _mm512_loadu_pd(y + (v0 + std::size_t(v)) * yStride);
     const std::size_t vstep = (Step > 0 ? std::size_t(Step) : step) * 8;
     const double *base = x + v0 * vstep;
     const std::size_t half = len / 2;
@@ -583,7 +453,7 @@ __attribute__((target("avx512f"), optimize("no-predictive-commoning"))) inline v
     if (m1 < half) {
         // More taps follow: the sums so far wait in y.
         for (int v = 0; v < V; ++v)
-            _mm512_storeu_pd(y + (v0 + std::size_t(v)) * 8, acc[v]);
+            _mm512_storeu_pd(y + (v0 + std::size_t(v)) * yStride, acc[v]);
         return;
     }
     if (len % 2) {
@@ -595,45 +465,46 @@ __attribute__((target("avx512f"), optimize("no-predictive-commoning"))) inline v
     }
     const __m512d g = _mm512_set1_pd(gain);
     for (int v = 0; v < V; ++v)
-        _mm512_storeu_pd(y + (v0 + std::size_t(v)) * 8, _mm512_mul_pd(acc[v], g));
+        _mm512_storeu_pd(y + (v0 + std::size_t(v)) * yStride, _mm512_mul_pd(acc[v], g));
 }
 
 template <int Step>
 __attribute__((target("avx512f"))) void Avx512FoldLanesStep(const double *x, std::size_t step, const double *row,
                                                             std::size_t len, std::size_t count, double gain,
-                                                            double *y)
+                                                            double *y, std::size_t yStride)
 {
     const std::size_t half = len / 2;
     for (std::size_t m0 = 0;; m0 += kFoldTaps) {
         const std::size_t m1 = std::min(half, m0 + kFoldTaps);
         std::size_t v = 0;
         for (; v + 12 <= count; v += 12)
-            Avx512FoldBlock<12, Step>(x, step, row, len, m0, m1, v, gain, y);
+            Avx512FoldBlock<12, Step>(x, step, row, len, m0, m1, v, gain, y, yStride);
         for (; v + 2 <= count; v += 2)
-            Avx512FoldBlock<2, Step>(x, step, row, len, m0, m1, v, gain, y);
+            Avx512FoldBlock<2, Step>(x, step, row, len, m0, m1, v, gain, y, yStride);
         for (; v < count; ++v)
-            Avx512FoldBlock<1, Step>(x, step, row, len, m0, m1, v, gain, y);
+            Avx512FoldBlock<1, Step>(x, step, row, len, m0, m1, v, gain, y, yStride);
         if (m1 == half)
             break;
     }
 }
 
 __attribute__((target("avx512f"))) void Avx512FoldLanes(const double *x, std::size_t step, const double *row,
-                                                        std::size_t len, std::size_t count, double gain, double *y)
+                                                        std::size_t len, std::size_t count, double gain, double *y,
+                                                        std::size_t yStride)
 {
     switch (step) {
-    case 1: Avx512FoldLanesStep<1>(x, step, row, len, count, gain, y); break;
-    case 2: Avx512FoldLanesStep<2>(x, step, row, len, count, gain, y); break;
-    case 4: Avx512FoldLanesStep<4>(x, step, row, len, count, gain, y); break;
-    default: Avx512FoldLanesStep<0>(x, step, row, len, count, gain, y); break;
+    case 1: Avx512FoldLanesStep<1>(x, step, row, len, count, gain, y, yStride); break;
+    case 2: Avx512FoldLanesStep<2>(x, step, row, len, count, gain, y, yStride); break;
+    case 4: Avx512FoldLanesStep<4>(x, step, row, len, count, gain, y, yStride); break;
+    default: Avx512FoldLanesStep<0>(x, step, row, len, count, gain, y, yStride); break;
     }
 }
 
 // Eight lanes per vector; otherwise Avx2PlainBlock's loop.
 template <int V, int Step>
-__attribute__((target("avx512f"), optimize("no-predictive-commoning"))) inline void Avx512PlainBlock(const double *x, std::size_t step,
-                                                                const double *row, std::size_t len, std::size_t v0,
-                                                                double gain, double *y)
+__attribute__((target("avx512f"), optimize("no-predictive-commoning")))
+inline void Avx512PlainBlock(const double *x, std::size_t step, const double *row, std::size_t len, std::size_t v0,
+                             double gain, double *y, std::size_t yStride)
 {
     __m512d acc[V];
     for (int v = 0; v < V; ++v)
@@ -648,14 +519,14 @@ __attribute__((target("avx512f"), optimize("no-predictive-commoning"))) inline v
     }
     const __m512d g = _mm512_set1_pd(gain);
     for (int v = 0; v < V; ++v)
-        _mm512_storeu_pd(y + (v0 + std::size_t(v)) * 8, _mm512_mul_pd(acc[v], g));
+        _mm512_storeu_pd(y + (v0 + std::size_t(v)) * yStride, _mm512_mul_pd(acc[v], g));
 }
 
 // Eight lanes per vector; otherwise Avx2PlainBlock1's loop.
 template <int V>
 __attribute__((target("avx512f"))) inline void Avx512PlainBlock1(const double *x, const double *row,
                                                                  std::size_t len, std::size_t v0, double gain,
-                                                                 double *y)
+                                                                 double *y, std::size_t yStride)
 {
     __m512d acc[V];
     __m512d r[2 * V - 1];
@@ -691,39 +562,40 @@ __attribute__((target("avx512f"))) inline void Avx512PlainBlock1(const double *x
     const __m512d g = _mm512_set1_pd(gain);
     #pragma GCC unroll 16
     for (int v = 0; v < V; ++v)
-        _mm512_storeu_pd(y + (v0 + std::size_t(v)) * 8, _mm512_mul_pd(acc[v], g));
+        _mm512_storeu_pd(y + (v0 + std::size_t(v)) * yStride, _mm512_mul_pd(acc[v], g));
 }
 
 template <int Step>
 __attribute__((target("avx512f"))) void Avx512PlainLanesStep(const double *x, std::size_t step, const double *row,
                                                              std::size_t len, std::size_t count, double gain,
-                                                             double *y)
+                                                             double *y, std::size_t yStride)
 {
     std::size_t v = 0;
     if (Step == 1) {
         for (; v + 8 <= count; v += 8)
-            Avx512PlainBlock1<8>(x, row, len, v, gain, y);
+            Avx512PlainBlock1<8>(x, row, len, v, gain, y, yStride);
     } else {
         for (; v + 12 <= count; v += 12)
-            Avx512PlainBlock<12, Step>(x, step, row, len, v, gain, y);
+            Avx512PlainBlock<12, Step>(x, step, row, len, v, gain, y, yStride);
     }
     for (; v + 2 <= count; v += 2)
-        Avx512PlainBlock<2, Step>(x, step, row, len, v, gain, y);
+        Avx512PlainBlock<2, Step>(x, step, row, len, v, gain, y, yStride);
     for (; v < count; ++v)
-        Avx512PlainBlock<1, Step>(x, step, row, len, v, gain, y);
+        Avx512PlainBlock<1, Step>(x, step, row, len, v, gain, y, yStride);
 }
 
 __attribute__((target("avx512f"))) void Avx512PlainLanes(const double *x, std::size_t step, const double *row,
-                                                         std::size_t len, std::size_t count, double gain, double *y)
+                                                         std::size_t len, std::size_t count, double gain, double *y,
+                                                         std::size_t yStride)
 {
     switch (step) {
-    case 1: Avx512PlainLanesStep<1>(x, step, row, len, count, gain, y); break;
-    case 2: Avx512PlainLanesStep<2>(x, step, row, len, count, gain, y); break;
-    case 3: Avx512PlainLanesStep<3>(x, step, row, len, count, gain, y); break;
-    case 4: Avx512PlainLanesStep<4>(x, step, row, len, count, gain, y); break;
-    case 7: Avx512PlainLanesStep<7>(x, step, row, len, count, gain, y); break;
-    case 8: Avx512PlainLanesStep<8>(x, step, row, len, count, gain, y); break;
-    default: Avx512PlainLanesStep<0>(x, step, row, len, count, gain, y); break;
+    case 1: Avx512PlainLanesStep<1>(x, step, row, len, count, gain, y, yStride); break;
+    case 2: Avx512PlainLanesStep<2>(x, step, row, len, count, gain, y, yStride); break;
+    case 3: Avx512PlainLanesStep<3>(x, step, row, len, count, gain, y, yStride); break;
+    case 4: Avx512PlainLanesStep<4>(x, step, row, len, count, gain, y, yStride); break;
+    case 7: Avx512PlainLanesStep<7>(x, step, row, len, count, gain, y, yStride); break;
+    case 8: Avx512PlainLanesStep<8>(x, step, row, len, count, gain, y, yStride); break;
+    default: Avx512PlainLanesStep<0>(x, step, row, len, count, gain, y, yStride); break;
     }
 }
 
@@ -794,13 +666,12 @@ TLevel gLevel = kBest;
 
 } // namespace
 
-TFirLanes FirLanes = PortableFirLanes;
 TFirOne FirOne = PortableFirOne;
-TFoldLanes FoldLanes = PortableFoldLanes;
+TRowLanes FoldLanes = PortableFoldLanes;
 TFoldOne FoldOne = PortableFoldOne;
 TInterleave Interleave = PortableInterleave;
 TDeinterleave Deinterleave = PortableDeinterleave;
-TFoldLanes PlainLanes = PortablePlainLanes;
+TRowLanes PlainLanes = PortablePlainLanes;
 TPhaseLanes PhaseLanes = PortablePhaseLanes;
 
 TLevel BestLevel()
@@ -816,7 +687,6 @@ TLevel Level()
 void SetLevel(TLevel level)
 {
     gLevel = std::min(level, kBest);
-    FirLanes = PortableFirLanes;
     FirOne = PortableFirOne;
     FoldLanes = PortableFoldLanes;
     FoldOne = PortableFoldOne;
@@ -826,7 +696,6 @@ void SetLevel(TLevel level)
     PhaseLanes = PortablePhaseLanes;
 #if defined(OSTRAND_X86)
     if (gLevel >= LevelAvx2) {
-        FirLanes = Avx2FirLanes;
         FirOne = Avx2FirOne;
         FoldLanes = Avx2FoldLanes;
         FoldOne = Avx2FoldOne;
@@ -836,7 +705,6 @@ void SetLevel(TLevel level)
         PhaseLanes = Avx2PhaseLanes;
     }
     if (gLevel >= LevelAvx512) {
-        FirLanes = Avx512FirLanes;
         FoldLanes = Avx512FoldLanes;
         Interleave = Avx512Interleave;
         Deinterleave = Avx512Deinterleave;
