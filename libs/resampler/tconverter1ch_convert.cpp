@@ -4,6 +4,10 @@
 
 #include <QRandomGenerator64>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -16,6 +20,29 @@ constexpr std::uint64_t kMaxPerCall = std::uint64_t(std::numeric_limits<std::int
 std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b)
 {
     return b > std::numeric_limits<std::uint64_t>::max() - a ? std::numeric_limits<std::uint64_t>::max() : a + b;
+}
+
+// Calls whose output runs past this many samples (2 MiB) write it past the
+// caches: it would not stay there until read, and an ordinary store first
+// reads every line it writes, a third of the memory traffic of the gain pass.
+constexpr std::uint64_t kStreamedLimit = std::uint64_t(1) << 18;
+
+// out = source * gain, the same product per sample as the cached loop.
+void StreamScale(double *out, const double *source, std::uint64_t count, double gain)
+{
+    std::uint64_t i = 0;
+#if defined(__SSE2__)
+    for (; i < count && (reinterpret_cast<std::uintptr_t>(out + i) & 15) != 0; ++i)
+        out[i] = source[i] * gain;
+    const __m128d g = _mm_set1_pd(gain);
+    for (; i + 2 <= count; i += 2)
+        _mm_stream_pd(out + i, _mm_mul_pd(_mm_loadu_pd(source + i), g));
+#endif
+    for (; i < count; ++i)
+        out[i] = source[i] * gain;
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
 }
 
 } // namespace
@@ -164,7 +191,10 @@ bool TConverter1Ch::Take(TPieceCall &call, const double *p, std::uint64_t n, boo
     if (n == 0)
         return true;
     if (HeldCount == 0 && !overlapping && call.Written + n <= call.Limit) {
-        ScaleInto(call.Out + call.Written, p, n);
+        if (call.Limit >= kStreamedLimit && Params.DitherLevel < 0)
+            StreamScale(call.Out + call.Written, p, n, GainFactor);
+        else
+            ScaleInto(call.Out + call.Written, p, n);
         call.Written += n;
         return true;
     }
