@@ -80,7 +80,11 @@ void TFlacEncoder::DeleteMetadata()
 
 bool TFlacEncoder::ResizeBuffer(unsigned long n)
 {
-    const unsigned channels = mWav.GetChannels();
+    return ResizeBuffers(mWav.GetChannels(), n);
+}
+
+bool TFlacEncoder::ResizeBuffers(unsigned channels, unsigned long n)
+{
     if (n > 0 && n <= mBufferCapacity && mBufferChannels == channels)
         return true;
     if (mBuffers != nullptr) {
@@ -190,6 +194,17 @@ bool TFlacEncoder::SetMetadataPaddingLen(int paddingLength)
     return set_metadata(blocks, 2);
 }
 
+// Hands libFLAC the first frames of mBuffers (whole numbers in double form,
+// as the WAV reader gives them), interleaved.
+bool TFlacEncoder::EncodeBuffers(unsigned channels, unsigned frames)
+{
+    FLAC__int32* out = mInterleaved;
+    for (unsigned i = 0; i < frames; ++i)
+        for (unsigned c = 0; c < channels; ++c)
+            *out++ = static_cast<FLAC__int32>(std::trunc(mBuffers[c][i]));
+    return process_interleaved(mInterleaved, frames);
+}
+
 bool TFlacEncoder::ProcessInFile()
 {
     const unsigned channels = mWav.GetChannels();
@@ -201,11 +216,7 @@ bool TFlacEncoder::ProcessInFile()
     QString failure;
     for (;;) {
         const unsigned frames = mWav.ReadData(mBuffers, static_cast<unsigned short>(channels), kBlockFrames, nullptr);
-        FLAC__int32* out = mInterleaved;
-        for (unsigned i = 0; i < frames; ++i)
-            for (unsigned c = 0; c < channels; ++c)
-                *out++ = static_cast<FLAC__int32>(std::trunc(mBuffers[c][i]));
-        if (!process_interleaved(mInterleaved, frames)) {
+        if (!EncodeBuffers(channels, frames)) {
             failure = get_state().resolved_as_cstring(*this);
             accepted = false;
             break;
@@ -242,22 +253,11 @@ bool TFlacEncoder::OpenStream(unsigned channels, unsigned bitDepth, int sampleTy
     mStreamSampleType = sampleType;
     mStreamBytes = new (std::nothrow) unsigned char[static_cast<size_t>(channels) * bytes * kBlockFrames];
     mStreamRows = new (std::nothrow) double*[channels]();
-    mBuffers = new (std::nothrow) double*[channels]();
-    mInterleaved = new (std::nothrow) FLAC__int32[static_cast<size_t>(channels) * kBlockFrames];
-    if (mStreamBytes == nullptr || mStreamRows == nullptr || mBuffers == nullptr || mInterleaved == nullptr) {
+    if (mStreamBytes == nullptr || mStreamRows == nullptr || !ResizeBuffers(channels, kBlockFrames)
+        || !ResizeBuffer32(static_cast<unsigned long>(channels) * kBlockFrames)) {
         FreeBuffers();
         return false;
     }
-    mBufferChannels = channels;
-    mInterleavedCapacity = static_cast<quint64>(channels) * kBlockFrames;
-    for (unsigned c = 0; c < channels; ++c) {
-        mBuffers[c] = new (std::nothrow) double[kBlockFrames];
-        if (mBuffers[c] == nullptr) {
-            FreeBuffers();
-            return false;
-        }
-    }
-    mBufferCapacity = kBlockFrames;
     return SetUp(channels, bitDepth, sampleRate, framesEstimate, paddingLength);
 }
 
@@ -273,11 +273,7 @@ bool TFlacEncoder::AddSamples(double* const* rows, quint64 frames)
         // What the WAV file would hold, read back as ProcessInFile reads it.
         TAudioFileWork::EncodeSamples(mStreamSampleType, false, true, mStreamRows, channels, n, mStreamBytes);
         TAudioFileWork::DecodeSamples(mStreamSampleType, false, true, mStreamBytes, channels, n, mBuffers);
-        FLAC__int32* out = mInterleaved;
-        for (unsigned i = 0; i < n; ++i)
-            for (unsigned c = 0; c < channels; ++c)
-                *out++ = static_cast<FLAC__int32>(std::trunc(mBuffers[c][i]));
-        if (!process_interleaved(mInterleaved, n)) {
+        if (!EncodeBuffers(channels, n)) {
             mStreamError = QString::fromLatin1(get_state().resolved_as_cstring(*this));
             return false;
         }

@@ -63,6 +63,8 @@ protected:
 private:
     bool SetUp(unsigned channels, unsigned bitDepth, unsigned sampleRate, quint64 framesEstimate, int paddingLength);
     void Message(const QString& text);
+    bool ResizeBuffers(unsigned channels, unsigned long n);
+    bool EncodeBuffers(unsigned channels, unsigned frames);
     void FreeBuffers();
     void DeleteMetadata();
 
