@@ -19,7 +19,8 @@
 //   --kernel portable|avx2|avx512 before any of these: the table stages' kernels
 //   (default: the best the processor runs); --tables before the seconds:
 //   only the kinds that run table stages (linear, minimum, Fs2, Fs100);
-//   --fft: only FP and FPtrans
+//   --fft: only FP and FPtrans; --kind name (linear, minimum, Fs2, Fs100, FP,
+//   FPtrans): only that kind, e.g. to profile one chain
 //
 // seconds: length of the timed signal (default 10); in:out: only these jobs.
 // --start: the start of a stream instead, on one thread: the creation of a
@@ -209,6 +210,14 @@ TStart TimeStart(int in, int out, int type, bool minPhase, const std::vector<dou
     return s;
 }
 
+// --kind: the one kind to run (empty: all).
+std::string gOnlyKind;
+
+bool KindSkipped(const char *name)
+{
+    return !gOnlyKind.empty() && std::string(name) != "libOstrand " + gOnlyKind;
+}
+
 const struct TKind
 {
     const char *Name;
@@ -230,6 +239,8 @@ int StartRuns(const std::vector<std::pair<int, int>> &pairs)
         const int in = pair.first, out = pair.second;
         const std::vector<double> x = DenseSignal(in, kStartRuns[2] * in, 1);
         for (const auto &k : kKinds) {
+            if (KindSkipped(k.Name))
+                continue;
             const TStart s = TimeStart(in, out, k.Type, k.MinPhase, x);
             if (!s.Made)
                 std::printf("%-9d %-9d %-20s %10s\n", in, out, k.Name, "no chain yet");
@@ -295,7 +306,7 @@ int StageRuns(const std::vector<std::pair<int, int>> &pairs, double seconds, int
         const int in = pair.first, out = pair.second;
         const std::vector<double> x = DenseSignal(in, seconds * in, 1);
         for (const auto &k : kKinds) {
-            if (only != 0 && (only > 0) != TConverter1Ch::IsFFTKind(k.Type))
+            if ((only != 0 && (only > 0) != TConverter1Ch::IsFFTKind(k.Type)) || KindSkipped(k.Name))
                 continue;
             const TConverter1Ch::TParams p = FloatParams(in, out, k.Type, k.MinPhase);
             std::vector<Ostrand> stages;
@@ -358,6 +369,8 @@ int main(int argc, char **argv)
             only = -1;
         } else if (std::strcmp(argv[i], "--fft") == 0) {
             only = 1;
+        } else if (std::strcmp(argv[i], "--kind") == 0 && i + 1 < argc) {
+            gOnlyKind = argv[++i];
         } else if (std::strcmp(argv[i], "--kernel") == 0 && i + 1 < argc) {
             const std::string name = argv[++i];
             const Ostrand::TKernel kernel = name == "portable" ? Ostrand::KernelPortable
@@ -371,7 +384,7 @@ int main(int argc, char **argv)
         } else {
             seconds = std::atof(argv[i]);
             if (!(seconds > 0)) {
-                std::fprintf(stderr, "usage: %s [--kernel name] [--tables | --fft] [seconds | --start | --stages [seconds]] [in:out ...]\n", argv[0]);
+                std::fprintf(stderr, "usage: %s [--kernel name] [--tables | --fft | --kind name] [seconds | --start | --stages [seconds]] [in:out ...]\n", argv[0]);
                 return 2;
             }
         }
@@ -395,7 +408,7 @@ int main(int argc, char **argv)
         const TChannels x = {DenseSignal(in, seconds * in, 1), DenseSignal(in, seconds * in, 2)};
         const double soxrTime = TimeSoxr(in, out, x, seconds);
         for (const auto &k : kKinds) {
-            if (only != 0 && (only > 0) != TConverter1Ch::IsFFTKind(k.Type))
+            if ((only != 0 && (only > 0) != TConverter1Ch::IsFFTKind(k.Type)) || KindSkipped(k.Name))
                 continue;
             const TTimes t = TimeOstrand(in, out, k.Type, k.MinPhase, x, seconds);
             const double pitch = k.Type == TConverter1Ch::KindFPtrans ? 54.0 / 55.0 : 1.0;

@@ -153,7 +153,9 @@ private:
                                      std::int64_t taps);
     static std::uint64_t LaneSlack(std::int64_t L, std::int64_t M);
     void PhaseOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0);
-    bool RowOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0, std::int64_t filled);
+    bool LanesRun(std::int64_t K) const;
+    bool RowOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0, std::int64_t stored, const double *in,
+                    std::int64_t blockCount);
     std::uint64_t RunTransformBlocks(std::int64_t held, std::int64_t *next);
     std::uint64_t TransformBlocks(std::int64_t held, std::int64_t *next);
     std::uint64_t TransformBlocksAvx2(std::int64_t held, std::int64_t *next);

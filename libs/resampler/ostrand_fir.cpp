@@ -17,6 +17,8 @@ constexpr std::int64_t kLaneVectors = 4;
 constexpr std::int64_t kRunVectors = 48;
 // Most phase rows the lanes take; stages with more run output by output.
 constexpr std::int64_t kMaxClasses = 256;
+// The widest lanes.
+constexpr int kMaxLanes = 8;
 // M = 1 stages run a window's L outputs side by side once a call has this
 // many windows.
 constexpr std::int64_t kPhaseWindows = 8;
@@ -99,21 +101,38 @@ std::uint64_t Ostrand::OversampleFilterFIR(double **out, const double *in, std::
         AllocationFailed = true;
         return 0;
     }
-    std::copy(in, in + count, InBuf + stored);
+    // The block joins InBuf behind the held samples: at once, or, where the
+    // lanes read it straight from in, only the samples the next call still
+    // needs, at the end (the lanes' transpose is then the one pass over it).
+    bool copied = false;
+    const auto takeBlock = [&]() {
+        if (!copied)
+            std::copy(in, in + count, InBuf + stored);
+        copied = true;
+    };
+    // A block inside the last call's output, which OutBuf may move, is
+    // copied before that.
+    {
+        const std::uintptr_t from = reinterpret_cast<std::uintptr_t>(in);
+        const std::uintptr_t outFrom = reinterpret_cast<std::uintptr_t>(OutBuf);
+        if (OutBuf && from < outFrom + OutBufSize * sizeof(double) && outFrom < from + count * sizeof(double))
+            takeBlock();
+    }
     InCount = F + count * std::uint64_t(L);
 
     if (!BufferResize_int(&OutBuf, &OutBufSize, OutCount, InCount / std::uint64_t(M) + 1 + LaneSlack(L, M))) {
         // The block is in u; its outputs come with the next call.
+        takeBlock();
         AllocationFailed = true;
         return 0;
     }
     OutCount = 0;
 
     const std::int64_t count64 = std::int64_t(InCount);
-    if (!Params.Centred && count64 < N)
+    if ((!Params.Centred && count64 < N) || (Params.Centred && (N % 2) == 1 && count64 <= C)) {
+        takeBlock();
         return 0;
-    if (Params.Centred && (N % 2) == 1 && count64 <= C)
-        return 0;
+    }
 
     const std::int64_t phase = std::int64_t(InPhase);
     // Output positions advance by M from OutPos while the window's newest
@@ -132,10 +151,17 @@ std::uint64_t Ostrand::OversampleFilterFIR(double **out, const double *in, std::
     // M = 1 with L >= 4: a window's L outputs side by side; otherwise the
     // outputs of each phase row. The block is in u when the scratch cannot
     // be had, and its outputs come with the next call.
-    if (PhaseCols && K >= kPhaseWindows * L)
+    if (PhaseCols && K >= kPhaseWindows * L) {
+        takeBlock();
         PhaseOutputs(K, q0, offset0);
-    else if (!RowOutputs(K, q0, offset0, std::int64_t(stored + count)))
-        return 0;
+    } else {
+        if (!LanesRun(K))
+            takeBlock();
+        if (!RowOutputs(K, q0, offset0, std::int64_t(stored), copied ? nullptr : in, std::int64_t(count))) {
+            takeBlock();
+            return 0;
+        }
+    }
     const std::uint64_t k = std::uint64_t(K);
 
     // Keep what the next output's window still reaches: the positions from
@@ -145,9 +171,23 @@ std::uint64_t Ostrand::OversampleFilterFIR(double **out, const double *in, std::
     if (D > 0) {
         const std::int64_t total = std::int64_t(held + count);
         const std::int64_t dropped = D > phase ? std::min(total, (D - phase + L - 1) / L) : 0;
-        std::memmove(InBuf + taps, InBuf + taps + dropped, std::size_t(total - dropped) * sizeof(double));
+        if (copied) {
+            std::memmove(InBuf + taps, InBuf + taps + dropped, std::size_t(total - dropped) * sizeof(double));
+        } else {
+            // The held samples from the first kept one on, then the block's.
+            const std::int64_t first = taps + dropped;
+            const std::int64_t blockStart = std::int64_t(stored);
+            if (first < blockStart) {
+                std::memmove(InBuf + taps, InBuf + first, std::size_t(blockStart - first) * sizeof(double));
+                std::copy(in, in + count, InBuf + taps + (blockStart - first));
+            } else {
+                std::copy(in + (first - blockStart), in + count, InBuf + taps);
+            }
+        }
         InCount = std::uint64_t(count64 - D);
         InPhase = std::uint64_t((phase + L - (D % L)) % L);
+    } else {
+        takeBlock();
     }
     OutPos = p - D;
 
@@ -180,17 +220,34 @@ void Ostrand::PhaseOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0
                                        std::size_t(taps)) * gain;
 }
 
-// The K outputs into OutBuf: output k's window starts at InBuf[q_k + 1]
-// (InBuf holds filled samples) and its newest input sample lies offset_k
-// positions before the window's end, q_0 = q0 and offset_0 = offset0, the
-// pair carried from one output to the next. Every P-th output uses the same
-// phase row, its window S input samples further on (P M = S L positions):
-// the outputs of each row side by side in vector lanes where every lane has
-// enough of them, lane j taking Q consecutive ones over the input
-// interleaved for it; each alone otherwise, with the same sums (folded
-// where the table reads the same backwards, else the taps in order). False
-// when the scratch cannot be had.
-bool Ostrand::RowOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0, std::int64_t filled)
+// Whether RowOutputs runs K outputs in vector lanes: every lane has enough
+// outputs of each phase row, and the scratch's size fits.
+bool Ostrand::LanesRun(std::int64_t K) const
+{
+    const std::int64_t L = std::int64_t(Params.OverSample);
+    const std::int64_t M = std::int64_t(Params.DownSample);
+    const std::int64_t g = std::gcd(L, M);
+    const std::int64_t P = L / g, S = M / g;
+    const std::int64_t W = std::int64_t(OstrandDot::LaneWidth());
+    const std::int64_t perRow = (K + P - 1) / P;
+    const std::int64_t Q = (perRow + W - 1) / W;
+    return W > 1 && perRow >= kLaneVectors * W && P <= kMaxClasses
+           && LaneScratch(W, S, P, Q, RowLen) <= std::numeric_limits<std::uint32_t>::max();
+}
+
+// The K outputs into OutBuf: output k's window starts at sample q_k + 1 of
+// InBuf followed by the block (InBuf holds stored samples, then the block's
+// count at in, or, with in null, InBuf holds the block too) and its newest
+// input sample lies offset_k positions before the window's end, q_0 = q0
+// and offset_0 = offset0, the pair carried from one output to the next.
+// Every P-th output uses the same phase row, its window S input samples
+// further on (P M = S L positions): the outputs of each row side by side in
+// vector lanes where LanesRun(K), lane j taking Q consecutive ones over the
+// input interleaved for it; each alone otherwise (the block then in InBuf),
+// with the same sums (folded where the table reads the same backwards, else
+// the taps in order). False when the scratch cannot be had.
+bool Ostrand::RowOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0, std::int64_t stored,
+                         const double *in, std::int64_t blockCount)
 {
     const std::int64_t L = std::int64_t(Params.OverSample);
     const std::int64_t M = std::int64_t(Params.DownSample);
@@ -204,19 +261,8 @@ bool Ostrand::RowOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0, 
     const std::int64_t W = std::int64_t(OstrandDot::LaneWidth());
     const std::int64_t perRow = (K + P - 1) / P;
     const std::int64_t Q = (perRow + W - 1) / W;
-    double *lanes = nullptr;
-    if (W > 1 && perRow >= kLaneVectors * W && P <= kMaxClasses) {
-        const std::uint64_t need = LaneScratch(W, S, P, Q, taps);
-        if (need <= std::numeric_limits<std::uint32_t>::max()) {
-            double *scratch = Gathered.Create(std::uint32_t(need));
-            if (!scratch) {
-                AllocationFailed = true;
-                return false;
-            }
-            lanes = AlignedLanes(scratch);
-        }
-    }
-    if (!lanes) {
+    const std::int64_t filled = stored + blockCount;
+    if (!LanesRun(K)) {
         std::int64_t offset = offset0, q = q0;
         for (std::int64_t k = 0; k < K; ++k) {
             const double *row = rows + offset * taps;
@@ -230,6 +276,12 @@ bool Ostrand::RowOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0, 
         }
         return true;
     }
+    double *scratch = Gathered.Create(std::uint32_t(LaneScratch(W, S, P, Q, taps)));
+    if (!scratch) {
+        AllocationFailed = true;
+        return false;
+    }
+    double *lanes = AlignedLanes(scratch);
     // Row k: the phase row and the first window of outputs k, k + P, ...
     const double *row[kMaxClasses];
     std::int64_t start[kMaxClasses];
@@ -245,19 +297,41 @@ bool Ostrand::RowOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0, 
             q += stepQuot + (carry ? 1 : 0);
         }
     }
-    // Row i, lane j of the interleaved input holds input sample b + j Q S + i;
+    // Sample t of the stream InBuf and the block make.
+    const auto at = [&](std::int64_t t) { return !in || t < stored ? x + t : in + (t - stored); };
+    // Row i, lane j of the interleaved input holds sample b + j Q S + i;
     // output k + (v + j Q) P starts at row start[k] - b + v S. Lanes past
-    // the stored input read zeros; their outputs are not kept.
+    // the filled samples read zeros; their outputs are not kept. Each lane
+    // changes from InBuf to the block at one row at most: the rows between
+    // two such changes go through one transpose.
     const std::int64_t b = start[0];
     const std::int64_t count = start[P - 1] - b + (Q - 1) * S + taps;
     std::int64_t whole = count;  // rows where every lane has a sample
     for (std::int64_t j = 0; j < W; ++j)
         whole = std::min(whole, std::max<std::int64_t>(0, filled - b - j * Q * S));
-    OstrandDot::Interleave(x + b, std::size_t(Q * S), std::size_t(whole), lanes);
+    // The changes come in the order of the lanes from the last.
+    std::int64_t cuts[kMaxLanes + 2];
+    int cutCount = 0;
+    cuts[cutCount++] = 0;
+    for (std::int64_t j = W - 1; in && j >= 0; --j) {
+        const std::int64_t c = stored - b - j * Q * S;
+        if (c > 0 && c < whole)
+            cuts[cutCount++] = c;
+    }
+    cuts[cutCount++] = whole;
+    for (int c = 0; c + 1 < cutCount; ++c) {
+        const std::int64_t i0 = cuts[c], i1 = cuts[c + 1];
+        if (i1 <= i0)
+            continue;
+        const double *lane[kMaxLanes];
+        for (std::int64_t j = 0; j < W; ++j)
+            lane[j] = at(b + j * Q * S + i0);
+        OstrandDot::Interleave(lane, std::size_t(i1 - i0), lanes + i0 * W);
+    }
     for (std::int64_t i = whole; i < count; ++i)
         for (std::int64_t j = 0; j < W; ++j) {
             const std::int64_t from = b + j * Q * S + i;
-            lanes[i * W + j] = from < filled ? x[from] : 0.0;
+            lanes[i * W + j] = from < filled ? *at(from) : 0.0;
         }
     // A run of n vectors of every row: vector v of row k at
     // lanesOut[(v P + k) W], so that a transpose puts them in order.

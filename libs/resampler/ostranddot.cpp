@@ -59,9 +59,9 @@ void PortablePhaseLanes(const double *x, const double *cols, std::size_t stride,
         }
 }
 
-void PortableInterleave(const double *x, std::size_t, std::size_t rows, double *out)
+void PortableInterleave(const double *const *lane, std::size_t rows, double *out)
 {
-    std::copy(x, x + rows, out);
+    std::copy(lane[0], lane[0] + rows, out);
 }
 
 void PortableDeinterleave(const double *in, std::size_t rows, double *x, std::size_t)
@@ -331,21 +331,20 @@ __attribute__((target("avx2,fma"))) inline void Avx2Transpose4(const __m256d r[4
 }
 
 // Four rows at a time: a 4 x 4 transpose of four loads.
-__attribute__((target("avx2,fma"))) void Avx2Interleave(const double *x, std::size_t laneStride, std::size_t rows,
-                                                        double *out)
+__attribute__((target("avx2,fma"))) void Avx2Interleave(const double *const *lane, std::size_t rows, double *out)
 {
     std::size_t i = 0;
     for (; i + 4 <= rows; i += 4) {
         __m256d r[4], t[4];
         for (std::size_t j = 0; j < 4; ++j)
-            r[j] = _mm256_loadu_pd(x + j * laneStride + i);
+            r[j] = _mm256_loadu_pd(lane[j] + i);
         Avx2Transpose4(r, t);
         for (std::size_t k = 0; k < 4; ++k)
             _mm256_store_pd(out + (i + k) * 4, t[k]);
     }
     for (; i < rows; ++i)
         for (std::size_t j = 0; j < 4; ++j)
-            out[i * 4 + j] = x[j * laneStride + i];
+            out[i * 4 + j] = lane[j][i];
 }
 
 __attribute__((target("avx2,fma"))) void Avx2Deinterleave(const double *in, std::size_t rows, double *x,
@@ -393,21 +392,20 @@ __attribute__((target("avx512f"))) inline void Avx512Transpose8(const __m512d r[
 }
 
 // Eight rows at a time: an 8 x 8 transpose of eight loads.
-__attribute__((target("avx512f"))) void Avx512Interleave(const double *x, std::size_t laneStride, std::size_t rows,
-                                                         double *out)
+__attribute__((target("avx512f"))) void Avx512Interleave(const double *const *lane, std::size_t rows, double *out)
 {
     std::size_t i = 0;
     for (; i + 8 <= rows; i += 8) {
         __m512d r[8], t[8];
         for (int j = 0; j < 8; ++j)
-            r[j] = _mm512_loadu_pd(x + std::size_t(j) * laneStride + i);
+            r[j] = _mm512_loadu_pd(lane[j] + i);
         Avx512Transpose8(r, t);
         for (int k = 0; k < 8; ++k)
             _mm512_store_pd(out + (i + std::size_t(k)) * 8, t[k]);
     }
     for (; i < rows; ++i)
         for (std::size_t j = 0; j < 8; ++j)
-            out[i * 8 + j] = x[j * laneStride + i];
+            out[i * 8 + j] = lane[j][i];
 }
 
 __attribute__((target("avx512f"))) void Avx512Deinterleave(const double *in, std::size_t rows, double *x,
@@ -522,14 +520,17 @@ inline void Avx512PlainBlock(const double *x, std::size_t step, const double *ro
         _mm512_storeu_pd(y + (v0 + std::size_t(v)) * yStride, _mm512_mul_pd(acc[v], g));
 }
 
-// Eight lanes per vector; otherwise Avx2PlainBlock1's loop.
-template <int V>
+// Eight lanes per vector; otherwise Avx2PlainBlock1's loop, U taps at a time
+// over V vectors (V + U - 1 rows in registers). With the 32 registers of
+// AVX-512, V = 12 and U = 8 keep twelve chains in flight: eight leave the
+// multiply-adds waiting on each other's latency about a fifth of the time.
+template <int V, int U>
 __attribute__((target("avx512f"))) inline void Avx512PlainBlock1(const double *x, const double *row,
                                                                  std::size_t len, std::size_t v0, double gain,
                                                                  double *y, std::size_t yStride)
 {
     __m512d acc[V];
-    __m512d r[2 * V - 1];
+    __m512d r[V + U - 1];
     #pragma GCC unroll 16
     for (int v = 0; v < V; ++v)
         acc[v] = _mm512_setzero_pd();
@@ -538,12 +539,12 @@ __attribute__((target("avx512f"))) inline void Avx512PlainBlock1(const double *x
     for (int i = 0; i < V - 1; ++i)
         r[i] = _mm512_load_pd(base + std::size_t(i) * 8);
     std::size_t m = 0;
-    for (; m + V <= len; m += V) {
+    for (; m + U <= len; m += U) {
         #pragma GCC unroll 16
-        for (int i = 0; i < V; ++i)
+        for (int i = 0; i < U; ++i)
             r[V - 1 + i] = _mm512_load_pd(base + (m + V - 1 + std::size_t(i)) * 8);
         #pragma GCC unroll 16
-        for (int u = 0; u < V; ++u) {
+        for (int u = 0; u < U; ++u) {
             const __m512d c = _mm512_set1_pd(row[m + std::size_t(u)]);
             #pragma GCC unroll 16
             for (int v = 0; v < V; ++v)
@@ -551,7 +552,7 @@ __attribute__((target("avx512f"))) inline void Avx512PlainBlock1(const double *x
         }
         #pragma GCC unroll 16
         for (int i = 0; i < V - 1; ++i)
-            r[i] = r[V + i];
+            r[i] = r[U + i];
     }
     for (; m < len; ++m) {
         const __m512d c = _mm512_set1_pd(row[m]);
@@ -572,8 +573,8 @@ __attribute__((target("avx512f"))) void Avx512PlainLanesStep(const double *x, st
 {
     std::size_t v = 0;
     if (Step == 1) {
-        for (; v + 8 <= count; v += 8)
-            Avx512PlainBlock1<8>(x, row, len, v, gain, y, yStride);
+        for (; v + 12 <= count; v += 12)
+            Avx512PlainBlock1<12, 8>(x, row, len, v, gain, y, yStride);
     } else {
         for (; v + 12 <= count; v += 12)
             Avx512PlainBlock<12, Step>(x, step, row, len, v, gain, y, yStride);

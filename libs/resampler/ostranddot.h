@@ -41,8 +41,10 @@ using TRowLanes = void (*)(const double *x, std::size_t step, const double *row,
 extern TRowLanes PlainLanes;
 extern TRowLanes FoldLanes;
 
-// out[i * width + j] = x[j * laneStride + i], i < rows; out aligned to 64 bytes.
-using TInterleave = void (*)(const double *x, std::size_t laneStride, std::size_t rows, double *out);
+// out[i * width + j] = lane[j][i], i < rows, j < width; out aligned to 64
+// bytes (the lanes may start anywhere: a stage fills them from its held
+// samples and the caller's block without copying the block first).
+using TInterleave = void (*)(const double *const *lane, std::size_t rows, double *out);
 extern TInterleave Interleave;
 // The other way: x[j * laneStride + i] = in[i * width + j], i < rows.
 using TDeinterleave = void (*)(const double *in, std::size_t rows, double *x, std::size_t laneStride);
