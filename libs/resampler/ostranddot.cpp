@@ -139,6 +139,8 @@ __attribute__((target("avx2,fma"))) void Avx2FoldLanesStep(const double *x, std:
         std::size_t v = 0;
         for (; v + 8 <= count; v += 8)
             Avx2FoldBlock<8, Step>(x, step, row, len, m0, m1, v, gain, y, yStride);
+        for (; v + 4 <= count; v += 4)
+            Avx2FoldBlock<4, Step>(x, step, row, len, m0, m1, v, gain, y, yStride);
         for (; v + 2 <= count; v += 2)
             Avx2FoldBlock<2, Step>(x, step, row, len, m0, m1, v, gain, y, yStride);
         for (; v < count; ++v)
@@ -251,6 +253,8 @@ __attribute__((target("avx2,fma"))) void Avx2PlainLanesStep(const double *x, std
     } else {
         for (; v + 8 <= count; v += 8)
             Avx2PlainBlock<8, Step>(x, step, row, len, v, gain, y, yStride);
+        for (; v + 4 <= count; v += 4)
+            Avx2PlainBlock<4, Step>(x, step, row, len, v, gain, y, yStride);
     }
     for (; v + 2 <= count; v += 2)
         Avx2PlainBlock<2, Step>(x, step, row, len, v, gain, y, yStride);
@@ -477,6 +481,8 @@ __attribute__((target("avx512f"))) void Avx512FoldLanesStep(const double *x, std
         std::size_t v = 0;
         for (; v + 12 <= count; v += 12)
             Avx512FoldBlock<12, Step>(x, step, row, len, m0, m1, v, gain, y, yStride);
+        for (; v + 4 <= count; v += 4)
+            Avx512FoldBlock<4, Step>(x, step, row, len, m0, m1, v, gain, y, yStride);
         for (; v + 2 <= count; v += 2)
             Avx512FoldBlock<2, Step>(x, step, row, len, m0, m1, v, gain, y, yStride);
         for (; v < count; ++v)
@@ -575,9 +581,13 @@ __attribute__((target("avx512f"))) void Avx512PlainLanesStep(const double *x, st
     if (Step == 1) {
         for (; v + 12 <= count; v += 12)
             Avx512PlainBlock1<12, 8>(x, row, len, v, gain, y, yStride);
+        for (; v + 4 <= count; v += 4)
+            Avx512PlainBlock1<4, 8>(x, row, len, v, gain, y, yStride);
     } else {
         for (; v + 12 <= count; v += 12)
             Avx512PlainBlock<12, Step>(x, step, row, len, v, gain, y, yStride);
+        for (; v + 4 <= count; v += 4)
+            Avx512PlainBlock<4, Step>(x, step, row, len, v, gain, y, yStride);
     }
     for (; v + 2 <= count; v += 2)
         Avx512PlainBlock<2, Step>(x, step, row, len, v, gain, y, yStride);
@@ -626,6 +636,49 @@ __attribute__((target("avx512f"))) inline void Avx512PhaseBlock(const double *x,
     }
 }
 
+// Eight phases in one vector with T taps, all T column vectors held in
+// registers: B windows from i0 take each input sample's broadcast once, for
+// every window whose taps meet it (input sample i0 + k is tap k - b of
+// window b), instead of once per window and tap (nine loads for every eight
+// multiply-adds). Window b's chain still runs over its taps in order, so the
+// bits are Avx512PhaseBlock's.
+template <int T, int B>
+__attribute__((target("avx512f"))) inline void Avx512PhaseBlockHeld(const double *x, const __m512d c[T],
+                                                                    std::size_t i0, double gain, double *out)
+{
+    __m512d acc[B];
+    #pragma GCC unroll 32
+    for (int b = 0; b < B; ++b)
+        acc[b] = _mm512_setzero_pd();
+    const double *xi = x + i0;
+    #pragma GCC unroll 64
+    for (int k = 0; k < B + T - 1; ++k) {
+        const __m512d xk = _mm512_set1_pd(xi[k]);
+        #pragma GCC unroll 32
+        for (int b = 0; b < B; ++b)
+            if (k - b >= 0 && k - b < T)
+                acc[b] = _mm512_fmadd_pd(xk, c[k - b], acc[b]);
+    }
+    const __m512d g = _mm512_set1_pd(gain);
+    #pragma GCC unroll 32
+    for (int b = 0; b < B; ++b)
+        _mm512_storeu_pd(out + (i0 + std::size_t(b)) * 8, _mm512_mul_pd(acc[b], g));
+}
+
+template <int T, int B>
+__attribute__((target("avx512f"))) std::size_t Avx512PhaseHeld(const double *x, const double *cols,
+                                                               std::size_t count, double gain, double *out)
+{
+    __m512d c[T];
+    #pragma GCC unroll 32
+    for (int m = 0; m < T; ++m)
+        c[m] = _mm512_loadu_pd(cols + std::size_t(m) * 8);
+    std::size_t i = 0;
+    for (; i + B <= count; i += B)
+        Avx512PhaseBlockHeld<T, B>(x, c, i, gain, out);
+    return i;
+}
+
 // Four phases or fewer fill half a vector: AVX2's kernel, the same bits.
 __attribute__((target("avx512f,avx2,fma"))) void Avx512PhaseLanes(const double *x, const double *cols,
                                                                   std::size_t stride, std::size_t taps,
@@ -637,6 +690,11 @@ __attribute__((target("avx512f,avx2,fma"))) void Avx512PhaseLanes(const double *
         return;
     }
     std::size_t i = 0;
+    // The row lengths of the chains' L = 8 stages.
+    if (phases == 8 && stride == 8 && taps == 11)
+        i = Avx512PhaseHeld<11, 16>(x, cols, count, gain, out);
+    else if (phases == 8 && stride == 8 && taps == 22)
+        i = Avx512PhaseHeld<22, 8>(x, cols, count, gain, out);
     for (; i + 8 <= count; i += 8)
         Avx512PhaseBlock<8>(x, cols, stride, taps, phases, i, gain, out);
     for (; i < count; ++i)
