@@ -197,15 +197,17 @@ inline void Avx2PlainBlock(const double *x, std::size_t step, const double *row,
 }
 
 // Step 1: vector v meets at tap m the row vector v + 1 met at tap m - 1, so a
-// pass of V vectors loads each row once and keeps it for V taps: V taps
-// at a time, 2 V - 1 rows in registers. Each lane's chain as Avx2PlainBlock's.
-template <int V>
+// pass of V vectors loads each row once and keeps it for the taps that meet
+// it: U taps at a time, V + U - 1 rows in registers. Each lane's chain as
+// Avx2PlainBlock's. With sixteen registers, V = 6 and U = 3 keep six chains
+// in flight (four left the multiply-adds waiting on their latency).
+template <int V, int U>
 __attribute__((target("avx2,fma"))) inline void Avx2PlainBlock1(const double *x, const double *row,
                                                                std::size_t len, std::size_t v0, double gain,
                                                                double *y, std::size_t yStride)
 {
     __m256d acc[V];
-    __m256d r[2 * V - 1];
+    __m256d r[V + U - 1];
     #pragma GCC unroll 16
     for (int v = 0; v < V; ++v)
         acc[v] = _mm256_setzero_pd();
@@ -214,12 +216,12 @@ __attribute__((target("avx2,fma"))) inline void Avx2PlainBlock1(const double *x,
     for (int i = 0; i < V - 1; ++i)
         r[i] = _mm256_load_pd(base + std::size_t(i) * 4);
     std::size_t m = 0;
-    for (; m + V <= len; m += V) {
+    for (; m + U <= len; m += U) {
         #pragma GCC unroll 16
-        for (int i = 0; i < V; ++i)
+        for (int i = 0; i < U; ++i)
             r[V - 1 + i] = _mm256_load_pd(base + (m + V - 1 + std::size_t(i)) * 4);
         #pragma GCC unroll 16
-        for (int u = 0; u < V; ++u) {
+        for (int u = 0; u < U; ++u) {
             const __m256d c = _mm256_broadcast_sd(row + m + std::size_t(u));
             #pragma GCC unroll 16
             for (int v = 0; v < V; ++v)
@@ -227,7 +229,7 @@ __attribute__((target("avx2,fma"))) inline void Avx2PlainBlock1(const double *x,
         }
         #pragma GCC unroll 16
         for (int i = 0; i < V - 1; ++i)
-            r[i] = r[V + i];
+            r[i] = r[U + i];
     }
     for (; m < len; ++m) {
         const __m256d c = _mm256_broadcast_sd(row + m);
@@ -248,8 +250,10 @@ __attribute__((target("avx2,fma"))) void Avx2PlainLanesStep(const double *x, std
 {
     std::size_t v = 0;
     if (Step == 1) {
+        for (; v + 6 <= count; v += 6)
+            Avx2PlainBlock1<6, 3>(x, row, len, v, gain, y, yStride);
         for (; v + 4 <= count; v += 4)
-            Avx2PlainBlock1<4>(x, row, len, v, gain, y, yStride);
+            Avx2PlainBlock1<4, 4>(x, row, len, v, gain, y, yStride);
     } else {
         for (; v + 8 <= count; v += 8)
             Avx2PlainBlock<8, Step>(x, step, row, len, v, gain, y, yStride);
