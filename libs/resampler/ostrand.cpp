@@ -243,8 +243,8 @@ bool Ostrand::DesignFFT()
     if (Params.Overlap > 0) {
         OverlapLen = static_cast<std::int32_t>(OverlapPositions(Params.Overlap, n64));
         // The first call of the stream sets InBuf up anew; reserving here
-        // only saves that call an allocation.
-        const std::uint64_t reserve = L * std::uint64_t(OverlapLen) / M;
+        // only saves that call an allocation (InBuf holds input samples only).
+        const std::uint64_t reserve = std::uint64_t(OverlapLen) / M;
         if (!BufferResize_int(&InBuf, &InBufSize, 0, reserve))
             return false;
         if (InBuf)
@@ -409,10 +409,15 @@ bool Ostrand::DesignRealTransform()
 {
     const std::uint32_t n = std::uint32_t(Params.CoeffsLen);
     const std::uint32_t half = n / 2;
+    const std::uint32_t L = std::uint32_t(Params.OverSample);
+    // Where the first transform takes every L-th position (L a power of
+    // two), the window by those positions too (see the member).
+    const bool strided = L > 1 && CompactStride(n, L) == L;
     // Room for the start of both work arrays to move to a cache line (see
     // TransformBlocks).
     if (!BlockBuf.Create(n + OstrandRadix4::LineSlack) || !SpectrumBuf.Create(n + OstrandRadix4::LineSlack)
-        || !RealTables.Create(n + half + 3) || !RadixFactors.Create(std::uint32_t(OstrandRadix4::FactorCount(int(half)))))
+        || !RealTables.Create(n + half + 3 + (strided ? n : 0))
+        || !RadixFactors.Create(std::uint32_t(OstrandRadix4::FactorCount(int(half)))))
         return false;
     double *factors = RealTables.Data;
     // The first eighth of the turn from long-double sine and cosine, the
@@ -447,6 +452,13 @@ bool Ostrand::DesignRealTransform()
     }
     even[half + 1] = floor;
     even[half + 2] = double(bins);
+    if (strided) {
+        double *byPhase = even + half + 3;
+        const std::uint32_t c = n / L;
+        for (std::uint32_t r = 0; r < L; ++r)
+            for (std::uint32_t j = 0; j < c; ++j)
+                byPhase[r * c + j] = Window.Data[r + j * L];
+    }
     RealDesigned = true;
     return true;
 }
@@ -510,13 +522,14 @@ bool Ostrand::Reserve(std::uint64_t count)
         return false;
     // Between calls a table stage keeps fewer than N positions of u (at most
     // N / L + 1 input samples behind its RowLen leading zeros), an FFT stage
-    // fewer than n; a call adds count L positions and emits at most one
-    // output per M of them plus one.
+    // fewer than n (at most n / L input samples; both store those only); a
+    // call adds count L positions and emits at most one output per M of them
+    // plus one.
     const std::uint64_t span = CoeffsCnt;
     std::uint64_t inNeed = 0, keep = 0;
     if (Params.IsFFT) {
-        inNeed = SaturatingAdd(span, positions);
-        keep = FirstBlock ? 0 : InCount;
+        inNeed = SaturatingAdd(span / L + 1, count);
+        keep = FirstBlock ? 0 : InCount / L;
     } else {
         inNeed = SaturatingAdd(std::uint64_t(RowLen) + span / L + 1, count);
         keep = std::uint64_t(RowLen) + (InCount - InPhase) / L;

@@ -173,8 +173,8 @@ private:
 
     bool Created = false;
     TParams Params;
-    double *InBuf = nullptr;   // owning; FFT stage: the up-sampled signal not yet discarded;
-                               // table stage: its input samples only (ostrand_fir.cpp)
+    double *InBuf = nullptr;   // owning; the input samples only, FFT stage: those not yet
+                               // discarded (ostrand_fft.cpp), table stage: ostrand_fir.cpp
     std::uint64_t InBufSize = 0;
     std::uint64_t InCount = 0;
     std::int64_t OutPos = 0;   // table stage: position in InBuf of the next output
@@ -219,7 +219,8 @@ private:
     // pairs, then the mask made even less its floor,
     // (Mask[k] + Mask[(n - k) mod n]) / 2 - floor for k <= n / 2, then the
     // floor, then the count of bins from 0 on beyond which that is zero
-    // (ostrand.cpp).
+    // (ostrand.cpp); where L is a power of two that the first transform
+    // takes whole, then Window[r + j L] at r n / L + j for r < L, j < n / L.
     TSmartPointerArr<double> RealTables;
     // FormTransform: the factors of the stage's own transform for sizes up
     // to n / 2 (ostrandradix4.h), which the two transforms of a block run.

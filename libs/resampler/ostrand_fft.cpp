@@ -36,11 +36,16 @@ std::uint64_t Ostrand::OversampleFilterFP(double **out, const double *in, std::u
     }
     const std::uint64_t positions = count * L;
 
+    // InBuf holds the input samples only (every other position of u is
+    // zero): the positions below InCount congruent to it mod L, oldest
+    // first, InCount / L of them.
+    std::uint64_t stored = 0;
     if (FirstBlock) {
         // The stream starts with ov zeros, so its first sample is filtered
         // with full context.
         InCount = std::uint64_t(ov);
-        const std::uint64_t need = InCount + positions;
+        stored = InCount / L;
+        const std::uint64_t need = stored + count;
         if (InBufSize < need) {
             double *fresh = OstrandAlloc::NewDoubles(need);
             if (!fresh) {
@@ -52,17 +57,16 @@ std::uint64_t Ostrand::OversampleFilterFP(double **out, const double *in, std::u
             InBuf = fresh;
             InBufSize = need;
         }
-        std::fill(InBuf, InBuf + InBufSize, 0.0);
+        std::fill(InBuf, InBuf + stored, 0.0);
     } else {
-        if (!BufferResize_int(&InBuf, &InBufSize, InCount, InCount + positions)) {
+        stored = InCount / L;
+        if (!BufferResize_int(&InBuf, &InBufSize, stored, stored + count)) {
             AllocationFailed = true;
             return 0;
         }
-        std::fill(InBuf + InCount, InBuf + InCount + positions, 0.0);
     }
     FirstBlock = false;
-    for (std::uint64_t i = 0; i < count; ++i)
-        InBuf[InCount + i * L] = in[i];
+    std::copy(in, in + count, InBuf + stored);
     InCount += positions;
 
     OutCount = 0;
@@ -90,7 +94,9 @@ std::uint64_t Ostrand::OversampleFilterFP(double **out, const double *in, std::u
     if (b >= held) {
         InCount = 0;
     } else if (b > 0) {
-        std::memmove(InBuf, InBuf + b, std::size_t(held - b) * sizeof(double));
+        // The input samples from position b on.
+        const std::uint64_t kept = std::uint64_t(held - b) / L;
+        std::memmove(InBuf, InBuf + (std::uint64_t(held) / L - kept), std::size_t(kept) * sizeof(double));
         InCount = std::uint64_t(held - b);
     }
 
@@ -199,22 +205,37 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
         }
     };
 
+    // Where stride is L, the window's positions r + j L for every r < L,
+    // each run of c contiguous (ostrand.cpp), so a block's input samples and
+    // their window factors are read in order.
+    const double *strided = stride == L && L > 1 ? RealTables.Data + n + half + 3 : nullptr;
+    const std::int64_t stepM = M % L;
+    const std::int64_t stepI = M / L;
+    const std::int64_t held64 = held;
+
     std::int64_t b = 0;
     std::uint64_t k = 0;
     for (; b + n <= held; b += hop) {
-        const double *u = InBuf + b;
-        // First input position of the block.
-        const std::int64_t r = compact ? ((held - b) % stride + stride) % stride : 0;
-        const double *us = u + r;
-        const double *ws = window + r;
-        if (compact) {
-            for (std::int64_t t = 0; t < hc; ++t) {
-                const std::int64_t j = 2 * t * stride;
-                work[t] = {us[j] * ws[j], us[j + stride] * ws[j + stride]};
-            }
-            OstrandRadix4::Forward(spectrum, work, int(hc), radix);
+        // First input position of the block (rL), and the first such
+        // position mod stride (r); x[i] is the sample at rL + i L.
+        const std::int64_t rL = (held64 - b) % L;
+        const std::int64_t r = compact ? rL % stride : 0;
+        const double *x = InBuf + (held64 / L - (held64 - b) / L);
+        const std::int64_t terms = (n - rL + L - 1) / L;
+        if (stride == L) {
+            // The block's c input samples are contiguous.
+            OstrandRadix4::ForwardWindowed(spectrum, work, int(hc), radix, x,
+                                           strided ? strided + rL * c : window);
         } else {
-            OstrandRadix4::ForwardWindowed(spectrum, work, int(hc), radix, us, ws);
+            // Every (L / stride)-th of the c positions read is an input
+            // sample, the rest zeros.
+            double *flat = reinterpret_cast<double *>(work);
+            std::fill(flat, flat + c, 0.0);
+            const std::int64_t per = L / stride;
+            const std::int64_t j0 = (rL - r) / stride;
+            for (std::int64_t i = 0; i < terms; ++i)
+                flat[j0 + i * per] = x[i] * window[rL + i * L];
+            OstrandRadix4::Forward(spectrum, work, int(hc), radix);
         }
         // Spectra of the even (E) and odd (O) positions from the one complex
         // transform; bin i of the input is E + w^i O. Only the bins the
@@ -238,13 +259,47 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
         // bin).
         for (std::int64_t i = 0; i < bins; ++i) {
             const std::int64_t f = i & (c - 1);
-            const TCplx_double x = f <= hc ? input[f] : TCplx_double{input[c - f].re, -input[c - f].im};
-            work[i] = {even[i] * x.re, even[i] * x.im};
+            const TCplx_double v = f <= hc ? input[f] : TCplx_double{input[c - f].re, -input[c - f].im};
+            work[i] = {even[i] * v.re, even[i] * v.im};
         }
-        // The floor's share of emitted position s: floor xw[(n - s) mod n].
-        const auto Floor = [&](std::int64_t s) {
+        // The floor's share of emitted position s is floor xw[(n - s) mod n],
+        // zero but where that is an input position. With L = 1 every
+        // position is one and each emitted value adds Term; else Floor adds
+        // it to the emitted values from s on, every M-th down to ov, where
+        // it is not zero (the same sum; +0 or -0 leaves a value as it is).
+        const auto Term = [&](std::int64_t s) {
             const std::int64_t j = (n - s) & (n - 1);
-            return floor * (u[j] * window[j]);
+            return floor * (x[j] * window[j]);
+        };
+        const auto Floor = [&](double *to, std::int64_t s) {
+            if (L == 1)
+                return;
+            // Position j = n - s and the input sample i of the first input
+            // position from j on, rho = that position - j.
+            std::int64_t j = (n - s) & (n - 1);
+            std::int64_t rho = ((rL - j) % L + L) % L;
+            std::int64_t i = (j + rho - rL) / L;
+            for (; s >= ov; s -= M, ++to) {
+                if (rho == 0)
+                    *to = *to + floor * (x[i] * window[j]);
+                j += M;
+                i += stepI;
+                rho -= stepM;
+                if (rho < 0) {
+                    rho += L;
+                    ++i;
+                }
+                if (j >= n) {
+                    // (s reached 0; n - s wraps to 0.)
+                    j -= n;
+                    i -= n / L;
+                    rho += n % L;
+                    if (rho >= L) {
+                        rho -= L;
+                        --i;
+                    }
+                }
+            }
         };
         std::int64_t s = n - ov - 1 - FFTPhase;
         std::int64_t last = s;
@@ -272,10 +327,21 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
                 const auto Emit = [&](std::int64_t high, std::int64_t low, std::int64_t shift) {
                     double *to = OutBuf + k;
                     const std::int64_t count = high - low + 1;
-                    for (std::int64_t t = 0; t < count; ++t) {
-                        const std::int64_t at = high - t;
-                        to[t] = filtered[at + shift] * scale + floor * (u[n - at] * window[n - at]);
+                    if (L == 1) {
+                        for (std::int64_t t = 0; t < count; ++t) {
+                            const std::int64_t at = high - t;
+                            to[t] = filtered[at + shift] * scale + floor * (x[n - at] * window[n - at]);
+                        }
+                        k += std::uint64_t(count);
+                        return;
                     }
+                    for (std::int64_t t = 0; t < count; ++t)
+                        to[t] = filtered[high - t + shift] * scale;
+                    // Position at reads n - at, an input position from
+                    // the first j >= n - high congruent to rL mod L.
+                    std::int64_t j = n - high + (((rL - (n - high)) % L) + L) % L;
+                    for (std::int64_t i = (j - rL) / L; j <= n - low; j += L, ++i)
+                        to[high - n + j] = to[high - n + j] + floor * (x[i] * window[j]);
                     k += std::uint64_t(count);
                 };
                 if (s >= n - r)
@@ -284,13 +350,16 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
                     Emit(std::min(s, n - r - 1), ov, r);
                 last = ov;
             } else {
+                double *to = OutBuf + k;
+                const std::int64_t from = s;
                 for (; s >= ov; s -= M) {
                     std::int64_t o = s + r;
                     if (o >= n)
                         o -= n;
-                    OutBuf[k++] = filtered[o] * scale + Floor(s);
+                    OutBuf[k++] = L == 1 ? filtered[o] * scale + Term(s) : filtered[o] * scale;
                     last = s;
                 }
+                Floor(to, from);
             }
         } else {
             // Every emitted position lies at a + fold t; position e + fold t
@@ -325,10 +394,14 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
             Join(spectrum, hm, fold, work, 0, hm);
             OstrandRadix4::Forward(spectrum, work, int(hm), radix);
             const double *filtered = reinterpret_cast<const double *>(spectrum);
+            double *to = OutBuf + k;
+            const std::int64_t from = s;
             for (; s >= ov; s -= M) {
-                OutBuf[k++] = filtered[(s - a) >> foldBits] * scale + Floor(s);
+                const double v = filtered[(s - a) >> foldBits] * scale;
+                OutBuf[k++] = L == 1 ? v + Term(s) : v;
                 last = s;
             }
+            Floor(to, from);
         }
         FFTPhase = std::int32_t(ov + M - 1 - last);
     }
@@ -572,12 +645,13 @@ std::uint64_t Ostrand::RunDirectBlocks(std::int64_t held, std::int64_t *next)
         // First input position of the block.
         const std::int64_t r = ((held - b) % L + L) % L;
         const std::int64_t terms = (n - r + L - 1) / L;
-        const double *u = InBuf + b + r;
+        // Its input samples (InBuf holds those only).
+        const double *x = InBuf + (held / L - (held - b) / L);
         const double *w = window + r;
         for (std::int64_t c = 0; c < S; ++c) {
             double *stream = streams + c * K;
             for (std::int64_t i = c - P, at = 0; at < K; i += S, ++at)
-                stream[at] = i >= 0 && i < terms ? u[i * L] * w[i * L] : 0.0;
+                stream[at] = i >= 0 && i < terms ? x[i] * w[i * L] : 0.0;
         }
 
         const std::int64_t first = n - ov - 1 - FFTPhase;
