@@ -30,7 +30,16 @@ using C = TCplx_double;
 
 std::size_t FactorOffset(int len)
 {
-    return len >= 8 ? std::size_t(3) * std::size_t(len) / 4 : 0;
+    return len >= 8 ? std::size_t(9) * std::size_t(len) / 4 : 0;
+}
+
+// After the factors of length len >= 32 (3 len / 4 of them), their copy
+// for the first sweep with AVX-512 (First16Split): per eight p, six vectors
+// of eight doubles, the real parts of w^p .. w^(p+7), then their imaginary
+// parts, the same for w^(2p) and w^(3p).
+std::size_t LaneOffset(int len)
+{
+    return FactorOffset(len) + std::size_t(3) * std::size_t(len) / 4;
 }
 
 // exp(-2 pi i j / len), 0 <= j < len <= 2 n, from the roots of 2 n (the
@@ -391,6 +400,324 @@ __attribute__((target("avx512f,avx512dq"))) void Pass2_512(const C *x, C *y, int
     }
 }
 
+// The sweeps after the second hold the elements split (planar): eight
+// complex values as a chunk of sixteen doubles, their real parts, then
+// their imaginary parts, so a product of complex values takes four
+// multiplications and two sums of whole vectors and no shuffle, and the
+// butterfly's turn by i none either. Element (k, j), chunk k of row j of a
+// sweep with K chunks per row, lies at chunk k + K j. The operations on
+// every element are still Pass4's, in the same order.
+struct TSplit
+{
+    __m512d re;
+    __m512d im;
+};
+
+__attribute__((target("avx512f,avx512dq"), always_inline)) inline TSplit LoadSplit(const double *p)
+{
+    return {_mm512_loadu_pd(p), _mm512_loadu_pd(p + 8)};
+}
+
+// A chunk stored split, or (Paired) as eight TCplx_double.
+template <bool Paired>
+__attribute__((target("avx512f,avx512dq"), always_inline)) inline void StoreSplit(double *p, TSplit z)
+{
+    if (Paired) {
+        const __m512i lo = _mm512_set_epi64(11, 3, 10, 2, 9, 1, 8, 0);
+        const __m512i hi = _mm512_set_epi64(15, 7, 14, 6, 13, 5, 12, 4);
+        _mm512_storeu_pd(p, _mm512_permutex2var_pd(z.re, lo, z.im));
+        _mm512_storeu_pd(p + 8, _mm512_permutex2var_pd(z.re, hi, z.im));
+    } else {
+        _mm512_storeu_pd(p, z.re);
+        _mm512_storeu_pd(p + 8, z.im);
+    }
+}
+
+// Mul: (z.re w.re - z.im w.im, z.im w.re + z.re w.im).
+__attribute__((target("avx512f,avx512dq"), always_inline)) inline TSplit MulSplit(TSplit z, const C &w)
+{
+    const __m512d wr = _mm512_set1_pd(w.re), wi = _mm512_set1_pd(w.im);
+    return {_mm512_sub_pd(_mm512_mul_pd(z.re, wr), _mm512_mul_pd(z.im, wi)),
+            _mm512_add_pd(_mm512_mul_pd(z.im, wr), _mm512_mul_pd(z.re, wi))};
+}
+
+__attribute__((target("avx512f,avx512dq"), always_inline)) inline void ButterflySplit(TSplit a, TSplit b, TSplit c,
+                                                                                     TSplit d, TSplit &r0,
+                                                                                     TSplit &s1, TSplit &s2,
+                                                                                     TSplit &s3)
+{
+    const TSplit apc{_mm512_add_pd(a.re, c.re), _mm512_add_pd(a.im, c.im)};
+    const TSplit amc{_mm512_sub_pd(a.re, c.re), _mm512_sub_pd(a.im, c.im)};
+    const TSplit bpd{_mm512_add_pd(b.re, d.re), _mm512_add_pd(b.im, d.im)};
+    const TSplit bmd{_mm512_sub_pd(b.re, d.re), _mm512_sub_pd(b.im, d.im)};
+    r0 = {_mm512_add_pd(apc.re, bpd.re), _mm512_add_pd(apc.im, bpd.im)};
+    s1 = {_mm512_add_pd(amc.re, bmd.im), _mm512_sub_pd(amc.im, bmd.re)};
+    s2 = {_mm512_sub_pd(apc.re, bpd.re), _mm512_sub_pd(apc.im, bpd.im)};
+    s3 = {_mm512_sub_pd(amc.re, bmd.im), _mm512_add_pd(amc.im, bmd.re)};
+}
+
+// One butterfly of Pass4 on the chunks at x, x + step, ..: results in v.
+__attribute__((target("avx512f,avx512dq"), always_inline)) inline void Radix4Split(const double *x, std::size_t step,
+                                                                                  const C *g, TSplit v[4])
+{
+    TSplit s1, s2, s3;
+    ButterflySplit(LoadSplit(x), LoadSplit(x + step), LoadSplit(x + 2 * step), LoadSplit(x + 3 * step), v[0], s1,
+                   s2, s3);
+    v[1] = MulSplit(s1, g[0]);
+    v[2] = MulSplit(s2, g[2]);
+    v[3] = MulSplit(s3, g[4]);
+}
+
+// Pass4 from len (>= 4) with K chunks per row, split; Paired: the last
+// sweep, writing TCplx_double.
+template <bool Paired>
+__attribute__((target("avx512f,avx512dq"))) void Pass4Split(const double *x, double *y, int len, std::size_t K,
+                                                           const C *f)
+{
+    const int q4 = len / 4;
+    const std::size_t row = 16 * K;
+    for (int p = 0; p < q4; ++p) {
+        const C *g = f + 6 * (p >> 1) + (p & 1);
+        for (std::size_t k = 0; k < K; ++k) {
+            TSplit v[4];
+            Radix4Split(x + 16 * k + row * std::size_t(p), row * std::size_t(q4), g, v);
+            for (std::size_t e = 0; e < 4; ++e)
+                StoreSplit<Paired>(y + 16 * (k + K * e) + 4 * row * std::size_t(p), v[e]);
+        }
+    }
+}
+
+// Pass4 from len (>= 16) and len / 4 at once, split (see Pass16Span512).
+template <bool Paired>
+__attribute__((target("avx512f,avx512dq"))) void Pass16Split(const double *x, double *y, int len, std::size_t K,
+                                                            const C *f)
+{
+    const int q4 = len / 4;
+    const int q16 = len / 16;
+    const C *fa = f + FactorOffset(len);
+    const C *fb = f + FactorOffset(len / 4);
+    const std::size_t row = 16 * K;
+    for (int pb = 0; pb < q16; ++pb) {
+        const C *gb = fb + 6 * (pb >> 1) + (pb & 1);
+        const C *ga[4];
+        for (int e1 = 0; e1 < 4; ++e1) {
+            const int p = pb + e1 * q16;
+            ga[e1] = fa + 6 * (p >> 1) + (p & 1);
+        }
+        for (std::size_t k = 0; k < K; ++k) {
+            TSplit v[4][4];
+            for (int e1 = 0; e1 < 4; ++e1)
+                Radix4Split(x + 16 * k + row * std::size_t(pb + e1 * q16), row * std::size_t(q4), ga[e1], v[e1]);
+            double *o = y + 16 * row * std::size_t(pb);
+            for (std::size_t e = 0; e < 4; ++e) {
+                TSplit r0, s1, s2, s3;
+                ButterflySplit(v[0][e], v[1][e], v[2][e], v[3][e], r0, s1, s2, s3);
+                const std::size_t k2 = k + K * e;
+                StoreSplit<Paired>(o + 16 * k2, r0);
+                StoreSplit<Paired>(o + 16 * (k2 + 4 * K), MulSplit(s1, gb[0]));
+                StoreSplit<Paired>(o + 16 * (k2 + 8 * K), MulSplit(s2, gb[2]));
+                StoreSplit<Paired>(o + 16 * (k2 + 12 * K), MulSplit(s3, gb[4]));
+            }
+        }
+    }
+}
+
+// Pass4 from len (>= 64), len / 4 and len / 16 at once, split: the third
+// pass's butterfly for p'' reads the second's results for p' = p'' + e''
+// len/64, each of which reads the first's for p = p' + e' len/16: every
+// element read and written once for three passes.
+template <bool Paired>
+__attribute__((target("avx512f,avx512dq"))) void Pass64Split(const double *x, double *y, int len, std::size_t K,
+                                                            const C *f)
+{
+    const int q4 = len / 4;
+    const int q16 = len / 16;
+    const int q64 = len / 64;
+    const C *fa = f + FactorOffset(len);
+    const C *fb = f + FactorOffset(len / 4);
+    const C *fc = f + FactorOffset(len / 16);
+    const std::size_t row = 16 * K;
+    for (int pc = 0; pc < q64; ++pc) {
+        const C *gc = fc + 6 * (pc >> 1) + (pc & 1);
+        double *o = y + 64 * row * std::size_t(pc);
+        for (std::size_t k = 0; k < K; ++k) {
+            // t[16 e3 + 4 s1 + s0]: the first pass's results in s0, the
+            // second's in s1.
+            TSplit t[64];
+            for (int e3 = 0; e3 < 4; ++e3) {
+                for (int e2 = 0; e2 < 4; ++e2) {
+                    const int p = pc + e3 * q64 + e2 * q16;
+                    Radix4Split(x + 16 * k + row * std::size_t(p), row * std::size_t(q4),
+                                fa + 6 * (p >> 1) + (p & 1), t + 16 * e3 + 4 * e2);
+                }
+                const int pb = pc + e3 * q64;
+                const C *gb = fb + 6 * (pb >> 1) + (pb & 1);
+                for (int e = 0; e < 4; ++e) {
+                    TSplit *u = t + 16 * e3 + e;
+                    TSplit s1, s2, s3;
+                    ButterflySplit(u[0], u[4], u[8], u[12], u[0], s1, s2, s3);
+                    u[4] = MulSplit(s1, gb[0]);
+                    u[8] = MulSplit(s2, gb[2]);
+                    u[12] = MulSplit(s3, gb[4]);
+                }
+            }
+            for (int m = 0; m < 16; ++m) {
+                TSplit r0, s1, s2, s3;
+                ButterflySplit(t[m], t[16 + m], t[32 + m], t[48 + m], r0, s1, s2, s3);
+                // m = s0 + 4 s1: the first pass's result s0, the second's s1.
+                const std::size_t k3 = k + K * std::size_t(m);
+                StoreSplit<Paired>(o + 16 * k3, r0);
+                StoreSplit<Paired>(o + 16 * (k3 + 16 * K), MulSplit(s1, gc[0]));
+                StoreSplit<Paired>(o + 16 * (k3 + 32 * K), MulSplit(s2, gc[2]));
+                StoreSplit<Paired>(o + 16 * (k3 + 48 * K), MulSplit(s3, gc[4]));
+            }
+        }
+    }
+}
+
+// Pass2 from length 2 with K chunks per row, split in, TCplx_double out.
+__attribute__((target("avx512f,avx512dq"))) void Pass2Split(const double *x, double *y, std::size_t K)
+{
+    for (std::size_t k = 0; k < K; ++k) {
+        const TSplit a = LoadSplit(x + 16 * k);
+        const TSplit b = LoadSplit(x + 16 * (k + K));
+        StoreSplit<true>(y + 16 * k, {_mm512_add_pd(a.re, b.re), _mm512_add_pd(a.im, b.im)});
+        StoreSplit<true>(y + 16 * (k + K), {_mm512_sub_pd(a.re, b.re), _mm512_sub_pd(a.im, b.im)});
+    }
+}
+
+// (z.re w.re - z.im w.im, z.im w.re + z.re w.im) with a factor per lane.
+__attribute__((target("avx512f,avx512dq"), always_inline)) inline TSplit MulLanes(TSplit z, const double *w)
+{
+    const __m512d wr = _mm512_loadu_pd(w), wi = _mm512_loadu_pd(w + 8);
+    return {_mm512_sub_pd(_mm512_mul_pd(z.re, wr), _mm512_mul_pd(z.im, wi)),
+            _mm512_add_pd(_mm512_mul_pd(z.im, wr), _mm512_mul_pd(z.re, wi))};
+}
+
+// The eight vectors r as columns.
+__attribute__((target("avx512f,avx512dq"), always_inline)) inline void Transpose8(__m512d r[8])
+{
+    __m512d t[8], v[8];
+    for (int i = 0; i < 4; ++i) {
+        t[2 * i] = _mm512_maskz_unpacklo_pd(0xFF, r[2 * i], r[2 * i + 1]);
+        t[2 * i + 1] = _mm512_maskz_unpackhi_pd(0xFF, r[2 * i], r[2 * i + 1]);
+    }
+    for (int h = 0; h < 2; ++h) {
+        v[4 * h] = Quarters512<0x88>(t[4 * h], t[4 * h + 2]);
+        v[4 * h + 1] = Quarters512<0xDD>(t[4 * h], t[4 * h + 2]);
+        v[4 * h + 2] = Quarters512<0x88>(t[4 * h + 1], t[4 * h + 3]);
+        v[4 * h + 3] = Quarters512<0xDD>(t[4 * h + 1], t[4 * h + 3]);
+    }
+    r[0] = Quarters512<0x88>(v[0], v[4]);
+    r[4] = Quarters512<0xDD>(v[0], v[4]);
+    r[2] = Quarters512<0x88>(v[1], v[5]);
+    r[6] = Quarters512<0xDD>(v[1], v[5]);
+    r[1] = Quarters512<0x88>(v[2], v[6]);
+    r[5] = Quarters512<0xDD>(v[2], v[6]);
+    r[3] = Quarters512<0x88>(v[3], v[7]);
+    r[7] = Quarters512<0xDD>(v[3], v[7]);
+}
+
+// The first two passes (len = n >= 128, s = 1, and len / 4, s = 4) at once,
+// eight p' per vector (the second pass's p', the first's p = p' + e' len/16),
+// their factors one per lane; the results, sixteen per p', written split as
+// rows of two chunks (by transposes). Element i of the block: src[i], or
+// where Windowed the products of u and w at 2 i, 2 i + 1.
+template <bool Windowed>
+__attribute__((target("avx512f,avx512dq"))) void First16Split(const C *x, const double *u, const double *w,
+                                                             double *y, int len, const C *f)
+{
+    const int q4 = len / 4;
+    const int q16 = len / 16;
+    const double *la = &f[LaneOffset(len)].re;
+    const double *lb = &f[LaneOffset(len / 4)].re;
+    const __m512i evens = _mm512_set_epi64(14, 12, 10, 8, 6, 4, 2, 0);
+    const __m512i odds = _mm512_set_epi64(15, 13, 11, 9, 7, 5, 3, 1);
+    for (int p0 = 0; p0 < q16; p0 += 8) {
+        TSplit v[4][4];
+        for (int e1 = 0; e1 < 4; ++e1) {
+            for (int e = 0; e < 4; ++e) {
+                const int i = p0 + e1 * q16 + e * q4;
+                const __m512d a = Load512<Windowed>(x, u, w, i), b = Load512<Windowed>(x, u, w, i + 4);
+                v[e1][e] = {_mm512_permutex2var_pd(a, evens, b), _mm512_permutex2var_pd(a, odds, b)};
+            }
+            const double *g = la + 6 * (p0 + e1 * q16);
+            TSplit s1, s2, s3;
+            ButterflySplit(v[e1][0], v[e1][1], v[e1][2], v[e1][3], v[e1][0], s1, s2, s3);
+            v[e1][1] = MulLanes(s1, g);
+            v[e1][2] = MulLanes(s2, g + 16);
+            v[e1][3] = MulLanes(s3, g + 32);
+        }
+        // Result e + 4 e2 of p0 + l in lane l.
+        __m512d re[16], im[16];
+        const double *g = lb + 6 * p0;
+        for (int e = 0; e < 4; ++e) {
+            TSplit r0, s1, s2, s3;
+            ButterflySplit(v[0][e], v[1][e], v[2][e], v[3][e], r0, s1, s2, s3);
+            s1 = MulLanes(s1, g);
+            s2 = MulLanes(s2, g + 16);
+            s3 = MulLanes(s3, g + 32);
+            re[e] = r0.re, im[e] = r0.im;
+            re[e + 4] = s1.re, im[e + 4] = s1.im;
+            re[e + 8] = s2.re, im[e + 8] = s2.im;
+            re[e + 12] = s3.re, im[e + 12] = s3.im;
+        }
+        Transpose8(re);
+        Transpose8(re + 8);
+        Transpose8(im);
+        Transpose8(im + 8);
+        double *o = y + 32 * std::size_t(p0);
+        for (int l = 0; l < 8; ++l) {
+            _mm512_storeu_pd(o + 32 * l, re[l]);
+            _mm512_storeu_pd(o + 32 * l + 8, im[l]);
+            _mm512_storeu_pd(o + 32 * l + 16, re[8 + l]);
+            _mm512_storeu_pd(o + 32 * l + 24, im[8 + l]);
+        }
+    }
+}
+
+// The transform with AVX-512 from n = 128 on: the first two passes at once
+// (First16Split), then sweeps of three passes each (two or one where len is
+// 16 or 4, the radix-2 pass where 2), all split, the last writing
+// TCplx_double again. Every sweep but the last alternates between dst and
+// src, the first writing dst; the last writes dst (each of its butterflies
+// writes the places it read).
+__attribute__((target("avx512f,avx512dq"))) void RunSplit512(C *dst, C *src, int n, const C *factors,
+                                                            const double *u, const double *w)
+{
+    double *const d = &dst[0].re;
+    double *const s = &src[0].re;
+    if (u)
+        First16Split<true>(nullptr, u, w, d, n, factors);
+    else
+        First16Split<false>(src, nullptr, nullptr, d, n, factors);
+    const double *x = d;
+    int len = n / 16;
+    std::size_t K = 2;
+    while (len > 1) {
+        const int shrink = len >= 64 ? 64 : len >= 16 ? 16 : len >= 4 ? 4 : 2;
+        const bool last = len == shrink;
+        double *y = last || x == s ? d : s;
+        if (shrink == 64 && last)
+            Pass64Split<true>(x, y, len, K, factors);
+        else if (shrink == 64)
+            Pass64Split<false>(x, y, len, K, factors);
+        else if (shrink == 16 && last)
+            Pass16Split<true>(x, y, len, K, factors);
+        else if (shrink == 16)
+            Pass16Split<false>(x, y, len, K, factors);
+        else if (shrink == 4 && last)
+            Pass4Split<true>(x, y, len, K, factors + FactorOffset(len));
+        else if (shrink == 4)
+            Pass4Split<false>(x, y, len, K, factors + FactorOffset(len));
+        else
+            Pass2Split(x, y, K);
+        x = y;
+        len /= shrink;
+        K *= std::size_t(shrink);
+    }
+}
+
 #endif
 
 // Which kernel runs the passes; each does exactly the portable one's
@@ -472,6 +799,12 @@ int Sweep(TKernel kernel, const C *in, C *out, int n, int len, int s, const C *f
 void Run(TKernel kernel, C *dst, C *src, int n, const C *factors, const double *u = nullptr,
          const double *w = nullptr)
 {
+#if defined(OSTRAND_RADIX4_X86)
+    if (kernel == TKernel::Avx512 && n >= 128) {
+        RunSplit512(dst, src, n, factors, u, w);
+        return;
+    }
+#endif
     C *in = src;
     int len = n;
     int s = 1;
@@ -499,7 +832,7 @@ void Run(TKernel kernel, C *dst, C *src, int n, const C *factors, const double *
 
 std::size_t FactorCount(int n)
 {
-    return n >= 4 ? std::size_t(3) * std::size_t(n) / 2 : 0;
+    return n >= 4 ? FactorOffset(2 * n) : 0;
 }
 
 void MakeFactors(int n, const TCplx_double *roots, TCplx_double *factors)
@@ -512,6 +845,19 @@ void MakeFactors(int n, const TCplx_double *roots, TCplx_double *factors)
                 for (int t = 0; t < 2; ++t) {
                     const std::int64_t p = 2 * group + t;
                     g[6 * group + 2 * (e - 1) + t] = Root((std::int64_t(e) * p) % len, len, n, roots);
+                }
+            }
+        }
+        if (len < 32)
+            continue;
+        double *lanes = &factors[LaneOffset(len)].re;
+        for (int p0 = 0; p0 < len / 4; p0 += 8) {
+            for (int e = 1; e <= 3; ++e) {
+                double *v = lanes + 6 * p0 + 16 * (e - 1);
+                for (int t = 0; t < 8; ++t) {
+                    const C r = g[6 * ((p0 + t) >> 1) + 2 * (e - 1) + ((p0 + t) & 1)];
+                    v[t] = r.re;
+                    v[8 + t] = r.im;
                 }
             }
         }

@@ -15,8 +15,10 @@
 // A pass of radix 4 costs three complex products and eight sums per four
 // elements, where two radix-2 passes cost four products and eight sums and
 // read and write the block twice. The vector kernels (two or four complex
-// values per vector) run exactly the portable kernel's operations on every
-// element, without fused multiply-adds, so all give the same bits.
+// values per vector; with AVX-512 from 128 elements on eight, real and
+// imaginary parts in vectors of their own, two or three passes per sweep)
+// run exactly the portable kernel's operations on every element, without
+// fused multiply-adds, so all give the same bits.
 namespace OstrandRadix4 {
 
 // Number of TCplx_double the factors for sizes up to n take (n a power of
