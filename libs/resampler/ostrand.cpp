@@ -156,6 +156,9 @@ void Ostrand::Init()
     RowLen = 0;
     RowsFolded = false;
     PhaseCols = false;
+    FfaLevels = 0;
+    FfaRows.Create(0);
+    OutIndex = 0;
 }
 
 void Ostrand::ReleaseCoefficients()
@@ -207,6 +210,8 @@ bool Ostrand::Create(TParams params)
     OutPos = 0;
     InPhase = 0;
     OutCount = 0;
+    OutIndex = 0;
+    FfaLevels = 0;
     FFTPhase = 0;
     OverlapLen = 0;
     FirstBlock = true;
@@ -359,7 +364,7 @@ bool Ostrand::DesignRows()
             for (std::uint64_t j = 0; j < stride; ++j)
                 cols[m * stride + j] = j < L ? PhaseRows.Data[j * taps + m] : 0.0;
     }
-    if (!BufferResize_int(&InBuf, &InBufSize, 0, taps))
+    if (!DesignFastFir() || !BufferResize_int(&InBuf, &InBufSize, 0, taps))
         return false;
     std::fill(InBuf, InBuf + taps, 0.0);
     return true;
@@ -547,8 +552,8 @@ bool Ostrand::Reserve(std::uint64_t count)
     // stages that run a window's phases side by side need none.
     const std::uint64_t g = std::gcd(L, M);
     const std::uint64_t P = L / g, S = M / g;
-    if (Params.IsFFT || PhaseCols)
-        return true;
+    if (Params.IsFFT || PhaseCols || FfaLevels > 0)
+        return true;  // (the fast FIR form sizes its scratch at creation)
     if (outNeed > (std::uint64_t(1) << 34) || S > (std::uint64_t(1) << 20) || P > (std::uint64_t(1) << 20))
         return true;  // such calls run output by output
     std::uint64_t lanes = 0;
@@ -637,6 +642,7 @@ Ostrand &Ostrand::operator=(const Ostrand &other)
         }
     }
     OutCount = other.OutCount;
+    OutIndex = other.OutIndex;
     FFTPhase = other.FFTPhase;
     FirstBlock = other.FirstBlock;
     OverlapLen = other.OverlapLen;
@@ -644,10 +650,11 @@ Ostrand &Ostrand::operator=(const Ostrand &other)
     RowLen = other.RowLen;
     RowsFolded = other.RowsFolded;
     PhaseCols = other.PhaseCols;
+    FfaLevels = other.FfaLevels;
     DirectDesigned = false;
     RealDesigned = false;
     if (ok && !Params.IsFFT) {
-        ok = PhaseRows.Copy(other.PhaseRows);
+        ok = PhaseRows.Copy(other.PhaseRows) && FfaRows.Copy(other.FfaRows);
         // The scratch only as large, so a copy grows no more than its source.
         if (ok && other.Gathered.Capacity > 0)
             ok = Gathered.Create(other.Gathered.Capacity) != nullptr;

@@ -106,6 +106,9 @@ public:
     // Table stage: L = 1 and the table reads the same backwards, bit for
     // bit, so each output adds the taps that share a coefficient first.
     bool IsFolded() const { return RowsFolded; }
+    // Table stage: how many times its rows are split into the half-length
+    // sums of the fast FIR form (ostrandffa.h); 0 for the direct sums.
+    int FastFirLevels() const { return FfaLevels; }
     const TParams &GetParams() const { return Params; }
     std::uint64_t GetInCount() const { return InCount; }
     std::int64_t GetOutPos() const { return OutPos; }
@@ -126,6 +129,10 @@ public:
     // Test seam: stages created from now on use this form (FormAuto: the
     // cheaper one). Not thread-safe against stages being created.
     static void ForceFFTForm(TFFTForm form);
+    // Test and benchmark seam: table stages created from now on take the
+    // fast FIR form where their shape does (true, the default), or the
+    // direct sums. Not thread-safe against stages being created.
+    static void UseFastFir(bool use);
     // Test and benchmark seam: the portable dot-product and transform
     // kernels instead of the processor's fastest (the same samples up to
     // rounding), for every stage of the process.
@@ -156,6 +163,8 @@ private:
     bool LanesRun(std::int64_t K) const;
     bool RowOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0, std::int64_t stored, const double *in,
                     std::int64_t blockCount);
+    bool DesignFastFir();
+    bool FastFirOutputs(std::int64_t K, std::int64_t q0, std::int64_t filled);
     std::uint64_t RunTransformBlocks(std::int64_t held, std::int64_t *next);
     std::uint64_t TransformBlocks(std::int64_t held, std::int64_t *next);
     std::uint64_t TransformBlocksAvx2(std::int64_t held, std::int64_t *next);
@@ -211,6 +220,13 @@ private:
     // behind them, transposed: RowLen rows of L rounded up to 8 entries, so
     // that one window's L outputs run side by side.
     bool PhaseCols = false;
+    // Table stage: long L = 1 rows split FfaLevels times for the fast FIR
+    // form (0: not), the split rows in FfaRows (ostrandffa.cpp). Which of its
+    // two formulas an output takes follows the parity of OutIndex, the
+    // outputs the stream has had before it.
+    std::int32_t FfaLevels = 0;
+    TSmartPointerArr<double> FfaRows;
+    std::uint64_t OutIndex = 0;
     // Table stage: scratch of a call, its input interleaved for the vector
     // lanes and a run of their outputs (ostrand_fir.cpp); nothing in it
     // outlives the call.

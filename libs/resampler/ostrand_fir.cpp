@@ -151,7 +151,12 @@ std::uint64_t Ostrand::OversampleFilterFIR(double **out, const double *in, std::
     // M = 1 with L >= 4: a window's L outputs side by side; otherwise the
     // outputs of each phase row. The block is in u when the scratch cannot
     // be had, and its outputs come with the next call.
-    if (PhaseCols && K >= kPhaseWindows * L) {
+    // Long L = 1 rows: the fast FIR form (ostrandffa.cpp), over InBuf.
+    if (FfaLevels > 0) {
+        takeBlock();
+        if (!FastFirOutputs(K, q0, std::int64_t(stored + count)))
+            return 0;
+    } else if (PhaseCols && K >= kPhaseWindows * L) {
         takeBlock();
         PhaseOutputs(K, q0, offset0);
     } else {
@@ -163,6 +168,7 @@ std::uint64_t Ostrand::OversampleFilterFIR(double **out, const double *in, std::
         }
     }
     const std::uint64_t k = std::uint64_t(K);
+    OutIndex += k;
 
     // Keep what the next output's window still reaches: the positions from
     // D on, and with them the input samples at or after D.

@@ -254,26 +254,41 @@ void TstResamplerStage::firSymmetricTablesFold_data()
     QTest::addColumn<bool>("centred");
     QTest::addColumn<int>("skewedTap");  // -1: the table reads the same backwards
     QTest::addColumn<bool>("folded");
-    QTest::newRow("N2 1/1") << 2 << 1 << 1 << true << -1 << true;
-    QTest::newRow("N3 1/1") << 3 << 1 << 1 << true << -1 << true;
-    QTest::newRow("N266 even 1/1") << 266 << 1 << 1 << true << -1 << true;
-    QTest::newRow("N237 odd 1/1 causal") << 237 << 1 << 1 << false << -1 << true;
-    QTest::newRow("N88 even 1/2") << 88 << 1 << 2 << true << -1 << true;
-    QTest::newRow("N95 odd 1/4") << 95 << 1 << 4 << true << -1 << true;
-    QTest::newRow("N1097 odd 1/2") << 1097 << 1 << 2 << true << -1 << true;
-    QTest::newRow("N266 1/7") << 266 << 1 << 7 << true << -1 << true;
+    QTest::addColumn<int>("fastFir");  // times the rows are split for the fast FIR form
+    QTest::newRow("N2 1/1") << 2 << 1 << 1 << true << -1 << true << 0;
+    QTest::newRow("N3 1/1") << 3 << 1 << 1 << true << -1 << true << 0;
+    QTest::newRow("N88 even 1/2") << 88 << 1 << 2 << true << -1 << true << 0;
+    QTest::newRow("N95 odd 1/4") << 95 << 1 << 4 << true << -1 << true << 0;
+    QTest::newRow("N266 1/7") << 266 << 1 << 7 << true << -1 << true << 0;
+    QTest::newRow("N181 odd 1/1") << 181 << 1 << 1 << true << -1 << true << 0;
+    // Long rows at M = 1: the fast FIR form, the formula of each output
+    // following the parity of its index in the stream, odd and even rows.
+    QTest::newRow("N266 even 1/1") << 266 << 1 << 1 << true << -1 << true << 1;
+    QTest::newRow("N237 odd 1/1 causal") << 237 << 1 << 1 << false << -1 << true << 1;
+    QTest::newRow("N591 odd 1/1") << 591 << 1 << 1 << true << -1 << true << 1;
+    QTest::newRow("N878 even 1/1") << 878 << 1 << 1 << true << -1 << true << 1;
+    // M = 2: the even and odd taps each over their own half of the input,
+    // either half-row odd or even, of one length or not; the longest rows
+    // keep the direct sums.
+    QTest::newRow("N591 odd 1/2") << 591 << 1 << 2 << true << -1 << true << 1;
+    QTest::newRow("N801 odd 1/2") << 801 << 1 << 2 << true << -1 << true << 1;
+    QTest::newRow("N600 even 1/2") << 600 << 1 << 2 << true << -1 << true << 1;
+    QTest::newRow("N287 odd 1/2") << 287 << 1 << 2 << true << -1 << true << 0;
+    QTest::newRow("N1097 odd 1/2") << 1097 << 1 << 2 << true << -1 << true << 0;
     // One tap an ulp off its mirror: the plain sum.
-    QTest::newRow("N266 skewed 1/1") << 266 << 1 << 1 << true << 10 << false;
-    QTest::newRow("N95 skewed middle pair 1/4") << 95 << 1 << 4 << true << 46 << false;
+    QTest::newRow("N266 skewed 1/1") << 266 << 1 << 1 << true << 10 << false << 0;
+    QTest::newRow("N95 skewed middle pair 1/4") << 95 << 1 << 4 << true << 46 << false << 0;
     // L > 1: the plain sums.
-    QTest::newRow("N229 2/1") << 229 << 2 << 1 << true << -1 << false;
-    QTest::newRow("N74 16/3") << 74 << 16 << 3 << true << -1 << false;
+    QTest::newRow("N229 2/1") << 229 << 2 << 1 << true << -1 << false << 0;
+    QTest::newRow("N74 16/3") << 74 << 16 << 3 << true << -1 << false << 0;
 }
 
 // An L = 1 table that reads the same backwards (every linear-phase table of
-// the chains), decided bit for bit, adds mirrored taps first: still within
-// 1e-12 of the model, the same bits for every cut, the processor kernels the
-// same bits as each other and the portable ones within 1e-13.
+// the chains), decided bit for bit, adds mirrored taps first, or with long
+// rows takes the fast FIR form: still within 1e-12 of the model, the same
+// bits for every cut, the processor kernels the same bits as each other and
+// the portable ones within 1e-13. The fast form's signal is long enough for
+// a call to run its outputs in more than one chunk.
 void TstResamplerStage::firSymmetricTablesFold()
 {
     QFETCH(int, N);
@@ -282,21 +297,24 @@ void TstResamplerStage::firSymmetricTablesFold()
     QFETCH(bool, centred);
     QFETCH(int, skewedTap);
     QFETCH(bool, folded);
+    QFETCH(int, fastFir);
     std::vector<double> h = RandomVector(std::size_t(N), 23u + unsigned(N));
     for (int k = 0; k < N / 2; ++k)
         h[std::size_t(N - 1 - k)] = h[std::size_t(k)];
     if (skewedTap >= 0)
         h[std::size_t(skewedTap)] = std::nextafter(h[std::size_t(skewedTap)], 2.0);
-    const std::vector<double> x = RandomVector(1500, 9u);
+    const std::vector<double> x = RandomVector(fastFir > 0 ? 6000 : 1500, 9u);
     const std::vector<long double> want = BruteForceFIR(x, h, L, M, centred);
     const long double scale = MaxAbs(want) + 1;
     {
         Ostrand stage;
         QVERIFY(stage.Create(TableParams(h, std::uint64_t(L), std::uint64_t(M), centred)));
         QCOMPARE(stage.IsFolded(), folded);
+        QCOMPARE(stage.FastFirLevels(), fastFir);
     }
     const std::vector<std::vector<std::size_t>> splits = {FixedSplit(x.size(), 1), FixedSplit(x.size(), 7),
-                                                          FixedSplit(x.size(), 1000), RandomSplit(x.size(), 60, 4)};
+                                                          FixedSplit(x.size(), 1000), RandomSplit(x.size(), 60, 4),
+                                                          {x.size()}};
     CheckEveryCutAndKernel(x, splits, want, scale, [&](Ostrand &stage) {
         return stage.Create(TableParams(h, std::uint64_t(L), std::uint64_t(M), centred));
     });
@@ -650,6 +668,15 @@ void TstResamplerStage::copyContinuesGapless_data()
         return m;
     }();
     QTest::newRow("table 1/2 symmetric") << TableParams(mirrored, 1, 2, true) << int(Ostrand::FormAuto);
+    // Long enough for the fast FIR form: the copy's outputs take the formulas
+    // its source's would (the source has had an odd count of outputs).
+    static const std::vector<double> longMirrored = [] {
+        std::vector<double> m = RandomVector(499, 15u);
+        std::copy(m.begin(), m.begin() + 249, m.rbegin());
+        return m;
+    }();
+    QTest::newRow("table 1/1 long symmetric") << TableParams(longMirrored, 1, 1, true) << int(Ostrand::FormAuto);
+    QTest::newRow("table 1/2 long symmetric") << TableParams(longMirrored, 1, 2, true) << int(Ostrand::FormAuto);
     QTest::newRow("fft 4/3 transforms") << FFTParams(256, 4, 3, 0.47, 0.3, 0.34, 0.41, -200)
                                         << int(Ostrand::FormTransform);
     QTest::newRow("fft 4/3 direct") << FFTParams(256, 4, 3, 0.47, 0.3, 0.34, 0.41, -200) << int(Ostrand::FormDirect);

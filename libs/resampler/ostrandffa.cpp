@@ -1,0 +1,681 @@
+#include "ostrandffa.h"
+
+#include "ostrand.h"
+#include "ostranddot.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <limits>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define OSTRAND_FFA_X86 1
+#endif
+
+namespace OstrandFfa {
+
+namespace {
+
+// Folded rows split once from these lengths. Measured against the direct
+// sums (AVX-512, in the chains and their call sizes): M = 1, rows of 237 to
+// 878 taps 0.6-0.8 of their time (878 in calls of 512 outputs), shorter
+// ones have no chain; M = 2, 591 taps in calls of 2048 outputs 0.65-0.85,
+// but 266 and 287 taps 0.9-1.0 (the streams' set-up and the combining pass
+// take back what the shorter sums save) and 1097 taps in calls of 256
+// outputs 1.05 (the lanes then hold mostly the rows' overlap).
+constexpr std::uint64_t kMinTaps = 200;
+constexpr std::uint64_t kMinTapsM2 = 400;
+constexpr std::uint64_t kMaxTapsM2 = 1000;
+// A call's outputs run in chunks of this many, so that the streams, the
+// half-length sums and the lanes of a chunk stay in the second-level cache
+// and the scratch has a fixed size.
+constexpr std::int64_t kChunk = 8192;
+// A sum runs in vector lanes once every lane gets this many outputs.
+constexpr std::int64_t kLaneVectors = 4;
+// The widest lanes (AVX-512) and the zeros past each stream's end.
+constexpr std::int64_t kMaxWidth = 8;
+constexpr std::int64_t kPad = 8;
+
+bool gUse = true;
+
+std::int64_t Up8(std::int64_t n)
+{
+    return (n + 7) / 8 * 8;
+}
+
+// A row of G taps split d times: its taps, then the three rows of G / 2 that
+// it splits into (even taps, odd taps, their sums), each split d - 1 times.
+std::uint64_t NodeSize(std::uint64_t G, int d)
+{
+    return G + (d > 0 ? 3 * NodeSize(G / 2, d - 1) : 0);
+}
+
+void MakeNode(const double *g, std::uint64_t G, int d, double *node)
+{
+    if (node != g)
+        std::copy(g, g + G, node);
+    if (d == 0)
+        return;
+    const std::uint64_t J = G / 2;
+    const std::uint64_t s = NodeSize(J, d - 1);
+    double *g0 = node + G, *g1 = g0 + s, *c = g1 + s;
+    for (std::uint64_t j = 0; j < J; ++j) {
+        g0[j] = node[2 * j];
+        g1[j] = node[2 * j + 1];
+        c[j] = g0[j] + g1[j];
+    }
+    MakeNode(g0, J, d - 1, g0);
+    MakeNode(g1, J, d - 1, g1);
+    MakeNode(c, J, d - 1, c);
+}
+
+std::int64_t LaneWidth()
+{
+    return std::int64_t(OstrandDot::LaneWidth());
+}
+
+bool InLanes(std::int64_t K, std::int64_t W)
+{
+    return W > 1 && K >= kLaneVectors * W;
+}
+
+// OstrandDot::Interleave of W lanes, lane j from x + j * laneStride.
+void InterleaveStrided(const double *x, std::int64_t laneStride, std::int64_t W, std::int64_t rows, double *out)
+{
+    const double *lane[kMaxWidth];
+    for (std::int64_t j = 0; j < W; ++j)
+        lane[j] = x + j * laneStride;
+    OstrandDot::Interleave(lane, std::size_t(rows), out);
+}
+
+double *AlignedLanes(double *scratch)
+{
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(scratch);
+    return reinterpret_cast<double *>((at + 63) / 64 * 64);
+}
+
+std::int64_t LeafScratch(std::int64_t K, std::int64_t G, std::int64_t W)
+{
+    if (!InLanes(K, W))
+        return 0;
+    const std::int64_t Q = (K + W - 1) / W;
+    return (Q + G - 1) * W + Q * W + 8;
+}
+
+// A node split once over leaves in lanes: the even and odd samples' lanes,
+// the sums' lanes made from them, and the three leaves' outputs.
+std::int64_t LanesScratch(std::int64_t I, std::int64_t J, std::int64_t W)
+{
+    if (!InLanes(I, W))
+        return 0;
+    const std::int64_t Q = (I + W - 1) / W;
+    return 3 * (Q + J) * W + 3 * Q * W + 8;
+}
+
+// The sub-product indices of K outputs and the length of their streams.
+std::int64_t SubCount(std::int64_t K, std::int64_t kb)
+{
+    return (K - kb) / 2 + 1;
+}
+
+std::int64_t StreamLen(std::int64_t I, std::int64_t J)
+{
+    return Up8(I) + J + kPad;
+}
+
+#if defined(OSTRAND_FFA_X86)
+
+// The eight lanes of a split once over leaves: Q rows of lanes, lane j
+// holding the pairs jQ to jQ + Q - 1, for each of M branches (see
+// Avx512Split; J the longest half-row).
+// Rows of each lane for I indices (at least (I - 1) / 8, see Avx512Split):
+// the kernel takes twelve rows a pass, then four, which run at two thirds
+// of its rate per row (their chains wait on each other), so a few more rows
+// than needed can cost less.
+std::int64_t Avx512LaneRows(std::int64_t I)
+{
+    const std::int64_t need = (I - 1 + 7) / 8;
+    const auto cost = [](std::int64_t Q) { return 6 * (Q / 12) + 4 * ((Q % 12 + 3) / 4); };
+    const std::int64_t fours = (need + 3) / 4 * 4, twelves = (need + 11) / 12 * 12;
+    return cost(twelves) < cost(fours) ? twelves : fours;
+}
+
+std::int64_t Avx512Scratch(std::int64_t I, std::int64_t J, std::int64_t M)
+{
+    const std::int64_t Q = Avx512LaneRows(I), Q8 = Up8(Q);
+    const std::int64_t rows = Up8(Q + J + 1) + 8;
+    return 3 * M * rows * 8 + M * (3 * Q8 + 8) * 8 + std::max(2 * 8 * Q8 + 16, 2 * M * J) + 8;
+}
+
+#endif
+
+std::int64_t NodeScratch(std::int64_t K, std::int64_t G, int d, std::int64_t W)
+{
+    if (d == 0)
+        return LeafScratch(K, G, W);
+    const std::int64_t I = SubCount(K, -1), J = G / 2;
+    const std::int64_t below = d == 1 ? std::max(NodeScratch(I, J, 0, W), LanesScratch(I, J, W))
+                                      : NodeScratch(I, J, d - 1, W);
+    std::int64_t most = 3 * StreamLen(I, J) + 3 * (Up8(I) + kPad) + below;
+#if defined(OSTRAND_FFA_X86)
+    if (d == 1 && W == 8)
+        most = std::max(most, Avx512Scratch(I, J, 1));
+#endif
+    return most;
+}
+
+// out[k] = sum of g[m] z[k + m], m < G, k < K, each one chain of
+// multiply-adds in order of m (FirOne's, or the same chain in a lane):
+// out holds Up8(K) + kPad entries, z is readable (zeros past its samples)
+// to W ceil(K / W) + G - 1.
+void Leaf(const double *z, std::int64_t K, const double *g, std::int64_t G, double *out, double *scratch)
+{
+    const std::int64_t W = LaneWidth();
+    if (InLanes(K, W)) {
+        const std::int64_t Q = (K + W - 1) / W;
+        double *lanes = AlignedLanes(scratch);
+        InterleaveStrided(z, Q, W, Q + G - 1, lanes);
+        double *y = lanes + (Q + G - 1) * W;
+        OstrandDot::PlainLanes(lanes, 1, g, std::size_t(G), std::size_t(Q), 1.0, y, std::size_t(W));
+        OstrandDot::Deinterleave(y, std::size_t(Q), out, std::size_t(Q));
+        return;
+    }
+    for (std::int64_t k = 0; k < K; ++k)
+        out[k] = OstrandDot::FirOne(z + k, g, std::size_t(G));
+}
+
+// E[t] = z[2 t + kb], O[t] = z[2 t + kb + 1], t < len, zeros where z has no
+// sample (before its start or from avail on).
+void SplitStream(const double *z, std::int64_t avail, std::int64_t kb, std::int64_t len, double *E, double *O)
+{
+    const std::int64_t from = std::min(len, -kb);  // e < 0 before it
+    const std::int64_t to = std::max(from, std::min(len, (avail - kb) / 2));  // o < avail before it
+    for (std::int64_t t = 0; t < from; ++t) {
+        const std::int64_t e = 2 * t + kb, o = e + 1;
+        E[t] = e >= 0 && e < avail ? z[e] : 0.0;
+        O[t] = o >= 0 && o < avail ? z[o] : 0.0;
+    }
+    for (std::int64_t t = from; t < to; ++t) {
+        E[t] = z[2 * t + kb];
+        O[t] = z[2 * t + kb + 1];
+    }
+    for (std::int64_t t = to; t < len; ++t) {
+        const std::int64_t e = 2 * t + kb, o = e + 1;
+        E[t] = e >= 0 && e < avail ? z[e] : 0.0;
+        O[t] = o >= 0 && o < avail ? z[o] : 0.0;
+    }
+}
+
+// Split once over leaves in lanes: the sums T(i) = O(i) + E(i + 1) are made
+// in the lanes, E's lanes one row on giving E(i + 1) beside O(i), the same
+// additions as the stream T of Node.
+void LanesOnce(const double *E, const double *O, std::int64_t I, const double *g0, const double *g1,
+               const double *c, std::int64_t J, double *P1, double *P2, double *P3, double *scratch)
+{
+    const std::int64_t W = LaneWidth();
+    const std::int64_t Q = (I + W - 1) / W;
+    const std::int64_t rows = Q + J - 1;
+    double *lanesE = AlignedLanes(scratch);
+    double *lanesO = lanesE + (rows + 1) * W;
+    double *lanesT = lanesO + rows * W;
+    double *y = lanesT + rows * W;
+    InterleaveStrided(E, Q, W, rows + 1, lanesE);
+    InterleaveStrided(O, Q, W, rows, lanesO);
+    for (std::int64_t n = 0; n < rows * W; ++n)
+        lanesT[n] = lanesO[n] + lanesE[n + W];
+    const double *lanes[3] = {lanesE, lanesO, lanesT};
+    const double *taps[3] = {g0, g1, c};
+    double *outs[3] = {P1, P2, P3};
+    for (int s = 0; s < 3; ++s) {
+        OstrandDot::PlainLanes(lanes[s], 1, taps[s], std::size_t(J), std::size_t(Q), 1.0, y, std::size_t(W));
+        OstrandDot::Deinterleave(y, std::size_t(Q), outs[s], std::size_t(Q));
+    }
+}
+
+#if defined(OSTRAND_FFA_X86)
+
+// r[j] holds lane j's eight rows; out[k] row k's eight lanes.
+__attribute__((target("avx512f"))) inline void Transpose8(const __m512d r[8], __m512d out[8])
+{
+    const __m512i even = _mm512_set_epi64(14, 6, 12, 4, 10, 2, 8, 0);
+    const __m512i odd = _mm512_set_epi64(15, 7, 13, 5, 11, 3, 9, 1);
+    const __m512i lo = _mm512_set_epi64(11, 10, 3, 2, 9, 8, 1, 0);
+    const __m512i hi = _mm512_set_epi64(15, 14, 7, 6, 13, 12, 5, 4);
+    const __m512i lo2 = _mm512_set_epi64(11, 10, 9, 8, 3, 2, 1, 0);
+    const __m512i hi2 = _mm512_set_epi64(15, 14, 13, 12, 7, 6, 5, 4);
+    __m512d t[8], u[8];
+    for (int j = 0; j < 8; j += 2) {
+        t[j] = _mm512_permutex2var_pd(r[j], even, r[j + 1]);
+        t[j + 1] = _mm512_permutex2var_pd(r[j], odd, r[j + 1]);
+    }
+    for (int j = 0; j < 8; j += 4)
+        for (int k = 0; k < 2; ++k) {
+            u[j + k] = _mm512_permutex2var_pd(t[j + k], lo, t[j + 2 + k]);
+            u[j + 2 + k] = _mm512_permutex2var_pd(t[j + k], hi, t[j + 2 + k]);
+        }
+    for (int k = 0; k < 4; ++k) {
+        out[k == 0 ? 0 : k == 1 ? 1 : k == 2 ? 4 : 5] = _mm512_permutex2var_pd(u[k], lo2, u[4 + k]);
+        out[k == 0 ? 2 : k == 1 ? 3 : k == 2 ? 6 : 7] = _mm512_permutex2var_pd(u[k], hi2, u[4 + k]);
+    }
+}
+
+// The half-rows of branch b of a stage's split rows (M = 1: the row itself;
+// M = 2: its even taps (b = 0) and odd taps (b = 1), each over its own half
+// of the input), split once.
+struct TBranch
+{
+    std::int64_t G = 0, J = 0;
+    const double *g0 = nullptr, *g1 = nullptr, *c = nullptr;
+    double tail = 0.0;  // the last tap where G is odd
+};
+
+TBranch BranchOnce(const double *rows, std::int64_t taps, std::int64_t M, int b)
+{
+    TBranch br;
+    br.G = M == 1 ? taps : b == 0 ? (taps + 1) / 2 : taps / 2;
+    const double *node = rows;
+    if (M == 2 && b == 1)
+        node += (taps + 1) / 2 + 3 * ((taps + 1) / 2 / 2);
+    br.J = br.G / 2;
+    br.g0 = node + br.G;
+    br.g1 = br.g0 + br.J;
+    br.c = br.g1 + br.J;
+    br.tail = br.G % 2 ? node[br.G - 1] : 0.0;
+    return br;
+}
+
+// out[l] = the sum over m < J[l] of x[m * step + l] g[l][m], l < n <= 4,
+// each one chain of fused multiply-adds in order of m (FirOne's), side by
+// side while all have taps.
+__attribute__((target("avx2,fma"))) void Avx2Side(const double *x, std::int64_t step, const double *const *g,
+                                                  const std::int64_t *J, int n, double *out)
+{
+    std::int64_t common = J[0];
+    for (int l = 1; l < n; ++l)
+        common = std::min(common, J[l]);
+    const __m256i mask = _mm256_set_epi64x(n > 3 ? -1 : 0, n > 2 ? -1 : 0, n > 1 ? -1 : 0, -1);
+    __m256d acc = _mm256_setzero_pd();
+    for (std::int64_t m = 0; m < common; ++m) {
+        const __m256d gv = _mm256_set_pd(n > 3 ? g[3][m] : 0.0, n > 2 ? g[2][m] : 0.0, n > 1 ? g[1][m] : 0.0,
+                                         g[0][m]);
+        acc = _mm256_fmadd_pd(_mm256_maskload_pd(x + m * step, mask), gv, acc);
+    }
+    alignas(32) double r[4];
+    _mm256_store_pd(r, acc);
+    for (int l = 0; l < n; ++l) {
+        double v = r[l];
+        for (std::int64_t m = common; m < J[l]; ++m)
+            v = __builtin_fma(x[m * step + l], g[l][m], v);
+        out[l] = v;
+    }
+}
+
+// Outputs of a stage split once (d = 1) with its leaves in lanes of eight,
+// output k's window starting at z[M k] (M = 1 or 2): the same sums and
+// combinations as Node's (and, for M = 2, as Outputs' two branches), so the
+// same bits. The lanes take the first 8 Q sub-product indices, Q a multiple
+// of 12 so that the kernel runs whole passes; the one index that can be left
+// (a call of an even count from an even index needs one more than 8 Q) is
+// the last pair's, whose odd output no call has: its sums run alone, side by
+// side.
+template <int M>
+__attribute__((target("avx512f,avx2,fma"))) void Avx512Split(const double *z, std::int64_t avail,
+                                                             std::int64_t kb, std::int64_t K, std::int64_t I,
+                                                             const double *rowsIn, std::int64_t G, double *out,
+                                                             double *scratch)
+{
+    TBranch br[M];
+    std::int64_t Jmax = 0;
+    for (int b = 0; b < M; ++b) {
+        br[b] = BranchOnce(rowsIn, G, M, b);
+        Jmax = std::max(Jmax, br[b].J);
+    }
+    const std::int64_t Q = Avx512LaneRows(I), Q8 = Up8(Q);
+    const bool left = 8 * Q < I;  // then I = 8 Q + 1
+    const std::int64_t rows = Up8(Q + Jmax + 1);  // of each E's lanes
+    double *E[M], *O[M], *T[M], *y1[M], *y2[M], *y3[M];
+    double *at = AlignedLanes(scratch);
+    for (int b = 0; b < M; ++b) {
+        E[b] = at;
+        O[b] = E[b] + (rows + 8) * 8;
+        T[b] = O[b] + (rows + 8) * 8;
+        at = T[b] + (rows + 8) * 8;
+    }
+    for (int b = 0; b < M; ++b) {
+        y1[b] = at;
+        y2[b] = y1[b] + (Q8 + 8) * 8;
+        y3[b] = y2[b] + Q8 * 8;
+        at = y3[b] + Q8 * 8;
+    }
+    double *zip = at;  // output k at zip[k - kb]
+    // Row p of the input's lanes, lane j: z[2 M jQ + M kb + p]. Row 2 M r + b
+    // is branch b's E(jQ + r) = z[M (2 (jQ + r) + kb) + b], row 2 M r + M + b
+    // its O; T's rows (T(i) = O(i) + E(i + 1)) are made while they are at
+    // hand.
+    constexpr int R = 4 / M;  // rows of each E and O per transpose
+    __m512d lastO[M];
+    for (int b = 0; b < M; ++b)
+        lastO[b] = _mm512_setzero_pd();
+    for (std::int64_t p0 = 0; p0 < 2 * M * rows; p0 += 8) {
+        __m512d in[8], t[8];
+        for (int j = 0; j < 8; ++j) {
+            const std::int64_t from = 2 * M * std::int64_t(j) * Q + M * kb + p0;
+            if (from >= 0 && from + 8 <= avail) {
+                in[j] = _mm512_loadu_pd(z + from);
+            } else {
+                alignas(64) double part[8];
+                for (int m = 0; m < 8; ++m)
+                    part[m] = from + m >= 0 && from + m < avail ? z[from + m] : 0.0;
+                in[j] = _mm512_load_pd(part);
+            }
+        }
+        Transpose8(in, t);
+        const std::int64_t r0 = p0 / (2 * M);
+        for (int rr = 0; rr < R; ++rr)
+            for (int b = 0; b < M; ++b) {
+                _mm512_store_pd(E[b] + (r0 + rr) * 8, t[rr * 2 * M + b]);
+                _mm512_store_pd(O[b] + (r0 + rr) * 8, t[rr * 2 * M + M + b]);
+            }
+        for (int b = 0; b < M; ++b) {
+            if (r0 > 0)
+                _mm512_store_pd(T[b] + (r0 - 1) * 8, _mm512_add_pd(lastO[b], t[b]));
+            for (int rr = 0; rr + 1 < R; ++rr)
+                _mm512_store_pd(T[b] + (r0 + rr) * 8, _mm512_add_pd(t[rr * 2 * M + M + b], t[(rr + 1) * 2 * M + b]));
+            lastO[b] = t[(R - 1) * 2 * M + M + b];
+        }
+    }
+    for (int b = 0; b < M; ++b) {
+        const std::size_t J = std::size_t(br[b].J);
+        OstrandDot::PlainLanes(E[b], 1, br[b].g0, J, std::size_t(Q), 1.0, y1[b], 8);
+        OstrandDot::PlainLanes(O[b], 1, br[b].g1, J, std::size_t(Q), 1.0, y2[b], 8);
+        OstrandDot::PlainLanes(T[b], 1, br[b].c, J, std::size_t(Q), 1.0, y3[b], 8);
+    }
+    // Index 8 Q: every branch's E and O side by side in the input from
+    // z[M (16 Q + kb)] on (zeros outside it, as in the lanes).
+    double side[2 * M] = {};
+    if (left) {
+        const std::int64_t from = M * (16 * Q + kb);
+        const double *x = z + from;
+        if (from < 0 || from + 2 * M * Jmax > avail) {
+            double *part = zip;  // not yet used
+            for (std::int64_t m = 0; m < 2 * M * Jmax; ++m)
+                part[m] = from + m >= 0 && from + m < avail ? z[from + m] : 0.0;
+            x = part;
+        }
+        const double *g[2 * M];
+        std::int64_t J[2 * M];
+        for (int b = 0; b < M; ++b) {
+            g[b] = br[b].g0;
+            g[M + b] = br[b].g1;
+            J[b] = J[M + b] = br[b].J;
+        }
+        Avx2Side(x, 2 * M, g, J, 2 * M, side);
+    }
+    // Row Q of y1: P1 one index on from row Q - 1, lane 7's being index 8 Q.
+    for (int b = 0; b < M; ++b) {
+        for (int j = 0; j < 7; ++j)
+            y1[b][Q * 8 + j] = y1[b][j + 1];
+        y1[b][Q * 8 + 7] = side[b];
+    }
+    // Even outputs into y2[0], odd ones into y3[0]: each branch's, plus its
+    // last tap times its window's last sample where its row is odd (E's or
+    // O's row J on), the branches added in order.
+    for (std::int64_t v = 0; v < Q; ++v) {
+        __m512d even = _mm512_setzero_pd(), odd = _mm512_setzero_pd();
+        for (int b = 0; b < M; ++b) {
+            const __m512d p1 = _mm512_load_pd(y1[b] + v * 8);
+            const __m512d p2 = _mm512_load_pd(y2[b] + v * 8);
+            const __m512d p3 = _mm512_load_pd(y3[b] + v * 8);
+            const __m512d p1n = _mm512_load_pd(y1[b] + (v + 1) * 8);
+            __m512d e = _mm512_add_pd(p1, p2);
+            __m512d o = _mm512_sub_pd(_mm512_sub_pd(p3, p1n), p2);
+            if (br[b].G % 2) {
+                const __m512d tail = _mm512_set1_pd(br[b].tail);
+                e = _mm512_add_pd(e, _mm512_mul_pd(tail, _mm512_load_pd(E[b] + (v + br[b].J) * 8)));
+                o = _mm512_add_pd(o, _mm512_mul_pd(tail, _mm512_load_pd(O[b] + (v + br[b].J) * 8)));
+            }
+            even = b == 0 ? e : _mm512_add_pd(even, e);
+            odd = b == 0 ? o : _mm512_add_pd(odd, o);
+        }
+        _mm512_store_pd(y2[0] + v * 8, even);
+        _mm512_store_pd(y3[0] + v * 8, odd);
+    }
+    // Pair 8 Q's even output (its odd one is never asked for).
+    double last = 0.0;
+    if (left) {
+        for (int b = 0; b < M; ++b) {
+            double e = side[b] + side[M + b];
+            if (br[b].G % 2)
+                e = e + br[b].tail * z[M * (16 * Q + kb + br[b].G - 1) + b];
+            last = b == 0 ? e : last + e;
+        }
+    }
+    // Pair i = jQ + v: its even output at zip[2 i], its odd one after it.
+    // Rows from Q on hold nothing of use, and lane j's land on lane j + 1's
+    // first ones: the last rows go first, the first rows over them last.
+    const __m512i zipLo = _mm512_set_epi64(11, 3, 10, 2, 9, 1, 8, 0);
+    const __m512i zipHi = _mm512_set_epi64(15, 7, 14, 6, 13, 5, 12, 4);
+    for (std::int64_t v0 = Q8 - 8; v0 >= 0; v0 -= 8) {
+        __m512d ev[8], od[8], te[8], to[8];
+        for (int k = 0; k < 8; ++k) {
+            ev[k] = _mm512_load_pd(y2[0] + (v0 + k) * 8);
+            od[k] = _mm512_load_pd(y3[0] + (v0 + k) * 8);
+        }
+        Transpose8(ev, te);
+        Transpose8(od, to);
+        for (int j = 0; j < 8; ++j) {
+            double *to2 = zip + 2 * (std::int64_t(j) * Q + v0);
+            _mm512_storeu_pd(to2, _mm512_permutex2var_pd(te[j], zipLo, to[j]));
+            _mm512_storeu_pd(to2 + 8, _mm512_permutex2var_pd(te[j], zipHi, to[j]));
+        }
+    }
+    zip[16 * Q] = last;
+    std::memcpy(out, zip - kb, std::size_t(K) * sizeof(double));
+}
+
+#endif
+
+// out[k] = sum of g[m] z[k + m], m < G, k < K, output k being output a0 + k
+// of its sequence; z holds avail samples (zeros assumed outside them). Split
+// d times (a leaf at d = 0): output a0 + k even takes g0 E(i) + g1 O(i),
+// odd (g0 + g1) T(i) - g0 E(i + 1) - g1 O(i), with i its pair, E and O the
+// even and odd samples from the pair's first window on and T(i) = O(i) +
+// E(i + 1); an odd G adds its last tap times the window's last sample.
+void Node(const double *z, std::int64_t avail, std::int64_t K, const double *g, std::int64_t G, int d,
+          std::uint64_t a0, double *out, double *scratch)
+{
+    if (d == 0) {
+        Leaf(z, K, g, G, out, scratch);
+        return;
+    }
+    const std::int64_t J = G / 2;
+    const std::int64_t kb = -std::int64_t(a0 & 1);  // the first pair's even output
+    const std::int64_t I = SubCount(K, kb);
+#if defined(OSTRAND_FFA_X86)
+    if (d == 1 && LaneWidth() == 8 && InLanes(I, 8)) {
+        Avx512Split<1>(z, avail, kb, K, I, g, G, out, scratch);
+        return;
+    }
+#endif
+    const std::int64_t len = StreamLen(I, J);
+    const std::int64_t outLen = Up8(I) + kPad;
+    double *E = scratch, *O = E + len, *T = O + len;
+    double *P1 = T + len, *P2 = P1 + outLen, *P3 = P2 + outLen;
+    double *rest = P3 + outLen;
+    SplitStream(z, avail, kb, len, E, O);
+    const std::uint64_t s = NodeSize(std::uint64_t(J), d - 1);
+    const double *g0 = g + G, *g1 = g0 + s, *c = g1 + s;
+    if (d == 1 && InLanes(I, LaneWidth())) {
+        LanesOnce(E, O, I, g0, g1, c, J, P1, P2, P3, rest);
+    } else {
+        for (std::int64_t t = 0; t + 1 < len; ++t)
+            T[t] = O[t] + E[t + 1];
+        T[len - 1] = 0.0;
+        const std::uint64_t aSub = (a0 + std::uint64_t(kb)) / 2;
+        Node(E, len, I, g0, J, d - 1, aSub, P1, rest);
+        Node(O, len, I, g1, J, d - 1, aSub, P2, rest);
+        Node(T, len, I, c, J, d - 1, aSub, P3, rest);
+    }
+    // Pair i's even output is output 2 i + kb of the call, its odd one the
+    // next.
+    std::int64_t k = 0, i = 0;
+    if (kb < 0 && K > 0) {
+        out[0] = (P3[0] - P1[1]) - P2[0];
+        k = 1;
+        i = 1;
+    }
+    for (; k + 1 < K; k += 2, ++i) {
+        out[k] = P1[i] + P2[i];
+        out[k + 1] = (P3[i] - P1[i + 1]) - P2[i];
+    }
+    if (k < K)
+        out[k] = P1[i] + P2[i];
+    if (G % 2) {
+        const double tail = g[G - 1];
+        const double *last = z + G - 1;
+        for (k = 0; k < K; ++k)
+            out[k] = out[k] + tail * last[k];
+    }
+}
+
+} // namespace
+
+int Levels(std::uint64_t L, std::uint64_t M, std::uint64_t taps, bool folded)
+{
+    if (!gUse || L != 1 || !folded || taps < kMinTaps)
+        return 0;
+    if (M != 1 && (M != 2 || taps < kMinTapsM2 || taps >= kMaxTapsM2))
+        return 0;
+    return 1;
+}
+
+std::uint64_t RowsSize(std::uint64_t taps, std::uint64_t M, int levels)
+{
+    if (M == 2)
+        return NodeSize((taps + 1) / 2, levels) + NodeSize(taps / 2, levels);
+    return NodeSize(taps, levels);
+}
+
+void MakeRows(const double *row, std::uint64_t taps, std::uint64_t M, int levels, double *rows)
+{
+    if (M != 2) {
+        MakeNode(row, taps, levels, rows);
+        return;
+    }
+    // The even and odd taps, each a row over its own half of the input.
+    const std::uint64_t Ge = (taps + 1) / 2, Go = taps / 2;
+    double *re = rows, *ro = rows + NodeSize(Ge, levels);
+    for (std::uint64_t j = 0; j < Ge; ++j)
+        re[j] = row[2 * j];
+    for (std::uint64_t j = 0; j < Go; ++j)
+        ro[j] = row[2 * j + 1];
+    MakeNode(re, Ge, levels, re);
+    MakeNode(ro, Go, levels, ro);
+}
+
+std::uint64_t ScratchSize(std::uint64_t taps, std::uint64_t M, int levels)
+{
+    const std::int64_t G = std::int64_t(taps);
+    std::int64_t most = 0;
+    for (const std::int64_t W : {std::int64_t(1), std::int64_t(4), kMaxWidth}) {
+        if (M == 2) {
+            const std::int64_t Ge = (G + 1) / 2;
+            most = std::max(most, 2 * StreamLen(kChunk, Ge) + 2 * (Up8(kChunk) + kPad)
+                                      + NodeScratch(kChunk, Ge, levels, W));
+#if defined(OSTRAND_FFA_X86)
+            if (levels == 1 && W == 8)
+                most = std::max(most, Avx512Scratch(SubCount(kChunk, -1), Ge / 2, 2));
+#endif
+        } else {
+            most = std::max(most, NodeScratch(kChunk, G, levels, W));
+        }
+    }
+    return std::uint64_t(most);
+}
+
+void Outputs(const double *x, std::int64_t avail, std::int64_t K, std::uint64_t M, const double *rows,
+             std::uint64_t taps, int levels, std::uint64_t first, double *out, double *scratch)
+{
+    const std::int64_t G = std::int64_t(taps);
+    const std::int64_t step = std::int64_t(M);
+    // Chunks of about equal size, so that none is left too short for lanes.
+    const std::int64_t chunks = (K + kChunk - 1) / kChunk;
+    const std::int64_t size = chunks > 0 ? (K + chunks - 1) / chunks : 0;
+    for (std::int64_t k0 = 0; k0 < K; k0 += size) {
+        const std::int64_t n = std::min(size, K - k0);
+        const double *z = x + k0 * step;
+        const std::int64_t zAvail = avail - k0 * step;
+        const std::uint64_t a0 = first + std::uint64_t(k0);
+        if (M != 2) {
+            Node(z, zAvail, n, rows, G, levels, a0, out + k0, scratch);
+            continue;
+        }
+        // Output k: the even taps over the even samples from its window's
+        // start plus the odd taps over the odd ones, either a row of its own.
+#if defined(OSTRAND_FFA_X86)
+        if (levels == 1 && LaneWidth() == 8) {
+            const std::int64_t kb = -std::int64_t(a0 & 1);
+            const std::int64_t I = SubCount(n, kb);
+            if (InLanes(I, 8)) {
+                Avx512Split<2>(z, zAvail, kb, n, I, rows, G, out + k0, scratch);
+                continue;
+            }
+        }
+#endif
+        const std::int64_t Ge = (G + 1) / 2, Go = G / 2;
+        const std::int64_t len = StreamLen(n, Ge);
+        const std::int64_t outLen = Up8(n) + kPad;
+        double *xe = scratch, *xo = xe + len, *fe = xo + len, *fo = fe + outLen, *rest = fo + outLen;
+        SplitStream(z, zAvail, 0, len, xe, xo);
+        const double *re = rows, *ro = rows + NodeSize(std::uint64_t(Ge), levels);
+        Node(xe, len, n, re, Ge, levels, a0, fe, rest);
+        Node(xo, len, n, ro, Go, levels, a0, fo, rest);
+        for (std::int64_t k = 0; k < n; ++k)
+            out[k0 + k] = fe[k] + fo[k];
+    }
+}
+
+} // namespace OstrandFfa
+
+void Ostrand::UseFastFir(bool use)
+{
+    OstrandFfa::gUse = use;
+}
+
+// The split rows and the scratch of a stage whose shape takes the fast FIR
+// form (its rows are made, and RowsFolded decided, before this).
+bool Ostrand::DesignFastFir()
+{
+    FfaLevels = OstrandFfa::Levels(Params.OverSample, Params.DownSample, RowLen, RowsFolded);
+    if (FfaLevels == 0)
+        return true;
+    const std::uint64_t M = Params.DownSample;
+    const std::uint64_t rows = OstrandFfa::RowsSize(RowLen, M, FfaLevels);
+    const std::uint64_t scratch = OstrandFfa::ScratchSize(RowLen, M, FfaLevels);
+    if (rows > std::numeric_limits<std::uint32_t>::max() || scratch > std::numeric_limits<std::uint32_t>::max()) {
+        FfaLevels = 0;  // no chain comes near; the direct sums then
+        return true;
+    }
+    if (!FfaRows.Create(std::uint32_t(rows)) || !Gathered.Create(std::uint32_t(scratch)))
+        return false;
+    OstrandFfa::MakeRows(PhaseRows.Data, RowLen, M, FfaLevels, FfaRows.Data);
+    return true;
+}
+
+// The K outputs of a call into OutBuf (q0 as for RowOutputs: output k's
+// window starts at InBuf[q0 + 1 + k M]; filled samples stored). False when
+// the scratch cannot be had.
+bool Ostrand::FastFirOutputs(std::int64_t K, std::int64_t q0, std::int64_t filled)
+{
+    const std::uint64_t need = OstrandFfa::ScratchSize(RowLen, Params.DownSample, FfaLevels);
+    double *scratch = Gathered.Create(std::uint32_t(need));
+    if (!scratch) {
+        AllocationFailed = true;
+        return false;
+    }
+    // L = 1: no gain to apply.
+    OstrandFfa::Outputs(InBuf + q0 + 1, filled - (q0 + 1), K, Params.DownSample, FfaRows.Data, RowLen, FfaLevels,
+                        OutIndex, OutBuf, scratch);
+    return true;
+}
