@@ -127,6 +127,30 @@ std::uint64_t Ostrand::OversampleFilterFP(double **out, const double *in, std::u
 // The loops around the transforms are built twice, for the processor's
 // vector unit and portably: they hold products and sums only, which the
 // build never contracts, so both give the same bits.
+namespace {
+
+// The folded spectrum's bins 0 .. to - 1 of TransformBlocks where each has
+// the one term q = 0 and its factor's turn i e stays below n / 2:
+// F[i] = 0 + P[i] w^(i e), two bins per AVX2 vector, the same products and
+// sums as the portable loop (0 + x keeps the sign of a zero the same).
+__attribute__((target("avx2"))) std::int64_t FoldFirstAvx2(const TCplx_double *factor, const TCplx_double *P,
+                                                           std::int64_t e, TCplx_double *F, std::int64_t to)
+{
+    const __m256d zero = _mm256_setzero_pd();
+    std::int64_t i = 0;
+    for (; i + 1 < to; i += 2) {
+        const __m256d p = _mm256_loadu_pd(&P[i].re);
+        const __m256d w = _mm256_set_m128d(_mm_loadu_pd(&factor[(i + 1) * e].re), _mm_loadu_pd(&factor[i * e].re));
+        // (p.re w.re - p.im w.im, p.im w.re + p.re w.im)
+        const __m256d turned = _mm256_addsub_pd(_mm256_mul_pd(p, _mm256_movedup_pd(w)),
+                                                _mm256_mul_pd(_mm256_permute_pd(p, 0x5), _mm256_permute_pd(w, 0xF)));
+        _mm256_storeu_pd(&F[i].re, _mm256_add_pd(zero, turned));
+    }
+    return i;
+}
+
+} // namespace
+
 std::uint64_t Ostrand::RunTransformBlocks(std::int64_t held, std::int64_t *next)
 {
     if (OstrandDot::FastKernel())
@@ -371,8 +395,13 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
             const std::int64_t e = (a + r) & (n - 1);
             // Only bins below bins and above n - bins are non-zero: for
             // bin i + q m, q below lower and from upper on (m a power of
-            // two: shifts, not a division per bin).
-            for (std::int64_t i = 0; i <= hm; ++i) {
+            // two: shifts, not a division per bin). Where bins <= m, the
+            // bins i < bins up to m - bins have the one term q = 0 (its turn
+            // i e below n / 2 where e < fold), which a vector loop takes.
+            std::int64_t i0 = 0;
+            if (OstrandDot::FastKernel() && bins <= m && e < fold)
+                i0 = FoldFirstAvx2(factor, work, e, spectrum, std::min({hm + 1, bins, m - bins + 1}));
+            for (std::int64_t i = i0; i <= hm; ++i) {
                 double fr = 0, fi = 0;
                 const auto Add = [&](std::int64_t q) {
                     const std::int64_t bin = i + q * m;
