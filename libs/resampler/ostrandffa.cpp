@@ -141,6 +141,20 @@ std::int64_t Avx512LaneRows(std::int64_t I)
     return cost(twelves) < cost(fours) ? twelves : fours;
 }
 
+// The same for lanes of four (Avx2Split): the AVX2 kernel takes six rows a
+// pass; the transposes four.
+std::int64_t Avx2LaneRows(std::int64_t I)
+{
+    return ((I - 1 + 3) / 4 + 5) / 6 * 6;
+}
+
+std::int64_t Avx2Scratch(std::int64_t I, std::int64_t J, std::int64_t M)
+{
+    const std::int64_t Q = Avx2LaneRows(I), Q4 = (Q + 3) / 4 * 4;
+    const std::int64_t rows = (Q + J + 1 + 3) / 4 * 4 + 4;
+    return 3 * M * rows * 4 + M * (3 * Q4 + 4) * 4 + std::max(2 * 4 * Q4 + 8, 2 * M * J) + 8;
+}
+
 std::int64_t Avx512Scratch(std::int64_t I, std::int64_t J, std::int64_t M)
 {
     const std::int64_t Q = Avx512LaneRows(I), Q8 = Up8(Q);
@@ -161,6 +175,8 @@ std::int64_t NodeScratch(std::int64_t K, std::int64_t G, int d, std::int64_t W)
 #if defined(OSTRAND_FFA_X86)
     if (d == 1 && W == 8)
         most = std::max(most, Avx512Scratch(I, J, 1));
+    if (d == 1 && W == 4)
+        most = std::max(most, Avx2Scratch(I, J, 1));
 #endif
     return most;
 }
@@ -309,6 +325,163 @@ __attribute__((target("avx2,fma"))) void Avx2Side(const double *x, std::int64_t 
             v = __builtin_fma(x[m * step + l], g[l][m], v);
         out[l] = v;
     }
+}
+
+// r[j] holds lane j's four rows; out[k] row k's four lanes.
+__attribute__((target("avx2,fma"))) inline void Transpose4(const __m256d r[4], __m256d out[4])
+{
+    const __m256d t0 = _mm256_unpacklo_pd(r[0], r[1]);  // a0 b0 a2 b2
+    const __m256d t1 = _mm256_unpackhi_pd(r[0], r[1]);  // a1 b1 a3 b3
+    const __m256d t2 = _mm256_unpacklo_pd(r[2], r[3]);
+    const __m256d t3 = _mm256_unpackhi_pd(r[2], r[3]);
+    out[0] = _mm256_permute2f128_pd(t0, t2, 0x20);
+    out[1] = _mm256_permute2f128_pd(t1, t3, 0x20);
+    out[2] = _mm256_permute2f128_pd(t0, t2, 0x31);
+    out[3] = _mm256_permute2f128_pd(t1, t3, 0x31);
+}
+
+// Avx512Split in lanes of four: the same sums, combinations and order, so
+// the same bits.
+template <int M>
+__attribute__((target("avx2,fma"))) void Avx2Split(const double *z, std::int64_t avail, std::int64_t kb,
+                                                   std::int64_t K, std::int64_t I, const double *rowsIn,
+                                                   std::int64_t G, double *out, double *scratch)
+{
+    TBranch br[M];
+    std::int64_t Jmax = 0;
+    for (int b = 0; b < M; ++b) {
+        br[b] = BranchOnce(rowsIn, G, M, b);
+        Jmax = std::max(Jmax, br[b].J);
+    }
+    const std::int64_t Q = Avx2LaneRows(I), Q4 = (Q + 3) / 4 * 4;
+    const bool left = 4 * Q < I;  // then I = 4 Q + 1
+    const std::int64_t rows = (Q + Jmax + 1 + 3) / 4 * 4;
+    double *E[M], *O[M], *T[M], *y1[M], *y2[M], *y3[M];
+    double *at = AlignedLanes(scratch);
+    for (int b = 0; b < M; ++b) {
+        E[b] = at;
+        O[b] = E[b] + (rows + 4) * 4;
+        T[b] = O[b] + (rows + 4) * 4;
+        at = T[b] + (rows + 4) * 4;
+    }
+    for (int b = 0; b < M; ++b) {
+        y1[b] = at;
+        y2[b] = y1[b] + (Q4 + 4) * 4;
+        y3[b] = y2[b] + Q4 * 4;
+        at = y3[b] + Q4 * 4;
+    }
+    double *zip = at;
+    constexpr int R = 2 / M;
+    __m256d lastO[M];
+    for (int b = 0; b < M; ++b)
+        lastO[b] = _mm256_setzero_pd();
+    for (std::int64_t p0 = 0; p0 < 2 * M * rows; p0 += 4) {
+        __m256d in[4], t[4];
+        for (int j = 0; j < 4; ++j) {
+            const std::int64_t from = 2 * M * std::int64_t(j) * Q + M * kb + p0;
+            if (from >= 0 && from + 4 <= avail) {
+                in[j] = _mm256_loadu_pd(z + from);
+            } else {
+                alignas(32) double part[4];
+                for (int m = 0; m < 4; ++m)
+                    part[m] = from + m >= 0 && from + m < avail ? z[from + m] : 0.0;
+                in[j] = _mm256_load_pd(part);
+            }
+        }
+        Transpose4(in, t);
+        const std::int64_t r0 = p0 / (2 * M);
+        for (int rr = 0; rr < R; ++rr)
+            for (int b = 0; b < M; ++b) {
+                _mm256_store_pd(E[b] + (r0 + rr) * 4, t[rr * 2 * M + b]);
+                _mm256_store_pd(O[b] + (r0 + rr) * 4, t[rr * 2 * M + M + b]);
+            }
+        for (int b = 0; b < M; ++b) {
+            if (r0 > 0)
+                _mm256_store_pd(T[b] + (r0 - 1) * 4, _mm256_add_pd(lastO[b], t[b]));
+            for (int rr = 0; rr + 1 < R; ++rr)
+                _mm256_store_pd(T[b] + (r0 + rr) * 4, _mm256_add_pd(t[rr * 2 * M + M + b], t[(rr + 1) * 2 * M + b]));
+            lastO[b] = t[(R - 1) * 2 * M + M + b];
+        }
+    }
+    for (int b = 0; b < M; ++b) {
+        const std::size_t J = std::size_t(br[b].J);
+        OstrandDot::PlainLanes(E[b], 1, br[b].g0, J, std::size_t(Q), 1.0, y1[b], 4);
+        OstrandDot::PlainLanes(O[b], 1, br[b].g1, J, std::size_t(Q), 1.0, y2[b], 4);
+        OstrandDot::PlainLanes(T[b], 1, br[b].c, J, std::size_t(Q), 1.0, y3[b], 4);
+    }
+    double side[2 * M] = {};
+    if (left) {
+        const std::int64_t from = M * (8 * Q + kb);
+        const double *x = z + from;
+        if (from < 0 || from + 2 * M * Jmax > avail) {
+            double *part = zip;
+            for (std::int64_t m = 0; m < 2 * M * Jmax; ++m)
+                part[m] = from + m >= 0 && from + m < avail ? z[from + m] : 0.0;
+            x = part;
+        }
+        const double *g[2 * M];
+        std::int64_t J[2 * M];
+        for (int b = 0; b < M; ++b) {
+            g[b] = br[b].g0;
+            g[M + b] = br[b].g1;
+            J[b] = J[M + b] = br[b].J;
+        }
+        Avx2Side(x, 2 * M, g, J, 2 * M, side);
+    }
+    for (int b = 0; b < M; ++b) {
+        for (int j = 0; j < 3; ++j)
+            y1[b][Q * 4 + j] = y1[b][j + 1];
+        y1[b][Q * 4 + 3] = side[b];
+    }
+    for (std::int64_t v = 0; v < Q; ++v) {
+        __m256d even = _mm256_setzero_pd(), odd = _mm256_setzero_pd();
+        for (int b = 0; b < M; ++b) {
+            const __m256d p1 = _mm256_load_pd(y1[b] + v * 4);
+            const __m256d p2 = _mm256_load_pd(y2[b] + v * 4);
+            const __m256d p3 = _mm256_load_pd(y3[b] + v * 4);
+            const __m256d p1n = _mm256_load_pd(y1[b] + (v + 1) * 4);
+            __m256d e = _mm256_add_pd(p1, p2);
+            __m256d o = _mm256_sub_pd(_mm256_sub_pd(p3, p1n), p2);
+            if (br[b].G % 2) {
+                const __m256d tail = _mm256_set1_pd(br[b].tail);
+                e = _mm256_add_pd(e, _mm256_mul_pd(tail, _mm256_load_pd(E[b] + (v + br[b].J) * 4)));
+                o = _mm256_add_pd(o, _mm256_mul_pd(tail, _mm256_load_pd(O[b] + (v + br[b].J) * 4)));
+            }
+            even = b == 0 ? e : _mm256_add_pd(even, e);
+            odd = b == 0 ? o : _mm256_add_pd(odd, o);
+        }
+        _mm256_store_pd(y2[0] + v * 4, even);
+        _mm256_store_pd(y3[0] + v * 4, odd);
+    }
+    double last = 0.0;
+    if (left) {
+        for (int b = 0; b < M; ++b) {
+            double e = side[b] + side[M + b];
+            if (br[b].G % 2)
+                e = e + br[b].tail * z[M * (8 * Q + kb + br[b].G - 1) + b];
+            last = b == 0 ? e : last + e;
+        }
+    }
+    // Rows from Q on hold nothing of use and land on the next lane's first
+    // ones: the last rows go first.
+    for (std::int64_t v0 = Q4 - 4; v0 >= 0; v0 -= 4) {
+        __m256d ev[4], od[4], te[4], to[4];
+        for (int k = 0; k < 4; ++k) {
+            ev[k] = _mm256_load_pd(y2[0] + (v0 + k) * 4);
+            od[k] = _mm256_load_pd(y3[0] + (v0 + k) * 4);
+        }
+        Transpose4(ev, te);
+        Transpose4(od, to);
+        for (int j = 0; j < 4; ++j) {
+            double *to2 = zip + 2 * (std::int64_t(j) * Q + v0);
+            const __m256d lo = _mm256_unpacklo_pd(te[j], to[j]);  // e0 o0 e2 o2
+            const __m256d hi = _mm256_unpackhi_pd(te[j], to[j]);  // e1 o1 e3 o3
+            _mm256_storeu_pd(to2, _mm256_permute2f128_pd(lo, hi, 0x20));
+            _mm256_storeu_pd(to2 + 4, _mm256_permute2f128_pd(lo, hi, 0x31));
+        }
+    }
+    zip[8 * Q] = last;
+    std::memcpy(out, zip - kb, std::size_t(K) * sizeof(double));
 }
 
 // Outputs of a stage split once (d = 1) with its leaves in lanes of eight,
@@ -497,6 +670,10 @@ void Node(const double *z, std::int64_t avail, std::int64_t K, const double *g, 
         Avx512Split<1>(z, avail, kb, K, I, g, G, out, scratch);
         return;
     }
+    if (d == 1 && LaneWidth() == 4 && InLanes(I, 4)) {
+        Avx2Split<1>(z, avail, kb, K, I, g, G, out, scratch);
+        return;
+    }
 #endif
     const std::int64_t len = StreamLen(I, J);
     const std::int64_t outLen = Up8(I) + kPad;
@@ -586,6 +763,8 @@ std::uint64_t ScratchSize(std::uint64_t taps, std::uint64_t M, int levels)
 #if defined(OSTRAND_FFA_X86)
             if (levels == 1 && W == 8)
                 most = std::max(most, Avx512Scratch(SubCount(kChunk, -1), Ge / 2, 2));
+            if (levels == 1 && W == 4)
+                most = std::max(most, Avx2Scratch(SubCount(kChunk, -1), Ge / 2, 2));
 #endif
         } else {
             most = std::max(most, NodeScratch(kChunk, G, levels, W));
@@ -614,11 +793,15 @@ void Outputs(const double *x, std::int64_t avail, std::int64_t K, std::uint64_t 
         // Output k: the even taps over the even samples from its window's
         // start plus the odd taps over the odd ones, either a row of its own.
 #if defined(OSTRAND_FFA_X86)
-        if (levels == 1 && LaneWidth() == 8) {
+        if (levels == 1 && LaneWidth() > 1) {
             const std::int64_t kb = -std::int64_t(a0 & 1);
             const std::int64_t I = SubCount(n, kb);
-            if (InLanes(I, 8)) {
+            if (LaneWidth() == 8 && InLanes(I, 8)) {
                 Avx512Split<2>(z, zAvail, kb, n, I, rows, G, out + k0, scratch);
+                continue;
+            }
+            if (LaneWidth() == 4 && InLanes(I, 4)) {
+                Avx2Split<2>(z, zAvail, kb, n, I, rows, G, out + k0, scratch);
                 continue;
             }
         }
