@@ -453,8 +453,10 @@ __attribute__((target("avx2,fma"))) void Avx2Split(const double *z, std::int64_t
         _mm256_store_pd(y2[0] + v * 4, even);
         _mm256_store_pd(y3[0] + v * 4, odd);
     }
+    // Pair 4 Q's even output, where the call has it (else its window may
+    // reach past the input).
     double last = 0.0;
-    if (left) {
+    if (left && 8 * Q + kb < K) {
         for (int b = 0; b < M; ++b) {
             double e = side[b] + side[M + b];
             if (br[b].G % 2)
@@ -614,9 +616,10 @@ __attribute__((target("avx512f,avx2,fma"))) void Avx512Split(const double *z, st
         _mm512_store_pd(y2[0] + v * 8, even);
         _mm512_store_pd(y3[0] + v * 8, odd);
     }
-    // Pair 8 Q's even output (its odd one is never asked for).
+    // Pair 8 Q's even output (its odd one is never asked for), where the call
+    // has it (else its window may reach past the input).
     double last = 0.0;
-    if (left) {
+    if (left && 16 * Q + kb < K) {
         for (int b = 0; b < M; ++b) {
             double e = side[b] + side[M + b];
             if (br[b].G % 2)
@@ -720,7 +723,11 @@ void Node(const double *z, std::int64_t avail, std::int64_t K, const double *g, 
 
 int Levels(std::uint64_t L, std::uint64_t M, std::uint64_t taps, bool folded)
 {
-    if (!gUse || L != 1 || !folded || taps < kMinTaps)
+    // The portable kernels run each chain one term after another, at the
+    // adds' latency: there folding halves the chains and this form does not
+    // (1.2-1.5 times the folded sums' time). Their samples need only come
+    // within rounding of the processor kernels', whose bits are one.
+    if (!gUse || !OstrandDot::FastKernel() || L != 1 || !folded || taps < kMinTaps)
         return 0;
     if (M != 1 && (M != 2 || taps < kMinTapsM2 || taps >= kMaxTapsM2))
         return 0;

@@ -19,7 +19,8 @@
 namespace OstrandFfa {
 
 // How many times a stage of this shape splits its rows (0: the direct sums):
-// a deterministic function of the shape, decided at creation.
+// a deterministic function of the shape and of whether the processor's
+// kernels are in use (not which), decided at creation.
 int Levels(std::uint64_t L, std::uint64_t M, std::uint64_t taps, bool folded);
 
 // Doubles of the split rows of a row of taps entries for M = 1 or 2.
