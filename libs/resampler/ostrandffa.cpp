@@ -9,7 +9,7 @@
 #include <limits>
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
+#include "ostranddot_simd.h"
 #define OSTRAND_FFA_X86 1
 #endif
 
@@ -126,10 +126,10 @@ std::int64_t StreamLen(std::int64_t I, std::int64_t J)
 
 #if defined(OSTRAND_FFA_X86)
 
-// The eight lanes of a split once over leaves: Q rows of lanes, lane j
-// holding the pairs jQ to jQ + Q - 1, for each of M branches (see
-// Avx512Split; J the longest half-row).
-// Rows of each lane for I indices (at least (I - 1) / 8, see Avx512Split):
+// The lanes of a split once over leaves: Q rows of lanes, lane j holding
+// the pairs jQ to jQ + Q - 1, for each of M branches (see Split in
+// ostrandffa_split.inc; J the longest half-row).
+// Rows of each of eight lanes for I indices (at least (I - 1) / 8):
 // the kernel takes twelve rows a pass, then four, which run at two thirds
 // of its rate per row (their chains wait on each other), so a few more rows
 // than needed can cost less.
@@ -141,25 +141,19 @@ std::int64_t Avx512LaneRows(std::int64_t I)
     return cost(twelves) < cost(fours) ? twelves : fours;
 }
 
-// The same for lanes of four (Avx2Split): the AVX2 kernel takes six rows a
-// pass; the transposes four.
+// The same for lanes of four: the AVX2 kernel takes six rows a pass; the
+// transposes four.
 std::int64_t Avx2LaneRows(std::int64_t I)
 {
     return ((I - 1 + 3) / 4 + 5) / 6 * 6;
 }
 
-std::int64_t Avx2Scratch(std::int64_t I, std::int64_t J, std::int64_t M)
+// Split's scratch in lanes of W (4 or 8).
+std::int64_t SplitScratch(std::int64_t I, std::int64_t J, std::int64_t M, std::int64_t W)
 {
-    const std::int64_t Q = Avx2LaneRows(I), Q4 = (Q + 3) / 4 * 4;
-    const std::int64_t rows = (Q + J + 1 + 3) / 4 * 4 + 4;
-    return 3 * M * rows * 4 + M * (3 * Q4 + 4) * 4 + std::max(2 * 4 * Q4 + 8, 2 * M * J) + 8;
-}
-
-std::int64_t Avx512Scratch(std::int64_t I, std::int64_t J, std::int64_t M)
-{
-    const std::int64_t Q = Avx512LaneRows(I), Q8 = Up8(Q);
-    const std::int64_t rows = Up8(Q + J + 1) + 8;
-    return 3 * M * rows * 8 + M * (3 * Q8 + 8) * 8 + std::max(2 * 8 * Q8 + 16, 2 * M * J) + 8;
+    const std::int64_t Q = W == 8 ? Avx512LaneRows(I) : Avx2LaneRows(I), QW = (Q + W - 1) / W * W;
+    const std::int64_t rows = (Q + J + 1 + W - 1) / W * W + W;
+    return 3 * M * rows * W + M * (3 * QW + W) * W + std::max(2 * W * QW + 2 * W, 2 * M * J) + 8;
 }
 
 #endif
@@ -173,10 +167,8 @@ std::int64_t NodeScratch(std::int64_t K, std::int64_t G, int d, std::int64_t W)
                                       : NodeScratch(I, J, d - 1, W);
     std::int64_t most = 3 * StreamLen(I, J) + 3 * (Up8(I) + kPad) + below;
 #if defined(OSTRAND_FFA_X86)
-    if (d == 1 && W == 8)
-        most = std::max(most, Avx512Scratch(I, J, 1));
-    if (d == 1 && W == 4)
-        most = std::max(most, Avx2Scratch(I, J, 1));
+    if (d == 1 && (W == 8 || W == 4))
+        most = std::max(most, SplitScratch(I, J, 1, W));
 #endif
     return most;
 }
@@ -251,31 +243,6 @@ void LanesOnce(const double *E, const double *O, std::int64_t I, const double *g
 
 #if defined(OSTRAND_FFA_X86)
 
-// r[j] holds lane j's eight rows; out[k] row k's eight lanes.
-__attribute__((target("avx512f"))) inline void Transpose8(const __m512d r[8], __m512d out[8])
-{
-    const __m512i even = _mm512_set_epi64(14, 6, 12, 4, 10, 2, 8, 0);
-    const __m512i odd = _mm512_set_epi64(15, 7, 13, 5, 11, 3, 9, 1);
-    const __m512i lo = _mm512_set_epi64(11, 10, 3, 2, 9, 8, 1, 0);
-    const __m512i hi = _mm512_set_epi64(15, 14, 7, 6, 13, 12, 5, 4);
-    const __m512i lo2 = _mm512_set_epi64(11, 10, 9, 8, 3, 2, 1, 0);
-    const __m512i hi2 = _mm512_set_epi64(15, 14, 13, 12, 7, 6, 5, 4);
-    __m512d t[8], u[8];
-    for (int j = 0; j < 8; j += 2) {
-        t[j] = _mm512_permutex2var_pd(r[j], even, r[j + 1]);
-        t[j + 1] = _mm512_permutex2var_pd(r[j], odd, r[j + 1]);
-    }
-    for (int j = 0; j < 8; j += 4)
-        for (int k = 0; k < 2; ++k) {
-            u[j + k] = _mm512_permutex2var_pd(t[j + k], lo, t[j + 2 + k]);
-            u[j + 2 + k] = _mm512_permutex2var_pd(t[j + k], hi, t[j + 2 + k]);
-        }
-    for (int k = 0; k < 4; ++k) {
-        out[k == 0 ? 0 : k == 1 ? 1 : k == 2 ? 4 : 5] = _mm512_permutex2var_pd(u[k], lo2, u[4 + k]);
-        out[k == 0 ? 2 : k == 1 ? 3 : k == 2 ? 6 : 7] = _mm512_permutex2var_pd(u[k], hi2, u[4 + k]);
-    }
-}
-
 // The half-rows of branch b of a stage's split rows (M = 1: the row itself;
 // M = 2: its even taps (b = 0) and odd taps (b = 1), each over its own half
 // of the input), split once.
@@ -327,328 +294,39 @@ __attribute__((target("avx2,fma"))) void Avx2Side(const double *x, std::int64_t 
     }
 }
 
-// r[j] holds lane j's four rows; out[k] row k's four lanes.
-__attribute__((target("avx2,fma"))) inline void Transpose4(const __m256d r[4], __m256d out[4])
-{
-    const __m256d t0 = _mm256_unpacklo_pd(r[0], r[1]);  // a0 b0 a2 b2
-    const __m256d t1 = _mm256_unpackhi_pd(r[0], r[1]);  // a1 b1 a3 b3
-    const __m256d t2 = _mm256_unpacklo_pd(r[2], r[3]);
-    const __m256d t3 = _mm256_unpackhi_pd(r[2], r[3]);
-    out[0] = _mm256_permute2f128_pd(t0, t2, 0x20);
-    out[1] = _mm256_permute2f128_pd(t1, t3, 0x20);
-    out[2] = _mm256_permute2f128_pd(t0, t2, 0x31);
-    out[3] = _mm256_permute2f128_pd(t1, t3, 0x31);
-}
+// Split (ostrandffa_split.inc) once per processor set, each in the set's own
+// namespace and compiled for it over the set's wrappers, as the table
+// stages' lane kernels are (ostranddot.cpp): GCC takes a target per
+// function, so one body cannot serve both sets as a template.
+namespace Avx2 {
 
-// Avx512Split in lanes of four: the same sums, combinations and order, so
-// the same bits.
-template <int M>
-__attribute__((target("avx2,fma"))) void Avx2Split(const double *z, std::int64_t avail, std::int64_t kb,
-                                                   std::int64_t K, std::int64_t I, const double *rowsIn,
-                                                   std::int64_t G, double *out, double *scratch)
-{
-    TBranch br[M];
-    std::int64_t Jmax = 0;
-    for (int b = 0; b < M; ++b) {
-        br[b] = BranchOnce(rowsIn, G, M, b);
-        Jmax = std::max(Jmax, br[b].J);
-    }
-    const std::int64_t Q = Avx2LaneRows(I), Q4 = (Q + 3) / 4 * 4;
-    const bool left = 4 * Q < I;  // then I = 4 Q + 1
-    const std::int64_t rows = (Q + Jmax + 1 + 3) / 4 * 4;
-    double *E[M], *O[M], *T[M], *y1[M], *y2[M], *y3[M];
-    double *at = AlignedLanes(scratch);
-    for (int b = 0; b < M; ++b) {
-        E[b] = at;
-        O[b] = E[b] + (rows + 4) * 4;
-        T[b] = O[b] + (rows + 4) * 4;
-        at = T[b] + (rows + 4) * 4;
-    }
-    for (int b = 0; b < M; ++b) {
-        y1[b] = at;
-        y2[b] = y1[b] + (Q4 + 4) * 4;
-        y3[b] = y2[b] + Q4 * 4;
-        at = y3[b] + Q4 * 4;
-    }
-    double *zip = at;
-    constexpr int R = 2 / M;
-    __m256d lastO[M];
-    for (int b = 0; b < M; ++b)
-        lastO[b] = _mm256_setzero_pd();
-    for (std::int64_t p0 = 0; p0 < 2 * M * rows; p0 += 4) {
-        __m256d in[4], t[4];
-        for (int j = 0; j < 4; ++j) {
-            const std::int64_t from = 2 * M * std::int64_t(j) * Q + M * kb + p0;
-            if (from >= 0 && from + 4 <= avail) {
-                in[j] = _mm256_loadu_pd(z + from);
-            } else {
-                alignas(32) double part[4];
-                for (int m = 0; m < 4; ++m)
-                    part[m] = from + m >= 0 && from + m < avail ? z[from + m] : 0.0;
-                in[j] = _mm256_load_pd(part);
-            }
-        }
-        Transpose4(in, t);
-        const std::int64_t r0 = p0 / (2 * M);
-        for (int rr = 0; rr < R; ++rr)
-            for (int b = 0; b < M; ++b) {
-                _mm256_store_pd(E[b] + (r0 + rr) * 4, t[rr * 2 * M + b]);
-                _mm256_store_pd(O[b] + (r0 + rr) * 4, t[rr * 2 * M + M + b]);
-            }
-        for (int b = 0; b < M; ++b) {
-            if (r0 > 0)
-                _mm256_store_pd(T[b] + (r0 - 1) * 4, _mm256_add_pd(lastO[b], t[b]));
-            for (int rr = 0; rr + 1 < R; ++rr)
-                _mm256_store_pd(T[b] + (r0 + rr) * 4, _mm256_add_pd(t[rr * 2 * M + M + b], t[(rr + 1) * 2 * M + b]));
-            lastO[b] = t[(R - 1) * 2 * M + M + b];
-        }
-    }
-    for (int b = 0; b < M; ++b) {
-        const std::size_t J = std::size_t(br[b].J);
-        OstrandDot::PlainLanes(E[b], 1, br[b].g0, J, std::size_t(Q), 1.0, y1[b], 4);
-        OstrandDot::PlainLanes(O[b], 1, br[b].g1, J, std::size_t(Q), 1.0, y2[b], 4);
-        OstrandDot::PlainLanes(T[b], 1, br[b].c, J, std::size_t(Q), 1.0, y3[b], 4);
-    }
-    double side[2 * M] = {};
-    if (left) {
-        const std::int64_t from = M * (8 * Q + kb);
-        const double *x = z + from;
-        if (from < 0 || from + 2 * M * Jmax > avail) {
-            double *part = zip;
-            for (std::int64_t m = 0; m < 2 * M * Jmax; ++m)
-                part[m] = from + m >= 0 && from + m < avail ? z[from + m] : 0.0;
-            x = part;
-        }
-        const double *g[2 * M];
-        std::int64_t J[2 * M];
-        for (int b = 0; b < M; ++b) {
-            g[b] = br[b].g0;
-            g[M + b] = br[b].g1;
-            J[b] = J[M + b] = br[b].J;
-        }
-        Avx2Side(x, 2 * M, g, J, 2 * M, side);
-    }
-    for (int b = 0; b < M; ++b) {
-        for (int j = 0; j < 3; ++j)
-            y1[b][Q * 4 + j] = y1[b][j + 1];
-        y1[b][Q * 4 + 3] = side[b];
-    }
-    for (std::int64_t v = 0; v < Q; ++v) {
-        __m256d even = _mm256_setzero_pd(), odd = _mm256_setzero_pd();
-        for (int b = 0; b < M; ++b) {
-            const __m256d p1 = _mm256_load_pd(y1[b] + v * 4);
-            const __m256d p2 = _mm256_load_pd(y2[b] + v * 4);
-            const __m256d p3 = _mm256_load_pd(y3[b] + v * 4);
-            const __m256d p1n = _mm256_load_pd(y1[b] + (v + 1) * 4);
-            __m256d e = _mm256_add_pd(p1, p2);
-            __m256d o = _mm256_sub_pd(_mm256_sub_pd(p3, p1n), p2);
-            if (br[b].G % 2) {
-                const __m256d tail = _mm256_set1_pd(br[b].tail);
-                e = _mm256_add_pd(e, _mm256_mul_pd(tail, _mm256_load_pd(E[b] + (v + br[b].J) * 4)));
-                o = _mm256_add_pd(o, _mm256_mul_pd(tail, _mm256_load_pd(O[b] + (v + br[b].J) * 4)));
-            }
-            even = b == 0 ? e : _mm256_add_pd(even, e);
-            odd = b == 0 ? o : _mm256_add_pd(odd, o);
-        }
-        _mm256_store_pd(y2[0] + v * 4, even);
-        _mm256_store_pd(y3[0] + v * 4, odd);
-    }
-    // Pair 4 Q's even output, where the call has it (else its window may
-    // reach past the input).
-    double last = 0.0;
-    if (left && 8 * Q + kb < K) {
-        for (int b = 0; b < M; ++b) {
-            double e = side[b] + side[M + b];
-            if (br[b].G % 2)
-                e = e + br[b].tail * z[M * (8 * Q + kb + br[b].G - 1) + b];
-            last = b == 0 ? e : last + e;
-        }
-    }
-    // Rows from Q on hold nothing of use and land on the next lane's first
-    // ones: the last rows go first.
-    for (std::int64_t v0 = Q4 - 4; v0 >= 0; v0 -= 4) {
-        __m256d ev[4], od[4], te[4], to[4];
-        for (int k = 0; k < 4; ++k) {
-            ev[k] = _mm256_load_pd(y2[0] + (v0 + k) * 4);
-            od[k] = _mm256_load_pd(y3[0] + (v0 + k) * 4);
-        }
-        Transpose4(ev, te);
-        Transpose4(od, to);
-        for (int j = 0; j < 4; ++j) {
-            double *to2 = zip + 2 * (std::int64_t(j) * Q + v0);
-            const __m256d lo = _mm256_unpacklo_pd(te[j], to[j]);  // e0 o0 e2 o2
-            const __m256d hi = _mm256_unpackhi_pd(te[j], to[j]);  // e1 o1 e3 o3
-            _mm256_storeu_pd(to2, _mm256_permute2f128_pd(lo, hi, 0x20));
-            _mm256_storeu_pd(to2 + 4, _mm256_permute2f128_pd(lo, hi, 0x31));
-        }
-    }
-    zip[8 * Q] = last;
-    std::memcpy(out, zip - kb, std::size_t(K) * sizeof(double));
-}
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
 
-// Outputs of a stage split once (d = 1) with its leaves in lanes of eight,
-// output k's window starting at z[M k] (M = 1 or 2): the same sums and
-// combinations as Node's (and, for M = 2, as Outputs' two branches), so the
-// same bits. The lanes take the first 8 Q sub-product indices, Q a multiple
-// of 12 so that the kernel runs whole passes; the one index that can be left
-// (a call of an even count from an even index needs one more than 8 Q) is
-// the last pair's, whose odd output no call has: its sums run alone, side by
-// side.
-template <int M>
-__attribute__((target("avx512f,avx2,fma"))) void Avx512Split(const double *z, std::int64_t avail,
-                                                             std::int64_t kb, std::int64_t K, std::int64_t I,
-                                                             const double *rowsIn, std::int64_t G, double *out,
-                                                             double *scratch)
-{
-    TBranch br[M];
-    std::int64_t Jmax = 0;
-    for (int b = 0; b < M; ++b) {
-        br[b] = BranchOnce(rowsIn, G, M, b);
-        Jmax = std::max(Jmax, br[b].J);
-    }
-    const std::int64_t Q = Avx512LaneRows(I), Q8 = Up8(Q);
-    const bool left = 8 * Q < I;  // then I = 8 Q + 1
-    const std::int64_t rows = Up8(Q + Jmax + 1);  // of each E's lanes
-    double *E[M], *O[M], *T[M], *y1[M], *y2[M], *y3[M];
-    double *at = AlignedLanes(scratch);
-    for (int b = 0; b < M; ++b) {
-        E[b] = at;
-        O[b] = E[b] + (rows + 8) * 8;
-        T[b] = O[b] + (rows + 8) * 8;
-        at = T[b] + (rows + 8) * 8;
-    }
-    for (int b = 0; b < M; ++b) {
-        y1[b] = at;
-        y2[b] = y1[b] + (Q8 + 8) * 8;
-        y3[b] = y2[b] + Q8 * 8;
-        at = y3[b] + Q8 * 8;
-    }
-    double *zip = at;  // output k at zip[k - kb]
-    // Row p of the input's lanes, lane j: z[2 M jQ + M kb + p]. Row 2 M r + b
-    // is branch b's E(jQ + r) = z[M (2 (jQ + r) + kb) + b], row 2 M r + M + b
-    // its O; T's rows (T(i) = O(i) + E(i + 1)) are made while they are at
-    // hand.
-    constexpr int R = 4 / M;  // rows of each E and O per transpose
-    __m512d lastO[M];
-    for (int b = 0; b < M; ++b)
-        lastO[b] = _mm512_setzero_pd();
-    for (std::int64_t p0 = 0; p0 < 2 * M * rows; p0 += 8) {
-        __m512d in[8], t[8];
-        for (int j = 0; j < 8; ++j) {
-            const std::int64_t from = 2 * M * std::int64_t(j) * Q + M * kb + p0;
-            if (from >= 0 && from + 8 <= avail) {
-                in[j] = _mm512_loadu_pd(z + from);
-            } else {
-                alignas(64) double part[8];
-                for (int m = 0; m < 8; ++m)
-                    part[m] = from + m >= 0 && from + m < avail ? z[from + m] : 0.0;
-                in[j] = _mm512_load_pd(part);
-            }
-        }
-        Transpose8(in, t);
-        const std::int64_t r0 = p0 / (2 * M);
-        for (int rr = 0; rr < R; ++rr)
-            for (int b = 0; b < M; ++b) {
-                _mm512_store_pd(E[b] + (r0 + rr) * 8, t[rr * 2 * M + b]);
-                _mm512_store_pd(O[b] + (r0 + rr) * 8, t[rr * 2 * M + M + b]);
-            }
-        for (int b = 0; b < M; ++b) {
-            if (r0 > 0)
-                _mm512_store_pd(T[b] + (r0 - 1) * 8, _mm512_add_pd(lastO[b], t[b]));
-            for (int rr = 0; rr + 1 < R; ++rr)
-                _mm512_store_pd(T[b] + (r0 + rr) * 8, _mm512_add_pd(t[rr * 2 * M + M + b], t[(rr + 1) * 2 * M + b]));
-            lastO[b] = t[(R - 1) * 2 * M + M + b];
-        }
-    }
-    for (int b = 0; b < M; ++b) {
-        const std::size_t J = std::size_t(br[b].J);
-        OstrandDot::PlainLanes(E[b], 1, br[b].g0, J, std::size_t(Q), 1.0, y1[b], 8);
-        OstrandDot::PlainLanes(O[b], 1, br[b].g1, J, std::size_t(Q), 1.0, y2[b], 8);
-        OstrandDot::PlainLanes(T[b], 1, br[b].c, J, std::size_t(Q), 1.0, y3[b], 8);
-    }
-    // Index 8 Q: every branch's E and O side by side in the input from
-    // z[M (16 Q + kb)] on (zeros outside it, as in the lanes).
-    double side[2 * M] = {};
-    if (left) {
-        const std::int64_t from = M * (16 * Q + kb);
-        const double *x = z + from;
-        if (from < 0 || from + 2 * M * Jmax > avail) {
-            double *part = zip;  // not yet used
-            for (std::int64_t m = 0; m < 2 * M * Jmax; ++m)
-                part[m] = from + m >= 0 && from + m < avail ? z[from + m] : 0.0;
-            x = part;
-        }
-        const double *g[2 * M];
-        std::int64_t J[2 * M];
-        for (int b = 0; b < M; ++b) {
-            g[b] = br[b].g0;
-            g[M + b] = br[b].g1;
-            J[b] = J[M + b] = br[b].J;
-        }
-        Avx2Side(x, 2 * M, g, J, 2 * M, side);
-    }
-    // Row Q of y1: P1 one index on from row Q - 1, lane 7's being index 8 Q.
-    for (int b = 0; b < M; ++b) {
-        for (int j = 0; j < 7; ++j)
-            y1[b][Q * 8 + j] = y1[b][j + 1];
-        y1[b][Q * 8 + 7] = side[b];
-    }
-    // Even outputs into y2[0], odd ones into y3[0]: each branch's, plus its
-    // last tap times its window's last sample where its row is odd (E's or
-    // O's row J on), the branches added in order.
-    for (std::int64_t v = 0; v < Q; ++v) {
-        __m512d even = _mm512_setzero_pd(), odd = _mm512_setzero_pd();
-        for (int b = 0; b < M; ++b) {
-            const __m512d p1 = _mm512_load_pd(y1[b] + v * 8);
-            const __m512d p2 = _mm512_load_pd(y2[b] + v * 8);
-            const __m512d p3 = _mm512_load_pd(y3[b] + v * 8);
-            const __m512d p1n = _mm512_load_pd(y1[b] + (v + 1) * 8);
-            __m512d e = _mm512_add_pd(p1, p2);
-            __m512d o = _mm512_sub_pd(_mm512_sub_pd(p3, p1n), p2);
-            if (br[b].G % 2) {
-                const __m512d tail = _mm512_set1_pd(br[b].tail);
-                e = _mm512_add_pd(e, _mm512_mul_pd(tail, _mm512_load_pd(E[b] + (v + br[b].J) * 8)));
-                o = _mm512_add_pd(o, _mm512_mul_pd(tail, _mm512_load_pd(O[b] + (v + br[b].J) * 8)));
-            }
-            even = b == 0 ? e : _mm512_add_pd(even, e);
-            odd = b == 0 ? o : _mm512_add_pd(odd, o);
-        }
-        _mm512_store_pd(y2[0] + v * 8, even);
-        _mm512_store_pd(y3[0] + v * 8, odd);
-    }
-    // Pair 8 Q's even output (its odd one is never asked for), where the call
-    // has it (else its window may reach past the input).
-    double last = 0.0;
-    if (left && 16 * Q + kb < K) {
-        for (int b = 0; b < M; ++b) {
-            double e = side[b] + side[M + b];
-            if (br[b].G % 2)
-                e = e + br[b].tail * z[M * (16 * Q + kb + br[b].G - 1) + b];
-            last = b == 0 ? e : last + e;
-        }
-    }
-    // Pair i = jQ + v: its even output at zip[2 i], its odd one after it.
-    // Rows from Q on hold nothing of use, and lane j's land on lane j + 1's
-    // first ones: the last rows go first, the first rows over them last.
-    const __m512i zipLo = _mm512_set_epi64(11, 3, 10, 2, 9, 1, 8, 0);
-    const __m512i zipHi = _mm512_set_epi64(15, 7, 14, 6, 13, 5, 12, 4);
-    for (std::int64_t v0 = Q8 - 8; v0 >= 0; v0 -= 8) {
-        __m512d ev[8], od[8], te[8], to[8];
-        for (int k = 0; k < 8; ++k) {
-            ev[k] = _mm512_load_pd(y2[0] + (v0 + k) * 8);
-            od[k] = _mm512_load_pd(y3[0] + (v0 + k) * 8);
-        }
-        Transpose8(ev, te);
-        Transpose8(od, to);
-        for (int j = 0; j < 8; ++j) {
-            double *to2 = zip + 2 * (std::int64_t(j) * Q + v0);
-            _mm512_storeu_pd(to2, _mm512_permutex2var_pd(te[j], zipLo, to[j]));
-            _mm512_storeu_pd(to2 + 8, _mm512_permutex2var_pd(te[j], zipHi, to[j]));
-        }
-    }
-    zip[16 * Q] = last;
-    std::memcpy(out, zip - kb, std::size_t(K) * sizeof(double));
-}
+using namespace OstrandSimd::Avx2;
+
+inline std::int64_t LaneRows(std::int64_t I) { return Avx2LaneRows(I); }
+
+#include "ostrandffa_split.inc"
+
+#pragma GCC pop_options
+
+} // namespace Avx2
+
+namespace Avx512 {
+
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx2,fma")
+
+using namespace OstrandSimd::Avx512;
+
+inline std::int64_t LaneRows(std::int64_t I) { return Avx512LaneRows(I); }
+
+#include "ostrandffa_split.inc"
+
+#pragma GCC pop_options
+
+} // namespace Avx512
 
 #endif
 
@@ -670,11 +348,11 @@ void Node(const double *z, std::int64_t avail, std::int64_t K, const double *g, 
     const std::int64_t I = SubCount(K, kb);
 #if defined(OSTRAND_FFA_X86)
     if (d == 1 && LaneWidth() == 8 && InLanes(I, 8)) {
-        Avx512Split<1>(z, avail, kb, K, I, g, G, out, scratch);
+        Avx512::Split<1>(z, avail, kb, K, I, g, G, out, scratch);
         return;
     }
     if (d == 1 && LaneWidth() == 4 && InLanes(I, 4)) {
-        Avx2Split<1>(z, avail, kb, K, I, g, G, out, scratch);
+        Avx2::Split<1>(z, avail, kb, K, I, g, G, out, scratch);
         return;
     }
 #endif
@@ -768,10 +446,8 @@ std::uint64_t ScratchSize(std::uint64_t taps, std::uint64_t M, int levels)
             most = std::max(most, 2 * StreamLen(kChunk, Ge) + 2 * (Up8(kChunk) + kPad)
                                       + NodeScratch(kChunk, Ge, levels, W));
 #if defined(OSTRAND_FFA_X86)
-            if (levels == 1 && W == 8)
-                most = std::max(most, Avx512Scratch(SubCount(kChunk, -1), Ge / 2, 2));
-            if (levels == 1 && W == 4)
-                most = std::max(most, Avx2Scratch(SubCount(kChunk, -1), Ge / 2, 2));
+            if (levels == 1 && (W == 8 || W == 4))
+                most = std::max(most, SplitScratch(SubCount(kChunk, -1), Ge / 2, 2, W));
 #endif
         } else {
             most = std::max(most, NodeScratch(kChunk, G, levels, W));
@@ -804,11 +480,11 @@ void Outputs(const double *x, std::int64_t avail, std::int64_t K, std::uint64_t 
             const std::int64_t kb = -std::int64_t(a0 & 1);
             const std::int64_t I = SubCount(n, kb);
             if (LaneWidth() == 8 && InLanes(I, 8)) {
-                Avx512Split<2>(z, zAvail, kb, n, I, rows, G, out + k0, scratch);
+                Avx512::Split<2>(z, zAvail, kb, n, I, rows, G, out + k0, scratch);
                 continue;
             }
             if (LaneWidth() == 4 && InLanes(I, 4)) {
-                Avx2Split<2>(z, zAvail, kb, n, I, rows, G, out + k0, scratch);
+                Avx2::Split<2>(z, zAvail, kb, n, I, rows, G, out + k0, scratch);
                 continue;
             }
         }
