@@ -23,13 +23,6 @@ constexpr int kMaxLanes = 8;
 // many windows.
 constexpr std::int64_t kPhaseWindows = 8;
 
-// The interleaved input's first row, on a 64-byte boundary.
-double *AlignedLanes(double *scratch)
-{
-    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(scratch);
-    return reinterpret_cast<double *>((at + 63) / 64 * 64);
-}
-
 // Vectors of lanes per kernel call with P phase rows.
 std::int64_t RunVectors(std::int64_t P)
 {
@@ -287,7 +280,7 @@ bool Ostrand::RowOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0, 
         AllocationFailed = true;
         return false;
     }
-    double *lanes = AlignedLanes(scratch);
+    double *lanes = OstrandDot::AtCacheLine(scratch);
     // Row k: the phase row and the first window of outputs k, k + P, ...
     const double *row[kMaxClasses];
     std::int64_t start[kMaxClasses];

@@ -89,12 +89,6 @@ void InterleaveStrided(const double *x, std::int64_t laneStride, std::int64_t W,
     OstrandDot::Interleave(lane, std::size_t(rows), out);
 }
 
-double *AlignedLanes(double *scratch)
-{
-    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(scratch);
-    return reinterpret_cast<double *>((at + 63) / 64 * 64);
-}
-
 std::int64_t LeafScratch(std::int64_t K, std::int64_t G, std::int64_t W)
 {
     if (!InLanes(K, W))
@@ -182,7 +176,7 @@ void Leaf(const double *z, std::int64_t K, const double *g, std::int64_t G, doub
     const std::int64_t W = LaneWidth();
     if (InLanes(K, W)) {
         const std::int64_t Q = (K + W - 1) / W;
-        double *lanes = AlignedLanes(scratch);
+        double *lanes = OstrandDot::AtCacheLine(scratch);
         InterleaveStrided(z, Q, W, Q + G - 1, lanes);
         double *y = lanes + (Q + G - 1) * W;
         OstrandDot::PlainLanes(lanes, 1, g, std::size_t(G), std::size_t(Q), 1.0, y, std::size_t(W));
@@ -224,7 +218,7 @@ void LanesOnce(const double *E, const double *O, std::int64_t I, const double *g
     const std::int64_t W = LaneWidth();
     const std::int64_t Q = (I + W - 1) / W;
     const std::int64_t rows = Q + J - 1;
-    double *lanesE = AlignedLanes(scratch);
+    double *lanesE = OstrandDot::AtCacheLine(scratch);
     double *lanesO = lanesE + (rows + 1) * W;
     double *lanesT = lanesO + rows * W;
     double *y = lanesT + rows * W;
