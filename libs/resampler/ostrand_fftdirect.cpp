@@ -1,0 +1,298 @@
+#include "ostrand.h"
+
+#include "ostrandradix4.h"
+
+#include <algorithm>
+#include <immintrin.h>
+#include <numeric>
+
+namespace {
+
+// Outputs of one phase row of G in a block: output t (t < Count) is at
+// Out[t * stride] and sums Row[jj] x_t(jj) over the terms jj (Row already
+// offset to the group's first output; see RunDirectBlocks).
+struct TLaneGroup
+{
+    const double *Row;
+    double *Out;
+    std::int64_t Count;
+};
+
+// The terms of the lanes: term jj of lane t reads stream jj mod S at
+// jj / S + t (x holds the S streams, K doubles apart).
+struct TLaneTerms
+{
+    const double *X;
+    std::int64_t K;
+    std::int64_t S;
+    std::int64_t First;
+    std::int64_t End;
+};
+
+// One chain of products and sums per output, in order of jj; the zero terms
+// in front of an output's first one and behind its last leave it as it is.
+void LanesPortable(const TLaneTerms &terms, const TLaneGroup *groups, int groupCount, std::int64_t stride)
+{
+    for (int g = 0; g < groupCount; ++g) {
+        for (std::int64_t t = 0; t < groups[g].Count; ++t) {
+            double s = 0;
+            std::int64_t c = terms.First % terms.S;
+            std::int64_t k = terms.First / terms.S;
+            for (std::int64_t jj = terms.First; jj < terms.End; ++jj) {
+                s = s + terms.X[c * terms.K + k + t] * groups[g].Row[jj];
+                if (++c == terms.S) {
+                    c = 0;
+                    ++k;
+                }
+            }
+            groups[g].Out[t * stride] = s;
+        }
+    }
+}
+
+// GT groups times VT vectors of lanes from lane t0 on, each lane one chain
+// of fused multiply-adds in order of jj (so a lane gets the same bits in
+// either vector width): one load of the signal serves the GT groups, one
+// load of a coefficient the lanes of its group. The lanes' sums go to
+// sums[g][lane].
+template <int GT, int VT>
+__attribute__((target("avx2,fma"))) void LanesAvx2(const TLaneTerms &terms, const TLaneGroup *groups,
+                                                   std::int64_t t0, double sums[8][64])
+{
+    __m256d acc[GT][VT];
+    for (int g = 0; g < GT; ++g)
+        for (int v = 0; v < VT; ++v)
+            acc[g][v] = _mm256_setzero_pd();
+    const double *rows[GT];
+    for (int g = 0; g < GT; ++g)
+        rows[g] = groups[g].Row;
+    std::int64_t c = terms.First % terms.S;
+    const double *x = terms.X + t0 + terms.First / terms.S;
+    const double *stream = x + c * terms.K;
+    for (std::int64_t jj = terms.First; jj < terms.End; ++jj) {
+        __m256d coefficient[GT];
+        for (int g = 0; g < GT; ++g)
+            coefficient[g] = _mm256_broadcast_sd(rows[g] + jj);
+        for (int v = 0; v < VT; ++v) {
+            const __m256d xv = _mm256_loadu_pd(stream + 4 * v);
+            for (int g = 0; g < GT; ++g)
+                acc[g][v] = _mm256_fmadd_pd(xv, coefficient[g], acc[g][v]);
+        }
+        if (++c == terms.S) {
+            c = 0;
+            ++x;
+            stream = x;
+        } else {
+            stream += terms.K;
+        }
+    }
+    for (int g = 0; g < GT; ++g)
+        for (int v = 0; v < VT; ++v)
+            _mm256_storeu_pd(sums[g] + 4 * v, acc[g][v]);
+}
+
+template <int GT, int VT>
+__attribute__((target("avx512f"))) void Lanes512(const TLaneTerms &terms, const TLaneGroup *groups, std::int64_t t0,
+                                                 double sums[8][64])
+{
+    __m512d acc[GT][VT];
+    for (int g = 0; g < GT; ++g)
+        for (int v = 0; v < VT; ++v)
+            acc[g][v] = _mm512_setzero_pd();
+    const double *rows[GT];
+    for (int g = 0; g < GT; ++g)
+        rows[g] = groups[g].Row;
+    std::int64_t c = terms.First % terms.S;
+    const double *x = terms.X + t0 + terms.First / terms.S;
+    const double *stream = x + c * terms.K;
+    for (std::int64_t jj = terms.First; jj < terms.End; ++jj) {
+        __m512d coefficient[GT];
+        for (int g = 0; g < GT; ++g)
+            coefficient[g] = _mm512_set1_pd(rows[g][jj]);
+        for (int v = 0; v < VT; ++v) {
+            const __m512d xv = _mm512_loadu_pd(stream + 8 * v);
+            for (int g = 0; g < GT; ++g)
+                acc[g][v] = _mm512_fmadd_pd(xv, coefficient[g], acc[g][v]);
+        }
+        if (++c == terms.S) {
+            c = 0;
+            ++x;
+            stream = x;
+        } else {
+            stream += terms.K;
+        }
+    }
+    for (int g = 0; g < GT; ++g)
+        for (int v = 0; v < VT; ++v)
+            _mm512_storeu_pd(sums[g] + 8 * v, acc[g][v]);
+}
+
+using TLanesKernel = void (*)(const TLaneTerms &, const TLaneGroup *, std::int64_t, double[8][64]);
+
+// Kernels for 1..8 groups of 1..4 vectors.
+#define OSTRAND_LANES_ROW(F, G) {F<G, 1>, F<G, 2>, F<G, 3>, F<G, 4>}
+#define OSTRAND_LANES_TABLE(F)                                                                                        \
+    {OSTRAND_LANES_ROW(F, 1), OSTRAND_LANES_ROW(F, 2), OSTRAND_LANES_ROW(F, 3), OSTRAND_LANES_ROW(F, 4),              \
+     OSTRAND_LANES_ROW(F, 5), OSTRAND_LANES_ROW(F, 6), OSTRAND_LANES_ROW(F, 7), OSTRAND_LANES_ROW(F, 8)}
+const TLanesKernel kLanesAvx2[8][4] = OSTRAND_LANES_TABLE(LanesAvx2);
+const TLanesKernel kLanes512[8][4] = OSTRAND_LANES_TABLE(Lanes512);
+// One group: up to eight vectors at a time.
+const TLanesKernel kLanesAvx2One[8] = {LanesAvx2<1, 1>, LanesAvx2<1, 2>, LanesAvx2<1, 3>, LanesAvx2<1, 4>,
+                                       LanesAvx2<1, 5>, LanesAvx2<1, 6>, LanesAvx2<1, 7>, LanesAvx2<1, 8>};
+const TLanesKernel kLanes512One[8] = {Lanes512<1, 1>, Lanes512<1, 2>, Lanes512<1, 3>, Lanes512<1, 4>,
+                                      Lanes512<1, 5>, Lanes512<1, 6>, Lanes512<1, 7>, Lanes512<1, 8>};
+#undef OSTRAND_LANES_TABLE
+#undef OSTRAND_LANES_ROW
+
+// The groups' outputs with the vector kernels, width lanes per vector, in
+// tiles of about eight running sums (groups times vectors), so that the
+// multiply-adds of one term do not wait on each other: four vectors of two
+// groups, then what is left of the vectors with more groups at a time (a
+// group alone, eight vectors); lanes beyond a group's Count are summed and
+// dropped.
+void LanesVector(const TLanesKernel table[8][4], const TLanesKernel one[8], int width, const TLaneTerms &terms,
+                 const TLaneGroup *groups, int groupCount, std::int64_t lanes, std::int64_t stride)
+{
+    const std::int64_t vectors = (lanes + width - 1) / width;
+    double sums[8][64];
+    const auto Tile = [&](int g0, int gt, std::int64_t v0, int vt) {
+        const std::int64_t t0 = v0 * width;
+        if (gt == 1)
+            one[vt - 1](terms, groups + g0, t0, sums);
+        else
+            table[gt - 1][vt - 1](terms, groups + g0, t0, sums);
+        for (int g = 0; g < gt; ++g) {
+            const TLaneGroup &group = groups[g0 + g];
+            const std::int64_t end = std::min<std::int64_t>(group.Count, t0 + vt * width);
+            for (std::int64_t t = t0; t < end; ++t)
+                group.Out[t * stride] = sums[g][t - t0];
+        }
+    };
+    if (groupCount == 1) {
+        for (std::int64_t v0 = 0; v0 < vectors; v0 += 8)
+            Tile(0, 1, v0, int(std::min<std::int64_t>(8, vectors - v0)));
+        return;
+    }
+    const std::int64_t whole = vectors / 4 * 4;
+    for (int g0 = 0; g0 < groupCount; g0 += 2)
+        for (std::int64_t v0 = 0; v0 < whole; v0 += 4)
+            Tile(g0, std::min(2, groupCount - g0), v0, 4);
+    const int rest = int(vectors - whole);
+    if (rest == 0)
+        return;
+    const int perTile = rest == 1 ? 8 : rest == 2 ? 4 : 3;
+    for (int g0 = 0; g0 < groupCount; g0 += perTile)
+        Tile(g0, std::min(perTile, groupCount - g0), whole, rest);
+}
+
+} // namespace
+
+Ostrand::TDirectLayout Ostrand::DirectLayout() const
+{
+    const std::int64_t n = std::int64_t(Params.CoeffsLen);
+    const std::int64_t L = std::int64_t(Params.OverSample);
+    const std::int64_t M = std::int64_t(Params.DownSample);
+    const std::int64_t g = std::int64_t(std::gcd(std::uint64_t(L), std::uint64_t(M)));
+    TDirectLayout layout;
+    layout.S = M / g;
+    layout.T = L / g;
+    layout.Terms = (n + L - 1) / L;
+    // At most this many outputs per block, and per phase row of a block.
+    const std::int64_t emitted = (n - 2 * std::int64_t(OverlapLen) + M - 1) / M + 1;
+    const std::int64_t perRow = (emitted + layout.T - 1) / layout.T + 1;
+    layout.Pad = perRow * layout.S;
+    const std::int64_t lanes = (perRow + 7) / 8 * 8;
+    layout.K = (layout.Terms + layout.Pad) / layout.S + lanes + 2;
+    return layout;
+}
+
+// Only the block's input samples (every L-th position, the one residue that
+// InCount has: everything from the stream start on was appended L apart)
+// meet G, so each emitted sample costs ceil(n / L) multiply-adds against
+// one stride-L row of G. The outputs of a block that read one row (every
+// T-th, T = L / gcd(L, M), as long as the block's circular wrap does not
+// come between them) start S = M / gcd(L, M) entries apart in it: output t
+// of such a group is sum over j of R[a - t S + j] xw[j] = sum over j of
+// R[a + j] xw[j + t S], so the group runs side by side in vector lanes
+// against one coefficient at a time, the windowed samples split into S
+// streams (stream c holds xw[c + k S]) so that neighbouring lanes read
+// neighbouring memory, and zeros around xw cover the lanes' different
+// ranges.
+std::uint64_t Ostrand::RunDirectBlocks(std::int64_t held, std::int64_t *next)
+{
+    const std::int64_t n = std::int64_t(CoeffsCnt);
+    const std::int64_t L = std::int64_t(Params.OverSample);
+    const std::int64_t M = std::int64_t(Params.DownSample);
+    const std::int64_t ov = OverlapLen;
+    const std::int64_t hop = n - 2 * ov;
+    const double *window = Window.Data;
+    const double *rows = PhaseRows.Data;
+    const std::int64_t rowLen = RowLen;
+    const TDirectLayout layout = DirectLayout();
+    const std::int64_t S = layout.S;
+    const std::int64_t T = layout.T;
+    const std::int64_t P = layout.Pad;
+    const std::int64_t K = layout.K;
+    double *streams = Gathered.Data;
+    const int width = OstrandRadix4::KernelWidth();
+
+    std::int64_t b = 0;
+    std::uint64_t k = 0;
+    for (; b + n <= held; b += hop) {
+        // First input position of the block.
+        const std::int64_t r = ((held - b) % L + L) % L;
+        const std::int64_t terms = (n - r + L - 1) / L;
+        // Its input samples (InBuf holds those only).
+        const double *x = InBuf + (held / L - (held - b) / L);
+        const double *w = window + r;
+        for (std::int64_t c = 0; c < S; ++c) {
+            double *stream = streams + c * K;
+            for (std::int64_t i = c - P, at = 0; at < K; i += S, ++at)
+                stream[at] = i >= 0 && i < terms ? x[i] * w[i * L] : 0.0;
+        }
+
+        const std::int64_t first = n - ov - 1 - FFTPhase;
+        const std::int64_t count = first >= ov ? (first - ov) / M + 1 : 0;
+        const std::int64_t last = count > 0 ? first - (count - 1) * M : first;
+        // Outputs whose position s + r reaches n wrap round to s + r - n:
+        // the first `wrapped` of the block.
+        const std::int64_t wrapped = first + r >= n ? std::min(count, (first + r - n) / M + 1) : 0;
+        const TLaneTerms laneTerms0{streams, K, S, 0, terms + P};
+        for (int segment = 0; segment < 2; ++segment) {
+            const std::int64_t e0 = segment == 0 ? 0 : wrapped;
+            const std::int64_t outputs = segment == 0 ? wrapped : count - wrapped;
+            if (outputs <= 0)
+                continue;
+            const std::int64_t o0 = first + r - (segment == 0 ? n : 0) - e0 * M;
+            const std::int64_t perRow = (outputs + T - 1) / T;
+            const std::int64_t groupCount = std::min(T, outputs);
+            TLaneTerms laneTerms = laneTerms0;
+            laneTerms.First = P - (perRow - 1) * S;
+            // The groups a few at a time, so that no call allocates.
+            constexpr int kGroups = 16;
+            TLaneGroup groups[kGroups];
+            for (std::int64_t g0 = 0; g0 < groupCount; g0 += kGroups) {
+                const int chunk = int(std::min<std::int64_t>(kGroups, groupCount - g0));
+                for (int i = 0; i < chunk; ++i) {
+                    const std::int64_t g = g0 + i;
+                    const std::int64_t o = o0 - g * M;
+                    // Entry jj of Row is R[o / L + jj - P] (rows keep S
+                    // zeros in front, for the jj where only zeros of xw
+                    // meet them).
+                    groups[i] = {rows + (o % L) * rowLen + S + o / L - P, OutBuf + k + e0 + g,
+                                 (outputs - g + T - 1) / T};
+                }
+                if (width == 2)
+                    LanesVector(kLanes512, kLanes512One, 8, laneTerms, groups, chunk, perRow, T);
+                else if (width == 1)
+                    LanesVector(kLanesAvx2, kLanesAvx2One, 4, laneTerms, groups, chunk, perRow, T);
+                else
+                    LanesPortable(laneTerms, groups, chunk, T);
+            }
+        }
+        k += std::uint64_t(count);
+        FFTPhase = std::int32_t(ov + M - 1 - last);
+    }
+    *next = b;
+    return k;
+}
