@@ -3,8 +3,12 @@
 #include "ostrandradix4.h"
 
 #include <algorithm>
-#include <immintrin.h>
 #include <numeric>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include "ostranddot_simd.h"
+#define OSTRAND_FFTDIRECT_X86 1
+#endif
 
 namespace {
 
@@ -50,99 +54,39 @@ void LanesPortable(const TLaneTerms &terms, const TLaneGroup *groups, int groupC
     }
 }
 
-// GT groups times VT vectors of lanes from lane t0 on, each lane one chain
-// of fused multiply-adds in order of jj (so a lane gets the same bits in
-// either vector width): one load of the signal serves the GT groups, one
-// load of a coefficient the lanes of its group. The lanes' sums go to
-// sums[g][lane].
-template <int GT, int VT>
-__attribute__((target("avx2,fma"))) void LanesAvx2(const TLaneTerms &terms, const TLaneGroup *groups,
-                                                   std::int64_t t0, double sums[8][64])
-{
-    __m256d acc[GT][VT];
-    for (int g = 0; g < GT; ++g)
-        for (int v = 0; v < VT; ++v)
-            acc[g][v] = _mm256_setzero_pd();
-    const double *rows[GT];
-    for (int g = 0; g < GT; ++g)
-        rows[g] = groups[g].Row;
-    std::int64_t c = terms.First % terms.S;
-    const double *x = terms.X + t0 + terms.First / terms.S;
-    const double *stream = x + c * terms.K;
-    for (std::int64_t jj = terms.First; jj < terms.End; ++jj) {
-        __m256d coefficient[GT];
-        for (int g = 0; g < GT; ++g)
-            coefficient[g] = _mm256_broadcast_sd(rows[g] + jj);
-        for (int v = 0; v < VT; ++v) {
-            const __m256d xv = _mm256_loadu_pd(stream + 4 * v);
-            for (int g = 0; g < GT; ++g)
-                acc[g][v] = _mm256_fmadd_pd(xv, coefficient[g], acc[g][v]);
-        }
-        if (++c == terms.S) {
-            c = 0;
-            ++x;
-            stream = x;
-        } else {
-            stream += terms.K;
-        }
-    }
-    for (int g = 0; g < GT; ++g)
-        for (int v = 0; v < VT; ++v)
-            _mm256_storeu_pd(sums[g] + 4 * v, acc[g][v]);
-}
-
-template <int GT, int VT>
-__attribute__((target("avx512f"))) void Lanes512(const TLaneTerms &terms, const TLaneGroup *groups, std::int64_t t0,
-                                                 double sums[8][64])
-{
-    __m512d acc[GT][VT];
-    for (int g = 0; g < GT; ++g)
-        for (int v = 0; v < VT; ++v)
-            acc[g][v] = _mm512_setzero_pd();
-    const double *rows[GT];
-    for (int g = 0; g < GT; ++g)
-        rows[g] = groups[g].Row;
-    std::int64_t c = terms.First % terms.S;
-    const double *x = terms.X + t0 + terms.First / terms.S;
-    const double *stream = x + c * terms.K;
-    for (std::int64_t jj = terms.First; jj < terms.End; ++jj) {
-        __m512d coefficient[GT];
-        for (int g = 0; g < GT; ++g)
-            coefficient[g] = _mm512_set1_pd(rows[g][jj]);
-        for (int v = 0; v < VT; ++v) {
-            const __m512d xv = _mm512_loadu_pd(stream + 8 * v);
-            for (int g = 0; g < GT; ++g)
-                acc[g][v] = _mm512_fmadd_pd(xv, coefficient[g], acc[g][v]);
-        }
-        if (++c == terms.S) {
-            c = 0;
-            ++x;
-            stream = x;
-        } else {
-            stream += terms.K;
-        }
-    }
-    for (int g = 0; g < GT; ++g)
-        for (int v = 0; v < VT; ++v)
-            _mm512_storeu_pd(sums[g] + 8 * v, acc[g][v]);
-}
-
 using TLanesKernel = void (*)(const TLaneTerms &, const TLaneGroup *, std::int64_t, double[8][64]);
 
-// Kernels for 1..8 groups of 1..4 vectors.
-#define OSTRAND_LANES_ROW(F, G) {F<G, 1>, F<G, 2>, F<G, 3>, F<G, 4>}
-#define OSTRAND_LANES_TABLE(F)                                                                                        \
-    {OSTRAND_LANES_ROW(F, 1), OSTRAND_LANES_ROW(F, 2), OSTRAND_LANES_ROW(F, 3), OSTRAND_LANES_ROW(F, 4),              \
-     OSTRAND_LANES_ROW(F, 5), OSTRAND_LANES_ROW(F, 6), OSTRAND_LANES_ROW(F, 7), OSTRAND_LANES_ROW(F, 8)}
-const TLanesKernel kLanesAvx2[8][4] = OSTRAND_LANES_TABLE(LanesAvx2);
-const TLanesKernel kLanes512[8][4] = OSTRAND_LANES_TABLE(Lanes512);
-// One group: up to eight vectors at a time.
-const TLanesKernel kLanesAvx2One[8] = {LanesAvx2<1, 1>, LanesAvx2<1, 2>, LanesAvx2<1, 3>, LanesAvx2<1, 4>,
-                                       LanesAvx2<1, 5>, LanesAvx2<1, 6>, LanesAvx2<1, 7>, LanesAvx2<1, 8>};
-const TLanesKernel kLanes512One[8] = {Lanes512<1, 1>, Lanes512<1, 2>, Lanes512<1, 3>, Lanes512<1, 4>,
-                                      Lanes512<1, 5>, Lanes512<1, 6>, Lanes512<1, 7>, Lanes512<1, 8>};
-#undef OSTRAND_LANES_TABLE
-#undef OSTRAND_LANES_ROW
+#if defined(OSTRAND_FFTDIRECT_X86)
+
+// Each processor set in its own namespace, the whole of it compiled for that
+// processor: GCC takes a target per function, so the lane kernels
+// (ostrand_fftdirect_lanes.inc) are written once over the set's wrappers
+// (ostranddot_simd.h, the table stages' own) and compiled once per set.
+namespace DirectAvx2 {
+
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
+
+using namespace OstrandSimd::Avx2;
+
+#include "ostrand_fftdirect_lanes.inc"
+
+#pragma GCC pop_options
+
+} // namespace DirectAvx2
+
+namespace DirectAvx512 {
+
+#pragma GCC push_options
+#pragma GCC target("avx512f")
+
+using namespace OstrandSimd::Avx512;
+
+#include "ostrand_fftdirect_lanes.inc"
+
+#pragma GCC pop_options
+
+} // namespace DirectAvx512
 
 // The groups' outputs with the vector kernels, width lanes per vector, in
 // tiles of about eight running sums (groups times vectors), so that the
@@ -184,6 +128,8 @@ void LanesVector(const TLanesKernel table[8][4], const TLanesKernel one[8], int 
     for (int g0 = 0; g0 < groupCount; g0 += perTile)
         Tile(g0, std::min(perTile, groupCount - g0), whole, rest);
 }
+
+#endif
 
 } // namespace
 
@@ -234,7 +180,7 @@ std::uint64_t Ostrand::RunDirectBlocks(std::int64_t held, std::int64_t *next)
     const std::int64_t P = layout.Pad;
     const std::int64_t K = layout.K;
     double *streams = Gathered.Data;
-    const int width = OstrandRadix4::KernelWidth();
+    [[maybe_unused]] const int width = OstrandRadix4::KernelWidth();
 
     std::int64_t b = 0;
     std::uint64_t k = 0;
@@ -282,11 +228,13 @@ std::uint64_t Ostrand::RunDirectBlocks(std::int64_t held, std::int64_t *next)
                     groups[i] = {rows + (o % L) * rowLen + S + o / L - P, OutBuf + k + e0 + g,
                                  (outputs - g + T - 1) / T};
                 }
+#if defined(OSTRAND_FFTDIRECT_X86)
                 if (width == 2)
-                    LanesVector(kLanes512, kLanes512One, 8, laneTerms, groups, chunk, perRow, T);
+                    LanesVector(DirectAvx512::kTable, DirectAvx512::kOne, 8, laneTerms, groups, chunk, perRow, T);
                 else if (width == 1)
-                    LanesVector(kLanesAvx2, kLanesAvx2One, 4, laneTerms, groups, chunk, perRow, T);
+                    LanesVector(DirectAvx2::kTable, DirectAvx2::kOne, 4, laneTerms, groups, chunk, perRow, T);
                 else
+#endif
                     LanesPortable(laneTerms, groups, chunk, T);
             }
         }
