@@ -381,8 +381,10 @@ bool Ostrand::DesignDirect()
     const TDirectLayout layout = DirectLayout();
     const std::uint32_t front = std::uint32_t(layout.S);
     RowLen = front + 2 * terms + 1;
-    if (!BlockBuf.Create(n) || !SpectrumBuf.Create(n) || !Gathered.Create(std::uint32_t(layout.S * layout.K))
-        || !PhaseRows.Create(RowLen * L))
+    const std::uint32_t copies = layout.Paired ? 2 : 1;
+    if (!BlockBuf.Create(n) || !SpectrumBuf.Create(n)
+        || !Gathered.Create(std::uint32_t(layout.S * layout.K) * copies)
+        || !PhaseRows.Create(RowLen * L * (2 * copies - 1)))
         return false;
     for (std::uint32_t j = 0; j < n; ++j)
         BlockBuf.Data[j] = {Mask.Data[j], 0.0};
@@ -396,6 +398,23 @@ bool Ostrand::DesignDirect()
         for (std::uint32_t m = 0; m < RowLen - front; ++m) {
             row[m] = SpectrumBuf.Data[t].re * scale;
             t = (t + L) % n;
+        }
+    }
+    if (layout.Paired) {
+        // The second of a pair is the row of the outputs M positions
+        // before: it starts `shift` entries earlier, ceil((M - r) / L).
+        const std::int64_t M = std::int64_t(Params.DownSample);
+        const std::int64_t len = RowLen;
+        for (std::int64_t r = 0; r < std::int64_t(L); ++r) {
+            const std::int64_t other = ((r - M) % L + L) % L;
+            const std::int64_t shift = (M - r + L - 1) / std::int64_t(L);
+            const double *first = PhaseRows.Data + r * len;
+            const double *second = PhaseRows.Data + other * len;
+            double *pair = PhaseRows.Data + L * len + 2 * r * len;
+            for (std::int64_t i = 0; i < len; ++i) {
+                pair[2 * i] = first[i];
+                pair[2 * i + 1] = i - shift >= 0 && i - shift < len ? second[i - shift] : 0.0;
+            }
         }
     }
     DirectDesigned = true;

@@ -169,13 +169,19 @@ private:
     std::uint64_t TransformBlocks(std::int64_t held, std::int64_t *next);
     std::uint64_t TransformBlocksAvx2(std::int64_t held, std::int64_t *next);
     std::uint64_t RunDirectBlocks(std::int64_t held, std::int64_t *next);
-    // FormDirect: how a block's outputs run in vector lanes (ostrand_fft.cpp).
+    // FormDirect: how a block's outputs run in vector lanes
+    // (ostrand_fftdirect.cpp).
     struct TDirectLayout
     {
         std::int64_t S, T;   // M and L over their greatest common divisor
         std::int64_t Terms;  // most input samples in a block
         std::int64_t Pad;    // zeros in front of the windowed samples
         std::int64_t K;      // length of each of the S streams of them
+        std::int64_t Lanes;  // most outputs of a block that read one phase row
+        // Lanes fills at most half of an AVX-512 vector: two rows' outputs
+        // share one vector, over the rows of pairs behind the L phase rows
+        // and the streams with each sample twice.
+        bool Paired;
     };
     TDirectLayout DirectLayout() const;
     void ReleaseCoefficients();
@@ -210,7 +216,9 @@ private:
     // samples, row r holding S zeros, then G[(r + m L) mod n] for m = 0 on,
     // so that every emitted sample is one contiguous dot product with the
     // block's windowed input samples (Gathered, split into S streams; see
-    // TDirectLayout).
+    // TDirectLayout). Where the layout is Paired, L rows of pairs follow:
+    // pair row r holds, entry by entry, row r and row (r - M) mod L moved by
+    // the one or two positions between the two rows' outputs.
     TSmartPointerArr<double> PhaseRows;
     std::uint32_t RowLen = 0;
     // Table stage: L = 1 and the table reads the same backwards, bit for

@@ -55,6 +55,7 @@ void LanesPortable(const TLaneTerms &terms, const TLaneGroup *groups, int groupC
 }
 
 using TLanesKernel = void (*)(const TLaneTerms &, const TLaneGroup *, std::int64_t, double[8][64]);
+using TPairsKernel = void (*)(const TLaneTerms &, const double *const *, double[8][64]);
 
 #if defined(OSTRAND_FFTDIRECT_X86)
 
@@ -69,6 +70,9 @@ namespace DirectAvx2 {
 
 using namespace OstrandSimd::Avx2;
 
+// The two doubles at p in both 128-bit halves.
+inline V BroadcastPair(const double *p) { return _mm256_broadcast_pd(reinterpret_cast<const __m128d *>(p)); }
+
 #include "ostrand_fftdirect_lanes.inc"
 
 #pragma GCC pop_options
@@ -81,6 +85,14 @@ namespace DirectAvx512 {
 #pragma GCC target("avx512f")
 
 using namespace OstrandSimd::Avx512;
+
+// The two doubles at p in all four 128-bit quarters (the zero-masked form
+// with every lane kept: the plain one starts from an undefined vector, which
+// GCC warns of; both are one broadcast load).
+inline V BroadcastPair(const double *p)
+{
+    return _mm512_castps_pd(_mm512_maskz_broadcast_f32x4(0xFFFF, _mm_castpd_ps(_mm_loadu_pd(p))));
+}
 
 #include "ostrand_fftdirect_lanes.inc"
 
@@ -129,6 +141,30 @@ void LanesVector(const TLanesKernel table[8][4], const TLanesKernel one[8], int 
         Tile(g0, std::min(perTile, groupCount - g0), whole, rest);
 }
 
+// The groups' outputs two groups to a vector (Row: the even group's pair
+// row, the odd group's unused), up to eight pairs at a time; an odd last
+// group's partner lanes are summed and dropped.
+void LanesPaired(const TPairsKernel kernels[8], int width, const TLaneTerms &terms, const TLaneGroup *groups,
+                 int groupCount, std::int64_t stride)
+{
+    double sums[8][64];
+    const int pairs = (groupCount + 1) / 2;
+    for (int p0 = 0; p0 < pairs; p0 += 8) {
+        const int count = std::min(8, pairs - p0);
+        const double *rows[8];
+        for (int p = 0; p < count; ++p)
+            rows[p] = groups[2 * (p0 + p)].Row;
+        kernels[count - 1](terms, rows, sums);
+        for (int p = 0; p < count; ++p)
+            for (int h = 0; h < 2 && 2 * (p0 + p) + h < groupCount; ++h) {
+                const TLaneGroup &group = groups[2 * (p0 + p) + h];
+                const std::int64_t end = std::min<std::int64_t>(group.Count, width / 2);
+                for (std::int64_t t = 0; t < end; ++t)
+                    group.Out[t * stride] = sums[p][2 * t + h];
+            }
+    }
+}
+
 #endif
 
 } // namespace
@@ -145,7 +181,9 @@ Ostrand::TDirectLayout Ostrand::DirectLayout() const
     layout.Terms = (n + L - 1) / L;
     // At most this many outputs per block, and per phase row of a block.
     const std::int64_t emitted = (n - 2 * std::int64_t(OverlapLen) + M - 1) / M + 1;
-    const std::int64_t perRow = (emitted + layout.T - 1) / layout.T + 1;
+    layout.Lanes = (emitted + layout.T - 1) / layout.T;
+    layout.Paired = layout.T >= 2 && layout.Lanes <= 4;
+    const std::int64_t perRow = layout.Lanes + 1;
     layout.Pad = perRow * layout.S;
     const std::int64_t lanes = (perRow + 7) / 8 * 8;
     layout.K = (layout.Terms + layout.Pad) / layout.S + lanes + 2;
@@ -163,7 +201,10 @@ Ostrand::TDirectLayout Ostrand::DirectLayout() const
 // against one coefficient at a time, the windowed samples split into S
 // streams (stream c holds xw[c + k S]) so that neighbouring lanes read
 // neighbouring memory, and zeros around xw cover the lanes' different
-// ranges.
+// ranges. Where a group has half a vector of outputs or fewer (many rows,
+// few outputs each, as with L = 10, M = 9), two groups share a vector: the
+// streams hold every sample twice, so both groups' lanes read one load of
+// the signal, against the rows of pairs made at design time.
 std::uint64_t Ostrand::RunDirectBlocks(std::int64_t held, std::int64_t *next)
 {
     const std::int64_t n = std::int64_t(CoeffsCnt);
@@ -181,6 +222,11 @@ std::uint64_t Ostrand::RunDirectBlocks(std::int64_t held, std::int64_t *next)
     const std::int64_t K = layout.K;
     double *streams = Gathered.Data;
     [[maybe_unused]] const int width = OstrandRadix4::KernelWidth();
+    // Two groups to a vector where a row's outputs fill half of one at most
+    // (AVX-512: four lanes, AVX2: two).
+    const bool paired = layout.Paired && width >= 1 && layout.Lanes <= (width == 2 ? 4 : 2);
+    const double *pairRows = rows + L * rowLen;
+    const std::int64_t copies = paired ? 2 : 1;
 
     std::int64_t b = 0;
     std::uint64_t k = 0;
@@ -192,9 +238,16 @@ std::uint64_t Ostrand::RunDirectBlocks(std::int64_t held, std::int64_t *next)
         const double *x = InBuf + (held / L - (held - b) / L);
         const double *w = window + r;
         for (std::int64_t c = 0; c < S; ++c) {
-            double *stream = streams + c * K;
-            for (std::int64_t i = c - P, at = 0; at < K; i += S, ++at)
-                stream[at] = i >= 0 && i < terms ? x[i] * w[i * L] : 0.0;
+            double *stream = streams + c * K * copies;
+            for (std::int64_t i = c - P, at = 0; at < K; i += S, ++at) {
+                const double v = i >= 0 && i < terms ? x[i] * w[i * L] : 0.0;
+                if (paired) {
+                    stream[2 * at] = v;
+                    stream[2 * at + 1] = v;
+                } else {
+                    stream[at] = v;
+                }
+            }
         }
 
         const std::int64_t first = n - ov - 1 - FFTPhase;
@@ -203,7 +256,7 @@ std::uint64_t Ostrand::RunDirectBlocks(std::int64_t held, std::int64_t *next)
         // Outputs whose position s + r reaches n wrap round to s + r - n:
         // the first `wrapped` of the block.
         const std::int64_t wrapped = first + r >= n ? std::min(count, (first + r - n) / M + 1) : 0;
-        const TLaneTerms laneTerms0{streams, K, S, 0, terms + P};
+        const TLaneTerms laneTerms0{streams, K * copies, S, 0, terms + P};
         for (int segment = 0; segment < 2; ++segment) {
             const std::int64_t e0 = segment == 0 ? 0 : wrapped;
             const std::int64_t outputs = segment == 0 ? wrapped : count - wrapped;
@@ -225,11 +278,15 @@ std::uint64_t Ostrand::RunDirectBlocks(std::int64_t held, std::int64_t *next)
                     // Entry jj of Row is R[o / L + jj - P] (rows keep S
                     // zeros in front, for the jj where only zeros of xw
                     // meet them).
-                    groups[i] = {rows + (o % L) * rowLen + S + o / L - P, OutBuf + k + e0 + g,
+                    const std::int64_t at = (o % L) * rowLen + S + o / L - P;
+                    groups[i] = {paired ? pairRows + 2 * at : rows + at, OutBuf + k + e0 + g,
                                  (outputs - g + T - 1) / T};
                 }
 #if defined(OSTRAND_FFTDIRECT_X86)
-                if (width == 2)
+                if (paired)
+                    LanesPaired(width == 2 ? DirectAvx512::kPairs : DirectAvx2::kPairs, width == 2 ? 8 : 4,
+                                laneTerms, groups, chunk, T);
+                else if (width == 2)
                     LanesVector(DirectAvx512::kTable, DirectAvx512::kOne, 8, laneTerms, groups, chunk, perRow, T);
                 else if (width == 1)
                     LanesVector(DirectAvx2::kTable, DirectAvx2::kOne, 4, laneTerms, groups, chunk, perRow, T);

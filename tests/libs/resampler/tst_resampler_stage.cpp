@@ -374,6 +374,12 @@ void TstResamplerStage::fftMatchesBlockModel_data()
         {"4096 10/9 ov.47 taper.3", 4096, 10, 9, 0.47, 0.3, 0.9, 0.05},
         {"1024 1/1 ov.45", 1024, 1, 1, 0.45, 0.3, 0.5, 0.1},
         {"512 2/1 ov.2", 512, 2, 1, 0.2, 0.6, 0.9, 0.1},
+        // Few outputs per phase row, so the direct form puts two rows in one
+        // vector: an odd number of rows, two outputs per row (also in AVX2)
+        // and four (AVX-512 only), the second row of a pair one or two
+        // positions behind the first.
+        {"512 5/6 ov.45 rows paired", 512, 5, 6, 0.45, 0.3, 0.8, 0.15},
+        {"4096 7/10 ov.47 rows paired", 4096, 7, 10, 0.47, 0.0, 0.6, 0.1},
     };
     const struct {
         const char *Name;
