@@ -133,6 +133,11 @@ public:
     // fast FIR form where their shape does (true, the default), or the
     // direct sums. Not thread-safe against stages being created.
     static void UseFastFir(bool use);
+    // Test and benchmark seam: L = 1 table stages with M = 1 or 2 created
+    // from now on, folded or not, split their rows this many times (0 to 3;
+    // negative: as their shape decides), where UseFastFir and the kernels
+    // allow the form at all. Not thread-safe against stages being created.
+    static void ForceFastFirLevels(int levels);
     // Test and benchmark seam: the portable dot-product and transform
     // kernels instead of the processor's fastest (the same samples up to
     // rounding), for every stage of the process.

@@ -17,14 +17,29 @@ namespace OstrandFfa {
 
 namespace {
 
-// Folded rows split once from these lengths. Measured against the direct
-// sums (AVX-512, in the chains and their call sizes): M = 1, rows of 237 to
-// 878 taps 0.6-0.8 of their time (878 in calls of 512 outputs), shorter
-// ones have no chain; M = 2, 591 taps in calls of 2048 outputs 0.65-0.85,
-// but 266 and 287 taps 0.9-1.0 (the streams' set-up and the combining pass
-// take back what the shorter sums save) and 1097 taps in calls of 256
-// outputs 1.05 (the lanes then hold mostly the rows' overlap).
+// Rows split once or twice from these lengths. Measured against the direct
+// sums (AVX-512, in the chains and their call sizes): M = 1, folded rows of
+// 237 to 878 taps split once 0.6-0.8 of their time (878 in calls of 512
+// outputs), shorter ones have no chain; M = 2, 591 taps in calls of 2048
+// outputs 0.65-0.85, but 266 and 287 taps 0.9-1.0 (the streams' set-up and
+// the combining pass take back what the shorter sums save) and 1097 taps in
+// calls of 256 outputs 1.05 (the lanes then hold mostly the rows' overlap).
+// Split twice, M = 1 (the stage alone, alternating in one process, at the
+// chains' call sizes; and in the chains, against their other stages): 591
+// taps 0.82-0.91 of the time split once alone, 0.83-0.96 in the chains,
+// the causal 261 taps 0.83-0.86 of the direct sums (split once 0.95); 266
+// and 287 taps 0.85-0.93 alone but 1.0 and 1.15 in the chains beside their
+// L = 7 stages (the nine streams and sums of a chunk then come back from
+// further out than the three of the rows split once), 878 taps in calls of
+// 512 outputs 1.2 and 229 to 241 taps in calls of about 500 1.1-1.3 (lanes
+// of a few rows, each reading a quarter row's overlap after them), causal
+// rows of 83 to 241 taps 0.9-1.3 of their direct sums either way; M = 2,
+// 591 taps 0.96 of once. The AVX2 kernels alone: 266 to 591 taps twice
+// 0.82-0.84 of once, 261 causal 0.68 of the direct sums.
 constexpr std::uint64_t kMinTaps = 200;
+constexpr std::uint64_t kMinTapsTwice = 250;
+constexpr std::uint64_t kMinTapsTwiceFolded = 500;
+constexpr std::uint64_t kMaxTapsTwice = 800;
 constexpr std::uint64_t kMinTapsM2 = 400;
 constexpr std::uint64_t kMaxTapsM2 = 1000;
 // A call's outputs run in chunks of this many, so that the streams, the
@@ -38,6 +53,7 @@ constexpr std::int64_t kMaxWidth = 8;
 constexpr std::int64_t kPad = 8;
 
 bool gUse = true;
+int gForced = -1;
 
 std::int64_t Up8(std::int64_t n)
 {
@@ -150,6 +166,34 @@ std::int64_t SplitScratch(std::int64_t I, std::int64_t J, std::int64_t M, std::i
     return 3 * M * rows * W + M * (3 * QW + W) * W + std::max(2 * W * QW + 2 * W, 2 * M * J) + 8;
 }
 
+// Split2's scratch (ostrandffa_split.inc) for Q rows of lanes of W: per
+// branch nine streams of Rows rows (the four phases and the five sums made
+// from them) and the nine sums' outputs with one row more, the four outputs
+// of each quad, and the outputs in order (lanes past the last quad land
+// after them).
+struct TSplit2Layout
+{
+    std::int64_t Rows = 0, Total = 0;
+};
+
+TSplit2Layout Split2Layout(std::int64_t Q, std::int64_t J2, std::int64_t M, std::int64_t W)
+{
+    TSplit2Layout lay;
+    lay.Rows = (Q + J2 + 2) / 2 * 2;
+    const std::int64_t QW = (Q + W - 1) / W * W;
+    lay.Total = M * 9 * (lay.Rows + Q + 1) * W + 4 * QW * W + 4 * (W * Q + QW) + 8;
+    return lay;
+}
+
+// Split2's scratch for K outputs of a row of G taps (the longer branch's
+// for M = 2) in lanes of W (4 or 8).
+std::int64_t Split2Scratch(std::int64_t K, std::int64_t G, std::int64_t M, std::int64_t W)
+{
+    const std::int64_t R = (K + 3 + 3) / 4;  // the most quads of K outputs
+    const std::int64_t Q = W == 8 ? Avx512LaneRows(R + 1) : Avx2LaneRows(R + 1);
+    return Split2Layout(Q, G / 4, M, W).Total;
+}
+
 #endif
 
 std::int64_t NodeScratch(std::int64_t K, std::int64_t G, int d, std::int64_t W)
@@ -163,6 +207,8 @@ std::int64_t NodeScratch(std::int64_t K, std::int64_t G, int d, std::int64_t W)
 #if defined(OSTRAND_FFA_X86)
     if (d == 1 && (W == 8 || W == 4))
         most = std::max(most, SplitScratch(I, J, 1, W));
+    if (d == 2 && (W == 8 || W == 4))
+        most = std::max(most, Split2Scratch(K, G, 1, W));
 #endif
     return most;
 }
@@ -262,6 +308,37 @@ TBranch BranchOnce(const double *rows, std::int64_t taps, std::int64_t M, int b)
     return br;
 }
 
+// The quarter-rows of branch b of a stage's rows split twice: g[3 S + k],
+// S the first level's sum (even taps, odd taps, their sums) and k the
+// second's, as Node takes them.
+struct TBranch2
+{
+    std::int64_t G = 0, J1 = 0, J2 = 0;
+    const double *g[9] = {};
+    double TailIn[3] = {};  // each half-row's last tap where J1 is odd
+    double Tail = 0.0;      // the row's last tap where G is odd
+};
+
+TBranch2 BranchTwice(const double *rows, std::int64_t taps, std::int64_t M, int b)
+{
+    TBranch2 br;
+    br.G = M == 1 ? taps : b == 0 ? (taps + 1) / 2 : taps / 2;
+    const double *node = rows;
+    if (M == 2 && b == 1)
+        node += NodeSize(std::uint64_t(taps + 1) / 2, 2);
+    br.J1 = br.G / 2;
+    br.J2 = br.J1 / 2;
+    const std::int64_t half = std::int64_t(NodeSize(std::uint64_t(br.J1), 1));
+    for (int S = 0; S < 3; ++S) {
+        const double *h = node + br.G + S * half;
+        for (int k = 0; k < 3; ++k)
+            br.g[3 * S + k] = h + br.J1 + k * br.J2;
+        br.TailIn[S] = br.J1 % 2 ? h[br.J1 - 1] : 0.0;
+    }
+    br.Tail = br.G % 2 ? node[br.G - 1] : 0.0;
+    return br;
+}
+
 // out[l] = the sum over m < J[l] of x[m * step + l] g[l][m], l < n <= 4,
 // each one chain of fused multiply-adds in order of m (FirOne's), side by
 // side while all have taps.
@@ -349,6 +426,17 @@ void Node(const double *z, std::int64_t avail, std::int64_t K, const double *g, 
         Avx2::Split<1>(z, avail, kb, K, I, g, G, out, scratch);
         return;
     }
+    if (d == 2) {
+        const std::int64_t o = -std::int64_t(a0 & 3), R = (K - o + 3) / 4;
+        if (LaneWidth() == 8 && InLanes(R + 1, 8)) {
+            Avx512::Split2<1>(z, avail, o, K, R, g, G, out, scratch);
+            return;
+        }
+        if (LaneWidth() == 4 && InLanes(R + 1, 4)) {
+            Avx2::Split2<1>(z, avail, o, K, R, g, G, out, scratch);
+            return;
+        }
+    }
 #endif
     const std::int64_t len = StreamLen(I, J);
     const std::int64_t outLen = Up8(I) + kPad;
@@ -399,7 +487,13 @@ int Levels(std::uint64_t L, std::uint64_t M, std::uint64_t taps, bool folded)
     // adds' latency: there folding halves the chains and this form does not
     // (1.2-1.5 times the folded sums' time). Their samples need only come
     // within rounding of the processor kernels', whose bits are one.
-    if (!gUse || !OstrandDot::FastKernel() || L != 1 || !folded || taps < kMinTaps)
+    if (!gUse || !OstrandDot::FastKernel() || L != 1)
+        return 0;
+    if (gForced >= 0)
+        return M <= 2 && (taps >> gForced) >= 2 ? gForced : 0;
+    if (M == 1 && taps >= (folded ? kMinTapsTwiceFolded : kMinTapsTwice) && taps < kMaxTapsTwice)
+        return 2;
+    if (!folded || taps < kMinTaps)
         return 0;
     if (M != 1 && (M != 2 || taps < kMinTapsM2 || taps >= kMaxTapsM2))
         return 0;
@@ -442,6 +536,8 @@ std::uint64_t ScratchSize(std::uint64_t taps, std::uint64_t M, int levels)
 #if defined(OSTRAND_FFA_X86)
             if (levels == 1 && (W == 8 || W == 4))
                 most = std::max(most, SplitScratch(SubCount(kChunk, -1), Ge / 2, 2, W));
+            if (levels == 2 && (W == 8 || W == 4))
+                most = std::max(most, Split2Scratch(kChunk, Ge, 2, W));
 #endif
         } else {
             most = std::max(most, NodeScratch(kChunk, G, levels, W));
@@ -482,6 +578,17 @@ void Outputs(const double *x, std::int64_t avail, std::int64_t K, std::uint64_t 
                 continue;
             }
         }
+        if (levels == 2 && LaneWidth() > 1) {
+            const std::int64_t o = -std::int64_t(a0 & 3), R = (n - o + 3) / 4;
+            if (LaneWidth() == 8 && InLanes(R + 1, 8)) {
+                Avx512::Split2<2>(z, zAvail, o, n, R, rows, G, out + k0, scratch);
+                continue;
+            }
+            if (LaneWidth() == 4 && InLanes(R + 1, 4)) {
+                Avx2::Split2<2>(z, zAvail, o, n, R, rows, G, out + k0, scratch);
+                continue;
+            }
+        }
 #endif
         const std::int64_t Ge = (G + 1) / 2, Go = G / 2;
         const std::int64_t len = StreamLen(n, Ge);
@@ -501,6 +608,11 @@ void Outputs(const double *x, std::int64_t avail, std::int64_t K, std::uint64_t 
 void Ostrand::UseFastFir(bool use)
 {
     OstrandFfa::gUse = use;
+}
+
+void Ostrand::ForceFastFirLevels(int levels)
+{
+    OstrandFfa::gForced = std::min(levels, 3);
 }
 
 // The split rows and the scratch of a stage whose shape takes the fast FIR

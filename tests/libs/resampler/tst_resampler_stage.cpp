@@ -158,11 +158,14 @@ private slots:
     {
         Ostrand::ForceFFTForm(Ostrand::FormAuto);
         Ostrand::UseKernel(Ostrand::BestKernel());
+        Ostrand::ForceFastFirLevels(-1);
     }
     void firMatchesBruteForce_data();
     void firMatchesBruteForce();
     void firSymmetricTablesFold_data();
     void firSymmetricTablesFold();
+    void firFastFirAtEveryDepth_data();
+    void firFastFirAtEveryDepth();
     void firCentredWorkedExample();
     void fftMatchesBlockModel_data();
     void fftMatchesBlockModel();
@@ -262,10 +265,11 @@ void TstResamplerStage::firSymmetricTablesFold_data()
     QTest::newRow("N266 1/7") << 266 << 1 << 7 << true << -1 << true << 0;
     QTest::newRow("N181 odd 1/1") << 181 << 1 << 1 << true << -1 << true << 0;
     // Long rows at M = 1: the fast FIR form, the formula of each output
-    // following the parity of its index in the stream, odd and even rows.
+    // following the parity of its index in the stream, odd and even rows,
+    // split once or twice.
     QTest::newRow("N266 even 1/1") << 266 << 1 << 1 << true << -1 << true << 1;
     QTest::newRow("N237 odd 1/1 causal") << 237 << 1 << 1 << false << -1 << true << 1;
-    QTest::newRow("N591 odd 1/1") << 591 << 1 << 1 << true << -1 << true << 1;
+    QTest::newRow("N591 odd 1/1") << 591 << 1 << 1 << true << -1 << true << 2;
     QTest::newRow("N878 even 1/1") << 878 << 1 << 1 << true << -1 << true << 1;
     // M = 2: the even and odd taps each over their own half of the input,
     // either half-row odd or even, of one length or not; the longest rows
@@ -275,8 +279,10 @@ void TstResamplerStage::firSymmetricTablesFold_data()
     QTest::newRow("N600 even 1/2") << 600 << 1 << 2 << true << -1 << true << 1;
     QTest::newRow("N287 odd 1/2") << 287 << 1 << 2 << true << -1 << true << 0;
     QTest::newRow("N1097 odd 1/2") << 1097 << 1 << 2 << true << -1 << true << 0;
-    // One tap an ulp off its mirror: the plain sum.
-    QTest::newRow("N266 skewed 1/1") << 266 << 1 << 1 << true << 10 << false << 0;
+    // One tap an ulp off its mirror: the plain sum, or from 250 taps the
+    // rows split twice.
+    QTest::newRow("N266 skewed 1/1") << 266 << 1 << 1 << true << 10 << false << 2;
+    QTest::newRow("N229 skewed 1/1") << 229 << 1 << 1 << true << 10 << false << 0;
     QTest::newRow("N95 skewed middle pair 1/4") << 95 << 1 << 4 << true << 46 << false << 0;
     // L > 1: the plain sums.
     QTest::newRow("N229 2/1") << 229 << 2 << 1 << true << -1 << false << 0;
@@ -317,6 +323,70 @@ void TstResamplerStage::firSymmetricTablesFold()
                                                           {x.size()}};
     CheckEveryCutAndKernel(x, splits, want, scale, [&](Ostrand &stage) {
         return stage.Create(TableParams(h, std::uint64_t(L), std::uint64_t(M), centred));
+    });
+}
+
+void TstResamplerStage::firFastFirAtEveryDepth_data()
+{
+    QTest::addColumn<int>("N");
+    QTest::addColumn<int>("M");
+    QTest::addColumn<bool>("centred");
+    QTest::addColumn<bool>("symmetric");
+    QTest::addColumn<int>("levels");
+    // Split twice: the row, its halves and its quarters each odd or even
+    // (an odd one adds its last tap apart), symmetric or not.
+    QTest::newRow("N600 all even 1/1 twice") << 600 << 1 << true << true << 2;
+    QTest::newRow("N601 odd row 1/1 twice") << 601 << 1 << true << true << 2;
+    QTest::newRow("N602 odd halves 1/1 twice") << 602 << 1 << false << false << 2;
+    QTest::newRow("N603 odd row and halves 1/1 twice") << 603 << 1 << true << false << 2;
+    QTest::newRow("N604 odd quarters 1/1 twice") << 604 << 1 << true << true << 2;
+    QTest::newRow("N607 all odd 1/1 twice") << 607 << 1 << false << false << 2;
+    QTest::newRow("N241 causal 1/1 twice") << 241 << 1 << false << false << 2;
+    QTest::newRow("N83 causal 1/1 twice") << 83 << 1 << false << false << 2;
+    QTest::newRow("N83 causal 1/1 once") << 83 << 1 << false << false << 1;
+    // M = 2: the even and odd taps' rows, each split twice, of one parity
+    // or of two.
+    QTest::newRow("N1097 1/2 twice") << 1097 << 2 << true << true << 2;
+    QTest::newRow("N600 1/2 twice") << 600 << 2 << true << true << 2;
+    QTest::newRow("N603 1/2 twice") << 603 << 2 << false << false << 2;
+    QTest::newRow("N241 causal 1/2 twice") << 241 << 2 << false << false << 2;
+    // Three times: the quarter-rows' sums split once more over their own
+    // streams.
+    QTest::newRow("N878 1/1 three times") << 878 << 1 << true << true << 3;
+    QTest::newRow("N601 1/2 three times") << 601 << 2 << false << false << 3;
+}
+
+// The fast FIR form split any number of times, whatever the rule picks for
+// the shape: within 1e-12 of the model, the same bits for every cut (which
+// formula an output takes at each level follows its index in the stream,
+// so calls starting at any index mod 4, of odd and even counts, in lanes or
+// alone, agree), and the processor kernels the same bits as each other.
+// Long enough for a single call to run in more than one chunk.
+void TstResamplerStage::firFastFirAtEveryDepth()
+{
+    QFETCH(int, N);
+    QFETCH(int, M);
+    QFETCH(bool, centred);
+    QFETCH(bool, symmetric);
+    QFETCH(int, levels);
+    std::vector<double> h = RandomVector(std::size_t(N), 31u + unsigned(N));
+    if (symmetric)
+        for (int k = 0; k < N / 2; ++k)
+            h[std::size_t(N - 1 - k)] = h[std::size_t(k)];
+    const std::vector<double> x = RandomVector(20000, 12u);
+    const std::vector<long double> want = BruteForceFIR(x, h, 1, M, centred);
+    const long double scale = MaxAbs(want) + 1;
+    Ostrand::ForceFastFirLevels(levels);
+    {
+        Ostrand stage;
+        QVERIFY(stage.Create(TableParams(h, 1, std::uint64_t(M), centred)));
+        QCOMPARE(stage.FastFirLevels(), Ostrand::BestKernel() == Ostrand::KernelPortable ? 0 : levels);
+    }
+    const std::vector<std::vector<std::size_t>> splits = {
+        {x.size()}, FixedSplit(x.size(), 1), FixedSplit(x.size(), 7), FixedSplit(x.size(), 1000),
+        RandomSplit(x.size(), 60, 5), RandomSplit(x.size(), 1500, 6)};
+    CheckEveryCutAndKernel(x, splits, want, scale, [&](Ostrand &stage) {
+        return stage.Create(TableParams(h, 1, std::uint64_t(M), centred));
     });
 }
 
@@ -683,6 +753,16 @@ void TstResamplerStage::copyContinuesGapless_data()
     }();
     QTest::newRow("table 1/1 long symmetric") << TableParams(longMirrored, 1, 1, true) << int(Ostrand::FormAuto);
     QTest::newRow("table 1/2 long symmetric") << TableParams(longMirrored, 1, 2, true) << int(Ostrand::FormAuto);
+    // Rows split twice: the copy's outputs take the formulas at both levels
+    // that its source's would.
+    static const std::vector<double> longerMirrored = [] {
+        std::vector<double> m = RandomVector(601, 16u);
+        std::copy(m.begin(), m.begin() + 300, m.rbegin());
+        return m;
+    }();
+    static const std::vector<double> causalRow = RandomVector(261, 17u);
+    QTest::newRow("table 1/1 longer symmetric") << TableParams(longerMirrored, 1, 1, true) << int(Ostrand::FormAuto);
+    QTest::newRow("table 1/1 long causal") << TableParams(causalRow, 1, 1, false) << int(Ostrand::FormAuto);
     QTest::newRow("fft 4/3 transforms") << FFTParams(256, 4, 3, 0.47, 0.3, 0.34, 0.41, -200)
                                         << int(Ostrand::FormTransform);
     QTest::newRow("fft 4/3 direct") << FFTParams(256, 4, 3, 0.47, 0.3, 0.34, 0.41, -200) << int(Ostrand::FormDirect);
