@@ -6,6 +6,7 @@
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
+#include "ostranddot_simd.h"
 #include <immintrin.h>
 #define OSTRAND_RADIX4_X86
 #endif
@@ -58,13 +59,30 @@ inline C Mul(C z, C w)
     return {z.re * w.re - z.im * w.im, z.im * w.re + z.re * w.im};
 }
 
+// The factors of p in its pass's groups of six (f: the pass's own, at its
+// FactorOffset): w^p at [0], w^(2p) at [2], w^(3p) at [4].
+inline const C *FactorsOf(const C *f, int p)
+{
+    return f + 6 * (p >> 1) + (p & 1);
+}
+
+// Those of the two passes run at once from len (fa, fb: the factors of len
+// and of len / 4) for the second's pb: its own in gb, the first's for
+// p = pb + e1 len/16 in ga[e1].
+inline void FactorsOfTwo(const C *fa, const C *fb, int q16, int pb, const C *&gb, const C *ga[4])
+{
+    gb = FactorsOf(fb, pb);
+    for (int e1 = 0; e1 < 4; ++e1)
+        ga[e1] = FactorsOf(fa, pb + e1 * q16);
+}
+
 // One radix-4 pass; may run in place (x == y) where len is 4, since each
 // butterfly then writes the places it read.
 void Pass4(const C *x, C *y, int len, int s, const C *f)
 {
     const int q4 = len / 4;
     for (int p = 0; p < q4; ++p) {
-        const C *g = f + 6 * (p >> 1) + (p & 1);
+        const C *g = FactorsOf(f, p);
         const C w1 = g[0], w2 = g[2], w3 = g[4];
         const C *xa = x + s * p;
         const C *xb = xa + s * q4;
@@ -133,7 +151,7 @@ __attribute__((target("avx2"))) void Pass4SpanAvx2(const C *x, C *y, int len, in
 {
     const int q4 = len / 4;
     for (int p = 0; p < q4; ++p) {
-        const C *g = f + 6 * (p >> 1) + (p & 1);
+        const C *g = FactorsOf(f, p);
         const __m256d w1 = _mm256_broadcast_pd(reinterpret_cast<const __m128d *>(&g[0]));
         const __m256d w2 = _mm256_broadcast_pd(reinterpret_cast<const __m128d *>(&g[2]));
         const __m256d w3 = _mm256_broadcast_pd(reinterpret_cast<const __m128d *>(&g[4]));
@@ -198,22 +216,6 @@ __attribute__((target("avx2"))) void Pass4FirstAvx2(const C *x, const double *u,
     }
 }
 
-// Pass2 for n >= 4.
-__attribute__((target("avx2"))) void Pass2Avx2(const C *x, C *y, int n)
-{
-    const int half = n / 2;
-    const double *xa = &x[0].re;
-    const double *xb = &x[half].re;
-    double *ya = &y[0].re;
-    double *yb = &y[half].re;
-    for (int q = 0; q < 2 * half; q += 4) {
-        const __m256d a = _mm256_loadu_pd(xa + q);
-        const __m256d b = _mm256_loadu_pd(xb + q);
-        _mm256_storeu_pd(ya + q, _mm256_add_pd(a, b));
-        _mm256_storeu_pd(yb + q, _mm256_sub_pd(a, b));
-    }
-}
-
 // The same passes four complex values per vector. Where the span is at
 // least four, two radix-4 passes run at once (Pass4 of len, s and then of
 // len / 4, 4 s, each element read and written once for both): the first
@@ -273,7 +275,7 @@ __attribute__((target("avx512f,avx512dq"))) void Pass4Span512(const C *x, C *y, 
     const std::size_t ds = 2 * std::size_t(s);
     const std::size_t step = ds * std::size_t(q4);
     for (int p = 0; p < q4; ++p) {
-        const C *g = f + 6 * (p >> 1) + (p & 1);
+        const C *g = FactorsOf(f, p);
         const double *xa = &x[std::size_t(s) * std::size_t(p)].re;
         double *o = &y[4 * std::size_t(s) * std::size_t(p)].re;
         for (std::size_t q = 0; q < ds; q += 8) {
@@ -296,12 +298,9 @@ __attribute__((target("avx512f,avx512dq"))) void Pass16Span512(const C *x, C *y,
     const std::size_t stepA = ds * std::size_t(q4);
     const std::size_t stepB = ds * std::size_t(q16);
     for (int pb = 0; pb < q16; ++pb) {
-        const C *gb = fb + 6 * (pb >> 1) + (pb & 1);
+        const C *gb;
         const C *ga[4];
-        for (int e1 = 0; e1 < 4; ++e1) {
-            const int p = pb + e1 * q16;
-            ga[e1] = fa + 6 * (p >> 1) + (p & 1);
-        }
+        FactorsOfTwo(fa, fb, q16, pb, gb, ga);
         const double *xb = &x[std::size_t(s) * std::size_t(pb)].re;
         double *o = &y[16 * std::size_t(s) * std::size_t(pb)].re;
         for (std::size_t q = 0; q < ds; q += 8) {
@@ -384,22 +383,6 @@ __attribute__((target("avx512f,avx512dq"))) void Pass4First512(const C *x, const
     }
 }
 
-// Pass2 for n >= 8.
-__attribute__((target("avx512f,avx512dq"))) void Pass2_512(const C *x, C *y, int n)
-{
-    const int half = n / 2;
-    const double *xa = &x[0].re;
-    const double *xb = &x[half].re;
-    double *ya = &y[0].re;
-    double *yb = &y[half].re;
-    for (int q = 0; q < 2 * half; q += 8) {
-        const __m512d a = _mm512_loadu_pd(xa + q);
-        const __m512d b = _mm512_loadu_pd(xb + q);
-        _mm512_storeu_pd(ya + q, _mm512_add_pd(a, b));
-        _mm512_storeu_pd(yb + q, _mm512_sub_pd(a, b));
-    }
-}
-
 // The sweeps after the second hold the elements split (planar): eight
 // complex values as a chunk of sixteen doubles, their real parts, then
 // their imaginary parts, so a product of complex values takes four
@@ -477,7 +460,7 @@ __attribute__((target("avx512f,avx512dq"))) void Pass4Split(const double *x, dou
     const int q4 = len / 4;
     const std::size_t row = 16 * K;
     for (int p = 0; p < q4; ++p) {
-        const C *g = f + 6 * (p >> 1) + (p & 1);
+        const C *g = FactorsOf(f, p);
         for (std::size_t k = 0; k < K; ++k) {
             TSplit v[4];
             Radix4Split(x + 16 * k + row * std::size_t(p), row * std::size_t(q4), g, v);
@@ -498,12 +481,9 @@ __attribute__((target("avx512f,avx512dq"))) void Pass16Split(const double *x, do
     const C *fb = f + FactorOffset(len / 4);
     const std::size_t row = 16 * K;
     for (int pb = 0; pb < q16; ++pb) {
-        const C *gb = fb + 6 * (pb >> 1) + (pb & 1);
+        const C *gb;
         const C *ga[4];
-        for (int e1 = 0; e1 < 4; ++e1) {
-            const int p = pb + e1 * q16;
-            ga[e1] = fa + 6 * (p >> 1) + (p & 1);
-        }
+        FactorsOfTwo(fa, fb, q16, pb, gb, ga);
         for (std::size_t k = 0; k < K; ++k) {
             TSplit v[4][4];
             for (int e1 = 0; e1 < 4; ++e1)
@@ -538,7 +518,7 @@ __attribute__((target("avx512f,avx512dq"))) void Pass64Split(const double *x, do
     const C *fc = f + FactorOffset(len / 16);
     const std::size_t row = 16 * K;
     for (int pc = 0; pc < q64; ++pc) {
-        const C *gc = fc + 6 * (pc >> 1) + (pc & 1);
+        const C *gc = FactorsOf(fc, pc);
         double *o = y + 64 * row * std::size_t(pc);
         for (std::size_t k = 0; k < K; ++k) {
             // t[16 e3 + 4 s1 + s0]: the first pass's results in s0, the
@@ -548,10 +528,10 @@ __attribute__((target("avx512f,avx512dq"))) void Pass64Split(const double *x, do
                 for (int e2 = 0; e2 < 4; ++e2) {
                     const int p = pc + e3 * q64 + e2 * q16;
                     Radix4Split(x + 16 * k + row * std::size_t(p), row * std::size_t(q4),
-                                fa + 6 * (p >> 1) + (p & 1), t + 16 * e3 + 4 * e2);
+                                FactorsOf(fa, p), t + 16 * e3 + 4 * e2);
                 }
                 const int pb = pc + e3 * q64;
-                const C *gb = fb + 6 * (pb >> 1) + (pb & 1);
+                const C *gb = FactorsOf(fb, pb);
                 for (int e = 0; e < 4; ++e) {
                     TSplit *u = t + 16 * e3 + e;
                     TSplit s1, s2, s3;
@@ -718,6 +698,35 @@ __attribute__((target("avx512f,avx512dq"))) void RunSplit512(C *dst, C *src, int
     }
 }
 
+// The kernels the two sets share (ostrandradix4_lanes.inc), each set in its
+// own namespace compiled for its processor over the set's wrappers
+// (ostranddot_simd.h): GCC takes a target per function.
+namespace Radix4Avx2 {
+
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
+
+using namespace OstrandSimd::Avx2;
+
+#include "ostrandradix4_lanes.inc"
+
+#pragma GCC pop_options
+
+} // namespace Radix4Avx2
+
+namespace Radix4Avx512 {
+
+#pragma GCC push_options
+#pragma GCC target("avx512f")
+
+using namespace OstrandSimd::Avx512;
+
+#include "ostrandradix4_lanes.inc"
+
+#pragma GCC pop_options
+
+} // namespace Radix4Avx512
+
 #endif
 
 // Which kernel runs the passes; each does exactly the portable one's
@@ -765,7 +774,7 @@ int Sweep(TKernel kernel, const C *in, C *out, int n, int len, int s, const C *f
             return 4;
         }
         if (len == 2 && n >= 8) {
-            Pass2_512(in, out, n);
+            Radix4Avx512::Pass2(in, out, n);
             return 4;
         }
         kernel = TKernel::Avx2;
@@ -778,7 +787,7 @@ int Sweep(TKernel kernel, const C *in, C *out, int n, int len, int s, const C *f
         else if (len >= 4)
             Pass4(in, out, len, s, factors + FactorOffset(len));
         else if (n >= 4)
-            Pass2Avx2(in, out, n);
+            Radix4Avx2::Pass2(in, out, n);
         else
             Pass2(in, out, n);
         return 4;
