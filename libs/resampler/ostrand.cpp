@@ -56,6 +56,23 @@ Ostrand::TFFTForm CheaperForm(std::uint64_t n, std::uint64_t L, std::uint64_t M,
     return direct < transforms ? Ostrand::FormDirect : Ostrand::FormTransform;
 }
 
+// Shortest second transform a pair of phases gets.
+constexpr std::uint64_t kMinPhaseLength = 256;
+
+// Where M is odd (no fold) and the product's non-zero bins all lie below
+// n / (2 P) for a power of two P >= 2, the filtered block's positions mod P
+// are transforms of n / P of their own (ostrand_fft.cpp); the largest such
+// P, as far as it leaves transforms of kMinPhaseLength, else 1.
+std::uint64_t PhaseCount(std::uint64_t n, std::uint64_t M, std::uint64_t bins)
+{
+    std::uint64_t phases = 1;
+    if (M % 2 == 0)
+        return phases;
+    while (bins <= n / (4 * phases) && n / (2 * phases) >= kMinPhaseLength)
+        phases *= 2;
+    return phases;
+}
+
 bool IsPowerOfTwo(std::uint64_t n)
 {
     return n != 0 && (n & (n - 1)) == 0;
@@ -153,6 +170,8 @@ void Ostrand::Init()
     RealDesigned = false;
     RealTables.Create(0);
     RadixFactors.Create(0);
+    PhaseFactors.Create(0);
+    Phases = 1;
     RowLen = 0;
     RowsFolded = false;
     PhaseCols = false;
@@ -476,6 +495,22 @@ bool Ostrand::DesignRealTransform()
     }
     even[half + 1] = floor;
     even[half + 2] = double(bins);
+    Phases = std::int32_t(PhaseCount(n, Params.DownSample, bins));
+    if (Phases > 1) {
+        // (Every turn below n / 2, as bins <= n / (2 Phases).)
+        constexpr std::uint32_t kLowTurns = kPhaseLowTurns;
+        const std::uint32_t highCount = (bins + kLowTurns - 1) / kLowTurns;
+        if (!PhaseFactors.Create(std::uint32_t(Phases / 2) * (kLowTurns + highCount)))
+            return false;
+        const TCplx_double *w = reinterpret_cast<const TCplx_double *>(factors);
+        TCplx_double *to = PhaseFactors.Data;
+        for (std::uint32_t a = 0; a < std::uint32_t(Phases); a += 2) {
+            for (std::uint32_t l = 0; l < kLowTurns; ++l)
+                *to++ = w[l * a];
+            for (std::uint32_t h = 0; h < highCount; ++h)
+                *to++ = w[h * kLowTurns * a];
+        }
+    }
     if (strided) {
         double *byPhase = even + half + 3;
         const std::uint32_t c = n / L;
@@ -692,7 +727,9 @@ Ostrand &Ostrand::operator=(const Ostrand &other)
             ok = ok && PhaseRows.Copy(other.PhaseRows) && Gathered.Copy(other.Gathered);
         RealDesigned = other.RealDesigned;
         if (RealDesigned)
-            ok = ok && RealTables.Copy(other.RealTables) && RadixFactors.Copy(other.RadixFactors);
+            ok = ok && RealTables.Copy(other.RealTables) && RadixFactors.Copy(other.RadixFactors)
+                 && PhaseFactors.Copy(other.PhaseFactors);
+        Phases = other.Phases;
     }
     if (!ok) {
         // Half a copy would run a different filter: leave nothing running.

@@ -126,6 +126,11 @@ public:
     // the same samples up to rounding.
     enum TFFTForm : std::int32_t { FormAuto = 0, FormTransform = 1, FormDirect = 2 };
     TFFTForm GetFFTForm() const { return FFTForm; }
+    // FormTransform, from the first block on: the count of phases whose
+    // positions the second transform makes apart (1: one transform).
+    std::int32_t GetTransformPhases() const { return Phases; }
+    // (The length of the first of its two tables of turns.)
+    static constexpr std::uint32_t kPhaseLowTurns = 64;
     // Test seam: stages created from now on use this form (FormAuto: the
     // cheaper one). Not thread-safe against stages being created.
     static void ForceFFTForm(TFFTForm form);
@@ -254,4 +259,12 @@ private:
     // FormTransform: the factors of the stage's own transform for sizes up
     // to n / 2 (ostrandradix4.h), which the two transforms of a block run.
     TSmartPointerArr<TCplx_double> RadixFactors;
+    // FormTransform: where the product's bins lie below n / (2 Phases), the
+    // second transform runs per pair of the positions mod Phases
+    // (ostrand_fft.cpp). Per pair of phases a, a + 1: w^(l a) for
+    // l < kPhaseLowTurns, then w^(h kPhaseLowTurns a) for h kPhaseLowTurns
+    // below the product's bin count, w = exp(-2 pi i / n); a turn w^(k a) is
+    // the product of the two for k mod kPhaseLowTurns and the rest.
+    std::int32_t Phases = 1;
+    TSmartPointerArr<TCplx_double> PhaseFactors;
 };

@@ -128,6 +128,10 @@ std::uint64_t Ostrand::OversampleFilterFP(double **out, const double *in, std::u
 // build never contracts, so both give the same bits.
 namespace {
 
+// The turns w^(i a) of a pair of phases are made as w^((i mod kLowTurns) a)
+// w^((i - i mod kLowTurns) a) from two short tables (PhaseFactors).
+constexpr std::int64_t kLowTurns = Ostrand::kPhaseLowTurns;
+
 // The folded spectrum's bins 0 .. to - 1 of TransformBlocks where each has
 // the one term q = 0 and its factor's turn i e stays below n / 2:
 // F[i] = 0 + P[i] w^(i e), two bins per AVX2 vector, the same products and
@@ -146,6 +150,149 @@ __attribute__((target("avx2"))) std::int64_t FoldFirstAvx2(const TCplx_double *f
         _mm256_storeu_pd(&F[i].re, _mm256_add_pd(zero, turned));
     }
     return i;
+}
+
+// a b, the products and sums TransformBlocks' vector loops take too.
+inline TCplx_double Times(TCplx_double a, TCplx_double b)
+{
+    return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+}
+
+// (p.re c.re - p.im c.im, p.im c.re + p.re c.im) for two complex values: the
+// same bits as Times (a sum's terms in either order).
+__attribute__((target("avx2"), always_inline)) inline __m256d Times2(__m256d p, __m256d c)
+{
+    return _mm256_addsub_pd(_mm256_mul_pd(p, _mm256_movedup_pd(c)),
+                            _mm256_mul_pd(_mm256_permute_pd(p, 0x5), _mm256_permute_pd(c, 0xF)));
+}
+
+// TransformBlocks' PairCommon, two bins per AVX2 vector; returns the bins
+// done.
+__attribute__((target("avx2"))) std::int64_t PairCommonAvx2(const TCplx_double *factor, TCplx_double *P,
+                                                            TCplx_double *R, std::int64_t bins)
+{
+    const __m256d one = _mm256_set_pd(0.0, 1.0, 0.0, 1.0);
+    const __m256d negateRe = _mm256_set_pd(0.0, -0.0, 0.0, -0.0);
+    std::int64_t i = 0;
+    for (; i + 1 < bins; i += 2) {
+        const __m256d p = _mm256_loadu_pd(&P[i].re);
+        // (w.im, w.re) then (-w.im, w.re) and (w.im, -w.re).
+        const __m256d ws = _mm256_permute_pd(_mm256_loadu_pd(&factor[i].re), 0x5);
+        const __m256d plus = _mm256_xor_pd(ws, negateRe);
+        _mm256_storeu_pd(&P[i].re, Times2(p, _mm256_add_pd(one, plus)));
+        _mm256_storeu_pd(&R[i].re, Times2(p, _mm256_sub_pd(one, plus)));
+    }
+    return i;
+}
+
+// Bins from..to - 1 of TransformBlocks' PairSpectrum (from even), two bins
+// per AVX2 vector: the same products and sums as its portable loop.
+__attribute__((target("avx2"))) std::int64_t PairSpectrumAvx2(const TCplx_double *low, const TCplx_double *high,
+                                                              const TCplx_double *Q, const TCplx_double *R,
+                                                              TCplx_double *G, std::int64_t pm, std::int64_t from,
+                                                              std::int64_t to)
+{
+    const __m256d negateIm = _mm256_set_pd(-0.0, 0.0, -0.0, 0.0);
+    std::int64_t i = from;
+    for (; i + 1 < to; i += 2) {
+        // i and i + 1 share their high factor (i even).
+        const __m128d h = _mm_loadu_pd(&high[i / kLowTurns].re);
+        const __m256d W = Times2(_mm256_loadu_pd(&low[i & (kLowTurns - 1)].re), _mm256_set_m128d(h, h));
+        _mm256_storeu_pd(&G[i].re, Times2(_mm256_loadu_pd(&Q[i].re), W));
+        const __m256d t = _mm256_xor_pd(Times2(_mm256_loadu_pd(&R[i].re), W), negateIm);
+        _mm256_storeu_pd(&G[pm - i - 1].re, _mm256_permute2f128_pd(t, t, 1));
+    }
+    return i;
+}
+
+// Every lane of an AVX-512 vector (the masked forms of its shuffles name no
+// undefined source).
+constexpr __mmask8 kAll = 0xFF;
+
+// (p.re c.re - p.im c.im, p.im c.re + p.re c.im) for four complex values:
+// the same bits as Times (x - y for the real parts, as addsub).
+__attribute__((target("avx512f"), always_inline)) inline __m512d Times4(__m512d p, __m512d c)
+{
+    const __m512d x = _mm512_mul_pd(p, _mm512_maskz_movedup_pd(kAll, c));
+    const __m512d y = _mm512_mul_pd(_mm512_maskz_permute_pd(kAll, p, 0x55), _mm512_maskz_permute_pd(kAll, c, 0xFF));
+    return _mm512_mask_sub_pd(_mm512_add_pd(x, y), 0x55, x, y);
+}
+
+// PairSpectrumAvx2 four bins per AVX-512 vector (from a multiple of four).
+__attribute__((target("avx512f"))) std::int64_t PairSpectrum512(const TCplx_double *low, const TCplx_double *high,
+                                                                 const TCplx_double *Q, const TCplx_double *R,
+                                                                 TCplx_double *G, std::int64_t pm, std::int64_t from,
+                                                                 std::int64_t to)
+{
+    const __m512i negateIm = _mm512_set_epi64(std::int64_t(1) << 63, 0, std::int64_t(1) << 63, 0,
+                                              std::int64_t(1) << 63, 0, std::int64_t(1) << 63, 0);
+    // Complex element k to 3 - k.
+    const __m512i reverse = _mm512_set_epi64(1, 0, 3, 2, 5, 4, 7, 6);
+    std::int64_t i = from;
+    for (; i + 3 < to; i += 4) {
+        // i .. i + 3 share their high factor (i a multiple of four).
+        const __m512d h = _mm512_castpd128_pd512(_mm_loadu_pd(&high[i / kLowTurns].re));
+        const __m512d W = Times4(_mm512_loadu_pd(&low[i & (kLowTurns - 1)].re), _mm512_maskz_shuffle_f64x2(kAll, h, h, 0));
+        _mm512_storeu_pd(&G[i].re, Times4(_mm512_loadu_pd(&Q[i].re), W));
+        const __m512d t = _mm512_castsi512_pd(
+            _mm512_xor_si512(_mm512_castpd_si512(Times4(_mm512_loadu_pd(&R[i].re), W)), negateIm));
+        _mm512_storeu_pd(&G[pm - i - 3].re, _mm512_maskz_permutexvar_pd(kAll, reverse, t));
+    }
+    return i;
+}
+
+// TransformBlocks' read-out of the pairs' rows (pairs even): positions
+// from o down, count of them, times scale into to; whole groups of the
+// phases' positions only (the caller does the rest with the same products).
+// Returns how many it wrote.
+__attribute__((target("avx2"))) std::int64_t ReadPairsAvx2(const TCplx_double *rows, std::int64_t pairs,
+                                                           int phaseBits, std::int64_t pm, std::int64_t o,
+                                                           std::int64_t count, double scale, double *to)
+{
+    const std::int64_t phases = std::int64_t(1) << phaseBits;
+    // Positions down to the top of a group one at a time.
+    const double *d = reinterpret_cast<const double *>(rows);
+    std::int64_t t = 0;
+    for (; t < count && (o & (phases - 1)) != phases - 1; ++t, --o)
+        to[t] = d[((o & (phases - 1)) >> 1) * 2 * pm + 2 * (o >> phaseBits) + (o & 1)] * scale;
+    const __m256d factor = _mm256_set1_pd(scale);
+    for (; t + phases <= count; t += phases, o -= phases) {
+        const std::int64_t q = o >> phaseBits;
+        // Positions phases q + 2 j + 3 down to phases q + 2 j.
+        for (std::int64_t j = 0; j < pairs; j += 2) {
+            const __m256d v = _mm256_set_m128d(_mm_loadu_pd(&rows[j * pm + q].re),
+                                               _mm_loadu_pd(&rows[(j + 1) * pm + q].re));
+            _mm256_storeu_pd(to + t + phases - 4 - 2 * j, _mm256_mul_pd(_mm256_permute_pd(v, 0x5), factor));
+        }
+    }
+    return t;
+}
+
+// ReadPairsAvx2 with eight positions per AVX-512 vector (pairs a multiple
+// of four).
+__attribute__((target("avx512f"))) std::int64_t ReadPairs512(const TCplx_double *rows, std::int64_t pairs,
+                                                              int phaseBits, std::int64_t pm, std::int64_t o,
+                                                              std::int64_t count, double scale, double *to)
+{
+    const std::int64_t phases = std::int64_t(1) << phaseBits;
+    const double *d = reinterpret_cast<const double *>(rows);
+    std::int64_t t = 0;
+    for (; t < count && (o & (phases - 1)) != phases - 1; ++t, --o)
+        to[t] = d[((o & (phases - 1)) >> 1) * 2 * pm + 2 * (o >> phaseBits) + (o & 1)] * scale;
+    const __m512d factor = _mm512_set1_pd(scale);
+    for (; t + phases <= count; t += phases, o -= phases) {
+        const std::int64_t q = o >> phaseBits;
+        // Positions phases q + 2 j + 7 down to phases q + 2 j.
+        for (std::int64_t j = 0; j < pairs; j += 4) {
+            const __m256d lowHalf = _mm256_set_m128d(_mm_loadu_pd(&rows[(j + 2) * pm + q].re),
+                                                     _mm_loadu_pd(&rows[(j + 3) * pm + q].re));
+            const __m256d highHalf =
+                _mm256_set_m128d(_mm_loadu_pd(&rows[j * pm + q].re), _mm_loadu_pd(&rows[(j + 1) * pm + q].re));
+            const __m512d v = _mm512_maskz_insertf64x4(kAll, _mm512_castpd256_pd512(lowHalf), highHalf, 1);
+            _mm512_storeu_pd(to + t + phases - 8 - 2 * j, _mm512_mul_pd(_mm512_maskz_permute_pd(kAll, v, 0x55), factor));
+        }
+    }
+    return t;
 }
 
 } // namespace
@@ -209,6 +356,64 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
     int mBits = 0;
     while ((std::int64_t(1) << mBits) < m)
         ++mBits;
+    // Where M is odd and the product's bins all lie below n / (2 phases)
+    // (and above their mirrors), phases a power of two, the filtered block
+    // splits by position mod phases: phase e is the real transform of size
+    // pm = n / phases of F_e[i] = P[i] w^(i e) for i < bins, F_e[pm - i] its
+    // conjugate, zeros between (the fold's sum with its one term). The
+    // transforms skip the passes that the zeros make trivial, and each is
+    // small enough to stay in the caches.
+    const std::int64_t phases = fold == 1 ? Phases : 1;
+    const std::int64_t pm = n / phases;
+    int phaseBits = 0;
+    while ((std::int64_t(1) << phaseBits) < phases)
+        ++phaseBits;
+    const std::int64_t pairs = phases / 2;
+    const TCplx_double *phaseFactors = PhaseFactors.Data;
+    const std::int64_t highFactors = (bins + kLowTurns - 1) / kLowTurns;
+    // The pairs' common factors of a block, from its product P (in place):
+    // Q[i] = P[i] (1 + i w^i) and R[i] = P[i] (1 - i w^i).
+    const auto PairCommon = [factor, bins](TCplx_double *P, TCplx_double *R) {
+        std::int64_t i = 0;
+        if (OstrandDot::FastKernel())
+            i = PairCommonAvx2(factor, P, R, bins);
+        for (; i < bins; ++i) {
+            const TCplx_double p = P[i], w = factor[i];
+            P[i] = Times(p, {1.0 + (-w.im), 0.0 + w.re});
+            R[i] = Times(p, {1.0 - (-w.im), 0.0 - w.re});
+        }
+    };
+    // G = F_a + i F_(a+1) over the pm bins for the phases a, a + 1 (a
+    // even): G[i] = Q[i] W and G[pm - i] = conj(R[i] W) with W = w^(i a),
+    // zeros between.
+    const auto PairSpectrum = [phaseFactors, highFactors, bins, pm](const TCplx_double *Q, const TCplx_double *R,
+                                                                    std::int64_t a, TCplx_double *G) {
+        const TCplx_double *low = phaseFactors + (a / 2) * (kLowTurns + highFactors);
+        const TCplx_double *high = low + kLowTurns;
+        const auto Bin = [&](std::int64_t i) {
+            const TCplx_double W = Times(low[i & (kLowTurns - 1)], high[i / kLowTurns]);
+            G[i] = Times(Q[i], W);
+            const TCplx_double t = Times(R[i], W);
+            if (i > 0)
+                G[pm - i] = {t.re, -t.im};
+        };
+        std::int64_t i = 0;
+        for (; i < std::min<std::int64_t>(bins, 2); ++i)
+            Bin(i);
+        if (OstrandRadix4::KernelWidth() == 2) {
+            for (; i < std::min<std::int64_t>(bins, 4); ++i)
+                Bin(i);
+            i = PairSpectrum512(low, high, Q, R, G, pm, i, bins);
+        }
+        if (OstrandDot::FastKernel())
+            i = PairSpectrumAvx2(low, high, Q, R, G, pm, i, bins);
+        for (; i < bins; ++i)
+            Bin(i);
+        if (bins == 0)
+            std::fill(G, G + pm, TCplx_double{0.0, 0.0});
+        else
+            std::fill(G + bins, G + pm - bins + 1, TCplx_double{0.0, 0.0});
+    };
     // Joins the two halves of the real-output spectrum f (bins 0..h, its
     // bins h..2h-1 the conjugates of bins h..1), g[i] = (f[i] + f[i + h]) +
     // i (f[i] - f[i + h]) v^i with v = w^step the factor of the size 2h: the
@@ -326,22 +531,10 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
         };
         std::int64_t s = n - ov - 1 - FFTPhase;
         std::int64_t last = s;
-        if (fold == 1) {
-            if (2 * bins <= half) {
-                // g[i] reads bins i and half - i, both zero for i from bins
-                // to half - bins: g[i] is +0 there (the sums and products of
-                // zeros give +0), so only the ends are joined, and only the
-                // zero bins they read are made.
-                std::fill(work + half - bins + 1, work + half + 1, TCplx_double{0.0, 0.0});
-                Join(work, half, 1, spectrum, 0, bins);
-                std::fill(spectrum + bins, spectrum + half - bins + 1, TCplx_double{0.0, 0.0});
-                Join(work, half, 1, spectrum, half - bins + 1, half);
-            } else {
-                std::fill(work + bins, work + half + 1, TCplx_double{0.0, 0.0});
-                Join(work, half, 1, spectrum, 0, half);
-            }
-            OstrandRadix4::Forward(work, spectrum, int(half), radix);
-            const double *filtered = reinterpret_cast<const double *>(work);
+        // The emitted positions from s on, read from the filtered block:
+        // At(o) its position o, Run(to, o, count) positions o, o - 1, ...,
+        // count of them, times scale into to.
+        const auto EmitFiltered = [&](const auto &At, const auto &Run) {
             if (M == 1 && ov >= 1 && s >= ov) {
                 // Every position from s down to ov, in the runs on either
                 // side of the wrap (from n - r on, position s reads
@@ -353,13 +546,12 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
                     if (L == 1) {
                         for (std::int64_t t = 0; t < count; ++t) {
                             const std::int64_t at = high - t;
-                            to[t] = filtered[at + shift] * scale + floor * (x[n - at] * window[n - at]);
+                            to[t] = At(at + shift) * scale + floor * (x[n - at] * window[n - at]);
                         }
                         k += std::uint64_t(count);
                         return;
                     }
-                    for (std::int64_t t = 0; t < count; ++t)
-                        to[t] = filtered[high - t + shift] * scale;
+                    Run(to, high + shift, count);
                     // Position at reads n - at, an input position from
                     // the first j >= n - high congruent to rL mod L.
                     std::int64_t j = n - high + (((rL - (n - high)) % L) + L) % L;
@@ -379,11 +571,69 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
                     std::int64_t o = s + r;
                     if (o >= n)
                         o -= n;
-                    OutBuf[k++] = L == 1 ? filtered[o] * scale + Term(s) : filtered[o] * scale;
+                    OutBuf[k++] = L == 1 ? At(o) * scale + Term(s) : At(o) * scale;
                     last = s;
                 }
                 Floor(to, from);
             }
+        };
+        // The filtered block in block order.
+        const auto EmitBlock = [&](const double *filtered) {
+            EmitFiltered([filtered](std::int64_t o) { return filtered[o]; },
+                         [filtered, scale](double *to, std::int64_t o, std::int64_t count) {
+                             for (std::int64_t t = 0; t < count; ++t)
+                                 to[t] = filtered[o - t] * scale;
+                         });
+        };
+        if (fold == 1 && phases > 1) {
+            // Phases a and a + 1 run as one complex transform of
+            // F_a + i F_(a+1) (both results real: positions a + phases t in
+            // the real parts, a + 1 + phases t in the imaginary ones, t < pm),
+            // so each pair's row holds neighbouring positions side by side;
+            // the read-out gathers them back in block order.
+            TCplx_double *rows = work + half;
+            TCplx_double *G = spectrum;
+            TCplx_double *R = work + bins;
+            PairCommon(work, R);
+            for (std::int64_t a = 0; a < phases; a += 2) {
+                PairSpectrum(work, R, a, G);
+                OstrandRadix4::Forward(rows + (a / 2) * pm, G, int(pm), radix);
+            }
+            if (pairs == 1) {
+                EmitBlock(reinterpret_cast<const double *>(rows));
+            } else {
+                // Position o is element o / phases of pair (o mod phases) / 2,
+                // its real or imaginary part by o's parity.
+                const double *rowsAt = reinterpret_cast<const double *>(rows);
+                const auto At = [rowsAt, phases, phaseBits, pm](std::int64_t o) {
+                    return rowsAt[((o & (phases - 1)) >> 1) * 2 * pm + 2 * (o >> phaseBits) + (o & 1)];
+                };
+                EmitFiltered(At, [&](double *to, std::int64_t o, std::int64_t count) {
+                    std::int64_t t = 0;
+                    if (OstrandRadix4::KernelWidth() == 2 && pairs % 4 == 0)
+                        t = ReadPairs512(rows, pairs, phaseBits, pm, o, count, scale, to);
+                    else if (OstrandDot::FastKernel())
+                        t = ReadPairsAvx2(rows, pairs, phaseBits, pm, o, count, scale, to);
+                    for (; t < count; ++t)
+                        to[t] = At(o - t) * scale;
+                });
+            }
+        } else if (fold == 1) {
+            if (2 * bins <= half) {
+                // g[i] reads bins i and half - i, both zero for i from bins
+                // to half - bins: g[i] is +0 there (the sums and products of
+                // zeros give +0), so only the ends are joined, and only the
+                // zero bins they read are made.
+                std::fill(work + half - bins + 1, work + half + 1, TCplx_double{0.0, 0.0});
+                Join(work, half, 1, spectrum, 0, bins);
+                std::fill(spectrum + bins, spectrum + half - bins + 1, TCplx_double{0.0, 0.0});
+                Join(work, half, 1, spectrum, half - bins + 1, half);
+            } else {
+                std::fill(work + bins, work + half + 1, TCplx_double{0.0, 0.0});
+                Join(work, half, 1, spectrum, 0, half);
+            }
+            OstrandRadix4::Forward(work, spectrum, int(half), radix);
+            EmitBlock(reinterpret_cast<const double *>(work));
         } else {
             // Every emitted position lies at a + fold t; position e + fold t
             // of this placement's filtered block, e = a + r, is element t of

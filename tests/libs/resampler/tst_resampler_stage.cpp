@@ -422,34 +422,50 @@ void TstResamplerStage::fftMatchesBlockModel_data()
     QTest::addColumn<double>("passband");
     QTest::addColumn<double>("transition");
     QTest::addColumn<int>("form");
+    QTest::addColumn<int>("phases");
     struct TShape
     {
         const char *Name;
         int n, L, M;
         double overlap, taper, passband, transition;
+        // Phases of the transform form (where the product's last non-zero
+        // bin, passband plus transition, lies below n / (2 phases) and M is
+        // odd).
+        int phases;
     };
     // Small shapes of every kind of block, then the shapes the FP and
-    // FPtrans chains run most (large overlaps, L and M up to ten).
+    // FPtrans chains run most (large overlaps, L and M up to ten), then
+    // products that end at or just below n / (2 phases) (their last bin
+    // passband + transition n / (2 M)), and one just above it.
     const TShape shapes[] = {
-        {"64 1/1 ov.25 taper0", 64, 1, 1, 0.25, 0.0, 0.9, 0.1},
-        {"64 2/1 ov.47 taper.3", 64, 2, 1, 0.47, 0.3, 0.8, 0.15},
-        {"64 1/2 ov.3 taper.6", 64, 1, 2, 0.3, 0.6, 0.7, 0.3},
-        {"128 3/2 ov.4 taper.3", 128, 3, 2, 0.4, 0.3, 0.6, 0.2},
-        {"256 4/3 ov.44 taper0", 256, 4, 3, 0.43999999999999995, 0.0, 0.34, 0.41},
-        {"32 1/1 no overlap", 32, 1, 1, -0.1, 0.6, 0.5, 0.2},
-        {"64 2/3 edge past Nyquist", 64, 2, 3, 0.2, 0.0, 0.95, 0.2},
-        {"8192 7/8 ov.47", 8192, 7, 8, 0.47, 0.0, 0.9, 0.08},
-        {"4096 7/5 ov.47 taper.3", 4096, 7, 5, 0.47, 0.3, 0.88, 0.1},
-        {"2048 3/4 ov.47", 2048, 3, 4, 0.47, 0.0, 0.85, 0.12},
-        {"4096 10/9 ov.47 taper.3", 4096, 10, 9, 0.47, 0.3, 0.9, 0.05},
-        {"1024 1/1 ov.45", 1024, 1, 1, 0.45, 0.3, 0.5, 0.1},
-        {"512 2/1 ov.2", 512, 2, 1, 0.2, 0.6, 0.9, 0.1},
+        {"64 1/1 ov.25 taper0", 64, 1, 1, 0.25, 0.0, 0.9, 0.1, 1},
+        {"64 2/1 ov.47 taper.3", 64, 2, 1, 0.47, 0.3, 0.8, 0.15, 1},
+        {"64 1/2 ov.3 taper.6", 64, 1, 2, 0.3, 0.6, 0.7, 0.3, 1},
+        {"128 3/2 ov.4 taper.3", 128, 3, 2, 0.4, 0.3, 0.6, 0.2, 1},
+        {"256 4/3 ov.44 taper0", 256, 4, 3, 0.43999999999999995, 0.0, 0.34, 0.41, 1},
+        {"32 1/1 no overlap", 32, 1, 1, -0.1, 0.6, 0.5, 0.2, 1},
+        {"64 2/3 edge past Nyquist", 64, 2, 3, 0.2, 0.0, 0.95, 0.2, 1},
+        {"8192 7/8 ov.47", 8192, 7, 8, 0.47, 0.0, 0.9, 0.08, 1},
+        {"4096 7/5 ov.47 taper.3", 4096, 7, 5, 0.47, 0.3, 0.88, 0.1, 4},
+        {"2048 3/4 ov.47", 2048, 3, 4, 0.47, 0.0, 0.85, 0.12, 1},
+        {"4096 10/9 ov.47 taper.3", 4096, 10, 9, 0.47, 0.3, 0.9, 0.05, 8},
+        {"1024 1/1 ov.45", 1024, 1, 1, 0.45, 0.3, 0.5, 0.1, 1},
+        {"512 2/1 ov.2", 512, 2, 1, 0.2, 0.6, 0.9, 0.1, 1},
         // Few outputs per phase row, so the direct form puts two rows in one
         // vector: an odd number of rows, two outputs per row (also in AVX2)
         // and four (AVX-512 only), the second row of a pair one or two
         // positions behind the first.
-        {"512 5/6 ov.45 rows paired", 512, 5, 6, 0.45, 0.3, 0.8, 0.15},
-        {"4096 7/10 ov.47 rows paired", 4096, 7, 10, 0.47, 0.0, 0.6, 0.1},
+        {"512 5/6 ov.45 rows paired", 512, 5, 6, 0.45, 0.3, 0.8, 0.15, 1},
+        {"4096 7/10 ov.47 rows paired", 4096, 7, 10, 0.47, 0.0, 0.6, 0.1, 1},
+        // Last bin 127 of 1024, 254 of 2048 and 4096 (243 with L = M = 1).
+        {"1024 8/1 ov.47 bins at n/8", 1024, 8, 1, 0.47, 0.3, 0.2, 0.052, 4},
+        {"2048 5/3 ov.4 bins below n/8", 2048, 5, 3, 0.4, 0.0, 0.6, 0.15, 4},
+        {"4096 16/1 ov.47 bins below n/16", 4096, 16, 1, 0.47, 0.3, 0.1, 0.025, 8},
+        {"2048 1/1 ov.3 bins below n/8", 2048, 1, 1, 0.3, 0.3, 0.2, 0.04, 4},
+        {"2048 1/3 ov.45 bins below n/8", 2048, 1, 3, 0.45, 0.3, 0.6, 0.15, 4},
+        // Last bin 255 and 256 of 1024: two phases, then one.
+        {"1024 2/1 ov.3 bins at n/4", 1024, 2, 1, 0.3, 0.3, 0.4, 0.102, 2},
+        {"1024 2/1 ov.3 bins past n/4", 1024, 2, 1, 0.3, 0.3, 0.4, 0.104, 1},
     };
     const struct {
         const char *Name;
@@ -459,7 +475,7 @@ void TstResamplerStage::fftMatchesBlockModel_data()
         for (const auto &form : forms)
             QTest::addRow("%s %s", shape.Name, form.Name)
                 << shape.n << shape.L << shape.M << shape.overlap << shape.taper << shape.passband
-                << shape.transition << int(form.Form);
+                << shape.transition << int(form.Form) << shape.phases;
 }
 
 // Every form of the block filter against the long-double block model, with
@@ -476,6 +492,7 @@ void TstResamplerStage::fftMatchesBlockModel()
     QFETCH(double, passband);
     QFETCH(double, transition);
     QFETCH(int, form);
+    QFETCH(int, phases);
     const Ostrand::TParams p = FFTParams(std::uint64_t(n), std::uint64_t(L), std::uint64_t(M), overlap, taper,
                                          passband, transition, -120);
     const long ov = overlap > 0 ? long(overlap * n) : 0;
@@ -493,6 +510,12 @@ void TstResamplerStage::fftMatchesBlockModel()
     CheckEveryCutAndKernel(x, splits, want, scale, [&](Ostrand &stage) {
         return stage.Create(p) && int(stage.GetFFTForm()) == form;
     });
+    if (form == Ostrand::FormTransform) {
+        Ostrand stage;
+        QVERIFY(stage.Create(p));
+        RunStage(stage, x, {x.size()});
+        QCOMPARE(int(stage.GetTransformPhases()), phases);
+    }
 }
 
 // With the mask 1 everywhere the block filter only advances the signal by one
