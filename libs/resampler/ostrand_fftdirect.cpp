@@ -105,7 +105,9 @@ inline V BroadcastPair(const double *p)
 // multiply-adds of one term do not wait on each other: four vectors of two
 // groups, then what is left of the vectors with more groups at a time (a
 // group alone, eight vectors); lanes beyond a group's Count are summed and
-// dropped.
+// dropped. With AVX-512's 32 registers two vectors left take up to eight
+// groups at once: seven groups of two vectors (L = 7, M = 8) in two tiles
+// waited on the multiply-adds' latency in each.
 void LanesVector(const TLanesKernel table[8][4], const TLanesKernel one[8], int width, const TLaneTerms &terms,
                  const TLaneGroup *groups, int groupCount, std::int64_t lanes, std::int64_t stride)
 {
@@ -136,7 +138,7 @@ void LanesVector(const TLanesKernel table[8][4], const TLanesKernel one[8], int 
     const int rest = int(vectors - whole);
     if (rest == 0)
         return;
-    const int perTile = rest == 1 ? 8 : rest == 2 ? 4 : 3;
+    const int perTile = rest == 1 || (rest == 2 && width == 8) ? 8 : rest == 2 ? 4 : 3;
     for (int g0 = 0; g0 < groupCount; g0 += perTile)
         Tile(g0, std::min(perTile, groupCount - g0), whole, rest);
 }
