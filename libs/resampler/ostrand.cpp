@@ -171,6 +171,7 @@ void Ostrand::Init()
     RealTables.Create(0);
     RadixFactors.Create(0);
     PhaseFactors.Create(0);
+    SplitFactors.Create(0);
     Phases = 1;
     RowLen = 0;
     RowsFolded = false;
@@ -511,6 +512,15 @@ bool Ostrand::DesignRealTransform()
                 *to++ = w[h * kLowTurns * a];
         }
     }
+    const std::uint32_t stride = std::uint32_t(CompactStride(n, L));
+    if (stride > 1) {
+        const std::uint32_t count = n / (2 * stride);
+        if (!SplitFactors.Create(count))
+            return false;
+        const TCplx_double *w = reinterpret_cast<const TCplx_double *>(factors);
+        for (std::uint32_t i = 0; i < count; ++i)
+            SplitFactors.Data[i] = w[i * stride];
+    }
     if (strided) {
         double *byPhase = even + half + 3;
         const std::uint32_t c = n / L;
@@ -728,7 +738,7 @@ Ostrand &Ostrand::operator=(const Ostrand &other)
         RealDesigned = other.RealDesigned;
         if (RealDesigned)
             ok = ok && RealTables.Copy(other.RealTables) && RadixFactors.Copy(other.RadixFactors)
-                 && PhaseFactors.Copy(other.PhaseFactors);
+                 && PhaseFactors.Copy(other.PhaseFactors) && SplitFactors.Copy(other.SplitFactors);
         Phases = other.Phases;
     }
     if (!ok) {

@@ -267,4 +267,9 @@ private:
     // the product of the two for k mod kPhaseLowTurns and the rest.
     std::int32_t Phases = 1;
     TSmartPointerArr<TCplx_double> PhaseFactors;
+    // FormTransform, where the first transform takes every stride-th
+    // position (stride > 1): its factors w^(i stride), i < n / (2 stride),
+    // in a row of their own (in the table above they lie a cache line or
+    // more apart).
+    TSmartPointerArr<TCplx_double> SplitFactors;
 };

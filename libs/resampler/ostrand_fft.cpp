@@ -477,8 +477,9 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
         if (made >= 0)
             Split(0, spectrum[0], spectrum[0], factor[0], 1.0);
         const std::int64_t inner = std::min(made, hc - 1);
+        const TCplx_double *splitFactor = compact ? SplitFactors.Data : factor;
         for (std::int64_t i = 1; i <= inner; ++i)
-            Split(i, spectrum[i], spectrum[hc - i], factor[i * stride], 1.0);
+            Split(i, spectrum[i], spectrum[hc - i], splitFactor[i], 1.0);
         if (made == hc)
             Split(hc, spectrum[0], spectrum[0], factor[0], -1.0);
         // The product P = even mask less its floor times the input
@@ -555,7 +556,14 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
                     // Position at reads n - at, an input position from
                     // the first j >= n - high congruent to rL mod L.
                     std::int64_t j = n - high + (((rL - (n - high)) % L) + L) % L;
-                    for (std::int64_t i = (j - rL) / L; j <= n - low; j += L, ++i)
+                    std::int64_t i = (j - rL) / L;
+                    if (strided) {
+                        // Window[j] is the by-phase copy's element i.
+                        const double *w = strided + rL * c;
+                        for (; j <= n - low; j += L, ++i)
+                            to[high - n + j] = to[high - n + j] + floor * (x[i] * w[i]);
+                    }
+                    for (; j <= n - low; j += L, ++i)
                         to[high - n + j] = to[high - n + j] + floor * (x[i] * window[j]);
                     k += std::uint64_t(count);
                 };
