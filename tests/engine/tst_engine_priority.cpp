@@ -76,15 +76,30 @@ class TstEnginePriority : public QObject
     bool mChild = false;
 
     // Starts a job on `worker` and holds it paused in its block loop; false
-    // when the job did not start.
+    // when the job did not start or was not held. The worker also pauses
+    // itself at its first progress report: a pause from here alone may come
+    // after the short job's last block when this thread waits for a
+    // processor.
     bool StartHeld(TConvThread& worker, const QString& name, int outFreq = 48000)
     {
         TConvThread::TParams job = workertest::Job(mIn, mDir.filePath(name), mCache);
         job.OutFreq = outFreq;
-        if (!worker.Create(&job))
-            return false;
-        worker.Pause(true);
-        return QTest::qWaitFor([&worker] { return worker.GetThreadId() != 0; }, 20000);
+        const QMetaObject::Connection hold = connect(
+            &worker, &TConvThread::sigProcess, this,
+            [&worker](void*, int code, long, int) {
+                if (code == 10)
+                    worker.Pause(true);
+            },
+            Qt::DirectConnection);
+        const bool created = worker.Create(&job);
+        if (created)
+            worker.Pause(true);
+        const bool held = created && QTest::qWaitFor([&worker] {
+            return worker.IsHeldByPause() && worker.GetThreadId() != 0;
+        }, 20000);
+        // Held, so no report is under way.
+        disconnect(hold);
+        return held;
     }
     static void End(TConvThread& worker)
     {
