@@ -37,15 +37,16 @@ std::uint64_t CompactStride(std::uint64_t n, std::uint64_t L)
 // counted as the transform does them, the second one shrunk by the power of
 // two in M, plus the passes that split, fold and join the spectra): the
 // direct sum wins on the large overlaps and high L of the
-// chains, the transforms on short overlaps. The direct sums' multiply-adds
-// run in long contiguous rows, about 1.3 times as many per second as the
-// transforms' operations (measured on the chains' L = 1 and L = 2 stages
-// near the boundary, in both forms, with the vector kernels), so they count
-// 0.75 each.
+// chains, the transforms on short overlaps. A multiply-add of the direct
+// sums counts as two operations: the transforms, in split vectors with
+// three passes per sweep, run about as many operations per second as the
+// direct sums' lanes (measured on the chains' stages nearest the boundary
+// in both forms: L 1 M 2 n 1024 and L 8 M 7 n 32768 take 0.7-0.9 of the
+// direct sums' time as transforms, L 3 M 4 and L 4 M 3 n 2048 1.1-2.3).
 Ostrand::TFFTForm CheaperForm(std::uint64_t n, std::uint64_t L, std::uint64_t M, std::int64_t ov)
 {
     const double emitted = std::ceil(double(std::int64_t(n) - 2 * ov) / double(M));
-    const double direct = 0.75 * 2.0 * emitted * std::ceil(double(n) / double(L));
+    const double direct = 2.0 * emitted * std::ceil(double(n) / double(L));
     std::uint64_t fold = 1;
     while (M % (2 * fold) == 0 && n / (2 * fold) >= 8)
         fold *= 2;
