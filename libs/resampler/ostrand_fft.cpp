@@ -241,6 +241,19 @@ __attribute__((target("avx512f"))) std::int64_t PairSpectrum512(const TCplx_doub
     return i;
 }
 
+// The read-outs' positions from o down to the top of a group of the
+// phases' positions, one at a time; returns how many.
+inline std::int64_t ReadPairsToGroup(const TCplx_double *rows, int phaseBits, std::int64_t pm, std::int64_t o,
+                                     std::int64_t count, double scale, double *to)
+{
+    const std::int64_t phases = std::int64_t(1) << phaseBits;
+    const double *d = reinterpret_cast<const double *>(rows);
+    std::int64_t t = 0;
+    for (; t < count && (o & (phases - 1)) != phases - 1; ++t, --o)
+        to[t] = d[((o & (phases - 1)) >> 1) * 2 * pm + 2 * (o >> phaseBits) + (o & 1)] * scale;
+    return t;
+}
+
 // TransformBlocks' read-out of the pairs' rows (pairs even): positions
 // from o down, count of them, times scale into to; whole groups of the
 // phases' positions only (the caller does the rest with the same products).
@@ -250,11 +263,8 @@ __attribute__((target("avx2"))) std::int64_t ReadPairsAvx2(const TCplx_double *r
                                                            std::int64_t count, double scale, double *to)
 {
     const std::int64_t phases = std::int64_t(1) << phaseBits;
-    // Positions down to the top of a group one at a time.
-    const double *d = reinterpret_cast<const double *>(rows);
-    std::int64_t t = 0;
-    for (; t < count && (o & (phases - 1)) != phases - 1; ++t, --o)
-        to[t] = d[((o & (phases - 1)) >> 1) * 2 * pm + 2 * (o >> phaseBits) + (o & 1)] * scale;
+    std::int64_t t = ReadPairsToGroup(rows, phaseBits, pm, o, count, scale, to);
+    o -= t;
     const __m256d factor = _mm256_set1_pd(scale);
     for (; t + phases <= count; t += phases, o -= phases) {
         const std::int64_t q = o >> phaseBits;
@@ -275,10 +285,8 @@ __attribute__((target("avx512f"))) std::int64_t ReadPairs512(const TCplx_double 
                                                               std::int64_t count, double scale, double *to)
 {
     const std::int64_t phases = std::int64_t(1) << phaseBits;
-    const double *d = reinterpret_cast<const double *>(rows);
-    std::int64_t t = 0;
-    for (; t < count && (o & (phases - 1)) != phases - 1; ++t, --o)
-        to[t] = d[((o & (phases - 1)) >> 1) * 2 * pm + 2 * (o >> phaseBits) + (o & 1)] * scale;
+    std::int64_t t = ReadPairsToGroup(rows, phaseBits, pm, o, count, scale, to);
+    o -= t;
     const __m512d factor = _mm512_set1_pd(scale);
     for (; t + phases <= count; t += phases, o -= phases) {
         const std::int64_t q = o >> phaseBits;
