@@ -241,6 +241,15 @@ __attribute__((target("avx512f"))) std::int64_t PairSpectrum512(const TCplx_doub
     return i;
 }
 
+// Position o of the filtered block in the pairs' rows: phase a = o mod
+// phases is the real (a even) or imaginary part of element o / phases of
+// pair a / 2's row of pm elements.
+inline double PairRowsAt(const double *rows, int phaseBits, std::int64_t pm, std::int64_t o)
+{
+    const std::int64_t phases = std::int64_t(1) << phaseBits;
+    return rows[((o & (phases - 1)) >> 1) * 2 * pm + 2 * (o >> phaseBits) + (o & 1)];
+}
+
 // The read-outs' positions from o down to the top of a group of the
 // phases' positions, one at a time; returns how many.
 inline std::int64_t ReadPairsToGroup(const TCplx_double *rows, int phaseBits, std::int64_t pm, std::int64_t o,
@@ -250,7 +259,7 @@ inline std::int64_t ReadPairsToGroup(const TCplx_double *rows, int phaseBits, st
     const double *d = reinterpret_cast<const double *>(rows);
     std::int64_t t = 0;
     for (; t < count && (o & (phases - 1)) != phases - 1; ++t, --o)
-        to[t] = d[((o & (phases - 1)) >> 1) * 2 * pm + 2 * (o >> phaseBits) + (o & 1)] * scale;
+        to[t] = PairRowsAt(d, phaseBits, pm, o) * scale;
     return t;
 }
 
@@ -621,8 +630,8 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
                 // Position o is element o / phases of pair (o mod phases) / 2,
                 // its real or imaginary part by o's parity.
                 const double *rowsAt = reinterpret_cast<const double *>(rows);
-                const auto At = [rowsAt, phases, phaseBits, pm](std::int64_t o) {
-                    return rowsAt[((o & (phases - 1)) >> 1) * 2 * pm + 2 * (o >> phaseBits) + (o & 1)];
+                const auto At = [rowsAt, phaseBits, pm](std::int64_t o) {
+                    return PairRowsAt(rowsAt, phaseBits, pm, o);
                 };
                 EmitFiltered(At, [&](double *to, std::int64_t o, std::int64_t count) {
                     std::int64_t t = 0;
