@@ -32,9 +32,10 @@
 // --stages: where the time of each kind goes, one channel on one thread: each stage of the chain (L, M, table
 // length N or transform size n, centred or causal, folded where mirrored
 // taps are added first; FFT stages direct sums or transforms) with its processor time
-// per stereo minute and its share of the chain's, the input cut into pieces
-// as the converter cuts it, each stage fed what its predecessor produced;
-// FFT stages also with their time in either form.
+// per stereo minute and its share of the stages' sum, the input in the job's
+// blocks cut into pieces as the converter cuts them, each stage fed what its
+// predecessor produced; beside the sum, the chain's time without a clock
+// reading around each call; FFT stages also with their time in either form.
 // Run by hand; nothing here is a test.
 
 #include "resamplerbench.h"
@@ -254,11 +255,48 @@ int StartRuns(const std::vector<std::pair<int, int>> &pairs)
     return 0;
 }
 
-// The stages of the chain of p, copies of a converter's, every block of x
-// run through them one after the other, each call timed: seconds per stage.
-// Empty when the kind has no chain for the job.
-std::vector<double> TimeStages(const TConverter1Ch::TParams &params, const std::vector<double> &x,
-                               std::vector<Ostrand> &stages)
+// What one ThreadSeconds() costs (a system call): a timed stage call pays
+// about one, taken off each call's time below. The least of a few tries, as
+// the machine's other work only adds to it.
+double ClockCost()
+{
+    constexpr int kCalls = 20000;
+    double least = 1;
+    for (int round = 0; round < 5; ++round) {
+        const double start = ThreadSeconds();
+        for (int i = 0; i < kCalls; ++i)
+            ThreadSeconds();
+        least = std::min(least, (ThreadSeconds() - start) / kCalls);
+    }
+    return least;
+}
+
+// The pieces each stage of a chain gets: the job's blocks of kBlock frames,
+// each cut by Convert4 into pieces of the converter's PieceLength() or its
+// rest.
+template <typename TPiece>
+void ForEachPiece(std::size_t frames, std::uint64_t pieceLength, TPiece piece)
+{
+    for (std::size_t pos = 0; pos < frames; pos += kBlock) {
+        const std::size_t block = std::min(kBlock, frames - pos);
+        for (std::size_t done = 0; done < block; done += pieceLength)
+            piece(pos + done, std::min<std::size_t>(pieceLength, block - done));
+    }
+}
+
+struct TStageTimes
+{
+    std::vector<double> Spent;  // seconds per stage, the clock's cost taken off
+    double Chain = 0;           // seconds of the whole chain, its calls not timed one by one
+};
+
+// The stages of the chain of p, copies of a converter's, every piece of x
+// run through them one after the other as Convert4 runs them: each call
+// timed (less the clock's own cost), then the whole chain once more with
+// only one clock reading either side, against which the stages' sum can be
+// checked. Empty when the kind has no chain for the job.
+TStageTimes TimeStages(const TConverter1Ch::TParams &params, const std::vector<double> &x,
+                       std::vector<Ostrand> &stages, double clockCost)
 {
     TConverter1Ch::TParams p = params;
     TConverter1Ch c;
@@ -267,27 +305,33 @@ std::vector<double> TimeStages(const TConverter1Ch::TParams &params, const std::
         return {};
     for (int s = 0; s < TConverter1Ch::StageCount && c.GetStage(s).IsCreated(); ++s)
         stages.push_back(c.GetStage(s));
-    // Pieces as the converter cuts them: about 32768 positions of the stage
-    // that makes the most per input sample.
-    double rate = 1, widest = 1;
-    for (const Ostrand &stage : stages) {
-        widest = std::max(widest, rate * double(stage.GetCoeffOverSample()));
-        rate = rate * double(stage.GetCoeffOverSample()) / double(stage.GetCoeffDownSample());
-    }
-    const std::size_t piece = std::max<std::size_t>(64, std::size_t(32768 / widest));
-    std::vector<double> spent(stages.size(), 0.0);
-    for (std::size_t pos = 0; pos < x.size(); pos += piece) {
+    const std::uint64_t pieceLength = c.PieceLength();
+    std::vector<Ostrand> fresh = stages;
+    TStageTimes t;
+    t.Spent.assign(stages.size(), 0.0);
+    ForEachPiece(x.size(), pieceLength, [&](std::size_t pos, std::size_t piece) {
         const double *block = x.data() + pos;
-        std::uint64_t n = std::min(piece, x.size() - pos);
+        std::uint64_t n = piece;
         for (std::size_t s = 0; s < stages.size() && n > 0; ++s) {
             double *o = nullptr;
             const double before = ThreadSeconds();
             n = stages[s].OversampleFilter(&o, block, n, false);
-            spent[s] += ThreadSeconds() - before;
+            t.Spent[s] += ThreadSeconds() - before - clockCost;
             block = o;
         }
-    }
-    return spent;
+    });
+    const double start = ThreadSeconds();
+    ForEachPiece(x.size(), pieceLength, [&](std::size_t pos, std::size_t piece) {
+        const double *block = x.data() + pos;
+        std::uint64_t n = piece;
+        for (std::size_t s = 0; s < fresh.size() && n > 0; ++s) {
+            double *o = nullptr;
+            n = fresh[s].OversampleFilter(&o, block, n, false);
+            block = o;
+        }
+    });
+    t.Chain = ThreadSeconds() - start;
+    return t;
 }
 
 // Each stage of a chain on its own (TimeStages). FFT stages run in the form
@@ -297,10 +341,12 @@ std::vector<double> TimeStages(const TConverter1Ch::TParams &params, const std::
 // be checked against what it costs.
 int StageRuns(const std::vector<std::pair<int, int>> &pairs, double seconds, int only)
 {
-    std::printf("float64, one channel on one thread, %.3g s in the converter's pieces; s per stereo minute of "
-                "each stage, and its share of the chain; FFT stages: s per stereo minute as direct sums and as "
-                "transforms\n",
-                seconds);
+    const double clockCost = ClockCost();
+    std::printf("float64, one channel on one thread, %.3g s in blocks of %zu frames cut as the converter cuts them; "
+                "s per stereo minute of each stage (each call timed, %.2f us of clock reading taken off each), and "
+                "its share of the stages' sum; the chain's own time beside that sum; FFT stages: s per stereo "
+                "minute as direct sums and as transforms\n",
+                seconds, kBlock, clockCost * 1e6);
     const double perMinute = 2 * 60 / seconds;
     for (const auto &pair : pairs) {
         const int in = pair.first, out = pair.second;
@@ -310,7 +356,8 @@ int StageRuns(const std::vector<std::pair<int, int>> &pairs, double seconds, int
                 continue;
             const TConverter1Ch::TParams p = FloatParams(in, out, k.Type, k.MinPhase);
             std::vector<Ostrand> stages;
-            const std::vector<double> spent = TimeStages(p, x, stages);
+            const TStageTimes times = TimeStages(p, x, stages, clockCost);
+            const std::vector<double> &spent = times.Spent;
             if (stages.empty()) {
                 std::printf("%-9d %-9d %-20s no chain yet\n", in, out, k.Name);
                 continue;
@@ -319,15 +366,16 @@ int StageRuns(const std::vector<std::pair<int, int>> &pairs, double seconds, int
             if (TConverter1Ch::IsFFTKind(k.Type)) {
                 std::vector<Ostrand> forced;
                 Ostrand::ForceFFTForm(Ostrand::FormDirect);
-                direct = TimeStages(p, x, forced);
+                direct = TimeStages(p, x, forced, clockCost).Spent;
                 Ostrand::ForceFFTForm(Ostrand::FormTransform);
-                transform = TimeStages(p, x, forced);
+                transform = TimeStages(p, x, forced, clockCost).Spent;
                 Ostrand::ForceFFTForm(Ostrand::FormAuto);
             }
             double total = 0;
             for (double t : spent)
                 total += t;
-            std::printf("%-9d %-9d %-20s %8.3f s/min\n", in, out, k.Name, total * perMinute);
+            std::printf("%-9d %-9d %-20s %8.3f s/min, chain %8.3f s/min\n", in, out, k.Name, total * perMinute,
+                        times.Chain * perMinute);
             for (std::size_t s = 0; s < stages.size(); ++s) {
                 const Ostrand::TParams &sp = stages[s].GetParams();
                 std::printf("    stage %zu: L %-4llu M %-4llu %s %-6llu %-7s %-6s %8.3f s/min %5.1f %%", s,
