@@ -180,6 +180,7 @@ void Ostrand::Init()
     FfaLevels = 0;
     FfaRows.Create(0);
     OutIndex = 0;
+    LaneKeep = TLaneKeep();
 }
 
 void Ostrand::ReleaseCoefficients()
@@ -232,6 +233,7 @@ bool Ostrand::Create(TParams params)
     InPhase = 0;
     OutCount = 0;
     OutIndex = 0;
+    LaneKeep = TLaneKeep();
     FfaLevels = 0;
     FFTPhase = 0;
     OverlapLen = 0;
@@ -623,10 +625,11 @@ bool Ostrand::Reserve(std::uint64_t count)
         return true;  // such calls run output by output
     std::uint64_t lanes = 0;
     for (const std::uint64_t W : {4, 8})
-        lanes = std::max(lanes, LaneScratch(std::int64_t(W), std::int64_t(S), std::int64_t(P),
-                                            std::int64_t((outNeed / P + 1 + W) / W), std::int64_t(RowLen)));
+        lanes = std::max(lanes, LaneScratchUpTo(std::int64_t(W), std::int64_t(S), std::int64_t(P),
+                                                std::int64_t((outNeed / P + 1 + W) / W), std::int64_t(RowLen)));
     if (lanes > std::numeric_limits<std::uint32_t>::max())
         return true;
+    LaneKeep = TLaneKeep();
     return Gathered.Create(std::uint32_t(lanes)) != nullptr;
 }
 
@@ -662,6 +665,7 @@ Ostrand &Ostrand::operator=(const Ostrand &other)
     if (&other == this)
         return *this;
     Destroy();
+    LaneKeep = TLaneKeep();  // the lanes are not copied, only the scratch's size
     Created = other.Created;
     Params = other.Params;
     AllocationFailed = other.AllocationFailed;

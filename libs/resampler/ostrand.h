@@ -168,6 +168,8 @@ private:
     bool DesignRows();
     static std::uint64_t LaneScratch(std::int64_t W, std::int64_t S, std::int64_t P, std::int64_t Q,
                                      std::int64_t taps);
+    static std::uint64_t LaneScratchUpTo(std::int64_t W, std::int64_t S, std::int64_t P, std::int64_t Q,
+                                         std::int64_t taps);
     static std::uint64_t LaneSlack(std::int64_t L, std::int64_t M);
     void PhaseOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0);
     bool LanesRun(std::int64_t K) const;
@@ -246,9 +248,22 @@ private:
     TSmartPointerArr<double> FfaRows;
     std::uint64_t OutIndex = 0;
     // Table stage: scratch of a call, its input interleaved for the vector
-    // lanes and a run of their outputs (ostrand_fir.cpp); nothing in it
-    // outlives the call.
+    // lanes and a run of their outputs (ostrand_fir.cpp); only the lanes
+    // that LaneKeep describes outlive the call.
     TSmartPointerArr<double> Gathered;
+    // Table stage, L = 1: the interleaved input a call left in Gathered for
+    // the next one (ostrand_fir.cpp): the scratch it lies in, the lanes'
+    // width and vectors per lane, the stream place of its first row (OutIndex
+    // M of that call), the row of the room it starts at and the rows in
+    // which every lane holds a sample. Scratch null: nothing kept.
+    struct TLaneKeep
+    {
+        const double *Scratch = nullptr;
+        std::int64_t Width = 0, Q = 0;
+        std::uint64_t First = 0;
+        std::int64_t Row0 = 0, Rows = 0;
+    };
+    TLaneKeep LaneKeep;
     // FormTransform: the factors exp(-2 pi i k / n), k < n / 2, as (re, im)
     // pairs, then the mask made even less its floor,
     // (Mask[k] + Mask[(n - k) mod n]) / 2 - floor for k <= n / 2, then the

@@ -29,16 +29,41 @@ std::int64_t RunVectors(std::int64_t P)
     return std::max<std::int64_t>(1, kRunVectors / P);
 }
 
+// Whether a call of Q vectors per lane keeps its interleaved input for the
+// next call (L = 1, P = 1): where the lanes hold mostly the rows' overlap,
+// the next call's lanes are most of the same rows, moved by the Q S
+// samples the call consumed.
+bool KeepsLanes(std::int64_t S, std::int64_t P, std::int64_t Q, std::int64_t taps)
+{
+    return P == 1 && 2 * Q * S <= taps;
+}
+
+// Rows of the lanes' room where they are kept: the rows of a call slide on
+// through it and move back to its start when they reach its end, every few
+// calls.
+constexpr std::int64_t kKeptRooms = 4;
+
 } // namespace
 
 // Doubles of scratch a call with P phase rows and Q vectors per lane needs
 // (S input samples between the windows of one row's outputs): the
 // interleaved input (at most S + (Q - 1) S + taps rows of W, the rows'
-// first windows lying within S of each other), a run of the kernel's
-// outputs, and room to align the start.
+// first windows lying within S of each other; kKeptRooms times that where
+// the lanes are kept from call to call), a run of the kernel's outputs, and
+// room to align the start.
 std::uint64_t Ostrand::LaneScratch(std::int64_t W, std::int64_t S, std::int64_t P, std::int64_t Q, std::int64_t taps)
 {
-    return std::uint64_t(Q * S + taps) * std::uint64_t(W) + std::uint64_t(RunVectors(P) * P * W) + 8;
+    const std::int64_t rooms = KeepsLanes(S, P, Q, taps) ? kKeptRooms : 1;
+    return std::uint64_t(rooms * (Q * S + taps)) * std::uint64_t(W) + std::uint64_t(RunVectors(P) * P * W) + 8;
+}
+
+// The most LaneScratch asks for any count of vectors per lane up to Q (the
+// kept lanes' room can be the larger one below Q).
+std::uint64_t Ostrand::LaneScratchUpTo(std::int64_t W, std::int64_t S, std::int64_t P, std::int64_t Q,
+                                       std::int64_t taps)
+{
+    const std::int64_t kept = std::min(Q, taps / (2 * S));
+    return std::max(LaneScratch(W, S, P, Q, taps), kept > 0 ? LaneScratch(W, S, P, kept, taps) : 0);
 }
 
 // Outputs past the last one of a call that the lanes may write (and that
@@ -280,7 +305,11 @@ bool Ostrand::RowOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0, 
         AllocationFailed = true;
         return false;
     }
-    double *lanes = OstrandDot::AtCacheLine(scratch);
+    // The kernel's outputs first, then the lanes: in a room of their own, or
+    // kept from the last call in a room of kKeptRooms rows, from row
+    // LaneKeep.Row0 on.
+    double *lanesOut = OstrandDot::AtCacheLine(scratch);
+    double *lanes = lanesOut + RunVectors(P) * P * W;
     // Row k: the phase row and the first window of outputs k, k + P, ...
     const double *row[kMaxClasses];
     std::int64_t start[kMaxClasses];
@@ -308,6 +337,39 @@ bool Ostrand::RowOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0, 
     std::int64_t whole = count;  // rows where every lane has a sample
     for (std::int64_t j = 0; j < W; ++j)
         whole = std::min(whole, std::max<std::int64_t>(0, filled - b - j * Q * S));
+    // Kept lanes: with L = 1, row i, lane j holds input sample OutIndex M + j
+    // Q M + i of the stream (the constant of its windows' place left out), so
+    // the last call's rows from the first output's move on are this call's
+    // first ones when Q and the lanes' width are the same, and only the rows
+    // after them are interleaved from the input.
+    std::int64_t from = 0;  // the first row to interleave
+    if (KeepsLanes(S, P, Q, taps)) {
+        const std::int64_t room = kKeptRooms * count;
+        const std::uint64_t first = OutIndex * std::uint64_t(M);
+        const std::int64_t moved = std::int64_t(first - LaneKeep.First);
+        const bool same = LaneKeep.Scratch == scratch && LaneKeep.Q == Q && LaneKeep.Width == W
+                          && first >= LaneKeep.First && moved < LaneKeep.Rows;
+        if (!same) {
+            LaneKeep.Row0 = 0;
+        } else {
+            const std::int64_t kept = std::min(LaneKeep.Rows - moved, whole);
+            if (LaneKeep.Row0 + moved + count <= room) {
+                LaneKeep.Row0 += moved;
+            } else {
+                std::memmove(lanes, lanes + (LaneKeep.Row0 + moved) * W, std::size_t(kept * W) * sizeof(double));
+                LaneKeep.Row0 = 0;
+            }
+            from = kept;
+        }
+        lanes += LaneKeep.Row0 * W;
+        LaneKeep.Scratch = scratch;
+        LaneKeep.Q = Q;
+        LaneKeep.Width = W;
+        LaneKeep.First = first;
+        LaneKeep.Rows = whole;
+    } else {
+        LaneKeep = TLaneKeep();  // the lanes below write over any kept ones
+    }
     // The changes come in the order of the lanes from the last.
     std::int64_t cuts[kMaxLanes + 2];
     int cutCount = 0;
@@ -319,7 +381,7 @@ bool Ostrand::RowOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0, 
     }
     cuts[cutCount++] = whole;
     for (int c = 0; c + 1 < cutCount; ++c) {
-        const std::int64_t i0 = cuts[c], i1 = cuts[c + 1];
+        const std::int64_t i0 = std::max(cuts[c], from), i1 = cuts[c + 1];
         if (i1 <= i0)
             continue;
         const double *lane[kMaxLanes];
@@ -327,14 +389,13 @@ bool Ostrand::RowOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0, 
             lane[j] = at(b + j * Q * S + i0);
         OstrandDot::Interleave(lane, std::size_t(i1 - i0), lanes + i0 * W);
     }
-    for (std::int64_t i = whole; i < count; ++i)
+    for (std::int64_t i = std::max(whole, from); i < count; ++i)
         for (std::int64_t j = 0; j < W; ++j) {
             const std::int64_t from = b + j * Q * S + i;
             lanes[i * W + j] = from < filled ? *at(from) : 0.0;
         }
     // A run of n vectors of every row: vector v of row k at
     // lanesOut[(v P + k) W], so that a transpose puts them in order.
-    double *lanesOut = lanes + count * W;
     const std::int64_t run = RunVectors(P);
     for (std::int64_t v0 = 0; v0 < Q; v0 += run) {
         const std::int64_t n = std::min(run, Q - v0);

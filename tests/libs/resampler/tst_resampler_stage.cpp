@@ -166,6 +166,8 @@ private slots:
     void firSymmetricTablesFold();
     void firFastFirAtEveryDepth_data();
     void firFastFirAtEveryDepth();
+    void firKeptLanesAtRepeatedCalls_data();
+    void firKeptLanesAtRepeatedCalls();
     void firCentredWorkedExample();
     void fftMatchesBlockModel_data();
     void fftMatchesBlockModel();
@@ -388,6 +390,97 @@ void TstResamplerStage::firFastFirAtEveryDepth()
     CheckEveryCutAndKernel(x, splits, want, scale, [&](Ostrand &stage) {
         return stage.Create(TableParams(h, 1, std::uint64_t(M), centred));
     });
+}
+
+void TstResamplerStage::firKeptLanesAtRepeatedCalls_data()
+{
+    QTest::addColumn<int>("N");
+    QTest::addColumn<int>("M");
+    QTest::addColumn<bool>("centred");
+    QTest::addColumn<bool>("symmetric");
+    QTest::addColumn<QVector<int>>("calls");  // call sizes, repeated to the end
+    QTest::addColumn<bool>("switchKernels");  // the processor sets by turns, call by call
+    // The 2.8224 MHz chains' last stage at the job's call size: every call's
+    // lanes mostly the last call's, moved on; then moves of two sizes, and
+    // calls too short for the lanes or of other lane counts in between.
+    QTest::newRow("N1097 1/2 calls of 512") << 1097 << 2 << true << true << QVector<int>{512} << false;
+    QTest::newRow("N1097 1/2 calls of 512 and 500") << 1097 << 2 << true << true << QVector<int>{512, 500} << false;
+    QTest::newRow("N1097 1/2 calls of 512, 64, 20") << 1097 << 2 << true << true << QVector<int>{512, 64, 20}
+                                                    << false;
+    // Lanes of eight and of four by turns, the same count of vectors per lane.
+    QTest::newRow("N1097 1/2 kernels by turns") << 1097 << 2 << true << true << QVector<int>{512, 256} << true;
+    QTest::newRow("N128 1/4 calls of 256") << 128 << 4 << true << true << QVector<int>{256} << false;
+    QTest::newRow("N95 odd 1/4 calls of 200") << 95 << 4 << true << true << QVector<int>{200} << false;
+    QTest::newRow("N41 causal 1/1 calls of 40") << 41 << 1 << false << false << QVector<int>{40} << false;
+    QTest::newRow("N169 causal 1/8 calls of 512") << 169 << 8 << false << false << QVector<int>{512, 520} << false;
+}
+
+// Calls of one size, over and over, as a converter makes them: a stage
+// whose outputs' windows overlap far more than a call moves them keeps its
+// input interleaved for the next call. Within 1e-12 of the model, the same
+// bits as one call, with the processor sets taking turns too; a stage that
+// ran the same shape over another signal and is then assigned from one in
+// mid-stream goes on as its source does.
+void TstResamplerStage::firKeptLanesAtRepeatedCalls()
+{
+    QFETCH(int, N);
+    QFETCH(int, M);
+    QFETCH(bool, centred);
+    QFETCH(bool, symmetric);
+    QFETCH(QVector<int>, calls);
+    QFETCH(bool, switchKernels);
+    std::vector<double> h = RandomVector(std::size_t(N), 41u + unsigned(N));
+    if (symmetric)
+        for (int k = 0; k < N / 2; ++k)
+            h[std::size_t(N - 1 - k)] = h[std::size_t(k)];
+    const std::vector<double> x = RandomVector(12000, 13u), other = RandomVector(12000, 14u);
+    const std::vector<long double> want = BruteForceFIR(x, h, 1, M, centred);
+    const long double scale = MaxAbs(want) + 1;
+    const Ostrand::TParams params = TableParams(h, 1, std::uint64_t(M), centred);
+    std::vector<std::size_t> blocks;
+    for (std::size_t used = 0, k = 0; used < x.size(); ++k) {
+        blocks.push_back(std::min(std::size_t(calls[int(k % std::size_t(calls.size()))]), x.size() - used));
+        used += blocks.back();
+    }
+    std::vector<Ostrand::TKernel> kernels = Kernels();
+    if (kernels.size() > 1)
+        kernels.pop_back();  // the processor sets only: the same bits
+    Ostrand whole;
+    QVERIFY(whole.Create(params));
+    const std::vector<double> one = RunStage(whole, x, {x.size()});
+    QCOMPARE(one.size(), want.size());
+    long double worst = 0;
+    for (std::size_t i = 0; i < one.size(); ++i)
+        worst = std::max(worst, std::fabs((long double)one[i] - want[i]));
+    QVERIFY2(worst <= 1e-12L * scale, qPrintable(QString::number(double(worst))));
+
+    Ostrand source, assigned;
+    QVERIFY(source.Create(params));
+    QVERIFY(assigned.Create(params));
+    std::vector<double> got, copied;
+    std::size_t pos = 0;
+    for (std::size_t k = 0; k < blocks.size(); ++k) {
+        if (switchKernels)
+            Ostrand::UseKernel(kernels[k % kernels.size()]);
+        double *o = nullptr;
+        std::uint64_t n = source.OversampleFilter(&o, x.data() + pos, blocks[k], false);
+        got.insert(got.end(), o, o + n);
+        if (k == blocks.size() / 2) {
+            assigned = source;
+            copied = got;
+        } else if (k > blocks.size() / 2) {
+            n = assigned.OversampleFilter(&o, x.data() + pos, blocks[k], false);
+            copied.insert(copied.end(), o, o + n);
+        } else {
+            assigned.OversampleFilter(&o, other.data() + pos, blocks[k], false);
+        }
+        pos += blocks[k];
+    }
+    Ostrand::UseKernel(kernels.front());
+    QCOMPARE(got.size(), one.size());
+    QVERIFY(std::memcmp(got.data(), one.data(), one.size() * sizeof(double)) == 0);
+    QCOMPARE(copied.size(), one.size());
+    QVERIFY(std::memcmp(copied.data(), one.data(), one.size() * sizeof(double)) == 0);
 }
 
 // h = (a, b, c) centred: (x0..x3) gives a x1 + b x0, a x2 + b x1 + c x0,
