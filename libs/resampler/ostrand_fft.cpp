@@ -241,6 +241,138 @@ __attribute__((target("avx512f"))) std::int64_t PairSpectrum512(const TCplx_doub
     return i;
 }
 
+// The pairs' spectra in split vectors (AVX-512): real parts of eight bins
+// in one vector, their imaginary parts in another, so that a complex product
+// is four multiplications and two sums with no shuffle, and the eight stored
+// to a pair's spectrum are two interleaving shuffles. Each value takes the
+// products and sums of PairCommon and PairSpectrum in the same order, so the
+// same bits.
+//
+// Group k of QR holds Q's real parts of bins 8k .. 8k + 7, then their
+// imaginary parts, then R's real and imaginary parts of bins 8k - 7 .. 8k
+// (group 0: none), so that a pair's mirrored bins pm - 8k .. pm - 8k + 7 are
+// two aligned stores.
+constexpr std::int64_t kSplitGroup = 32;
+
+// a b of split vectors: (a.re b.re - a.im b.im, a.re b.im + a.im b.re).
+__attribute__((target("avx512f"), always_inline)) inline void TimesSplit(__m512d ar, __m512d ai, __m512d br,
+                                                                         __m512d bi, __m512d &re, __m512d &im)
+{
+    re = _mm512_sub_pd(_mm512_mul_pd(ar, br), _mm512_mul_pd(ai, bi));
+    im = _mm512_add_pd(_mm512_mul_pd(ar, bi), _mm512_mul_pd(ai, br));
+}
+
+// Eight complex values from p on, split.
+__attribute__((target("avx512f"), always_inline)) inline void LoadSplit8(const TCplx_double *p, __m512d &re,
+                                                                         __m512d &im)
+{
+    const __m512i evens = _mm512_set_epi64(14, 12, 10, 8, 6, 4, 2, 0);
+    const __m512i odds = _mm512_set_epi64(15, 13, 11, 9, 7, 5, 3, 1);
+    const __m512d lo = _mm512_loadu_pd(&p[0].re), hi = _mm512_loadu_pd(&p[4].re);
+    re = _mm512_permutex2var_pd(lo, evens, hi);
+    im = _mm512_permutex2var_pd(lo, odds, hi);
+}
+
+// PairCommon's Q (first) or R of eight bins: p (1 + i w) or p (1 - i w).
+__attribute__((target("avx512f"), always_inline)) inline void CommonSplit(const TCplx_double *P,
+                                                                          const TCplx_double *factor, bool first,
+                                                                          double *to)
+{
+    const __m512i sign = _mm512_set1_epi64(std::int64_t(1) << 63);
+    __m512d pr, pi, wr, wi;
+    LoadSplit8(P, pr, pi);
+    LoadSplit8(factor, wr, wi);
+    const __m512d minusWi = _mm512_castsi512_pd(_mm512_xor_si512(_mm512_castpd_si512(wi), sign));
+    const __m512d one = _mm512_set1_pd(1.0), zero = _mm512_setzero_pd();
+    const __m512d cr = first ? _mm512_add_pd(one, minusWi) : _mm512_sub_pd(one, minusWi);
+    const __m512d ci = first ? _mm512_add_pd(zero, wr) : _mm512_sub_pd(zero, wr);
+    __m512d re, im;
+    TimesSplit(pr, pi, cr, ci, re, im);
+    _mm512_store_pd(to, re);
+    _mm512_store_pd(to + 8, im);
+}
+
+// QR's groups 0 .. groups - 1 from the product P (bins read up to
+// 8 groups, past bins: those lanes are never stored).
+__attribute__((target("avx512f"))) void PairCommonSplit512(const TCplx_double *factor, const TCplx_double *P,
+                                                           std::int64_t groups, double *QR)
+{
+    for (std::int64_t k = 0; k < groups; ++k) {
+        double *to = QR + k * kSplitGroup;
+        CommonSplit(P + 8 * k, factor + 8 * k, true, to);
+        if (k > 0)
+            CommonSplit(P + 8 * k - 7, factor + 8 * k - 7, false, to + 16);
+    }
+}
+
+// The pairs' spectra in one sweep over QR (Q and R read once for all of
+// them): PairSpectrum of `count` pairs (at most kSweepPairs), pair p's
+// G_p[i] = Q[i] W, G_p[pm - i] = conj(R[i] W) for i below bins (bins >= 1),
+// W = w^(i a) the product of the pair's low turns lowSplit[p] (split: real
+// parts of its kLowTurns, then imaginary parts) and its high ones high[p]
+// (highCount of them).
+constexpr int kSweepPairs = 2;
+
+template <int count>
+__attribute__((target("avx512f"))) void PairSpectraSplit512(const double *const *lowSplit,
+                                                            const TCplx_double *const *high, std::int64_t highCount,
+                                                            const double *QR, std::int64_t groups, std::int64_t bins,
+                                                            TCplx_double *const *G, std::int64_t pm)
+{
+    const __m512i sign = _mm512_set1_epi64(std::int64_t(1) << 63);
+    // (re 0, im 0, .. re 3, im 3) and (re 4, im 4, .. re 7, im 7); the
+    // mirror's (re 7, im 7, .. re 4, im 4) and (re 3, im 3, .. re 0, im 0).
+    const __m512i first4 = _mm512_set_epi64(11, 3, 10, 2, 9, 1, 8, 0);
+    const __m512i last4 = _mm512_set_epi64(15, 7, 14, 6, 13, 5, 12, 4);
+    const __m512i mirrorHigh = _mm512_set_epi64(12, 4, 13, 5, 14, 6, 15, 7);
+    const __m512i mirrorLow = _mm512_set_epi64(8, 0, 9, 1, 10, 2, 11, 3);
+    __m512d lastWr[count], lastWi[count];
+    for (int p = 0; p < count; ++p)
+        lastWr[p] = lastWi[p] = _mm512_setzero_pd();
+    for (std::int64_t k = 0; k < groups; ++k) {
+        const std::int64_t i = 8 * k;
+        const double *q = QR + k * kSplitGroup;
+        const std::int64_t h = std::min(i / kLowTurns, highCount - 1);
+        const std::int64_t left = bins - i;
+        const __mmask8 lo = left >= 4 ? 0xFF : left <= 0 ? 0 : __mmask8((1u << (2 * left)) - 1);
+        const __mmask8 hi4 = left >= 8 ? 0xFF : left <= 4 ? 0 : __mmask8((1u << (2 * (left - 4))) - 1);
+        // The mirror's positions pm - i + t (bin i - t) for t < 4, then
+        // t < 8; those of bins from bins on stay as they are.
+        const std::int64_t over = std::max<std::int64_t>(0, i - bins + 1);
+        const __mmask8 mlo = over >= 4 ? 0 : __mmask8(0xFF << (2 * over));
+        const __mmask8 mhi = over <= 4 ? 0xFF : over >= 8 ? 0 : __mmask8(0xFF << (2 * (over - 4)));
+        const __m512d qr = _mm512_load_pd(q), qi = _mm512_load_pd(q + 8);
+        const __m512d rr = _mm512_load_pd(q + 16), ri = _mm512_load_pd(q + 24);
+        for (int p = 0; p < count; ++p) {
+            const __m512d hr = _mm512_set1_pd(high[p][h].re), hi = _mm512_set1_pd(high[p][h].im);
+            const double *low = lowSplit[p] + (i & (kLowTurns - 1));
+            __m512d wr, wi;
+            TimesSplit(_mm512_load_pd(low), _mm512_load_pd(low + kLowTurns), hr, hi, wr, wi);
+            double *g = &G[p][0].re;
+            if (left > 0) {
+                __m512d re, im;
+                TimesSplit(qr, qi, wr, wi, re, im);
+                _mm512_mask_store_pd(g + 2 * i, lo, _mm512_permutex2var_pd(re, first4, im));
+                _mm512_mask_store_pd(g + 2 * i + 8, hi4, _mm512_permutex2var_pd(re, last4, im));
+            }
+            if (k > 0) {
+                // Bins i - 7 .. i: lane j of the turns one bin on.
+                const __m512d mr = _mm512_castsi512_pd(
+                    _mm512_maskz_alignr_epi64(kAll, _mm512_castpd_si512(wr), _mm512_castpd_si512(lastWr[p]), 1));
+                const __m512d mi = _mm512_castsi512_pd(
+                    _mm512_maskz_alignr_epi64(kAll, _mm512_castpd_si512(wi), _mm512_castpd_si512(lastWi[p]), 1));
+                __m512d re, im;
+                TimesSplit(rr, ri, mr, mi, re, im);
+                im = _mm512_castsi512_pd(_mm512_xor_si512(_mm512_castpd_si512(im), sign));
+                _mm512_mask_store_pd(g + 2 * (pm - i), mlo, _mm512_permutex2var_pd(re, mirrorHigh, im));
+                _mm512_mask_store_pd(g + 2 * (pm - i) + 8, mhi, _mm512_permutex2var_pd(re, mirrorLow, im));
+            }
+            lastWr[p] = wr;
+            lastWi[p] = wi;
+        }
+    }
+}
+
 // Position o of the filtered block in the pairs' rows: phase a = o mod
 // phases is the real (a even) or imaginary part of element o / phases of
 // pair a / 2's row of pm elements.
@@ -618,11 +750,51 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
             // the read-out gathers them back in block order.
             TCplx_double *rows = work + half;
             TCplx_double *G = spectrum;
-            TCplx_double *R = work + bins;
-            PairCommon(work, R);
-            for (std::int64_t a = 0; a < phases; a += 2) {
-                PairSpectrum(work, R, a, G);
-                OstrandRadix4::Forward(rows + (a / 2) * pm, G, int(pm), radix);
+            // The split vectors' Q and R and the pairs' low turns, split,
+            // behind G where they fit.
+            const std::int64_t groups = bins >= 1 ? (bins + 6) / 8 + 1 : 0;
+            // Pairs whose spectra one sweep makes, each in a G of its own
+            // (pairs is a power of two).
+            const std::int64_t sweep = std::min<std::int64_t>(kSweepPairs, pairs);
+            double *lowSplit = reinterpret_cast<double *>(spectrum + sweep * pm);
+            double *QR = lowSplit + pairs * 2 * kLowTurns;
+            if (OstrandRadix4::KernelWidth() == 2 && bins >= 1
+                && sweep * pm + pairs * kLowTurns + groups * (kSplitGroup / 2) <= n) {
+                PairCommonSplit512(factor, work, groups, QR);
+                for (std::int64_t pair = 0; pair < pairs; ++pair) {
+                    const TCplx_double *low = phaseFactors + pair * (kLowTurns + highFactors);
+                    double *to = lowSplit + pair * 2 * kLowTurns;
+                    for (std::int64_t l = 0; l < kLowTurns; ++l) {
+                        to[l] = low[l].re;
+                        to[kLowTurns + l] = low[l].im;
+                    }
+                }
+                for (std::int64_t first = 0; first < pairs; first += sweep) {
+                    const std::int64_t count = std::min(sweep, pairs - first);
+                    const double *lows[kSweepPairs];
+                    const TCplx_double *highs[kSweepPairs];
+                    TCplx_double *Gs[kSweepPairs];
+                    for (std::int64_t p = 0; p < count; ++p) {
+                        lows[p] = lowSplit + (first + p) * 2 * kLowTurns;
+                        highs[p] = phaseFactors + (first + p) * (kLowTurns + highFactors) + kLowTurns;
+                        Gs[p] = G + p * pm;
+                    }
+                    if (count == 2)
+                        PairSpectraSplit512<2>(lows, highs, highFactors, QR, groups, bins, Gs, pm);
+                    else
+                        PairSpectraSplit512<1>(lows, highs, highFactors, QR, groups, bins, Gs, pm);
+                    for (std::int64_t p = 0; p < count; ++p) {
+                        std::fill(Gs[p] + bins, Gs[p] + pm - bins + 1, TCplx_double{0.0, 0.0});
+                        OstrandRadix4::Forward(rows + (first + p) * pm, Gs[p], int(pm), radix);
+                    }
+                }
+            } else {
+                TCplx_double *R = work + bins;
+                PairCommon(work, R);
+                for (std::int64_t a = 0; a < phases; a += 2) {
+                    PairSpectrum(work, R, a, G);
+                    OstrandRadix4::Forward(rows + (a / 2) * pm, G, int(pm), radix);
+                }
             }
             if (pairs == 1) {
                 EmitBlock(reinterpret_cast<const double *>(rows));

@@ -556,6 +556,9 @@ void TstResamplerStage::fftMatchesBlockModel_data()
         {"4096 16/1 ov.47 bins below n/16", 4096, 16, 1, 0.47, 0.3, 0.1, 0.025, 8},
         {"2048 1/1 ov.3 bins below n/8", 2048, 1, 1, 0.3, 0.3, 0.2, 0.04, 4},
         {"2048 1/3 ov.45 bins below n/8", 2048, 1, 3, 0.45, 0.3, 0.6, 0.15, 4},
+        // Last bin 199 of 1024: two phases, room behind the pair's spectrum
+        // for the split vectors' work.
+        {"1024 2/1 ov.3 bins below n/4", 1024, 2, 1, 0.3, 0.3, 0.3, 0.09, 2},
         // Last bin 255 and 256 of 1024: two phases, then one.
         {"1024 2/1 ov.3 bins at n/4", 1024, 2, 1, 0.3, 0.3, 0.4, 0.102, 2},
         {"1024 2/1 ov.3 bins past n/4", 1024, 2, 1, 0.3, 0.3, 0.4, 0.104, 1},
