@@ -451,121 +451,149 @@ __attribute__((target("avx512f,avx512dq"), always_inline)) inline void Radix4Spl
     v[3] = MulSplit(s3, g[4]);
 }
 
-// Pass4 from len (>= 4) with K chunks per row, split; Paired: the last
-// sweep, writing TCplx_double.
-template <bool Paired>
-__attribute__((target("avx512f,avx512dq"))) void Pass4Split(const double *x, double *y, int len, std::size_t K,
-                                                           const C *f)
+// The butterflies of a sweep of R = 4, 16 or 64 (one, two or three passes
+// from len, K chunks per row) for its p and chunk k: results j < R in r[j],
+// which belong at chunk k + K j of the R rows from R p. In the sweep of 16
+// (Pass16Span512's order) the first pass's butterflies for p = p' + e'
+// len/16 give the second's for p'; in that of 64 the third pass's butterfly
+// for p'' reads the second's results for p' = p'' + e'' len/64, each of
+// which reads the first's for p = p' + e' len/16: every element read and
+// written once for the sweep's passes. Each result goes to out(j, result)
+// as soon as it is made (collected in an array first, the sweep of 64 took
+// a quarter longer).
+template <int R, typename Out>
+__attribute__((target("avx512f,avx512dq"), always_inline)) inline void UnitSplit(const double *x, int len,
+                                                                                std::size_t K, const C *f, int p,
+                                                                                std::size_t k, Out out)
 {
-    const int q4 = len / 4;
     const std::size_t row = 16 * K;
-    for (int p = 0; p < q4; ++p) {
-        const C *g = FactorsOf(f, p);
-        for (std::size_t k = 0; k < K; ++k) {
-            TSplit v[4];
-            Radix4Split(x + 16 * k + row * std::size_t(p), row * std::size_t(q4), g, v);
-            for (std::size_t e = 0; e < 4; ++e)
-                StoreSplit<Paired>(y + 16 * (k + K * e) + 4 * row * std::size_t(p), v[e]);
-        }
-    }
-}
-
-// Pass4 from len (>= 16) and len / 4 at once, split (see Pass16Span512).
-template <bool Paired>
-__attribute__((target("avx512f,avx512dq"))) void Pass16Split(const double *x, double *y, int len, std::size_t K,
-                                                            const C *f)
-{
     const int q4 = len / 4;
-    const int q16 = len / 16;
-    const C *fa = f + FactorOffset(len);
-    const C *fb = f + FactorOffset(len / 4);
-    const std::size_t row = 16 * K;
-    for (int pb = 0; pb < q16; ++pb) {
+    const double *xk = x + 16 * k;
+    if constexpr (R == 4) {
+        TSplit r[4];
+        Radix4Split(xk + row * std::size_t(p), row * std::size_t(q4), FactorsOf(f + FactorOffset(len), p), r);
+        for (int j = 0; j < 4; ++j)
+            out(j, r[j]);
+    } else if constexpr (R == 16) {
+        const int q16 = len / 16;
         const C *gb;
         const C *ga[4];
-        FactorsOfTwo(fa, fb, q16, pb, gb, ga);
-        for (std::size_t k = 0; k < K; ++k) {
-            TSplit v[4][4];
-            for (int e1 = 0; e1 < 4; ++e1)
-                Radix4Split(x + 16 * k + row * std::size_t(pb + e1 * q16), row * std::size_t(q4), ga[e1], v[e1]);
-            double *o = y + 16 * row * std::size_t(pb);
-            for (std::size_t e = 0; e < 4; ++e) {
-                TSplit r0, s1, s2, s3;
-                ButterflySplit(v[0][e], v[1][e], v[2][e], v[3][e], r0, s1, s2, s3);
-                const std::size_t k2 = k + K * e;
-                StoreSplit<Paired>(o + 16 * k2, r0);
-                StoreSplit<Paired>(o + 16 * (k2 + 4 * K), MulSplit(s1, gb[0]));
-                StoreSplit<Paired>(o + 16 * (k2 + 8 * K), MulSplit(s2, gb[2]));
-                StoreSplit<Paired>(o + 16 * (k2 + 12 * K), MulSplit(s3, gb[4]));
+        FactorsOfTwo(f + FactorOffset(len), f + FactorOffset(len / 4), q16, p, gb, ga);
+        TSplit v[4][4];
+        for (int e1 = 0; e1 < 4; ++e1)
+            Radix4Split(xk + row * std::size_t(p + e1 * q16), row * std::size_t(q4), ga[e1], v[e1]);
+        for (int e = 0; e < 4; ++e) {
+            TSplit r0, s1, s2, s3;
+            ButterflySplit(v[0][e], v[1][e], v[2][e], v[3][e], r0, s1, s2, s3);
+            out(e, r0);
+            out(e + 4, MulSplit(s1, gb[0]));
+            out(e + 8, MulSplit(s2, gb[2]));
+            out(e + 12, MulSplit(s3, gb[4]));
+        }
+    } else {
+        static_assert(R == 64, "sweeps of one, two or three radix-4 passes");
+        const int q16 = len / 16;
+        const int q64 = len / 64;
+        const C *fa = f + FactorOffset(len);
+        const C *fb = f + FactorOffset(len / 4);
+        const C *gc = FactorsOf(f + FactorOffset(len / 16), p);
+        // t[16 e3 + 4 s1 + s0]: the first pass's results in s0, the
+        // second's in s1.
+        TSplit t[64];
+        for (int e3 = 0; e3 < 4; ++e3) {
+            for (int e2 = 0; e2 < 4; ++e2) {
+                const int pa = p + e3 * q64 + e2 * q16;
+                Radix4Split(xk + row * std::size_t(pa), row * std::size_t(q4), FactorsOf(fa, pa),
+                            t + 16 * e3 + 4 * e2);
             }
+            const C *gb = FactorsOf(fb, p + e3 * q64);
+            for (int e = 0; e < 4; ++e) {
+                TSplit *u = t + 16 * e3 + e;
+                TSplit s1, s2, s3;
+                ButterflySplit(u[0], u[4], u[8], u[12], u[0], s1, s2, s3);
+                u[4] = MulSplit(s1, gb[0]);
+                u[8] = MulSplit(s2, gb[2]);
+                u[12] = MulSplit(s3, gb[4]);
+            }
+        }
+        for (int m = 0; m < 16; ++m) {
+            TSplit r0, s1, s2, s3;
+            ButterflySplit(t[m], t[16 + m], t[32 + m], t[48 + m], r0, s1, s2, s3);
+            out(m, r0);
+            out(m + 16, MulSplit(s1, gc[0]));
+            out(m + 32, MulSplit(s2, gc[2]));
+            out(m + 48, MulSplit(s3, gc[4]));
         }
     }
 }
 
-// Pass4 from len (>= 64), len / 4 and len / 16 at once, split: the third
-// pass's butterfly for p'' reads the second's results for p' = p'' + e''
-// len/64, each of which reads the first's for p = p' + e' len/16: every
-// element read and written once for three passes.
+// UnitSplit's results stored at their chunks from o (Paired: as
+// TCplx_double).
 template <bool Paired>
-__attribute__((target("avx512f,avx512dq"))) void Pass64Split(const double *x, double *y, int len, std::size_t K,
-                                                            const C *f)
+struct TStoreUnit
 {
-    const int q4 = len / 4;
-    const int q16 = len / 16;
-    const int q64 = len / 64;
-    const C *fa = f + FactorOffset(len);
-    const C *fb = f + FactorOffset(len / 4);
-    const C *fc = f + FactorOffset(len / 16);
-    const std::size_t row = 16 * K;
-    for (int pc = 0; pc < q64; ++pc) {
-        const C *gc = FactorsOf(fc, pc);
-        double *o = y + 64 * row * std::size_t(pc);
-        for (std::size_t k = 0; k < K; ++k) {
-            // t[16 e3 + 4 s1 + s0]: the first pass's results in s0, the
-            // second's in s1.
-            TSplit t[64];
-            for (int e3 = 0; e3 < 4; ++e3) {
-                for (int e2 = 0; e2 < 4; ++e2) {
-                    const int p = pc + e3 * q64 + e2 * q16;
-                    Radix4Split(x + 16 * k + row * std::size_t(p), row * std::size_t(q4),
-                                FactorsOf(fa, p), t + 16 * e3 + 4 * e2);
-                }
-                const int pb = pc + e3 * q64;
-                const C *gb = FactorsOf(fb, pb);
-                for (int e = 0; e < 4; ++e) {
-                    TSplit *u = t + 16 * e3 + e;
-                    TSplit s1, s2, s3;
-                    ButterflySplit(u[0], u[4], u[8], u[12], u[0], s1, s2, s3);
-                    u[4] = MulSplit(s1, gb[0]);
-                    u[8] = MulSplit(s2, gb[2]);
-                    u[12] = MulSplit(s3, gb[4]);
-                }
-            }
-            for (int m = 0; m < 16; ++m) {
-                TSplit r0, s1, s2, s3;
-                ButterflySplit(t[m], t[16 + m], t[32 + m], t[48 + m], r0, s1, s2, s3);
-                // m = s0 + 4 s1: the first pass's result s0, the second's s1.
-                const std::size_t k3 = k + K * std::size_t(m);
-                StoreSplit<Paired>(o + 16 * k3, r0);
-                StoreSplit<Paired>(o + 16 * (k3 + 16 * K), MulSplit(s1, gc[0]));
-                StoreSplit<Paired>(o + 16 * (k3 + 32 * K), MulSplit(s2, gc[2]));
-                StoreSplit<Paired>(o + 16 * (k3 + 48 * K), MulSplit(s3, gc[4]));
-            }
-        }
+    double *o;
+    std::size_t K;
+    __attribute__((target("avx512f,avx512dq"), always_inline)) void operator()(int j, TSplit z) const
+    {
+        StoreSplit<Paired>(o + 16 * K * std::size_t(j), z);
+    }
+};
+
+// A sweep of R (see UnitSplit) from len >= R with K chunks per row, split;
+// Paired: the last sweep, writing TCplx_double.
+template <int R, bool Paired>
+__attribute__((target("avx512f,avx512dq"))) void PassSplit(const double *x, double *y, int len, std::size_t K,
+                                                          const C *f)
+{
+    for (int p = 0; p < len / R; ++p) {
+        double *o = y + 16 * (K * R * std::size_t(p));
+        for (std::size_t k = 0; k < K; ++k)
+            UnitSplit<R>(x, len, K, f, p, k, TStoreUnit<Paired>{o + 16 * k, K});
     }
 }
 
-// Pass2 from length 2 with K chunks per row, split in, TCplx_double out.
-__attribute__((target("avx512f,avx512dq"))) void Pass2Split(const double *x, double *y, std::size_t K)
+// The results of a first unit, kept; then those of a second, their sums with
+// the first's stored at chunk j and their differences at chunk j + R K
+// from o, as TCplx_double.
+template <int R>
+struct TKeepUnit
+{
+    TSplit *a;
+    __attribute__((target("avx512f,avx512dq"), always_inline)) void operator()(int j, TSplit z) const
+    {
+        a[j] = z;
+    }
+};
+template <int R>
+struct THalvesUnit
+{
+    const TSplit *a;
+    double *o;
+    std::size_t K;
+    __attribute__((target("avx512f,avx512dq"), always_inline)) void operator()(int j, TSplit b) const
+    {
+        double *at = o + 16 * K * std::size_t(j);
+        StoreSplit<true>(at, {_mm512_add_pd(a[j].re, b.re), _mm512_add_pd(a[j].im, b.im)});
+        StoreSplit<true>(at + 16 * K * R, {_mm512_sub_pd(a[j].re, b.re), _mm512_sub_pd(a[j].im, b.im)});
+    }
+};
+
+// The sweep of R from len = 2 R and the radix-2 pass after it at once, the
+// last sweep: the radix-2 pass adds and subtracts chunk j and chunk j + 2 R K
+// of its input, which the sweep's units for p = 0 and p = 1 make at the same
+// k, so the block is read and written once for both (a transform of 8192
+// points, 2^13, in three sweeps instead of four).
+template <int R>
+__attribute__((target("avx512f,avx512dq"))) void PassHalvesSplit(const double *x, double *y, std::size_t K,
+                                                                const C *f)
 {
     for (std::size_t k = 0; k < K; ++k) {
-        const TSplit a = LoadSplit(x + 16 * k);
-        const TSplit b = LoadSplit(x + 16 * (k + K));
-        StoreSplit<true>(y + 16 * k, {_mm512_add_pd(a.re, b.re), _mm512_add_pd(a.im, b.im)});
-        StoreSplit<true>(y + 16 * (k + K), {_mm512_sub_pd(a.re, b.re), _mm512_sub_pd(a.im, b.im)});
+        TSplit a[R];
+        UnitSplit<R>(x, 2 * R, K, f, 0, k, TKeepUnit<R>{a});
+        UnitSplit<R>(x, 2 * R, K, f, 1, k, THalvesUnit<R>{a, y + 16 * k, K});
     }
 }
-
 // (z.re w.re - z.im w.im, z.im w.re + z.re w.im) with a factor per lane.
 __attribute__((target("avx512f,avx512dq"), always_inline)) inline TSplit MulLanes(TSplit z, const double *w)
 {
@@ -658,10 +686,10 @@ __attribute__((target("avx512f,avx512dq"))) void First16Split(const C *x, const 
 
 // The transform with AVX-512 from n = 128 on: the first two passes at once
 // (First16Split), then sweeps of three passes each (two or one where len is
-// 16 or 4, the radix-2 pass where 2), all split, the last writing
-// TCplx_double again. Every sweep but the last alternates between dst and
-// src, the first writing dst; the last writes dst (each of its butterflies
-// writes the places it read).
+// 16 or 4, and the radix-2 pass with the last sweep's where len is 128, 32
+// or 8), all split, the last writing TCplx_double again. Every sweep but the
+// last alternates between dst and src, the first writing dst; the last
+// writes dst (each of its units writes the places it read).
 __attribute__((target("avx512f,avx512dq"))) void RunSplit512(C *dst, C *src, int n, const C *factors,
                                                             const double *u, const double *w)
 {
@@ -675,23 +703,33 @@ __attribute__((target("avx512f,avx512dq"))) void RunSplit512(C *dst, C *src, int
     int len = n / 16;
     std::size_t K = 2;
     while (len > 1) {
-        const int shrink = len >= 64 ? 64 : len >= 16 ? 16 : len >= 4 ? 4 : 2;
+        if (len == 128) {
+            PassHalvesSplit<64>(x, d, K, factors);
+            return;
+        }
+        if (len == 32) {
+            PassHalvesSplit<16>(x, d, K, factors);
+            return;
+        }
+        if (len == 8) {
+            PassHalvesSplit<4>(x, d, K, factors);
+            return;
+        }
+        const int shrink = len >= 64 ? 64 : len >= 16 ? 16 : 4;
         const bool last = len == shrink;
         double *y = last || x == s ? d : s;
         if (shrink == 64 && last)
-            Pass64Split<true>(x, y, len, K, factors);
+            PassSplit<64, true>(x, y, len, K, factors);
         else if (shrink == 64)
-            Pass64Split<false>(x, y, len, K, factors);
+            PassSplit<64, false>(x, y, len, K, factors);
         else if (shrink == 16 && last)
-            Pass16Split<true>(x, y, len, K, factors);
+            PassSplit<16, true>(x, y, len, K, factors);
         else if (shrink == 16)
-            Pass16Split<false>(x, y, len, K, factors);
-        else if (shrink == 4 && last)
-            Pass4Split<true>(x, y, len, K, factors + FactorOffset(len));
-        else if (shrink == 4)
-            Pass4Split<false>(x, y, len, K, factors + FactorOffset(len));
+            PassSplit<16, false>(x, y, len, K, factors);
+        else if (last)
+            PassSplit<4, true>(x, y, len, K, factors);
         else
-            Pass2Split(x, y, K);
+            PassSplit<4, false>(x, y, len, K, factors);
         x = y;
         len /= shrink;
         K *= std::size_t(shrink);
