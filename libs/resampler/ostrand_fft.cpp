@@ -419,8 +419,13 @@ __attribute__((target("avx2"))) std::int64_t ReadPairsAvx2(const TCplx_double *r
     return t;
 }
 
+// Outputs of the read-out whose floor terms are added before the next
+// ones are read (a piece stays in the first-level cache).
+constexpr std::int64_t kFloorPiece = 1024;
+
 // ReadPairsAvx2 with eight positions per AVX-512 vector (pairs a multiple
-// of four).
+// of four); four groups at a time from each four rows' aligned vectors,
+// moved into place by two-source permutations.
 __attribute__((target("avx512f"))) std::int64_t ReadPairs512(const TCplx_double *rows, std::int64_t pairs,
                                                               int phaseBits, std::int64_t pm, std::int64_t o,
                                                               std::int64_t count, double scale, double *to)
@@ -429,8 +434,39 @@ __attribute__((target("avx512f"))) std::int64_t ReadPairs512(const TCplx_double 
     std::int64_t t = ReadPairsToGroup(rows, phaseBits, pm, o, count, scale, to);
     o -= t;
     const __m512d factor = _mm512_set1_pd(scale);
+    // Of rows A (lanes holding elements q - 3 .. q) and B: (A's q, B's q,
+    // A's q - 1, B's q - 1) and (A's q - 2, .., B's q - 3), real and
+    // imaginary parts swapped.
+    const __m512i upper = _mm512_set_epi64(12, 13, 4, 5, 14, 15, 6, 7);
+    const __m512i lower = _mm512_set_epi64(8, 9, 0, 1, 10, 11, 2, 3);
     for (; t + phases <= count; t += phases, o -= phases) {
         const std::int64_t q = o >> phaseBits;
+        if ((q & 3) == 3 && t + 4 * phases <= count) {
+            // Groups q, q - 1, q - 2, q - 3: positions phases (q - g) +
+            // 2 j + 7 down to phases (q - g) + 2 j at to + t + g phases +
+            // phases - 8 - 2 j.
+            for (std::int64_t j = 0; j < pairs; j += 4) {
+                const __m512d a0 = _mm512_load_pd(&rows[j * pm + q - 3].re);
+                const __m512d a1 = _mm512_load_pd(&rows[(j + 1) * pm + q - 3].re);
+                const __m512d a2 = _mm512_load_pd(&rows[(j + 2) * pm + q - 3].re);
+                const __m512d a3 = _mm512_load_pd(&rows[(j + 3) * pm + q - 3].re);
+                const __m512d highUpper = _mm512_permutex2var_pd(a3, upper, a2);
+                const __m512d lowUpper = _mm512_permutex2var_pd(a1, upper, a0);
+                const __m512d highLower = _mm512_permutex2var_pd(a3, lower, a2);
+                const __m512d lowLower = _mm512_permutex2var_pd(a1, lower, a0);
+                double *at = to + t + phases - 8 - 2 * j;
+                _mm512_storeu_pd(at, _mm512_mul_pd(_mm512_maskz_shuffle_f64x2(kAll, highUpper, lowUpper, 0x44), factor));
+                _mm512_storeu_pd(at + phases,
+                                 _mm512_mul_pd(_mm512_maskz_shuffle_f64x2(kAll, highUpper, lowUpper, 0xEE), factor));
+                _mm512_storeu_pd(at + 2 * phases,
+                                 _mm512_mul_pd(_mm512_maskz_shuffle_f64x2(kAll, highLower, lowLower, 0x44), factor));
+                _mm512_storeu_pd(at + 3 * phases,
+                                 _mm512_mul_pd(_mm512_maskz_shuffle_f64x2(kAll, highLower, lowLower, 0xEE), factor));
+            }
+            t += 3 * phases;
+            o -= 3 * phases;
+            continue;
+        }
         // Positions phases q + 2 j + 7 down to phases q + 2 j.
         for (std::int64_t j = 0; j < pairs; j += 4) {
             const __m256d lowHalf = _mm256_set_m128d(_mm_loadu_pd(&rows[(j + 2) * pm + q].re),
@@ -701,19 +737,26 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
                         k += std::uint64_t(count);
                         return;
                     }
-                    Run(to, high + shift, count);
                     // Position at reads n - at, an input position from
-                    // the first j >= n - high congruent to rL mod L.
+                    // the first j >= n - high congruent to rL mod L. The
+                    // floor's terms go in by pieces of the run, while the
+                    // piece is still in the first-level cache.
                     std::int64_t j = n - high + (((rL - (n - high)) % L) + L) % L;
                     std::int64_t i = (j - rL) / L;
-                    if (strided) {
-                        // Window[j] is the by-phase copy's element i.
-                        const double *w = strided + rL * c;
-                        for (; j <= n - low; j += L, ++i)
-                            to[high - n + j] = to[high - n + j] + floor * (x[i] * w[i]);
+                    for (std::int64_t done = 0; done < count; done += kFloorPiece) {
+                        const std::int64_t piece = std::min(kFloorPiece, count - done);
+                        Run(to + done, high + shift - done, piece);
+                        // Positions high - done down to high - done - piece + 1.
+                        const std::int64_t top = n - high + done + piece - 1;
+                        if (strided) {
+                            // Window[j] is the by-phase copy's element i.
+                            const double *w = strided + rL * c;
+                            for (; j <= top; j += L, ++i)
+                                to[high - n + j] = to[high - n + j] + floor * (x[i] * w[i]);
+                        }
+                        for (; j <= top; j += L, ++i)
+                            to[high - n + j] = to[high - n + j] + floor * (x[i] * window[j]);
                     }
-                    for (; j <= n - low; j += L, ++i)
-                        to[high - n + j] = to[high - n + j] + floor * (x[i] * window[j]);
                     k += std::uint64_t(count);
                 };
                 if (s >= n - r)

@@ -555,6 +555,9 @@ void TstResamplerStage::fftMatchesBlockModel_data()
         {"2048 5/3 ov.4 bins below n/8", 2048, 5, 3, 0.4, 0.0, 0.6, 0.15, 4},
         {"4096 16/1 ov.47 bins below n/16", 4096, 16, 1, 0.47, 0.3, 0.1, 0.025, 8},
         {"2048 1/1 ov.3 bins below n/8", 2048, 1, 1, 0.3, 0.3, 0.2, 0.04, 4},
+        // Short overlap: runs of thousands of outputs per block, read out
+        // and given the floor's terms by pieces.
+        {"8192 16/1 ov.1 bins below n/16", 8192, 16, 1, 0.1, 0.3, 0.1, 0.02, 8},
         {"2048 1/3 ov.45 bins below n/8", 2048, 1, 3, 0.45, 0.3, 0.6, 0.15, 4},
         // Last bin 199 of 1024: two phases, room behind the pair's spectrum
         // for the split vectors' work.
