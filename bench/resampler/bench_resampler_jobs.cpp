@@ -20,7 +20,9 @@
 //   (default: the best the processor runs); --tables before the seconds:
 //   only the kinds that run table stages (linear, minimum, Fs2, Fs100);
 //   --fft: only FP and FPtrans; --kind name (linear, minimum, Fs2, Fs100, FP,
-//   FPtrans): only that kind, e.g. to profile one chain
+//   FPtrans): only that kind, e.g. to profile one chain; --fast-fir levels:
+//   every L = 1 table stage of M 1 or 2 with the fast FIR form split that
+//   many times (0: the direct sums) instead of as its shape picks
 //
 // seconds: length of the timed signal (default 10); in:out: only these jobs.
 // --start: the start of a stream instead, on one thread: the creation of a
@@ -417,6 +419,8 @@ int main(int argc, char **argv)
             only = -1;
         } else if (std::strcmp(argv[i], "--fft") == 0) {
             only = 1;
+        } else if (std::strcmp(argv[i], "--fast-fir") == 0 && i + 1 < argc) {
+            Ostrand::ForceFastFirLevels(std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--kind") == 0 && i + 1 < argc) {
             gOnlyKind = argv[++i];
         } else if (std::strcmp(argv[i], "--kernel") == 0 && i + 1 < argc) {
@@ -432,7 +436,7 @@ int main(int argc, char **argv)
         } else {
             seconds = std::atof(argv[i]);
             if (!(seconds > 0)) {
-                std::fprintf(stderr, "usage: %s [--kernel name] [--tables | --fft | --kind name] [seconds | --start | --stages [seconds]] [in:out ...]\n", argv[0]);
+                std::fprintf(stderr, "usage: %s [--kernel name] [--fast-fir levels] [--tables | --fft | --kind name] [seconds | --start | --stages [seconds]] [in:out ...]\n", argv[0]);
                 return 2;
             }
         }

@@ -180,7 +180,7 @@ void Ostrand::Init()
     FfaLevels = 0;
     FfaRows.Create(0);
     OutIndex = 0;
-    LaneKeep = TLaneKeep();
+    LaneKeep = OstrandKeptLanes();
 }
 
 void Ostrand::ReleaseCoefficients()
@@ -233,7 +233,7 @@ bool Ostrand::Create(TParams params)
     InPhase = 0;
     OutCount = 0;
     OutIndex = 0;
-    LaneKeep = TLaneKeep();
+    LaneKeep = OstrandKeptLanes();
     FfaLevels = 0;
     FFTPhase = 0;
     OverlapLen = 0;
@@ -629,7 +629,7 @@ bool Ostrand::Reserve(std::uint64_t count)
                                                 std::int64_t((outNeed / P + 1 + W) / W), std::int64_t(RowLen)));
     if (lanes > std::numeric_limits<std::uint32_t>::max())
         return true;
-    LaneKeep = TLaneKeep();
+    LaneKeep = OstrandKeptLanes();
     return Gathered.Create(std::uint32_t(lanes)) != nullptr;
 }
 
@@ -665,7 +665,7 @@ Ostrand &Ostrand::operator=(const Ostrand &other)
     if (&other == this)
         return *this;
     Destroy();
-    LaneKeep = TLaneKeep();  // the lanes are not copied, only the scratch's size
+    LaneKeep = OstrandKeptLanes();  // the lanes are not copied, only the scratch's size
     Created = other.Created;
     Params = other.Params;
     AllocationFailed = other.AllocationFailed;

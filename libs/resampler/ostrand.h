@@ -10,6 +10,20 @@
 
 class TFP;
 
+// The vector lanes' input that a table stage's call leaves in its scratch
+// for the next call (ostrand_fir.cpp, ostrandffa.cpp): the scratch it lies
+// in, the lanes' width and rows of outputs per lane, the stream place of its
+// first row (its first output's window start, or pair of outputs), the row
+// of the room it starts at, and the rows from Lo to Rows in which every lane
+// holds a sample. Scratch null: nothing kept.
+struct OstrandKeptLanes
+{
+    const double *Scratch = nullptr;
+    std::int64_t Width = 0, Q = 0;
+    std::uint64_t First = 0;
+    std::int64_t Row0 = 0, Lo = 0, Rows = 0;
+};
+
 // One stage of a sample-rate conversion chain for one channel of doubles: it
 // changes the rate by L/M (zero-stuffing by L, low-pass at the up-sampled rate,
 // keeping every M-th sample). A table stage is a polyphase FIR over a
@@ -252,18 +266,8 @@ private:
     // that LaneKeep describes outlive the call.
     TSmartPointerArr<double> Gathered;
     // Table stage, L = 1: the interleaved input a call left in Gathered for
-    // the next one (ostrand_fir.cpp): the scratch it lies in, the lanes'
-    // width and vectors per lane, the stream place of its first row (OutIndex
-    // M of that call), the row of the room it starts at and the rows in
-    // which every lane holds a sample. Scratch null: nothing kept.
-    struct TLaneKeep
-    {
-        const double *Scratch = nullptr;
-        std::int64_t Width = 0, Q = 0;
-        std::uint64_t First = 0;
-        std::int64_t Row0 = 0, Rows = 0;
-    };
-    TLaneKeep LaneKeep;
+    // the next one (ostrand_fir.cpp, ostrandffa.cpp).
+    OstrandKeptLanes LaneKeep;
     // FormTransform: the factors exp(-2 pi i k / n), k < n / 2, as (re, im)
     // pairs, then the mask made even less its floor,
     // (Mask[k] + Mask[(n - k) mod n]) / 2 - floor for k <= n / 2, then the

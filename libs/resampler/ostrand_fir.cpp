@@ -348,7 +348,7 @@ bool Ostrand::RowOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0, 
         const std::uint64_t first = OutIndex * std::uint64_t(M);
         const std::int64_t moved = std::int64_t(first - LaneKeep.First);
         const bool same = LaneKeep.Scratch == scratch && LaneKeep.Q == Q && LaneKeep.Width == W
-                          && first >= LaneKeep.First && moved < LaneKeep.Rows;
+                          && first >= LaneKeep.First && moved >= LaneKeep.Lo && moved < LaneKeep.Rows;
         if (!same) {
             LaneKeep.Row0 = 0;
         } else {
@@ -366,9 +366,10 @@ bool Ostrand::RowOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0, 
         LaneKeep.Q = Q;
         LaneKeep.Width = W;
         LaneKeep.First = first;
+        LaneKeep.Lo = 0;
         LaneKeep.Rows = whole;
     } else {
-        LaneKeep = TLaneKeep();  // the lanes below write over any kept ones
+        LaneKeep = OstrandKeptLanes();  // the lanes below write over any kept ones
     }
     // The changes come in the order of the lanes from the last.
     std::int64_t cuts[kMaxLanes + 2];

@@ -51,6 +51,17 @@ constexpr std::int64_t kLaneVectors = 4;
 // The widest lanes (AVX-512) and the zeros past each stream's end.
 constexpr std::int64_t kMaxWidth = 8;
 constexpr std::int64_t kPad = 8;
+// Where a call's lanes of rows split once hold mostly the rows' overlap
+// (W Q <= J), the next call's lanes are most of the same rows, moved on by
+// the pairs of outputs the call had: they stay in the scratch, each stream
+// in a room of this many times its rows, sliding on through it and moved
+// back to its start every few calls.
+constexpr std::int64_t kKeptRooms = 4;
+
+bool KeepsLanes(std::int64_t Q, std::int64_t J, std::int64_t W)
+{
+    return W * Q <= J;
+}
 
 bool gUse = true;
 int gForced = -1;
@@ -158,12 +169,20 @@ std::int64_t Avx2LaneRows(std::int64_t I)
     return ((I - 1 + 3) / 4 + 5) / 6 * 6;
 }
 
-// Split's scratch in lanes of W (4 or 8).
+// Split's scratch in lanes of W (4 or 8) for Q rows of lanes.
+std::int64_t SplitScratchOf(std::int64_t Q, std::int64_t J, std::int64_t M, std::int64_t W)
+{
+    const std::int64_t QW = (Q + W - 1) / W * W;
+    const std::int64_t rows = (Q + J + 1 + W - 1) / W * W + W;
+    const std::int64_t rooms = KeepsLanes(Q, J, W) ? kKeptRooms : 1;
+    return 3 * M * rooms * rows * W + M * (3 * QW + W) * W + std::max(2 * W * QW + 2 * W, 2 * M * J) + 8;
+}
+
+// For I indices; and the most for any I whose lanes are kept (Q up to J / W).
 std::int64_t SplitScratch(std::int64_t I, std::int64_t J, std::int64_t M, std::int64_t W)
 {
-    const std::int64_t Q = W == 8 ? Avx512LaneRows(I) : Avx2LaneRows(I), QW = (Q + W - 1) / W * W;
-    const std::int64_t rows = (Q + J + 1 + W - 1) / W * W + W;
-    return 3 * M * rows * W + M * (3 * QW + W) * W + std::max(2 * W * QW + 2 * W, 2 * M * J) + 8;
+    const std::int64_t Q = W == 8 ? Avx512LaneRows(I) : Avx2LaneRows(I);
+    return std::max(SplitScratchOf(Q, J, M, W), J / W > 0 ? SplitScratchOf(J / W, J, M, W) : 0);
 }
 
 // Split2's scratch (ostrandffa_split.inc) for Q rows of lanes of W: per
@@ -407,11 +426,15 @@ inline std::int64_t LaneRows(std::int64_t I) { return Avx512LaneRows(I); }
 // odd (g0 + g1) T(i) - g0 E(i + 1) - g1 O(i), with i its pair, E and O the
 // even and odd samples from the pair's first window on and T(i) = O(i) +
 // E(i + 1); an odd G adds its last tap times the window's last sample.
+// keep (or null): the lanes the last call kept, which Split takes and
+// replaces; every other path writes over the scratch and drops them.
 void Node(const double *z, std::int64_t avail, std::int64_t K, const double *g, std::int64_t G, int d,
-          std::uint64_t a0, double *out, double *scratch)
+          std::uint64_t a0, double *out, double *scratch, OstrandKeptLanes *keep = nullptr)
 {
     if (d == 0) {
         Leaf(z, K, g, G, out, scratch);
+        if (keep)
+            *keep = OstrandKeptLanes();
         return;
     }
     const std::int64_t J = G / 2;
@@ -419,13 +442,17 @@ void Node(const double *z, std::int64_t avail, std::int64_t K, const double *g, 
     const std::int64_t I = SubCount(K, kb);
 #if defined(OSTRAND_FFA_X86)
     if (d == 1 && LaneWidth() == 8 && InLanes(I, 8)) {
-        Avx512::Split<1>(z, avail, kb, K, I, g, G, out, scratch);
+        Avx512::Split<1>(z, avail, kb, K, I, g, G, out, scratch, keep, a0 / 2);
         return;
     }
     if (d == 1 && LaneWidth() == 4 && InLanes(I, 4)) {
-        Avx2::Split<1>(z, avail, kb, K, I, g, G, out, scratch);
+        Avx2::Split<1>(z, avail, kb, K, I, g, G, out, scratch, keep, a0 / 2);
         return;
     }
+#endif
+    if (keep)
+        *keep = OstrandKeptLanes();
+#if defined(OSTRAND_FFA_X86)
     if (d == 2) {
         const std::int64_t o = -std::int64_t(a0 & 3), R = (K - o + 3) / 4;
         if (LaneWidth() == 8 && InLanes(R + 1, 8)) {
@@ -547,20 +574,27 @@ std::uint64_t ScratchSize(std::uint64_t taps, std::uint64_t M, int levels)
 }
 
 void Outputs(const double *x, std::int64_t avail, std::int64_t K, std::uint64_t M, const double *rows,
-             std::uint64_t taps, int levels, std::uint64_t first, double *out, double *scratch)
+             std::uint64_t taps, int levels, std::uint64_t first, double *out, double *scratch,
+             OstrandKeptLanes *keep)
 {
     const std::int64_t G = std::int64_t(taps);
     const std::int64_t step = std::int64_t(M);
     // Chunks of about equal size, so that none is left too short for lanes.
     const std::int64_t chunks = (K + kChunk - 1) / kChunk;
     const std::int64_t size = chunks > 0 ? (K + chunks - 1) / chunks : 0;
+    // Lanes are kept for calls of one chunk (the short ones whose lanes hold
+    // mostly the rows' overlap); a longer call writes over them.
+    if (keep && chunks > 1)
+        *keep = OstrandKeptLanes();
+    if (chunks > 1)
+        keep = nullptr;
     for (std::int64_t k0 = 0; k0 < K; k0 += size) {
         const std::int64_t n = std::min(size, K - k0);
         const double *z = x + k0 * step;
         const std::int64_t zAvail = avail - k0 * step;
         const std::uint64_t a0 = first + std::uint64_t(k0);
         if (M != 2) {
-            Node(z, zAvail, n, rows, G, levels, a0, out + k0, scratch);
+            Node(z, zAvail, n, rows, G, levels, a0, out + k0, scratch, keep);
             continue;
         }
         // Output k: the even taps over the even samples from its window's
@@ -570,14 +604,16 @@ void Outputs(const double *x, std::int64_t avail, std::int64_t K, std::uint64_t 
             const std::int64_t kb = -std::int64_t(a0 & 1);
             const std::int64_t I = SubCount(n, kb);
             if (LaneWidth() == 8 && InLanes(I, 8)) {
-                Avx512::Split<2>(z, zAvail, kb, n, I, rows, G, out + k0, scratch);
+                Avx512::Split<2>(z, zAvail, kb, n, I, rows, G, out + k0, scratch, keep, a0 / 2);
                 continue;
             }
             if (LaneWidth() == 4 && InLanes(I, 4)) {
-                Avx2::Split<2>(z, zAvail, kb, n, I, rows, G, out + k0, scratch);
+                Avx2::Split<2>(z, zAvail, kb, n, I, rows, G, out + k0, scratch, keep, a0 / 2);
                 continue;
             }
         }
+        if (keep)
+            *keep = OstrandKeptLanes();
         if (levels == 2 && LaneWidth() > 1) {
             const std::int64_t o = -std::int64_t(a0 & 3), R = (n - o + 3) / 4;
             if (LaneWidth() == 8 && InLanes(R + 1, 8)) {
@@ -590,6 +626,8 @@ void Outputs(const double *x, std::int64_t avail, std::int64_t K, std::uint64_t 
             }
         }
 #endif
+        if (keep)
+            *keep = OstrandKeptLanes();
         const std::int64_t Ge = (G + 1) / 2, Go = G / 2;
         const std::int64_t len = StreamLen(n, Ge);
         const std::int64_t outLen = Up8(n) + kPad;
@@ -648,6 +686,6 @@ bool Ostrand::FastFirOutputs(std::int64_t K, std::int64_t q0, std::int64_t fille
     }
     // L = 1: no gain to apply.
     OstrandFfa::Outputs(InBuf + q0 + 1, filled - (q0 + 1), K, Params.DownSample, FfaRows.Data, RowLen, FfaLevels,
-                        OutIndex, OutBuf, scratch);
+                        OutIndex, OutBuf, scratch, &LaneKeep);
     return true;
 }

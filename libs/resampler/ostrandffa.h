@@ -16,6 +16,8 @@
 // which give the same bits alone or in a vector lane, and no sum reaches
 // outside the window of the output that needs it. So a stream cut into calls
 // differently, or a copy of the stage, gives the same samples.
+struct OstrandKeptLanes;
+
 namespace OstrandFfa {
 
 // How many times a stage of this shape splits its rows (0: the direct sums):
@@ -34,8 +36,11 @@ std::uint64_t ScratchSize(std::uint64_t taps, std::uint64_t M, int levels);
 
 // out[k] = the sum of row[m] x[k M + m] over m < taps, k < K, output k being
 // output first + k of the stream; x holds avail samples (at least
-// (K - 1) M + taps), none of them read outside an output's window.
+// (K - 1) M + taps), none of them read outside an output's window. keep
+// (the stage's, or null): the lanes' input the last call left in scratch,
+// which this call takes where it can and replaces with its own.
 void Outputs(const double *x, std::int64_t avail, std::int64_t K, std::uint64_t M, const double *rows,
-             std::uint64_t taps, int levels, std::uint64_t first, double *out, double *scratch);
+             std::uint64_t taps, int levels, std::uint64_t first, double *out, double *scratch,
+             OstrandKeptLanes *keep);
 
 } // namespace OstrandFfa

@@ -400,24 +400,46 @@ void TstResamplerStage::firKeptLanesAtRepeatedCalls_data()
     QTest::addColumn<bool>("symmetric");
     QTest::addColumn<QVector<int>>("calls");  // call sizes, repeated to the end
     QTest::addColumn<bool>("switchKernels");  // the processor sets by turns, call by call
+    QTest::addColumn<int>("levels");          // the fast FIR form's splits (-1: as the rule picks)
     // The 2.8224 MHz chains' last stage at the job's call size: every call's
     // lanes mostly the last call's, moved on; then moves of two sizes, and
     // calls too short for the lanes or of other lane counts in between.
-    QTest::newRow("N1097 1/2 calls of 512") << 1097 << 2 << true << true << QVector<int>{512} << false;
-    QTest::newRow("N1097 1/2 calls of 512 and 500") << 1097 << 2 << true << true << QVector<int>{512, 500} << false;
+    QTest::newRow("N1097 1/2 calls of 512") << 1097 << 2 << true << true << QVector<int>{512} << false << -1;
+    QTest::newRow("N1097 1/2 calls of 512 and 500") << 1097 << 2 << true << true << QVector<int>{512, 500} << false
+                                                    << -1;
     QTest::newRow("N1097 1/2 calls of 512, 64, 20") << 1097 << 2 << true << true << QVector<int>{512, 64, 20}
-                                                    << false;
+                                                    << false << -1;
     // Lanes of eight and of four by turns, the same count of vectors per lane.
-    QTest::newRow("N1097 1/2 kernels by turns") << 1097 << 2 << true << true << QVector<int>{512, 256} << true;
-    QTest::newRow("N128 1/4 calls of 256") << 128 << 4 << true << true << QVector<int>{256} << false;
-    QTest::newRow("N95 odd 1/4 calls of 200") << 95 << 4 << true << true << QVector<int>{200} << false;
-    QTest::newRow("N41 causal 1/1 calls of 40") << 41 << 1 << false << false << QVector<int>{40} << false;
-    QTest::newRow("N169 causal 1/8 calls of 512") << 169 << 8 << false << false << QVector<int>{512, 520} << false;
+    QTest::newRow("N1097 1/2 kernels by turns") << 1097 << 2 << true << true << QVector<int>{512, 256} << true
+                                                << -1;
+    QTest::newRow("N128 1/4 calls of 256") << 128 << 4 << true << true << QVector<int>{256} << false << -1;
+    QTest::newRow("N95 odd 1/4 calls of 200") << 95 << 4 << true << true << QVector<int>{200} << false << -1;
+    QTest::newRow("N41 causal 1/1 calls of 40") << 41 << 1 << false << false << QVector<int>{40} << false << -1;
+    QTest::newRow("N169 causal 1/8 calls of 512") << 169 << 8 << false << false << QVector<int>{512, 520} << false
+                                                  << -1;
+    // The fast FIR form's lanes of the rows split once, kept from pair to
+    // pair of outputs: calls from even and from odd outputs, lanes of both
+    // widths by turns, calls the lanes do not take in between, M = 1 and 2.
+    QTest::newRow("N878 1/1 calls of 512") << 878 << 1 << true << true << QVector<int>{512} << false << -1;
+    QTest::newRow("N878 1/1 calls of 511 and 513") << 878 << 1 << true << true << QVector<int>{511, 513} << false
+                                                   << -1;
+    QTest::newRow("N878 1/1 calls of 512, 64, 20") << 878 << 1 << true << true << QVector<int>{512, 64, 20}
+                                                   << false << -1;
+    QTest::newRow("N878 1/1 calls of 512 and 20") << 878 << 1 << true << true << QVector<int>{512, 20} << false
+                                                  << -1;
+    QTest::newRow("N878 1/1 kernels by turns") << 878 << 1 << true << true << QVector<int>{512, 256} << true << -1;
+    QTest::newRow("N1097 1/2 split once, calls of 512") << 1097 << 2 << true << true << QVector<int>{512} << false
+                                                        << 1;
+    QTest::newRow("N591 1/2 calls of 512 and 514") << 591 << 2 << true << true << QVector<int>{512, 514} << false
+                                                   << -1;
+    QTest::newRow("N603 odd halves 1/1 causal split once, calls of 300")
+        << 603 << 1 << false << false << QVector<int>{300, 301} << false << 1;
 }
 
 // Calls of one size, over and over, as a converter makes them: a stage
 // whose outputs' windows overlap far more than a call moves them keeps its
-// input interleaved for the next call. Within 1e-12 of the model, the same
+// input interleaved for the next call (the direct sums' lanes, or the fast
+// FIR form's even and odd samples). Within 1e-12 of the model, the same
 // bits as one call, with the processor sets taking turns too; a stage that
 // ran the same shape over another signal and is then assigned from one in
 // mid-stream goes on as its source does.
@@ -429,6 +451,8 @@ void TstResamplerStage::firKeptLanesAtRepeatedCalls()
     QFETCH(bool, symmetric);
     QFETCH(QVector<int>, calls);
     QFETCH(bool, switchKernels);
+    QFETCH(int, levels);
+    Ostrand::ForceFastFirLevels(levels);
     std::vector<double> h = RandomVector(std::size_t(N), 41u + unsigned(N));
     if (symmetric)
         for (int k = 0; k < N / 2; ++k)
