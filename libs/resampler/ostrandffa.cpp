@@ -162,6 +162,38 @@ std::int64_t Avx512LaneRows(std::int64_t I)
     return cost(twelves) < cost(fours) ? twelves : fours;
 }
 
+// Rows of each of eight lanes for the I indices of Split: passes of twelve
+// rows, then one of nine to eleven at about the same rate per row, or
+// passes of four at half of it; below W Q = I, the index left over runs
+// alone, one chain of half a row's multiply-adds each waiting on the last,
+// as long as two thirds of a pass of twelve rows (which takes half a row's
+// multiply-adds twelve times at two a cycle). Counted over the 3 M streams
+// of the lanes.
+std::int64_t Avx512SplitRows(std::int64_t I, std::int64_t M)
+{
+    const std::int64_t need = (I - 1 + 7) / 8;
+    // In halves of the time of a row's pass of twelve.
+    const auto cost = [&](std::int64_t Q) {
+        const std::int64_t rest = Q % 12;
+        const std::int64_t passes = 12 * (Q / 12) + (rest >= 9 ? rest : rest / 4 * 8);
+        return 3 * M * passes + (8 * Q < I ? 8 : 0);
+    };
+    // Whole passes only (one, two or three rows left would run in the
+    // kernel's short passes, whose chains wait on each add).
+    std::int64_t best = 0, least = 0;
+    for (std::int64_t Q = need; Q < need + 12; ++Q) {
+        const std::int64_t rest = Q % 12;
+        if (rest % 4 != 0 && rest < 9)
+            continue;
+        const std::int64_t c = cost(Q);
+        if (best == 0 || c < least) {
+            best = Q;
+            least = c;
+        }
+    }
+    return best;
+}
+
 // The same for lanes of four: the AVX2 kernel takes six rows a pass; the
 // transposes four.
 std::int64_t Avx2LaneRows(std::int64_t I)
@@ -181,7 +213,7 @@ std::int64_t SplitScratchOf(std::int64_t Q, std::int64_t J, std::int64_t M, std:
 // For I indices; and the most for any I whose lanes are kept (Q up to J / W).
 std::int64_t SplitScratch(std::int64_t I, std::int64_t J, std::int64_t M, std::int64_t W)
 {
-    const std::int64_t Q = W == 8 ? Avx512LaneRows(I) : Avx2LaneRows(I);
+    const std::int64_t Q = W == 8 ? Avx512SplitRows(I, M) : Avx2LaneRows(I);
     return std::max(SplitScratchOf(Q, J, M, W), J / W > 0 ? SplitScratchOf(J / W, J, M, W) : 0);
 }
 
@@ -396,6 +428,7 @@ namespace Avx2 {
 using namespace OstrandSimd::Avx2;
 
 inline std::int64_t LaneRows(std::int64_t I) { return Avx2LaneRows(I); }
+inline std::int64_t SplitRows(std::int64_t I, std::int64_t) { return Avx2LaneRows(I); }
 
 #include "ostrandffa_split.inc"
 
@@ -411,6 +444,7 @@ namespace Avx512 {
 using namespace OstrandSimd::Avx512;
 
 inline std::int64_t LaneRows(std::int64_t I) { return Avx512LaneRows(I); }
+inline std::int64_t SplitRows(std::int64_t I, std::int64_t M) { return Avx512SplitRows(I, M); }
 
 #include "ostrandffa_split.inc"
 
@@ -678,7 +712,10 @@ bool Ostrand::DesignFastFir()
 // the scratch cannot be had.
 bool Ostrand::FastFirOutputs(std::int64_t K, std::int64_t q0, std::int64_t filled)
 {
-    const std::uint64_t need = OstrandFfa::ScratchSize(RowLen, Params.DownSample, FfaLevels);
+    // The scratch made at creation (or the copy of it) is as large as any
+    // call needs.
+    const std::uint64_t need = Gathered.Capacity > 0 ? Gathered.Capacity
+                                                     : OstrandFfa::ScratchSize(RowLen, Params.DownSample, FfaLevels);
     double *scratch = Gathered.Create(std::uint32_t(need));
     if (!scratch) {
         AllocationFailed = true;
