@@ -305,6 +305,97 @@ __attribute__((target("avx512f"))) void PairCommonSplit512(const TCplx_double *f
     }
 }
 
+// Lanes 0 .. valid - 1 of eight complex values as two vectors' masks
+// (two doubles a lane), first of the values in order, then reversed (lane
+// j reading element 7 - j).
+struct TLaneMasks
+{
+    __mmask8 Low, High;
+};
+
+inline TLaneMasks ForwardMasks(std::int64_t valid)
+{
+    return {valid >= 4 ? __mmask8(0xFF) : __mmask8((1u << (2 * valid)) - 1),
+            valid >= 8 ? __mmask8(0xFF) : valid <= 4 ? __mmask8(0) : __mmask8((1u << (2 * (valid - 4))) - 1)};
+}
+
+inline TLaneMasks ReversedMasks(std::int64_t valid)
+{
+    return {valid >= 8 ? __mmask8(0xFF) : valid <= 4 ? __mmask8(0) : __mmask8(0xFF << (2 * (8 - valid))),
+            valid >= 4 ? __mmask8(0xFF) : __mmask8(0xFF << (2 * (4 - valid)))};
+}
+
+// Eight complex values from p on, split, the lanes outside the masks zero
+// (and not read).
+__attribute__((target("avx512f"), always_inline)) inline void LoadSplit8(const TCplx_double *p, TLaneMasks m,
+                                                                         bool reversed, __m512d &re, __m512d &im)
+{
+    const __m512i evens = reversed ? _mm512_set_epi64(0, 2, 4, 6, 8, 10, 12, 14)
+                                   : _mm512_set_epi64(14, 12, 10, 8, 6, 4, 2, 0);
+    const __m512i odds = reversed ? _mm512_set_epi64(1, 3, 5, 7, 9, 11, 13, 15)
+                                  : _mm512_set_epi64(15, 13, 11, 9, 7, 5, 3, 1);
+    const __m512d lo = _mm512_maskz_loadu_pd(m.Low, &p[0].re), hi = _mm512_maskz_loadu_pd(m.High, &p[4].re);
+    re = _mm512_permutex2var_pd(lo, evens, hi);
+    im = _mm512_permutex2var_pd(lo, odds, hi);
+}
+
+// QR's groups 0 .. groups - 1 straight from the first transform's spectrum
+// (hc bins, bins <= hc): per bin i its split into the spectrum of the real
+// block (Split), the product with the even mask (P) and PairCommon's Q and
+// R, in split vectors, each with the products and sums of those loops in
+// their order (Split's sign 1 leaves its sum as it is).
+__attribute__((target("avx512f"))) void SpectrumToPairs512(const TCplx_double *spectrum, std::int64_t hc,
+                                                           const TCplx_double *splitFactor,
+                                                           const TCplx_double *factor, const double *even,
+                                                           std::int64_t bins, std::int64_t groups, double *QR)
+{
+    const __m512i sign = _mm512_set1_epi64(std::int64_t(1) << 63);
+    const __m512d half = _mm512_set1_pd(0.5), minusHalf = _mm512_set1_pd(-0.5);
+    const __m512d one = _mm512_set1_pd(1.0), zero = _mm512_setzero_pd();
+    __m512d lastRr = zero, lastRi = zero;
+    for (std::int64_t k = 0; k < groups; ++k) {
+        const std::int64_t i = 8 * k;
+        const std::int64_t valid = std::max<std::int64_t>(0, std::min<std::int64_t>(8, bins - i));
+        const TLaneMasks forward = ForwardMasks(valid);
+        TLaneMasks reversed = ReversedMasks(valid);
+        __m512d zr, zi, cr, ci, wr, wi, fr, fi;
+        LoadSplit8(spectrum + i, forward, false, zr, zi);
+        if (k == 0)
+            reversed.High &= 0x3F;  // bin 0 pairs with bin 0, not hc
+        LoadSplit8(spectrum + hc - i - 7, reversed, true, cr, ci);
+        if (k == 0) {
+            cr = _mm512_mask_mov_pd(cr, 1, zr);
+            ci = _mm512_mask_mov_pd(ci, 1, zi);
+        }
+        LoadSplit8(splitFactor + i, forward, false, wr, wi);
+        LoadSplit8(factor + i, forward, false, fr, fi);
+        const __m512d er = _mm512_mul_pd(half, _mm512_add_pd(zr, cr));
+        const __m512d ei = _mm512_mul_pd(half, _mm512_sub_pd(zi, ci));
+        const __m512d orr = _mm512_mul_pd(half, _mm512_add_pd(zi, ci));
+        const __m512d oi = _mm512_mul_pd(minusHalf, _mm512_sub_pd(zr, cr));
+        const __m512d inr = _mm512_add_pd(er, _mm512_sub_pd(_mm512_mul_pd(wr, orr), _mm512_mul_pd(wi, oi)));
+        const __m512d ini = _mm512_add_pd(ei, _mm512_add_pd(_mm512_mul_pd(wr, oi), _mm512_mul_pd(wi, orr)));
+        const __m512d e = _mm512_maskz_loadu_pd(__mmask8((1u << valid) - 1), even + i);
+        const __m512d pr = _mm512_mul_pd(e, inr), pi = _mm512_mul_pd(e, ini);
+        const __m512d minusFi = _mm512_castsi512_pd(_mm512_xor_si512(_mm512_castpd_si512(fi), sign));
+        __m512d qr, qi, rr, ri;
+        TimesSplit(pr, pi, _mm512_add_pd(one, minusFi), _mm512_add_pd(zero, fr), qr, qi);
+        TimesSplit(pr, pi, _mm512_sub_pd(one, minusFi), _mm512_sub_pd(zero, fr), rr, ri);
+        double *to = QR + k * kSplitGroup;
+        _mm512_store_pd(to, qr);
+        _mm512_store_pd(to + 8, qi);
+        if (k > 0) {
+            // R of bins i - 7 .. i.
+            _mm512_store_pd(to + 16, _mm512_castsi512_pd(_mm512_maskz_alignr_epi64(
+                                         kAll, _mm512_castpd_si512(rr), _mm512_castpd_si512(lastRr), 1)));
+            _mm512_store_pd(to + 24, _mm512_castsi512_pd(_mm512_maskz_alignr_epi64(
+                                         kAll, _mm512_castpd_si512(ri), _mm512_castpd_si512(lastRi), 1)));
+        }
+        lastRr = rr;
+        lastRi = ri;
+    }
+}
+
 // The pairs' spectra in one sweep over QR (Q and R read once for all of
 // them): PairSpectrum of `count` pairs (at most kSweepPairs), pair p's
 // G_p[i] = Q[i] W, G_p[pm - i] = conj(R[i] W) for i below bins (bins >= 1),
@@ -625,6 +716,20 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
     const std::int64_t stepM = M % L;
     const std::int64_t stepI = M / L;
     const std::int64_t held64 = held;
+    const TCplx_double *splitFactor = compact ? SplitFactors.Data : factor;
+    // Where the second transform runs by pairs of phases, with AVX-512: the
+    // pairs' spectra from Q and R in split vectors (QR), sweep pairs at a
+    // time, each in a G of its own (pairs is a power of two), the pairs' low
+    // turns split (lowSplit) and QR behind those G where they fit. Where
+    // every bin of the product lies below hc and QR past the first
+    // spectrum, QR is made straight from that spectrum.
+    const std::int64_t sweep = std::min<std::int64_t>(kSweepPairs, pairs);
+    const std::int64_t groups = bins >= 1 ? (bins + 6) / 8 + 1 : 0;
+    const std::int64_t lowSplitAt = sweep * pm;
+    const std::int64_t splitAt = lowSplitAt + pairs * kLowTurns;
+    const bool splitPairs = OstrandRadix4::KernelWidth() == 2 && fold == 1 && phases > 1 && bins >= 1
+                            && splitAt + groups * (kSplitGroup / 2) <= n;
+    const bool pairsFromSpectrum = splitPairs && bins <= hc && splitAt >= hc + 1;
 
     std::int64_t b = 0;
     std::uint64_t k = 0;
@@ -653,7 +758,8 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
         // Spectra of the even (E) and odd (O) positions from the one complex
         // transform; bin i of the input is E + w^i O. Only the bins the
         // product reads are made: up to bins - 1, or its mirror c - f.
-        const std::int64_t made = std::min(hc, bins - 1);
+        // (SpectrumToPairs512 does this and the product for the pairs.)
+        const std::int64_t made = pairsFromSpectrum ? -1 : std::min(hc, bins - 1);
         const auto Split = [&](std::int64_t i, TCplx_double z, TCplx_double zc, TCplx_double w, double sign) {
             const double er = 0.5 * (z.re + zc.re), ei = 0.5 * (z.im - zc.im);
             const double orr = 0.5 * (z.im + zc.im), oi = -0.5 * (z.re - zc.re);
@@ -662,7 +768,6 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
         if (made >= 0)
             Split(0, spectrum[0], spectrum[0], factor[0], 1.0);
         const std::int64_t inner = std::min(made, hc - 1);
-        const TCplx_double *splitFactor = compact ? SplitFactors.Data : factor;
         for (std::int64_t i = 1; i <= inner; ++i)
             Split(i, spectrum[i], spectrum[hc - i], splitFactor[i], 1.0);
         if (made == hc)
@@ -671,7 +776,7 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
         // spectrum, bins 0..n/2 (the rest are their conjugates); the input
         // repeats every c bins (c a power of two: a mask, not a division per
         // bin).
-        for (std::int64_t i = 0; i < bins; ++i) {
+        for (std::int64_t i = 0; i < (pairsFromSpectrum ? 0 : bins); ++i) {
             const std::int64_t f = i & (c - 1);
             const TCplx_double v = f <= hc ? input[f] : TCplx_double{input[c - f].re, -input[c - f].im};
             work[i] = {even[i] * v.re, even[i] * v.im};
@@ -793,17 +898,13 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
             // the read-out gathers them back in block order.
             TCplx_double *rows = work + half;
             TCplx_double *G = spectrum;
-            // The split vectors' Q and R and the pairs' low turns, split,
-            // behind G where they fit.
-            const std::int64_t groups = bins >= 1 ? (bins + 6) / 8 + 1 : 0;
-            // Pairs whose spectra one sweep makes, each in a G of its own
-            // (pairs is a power of two).
-            const std::int64_t sweep = std::min<std::int64_t>(kSweepPairs, pairs);
-            double *lowSplit = reinterpret_cast<double *>(spectrum + sweep * pm);
-            double *QR = lowSplit + pairs * 2 * kLowTurns;
-            if (OstrandRadix4::KernelWidth() == 2 && bins >= 1
-                && sweep * pm + pairs * kLowTurns + groups * (kSplitGroup / 2) <= n) {
-                PairCommonSplit512(factor, work, groups, QR);
+            double *lowSplit = reinterpret_cast<double *>(spectrum + lowSplitAt);
+            double *QR = reinterpret_cast<double *>(spectrum + splitAt);
+            if (splitPairs) {
+                if (pairsFromSpectrum)
+                    SpectrumToPairs512(spectrum, hc, splitFactor, factor, even, bins, groups, QR);
+                else
+                    PairCommonSplit512(factor, work, groups, QR);
                 for (std::int64_t pair = 0; pair < pairs; ++pair) {
                     const TCplx_double *low = phaseFactors + pair * (kLowTurns + highFactors);
                     double *to = lowSplit + pair * 2 * kLowTurns;

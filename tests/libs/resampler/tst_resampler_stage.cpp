@@ -579,6 +579,14 @@ void TstResamplerStage::fftMatchesBlockModel_data()
         {"2048 5/3 ov.4 bins below n/8", 2048, 5, 3, 0.4, 0.0, 0.6, 0.15, 4},
         {"4096 16/1 ov.47 bins below n/16", 4096, 16, 1, 0.47, 0.3, 0.1, 0.025, 8},
         {"2048 1/1 ov.3 bins below n/8", 2048, 1, 1, 0.3, 0.3, 0.2, 0.04, 4},
+        // Last bin one below the first transform's half (255 of 256), as in
+        // the chains' L = 8 and 16 stages: eight and sixteen phases.
+        {"4096 8/1 ov.47 bins at first half", 4096, 8, 1, 0.47, 0.3, 0.1, 0.025, 8},
+        {"8192 16/1 ov.47 bins at first half", 8192, 16, 1, 0.47, 0.3, 0.05, 0.0125, 16},
+        // Last bin 255 and 256 of the first transform's 256: its last bin
+        // made like the others, then the one made from bin 0.
+        {"8192 16/1 ov.47 bins to first half", 8192, 16, 1, 0.47, 0.3, 0.05, 0.0127, 16},
+        {"8192 16/1 ov.47 bins past first half", 8192, 16, 1, 0.47, 0.3, 0.05, 0.013, 8},
         // Short overlap: runs of thousands of outputs per block, read out
         // and given the floor's terms by pieces.
         {"8192 16/1 ov.1 bins below n/16", 8192, 16, 1, 0.1, 0.3, 0.1, 0.02, 8},
