@@ -571,6 +571,43 @@ __attribute__((target("avx512f"))) std::int64_t ReadPairs512(const TCplx_double 
     return t;
 }
 
+// The read-out of the pairs' rows for M > 1: the emitted positions s,
+// s - M, .., count of them, at o = s + r (less n from n on), times scale
+// into to, eight per AVX-512 vector, the rows' elements gathered; with a
+// floor (L = 1) each adds floor (x[j] window[j]), j = (n - s) mod n, as
+// TransformBlocks' Term. Whole vectors only; returns how many it wrote.
+__attribute__((target("avx512f"))) std::int64_t GatherPairs512(const double *rows, int phaseBits, std::int64_t pm,
+                                                                std::int64_t s, std::int64_t M, std::int64_t r,
+                                                                std::int64_t n, std::int64_t count, double scale,
+                                                                double *to, const double *floor, const double *x,
+                                                                const double *window)
+{
+    int rowBits = 0;
+    while ((std::int64_t(1) << rowBits) < 2 * pm)
+        ++rowBits;
+    const __m512i lanes = _mm512_set_epi64(7 * M, 6 * M, 5 * M, 4 * M, 3 * M, 2 * M, M, 0);
+    const __m512i phaseMask = _mm512_set1_epi64((std::int64_t(1) << phaseBits) - 1);
+    const __m512i one = _mm512_set1_epi64(1), size = _mm512_set1_epi64(n), last = _mm512_set1_epi64(n - 1);
+    const __m512d factor = _mm512_set1_pd(scale), zero = _mm512_setzero_pd();
+    std::int64_t t = 0;
+    for (; t + 8 <= count; t += 8) {
+        const __m512i at = _mm512_sub_epi64(_mm512_set1_epi64(s - t * M), lanes);
+        __m512i o = _mm512_add_epi64(at, _mm512_set1_epi64(r));
+        o = _mm512_mask_sub_epi64(o, _mm512_cmpge_epi64_mask(o, size), o, size);
+        const __m512i index = _mm512_add_epi64(
+            _mm512_maskz_slli_epi64(kAll, _mm512_maskz_srli_epi64(kAll, _mm512_and_si512(o, phaseMask), 1), rowBits),
+            _mm512_add_epi64(_mm512_maskz_slli_epi64(kAll, _mm512_maskz_srli_epi64(kAll, o, phaseBits), 1), _mm512_and_si512(o, one)));
+        __m512d v = _mm512_mul_pd(_mm512_mask_i64gather_pd(zero, kAll, index, rows, 8), factor);
+        if (floor) {
+            const __m512i j = _mm512_and_si512(_mm512_sub_epi64(size, at), last);
+            const __m512d term = _mm512_mul_pd(_mm512_mask_i64gather_pd(zero, kAll, j, x, 8), _mm512_mask_i64gather_pd(zero, kAll, j, window, 8));
+            v = _mm512_add_pd(v, _mm512_mul_pd(_mm512_set1_pd(*floor), term));
+        }
+        _mm512_storeu_pd(to + t, v);
+    }
+    return t;
+}
+
 } // namespace
 
 std::uint64_t Ostrand::RunTransformBlocks(std::int64_t held, std::int64_t *next)
@@ -825,7 +862,7 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
         // The emitted positions from s on, read from the filtered block:
         // At(o) its position o, Run(to, o, count) positions o, o - 1, ...,
         // count of them, times scale into to.
-        const auto EmitFiltered = [&](const auto &At, const auto &Run) {
+        const auto EmitFiltered = [&](const auto &At, const auto &Run, const auto &Spaced) {
             if (M == 1 && ov >= 1 && s >= ov) {
                 // Every position from s down to ov, in the runs on either
                 // side of the wrap (from n - r on, position s reads
@@ -872,6 +909,16 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
             } else {
                 double *to = OutBuf + k;
                 const std::int64_t from = s;
+                if (s >= ov) {
+                    // Spaced(to, s, count): the first of the count emitted
+                    // positions from s on that it writes itself, the same
+                    // products and sums as this loop.
+                    const std::int64_t done = Spaced(to, s, (s - ov) / M + 1);
+                    k += std::uint64_t(done);
+                    s -= done * M;
+                    if (done > 0)
+                        last = s + M;
+                }
                 for (; s >= ov; s -= M) {
                     std::int64_t o = s + r;
                     if (o >= n)
@@ -882,13 +929,15 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
                 Floor(to, from);
             }
         };
+        const auto NoneSpaced = [](double *, std::int64_t, std::int64_t) { return std::int64_t(0); };
         // The filtered block in block order.
         const auto EmitBlock = [&](const double *filtered) {
             EmitFiltered([filtered](std::int64_t o) { return filtered[o]; },
                          [filtered, scale](double *to, std::int64_t o, std::int64_t count) {
                              for (std::int64_t t = 0; t < count; ++t)
                                  to[t] = filtered[o - t] * scale;
-                         });
+                         },
+                         NoneSpaced);
         };
         if (fold == 1 && phases > 1) {
             // Phases a and a + 1 run as one complex transform of
@@ -957,6 +1006,11 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
                         t = ReadPairsAvx2(rows, pairs, phaseBits, pm, o, count, scale, to);
                     for (; t < count; ++t)
                         to[t] = At(o - t) * scale;
+                }, [&](double *to, std::int64_t from, std::int64_t count) {
+                    if (OstrandRadix4::KernelWidth() != 2)
+                        return std::int64_t(0);
+                    return GatherPairs512(rowsAt, phaseBits, pm, from, M, r, n, count, scale, to,
+                                          L == 1 ? &floor : nullptr, x, window);
                 });
             }
         } else if (fold == 1) {

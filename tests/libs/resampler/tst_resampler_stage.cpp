@@ -591,6 +591,10 @@ void TstResamplerStage::fftMatchesBlockModel_data()
         // and given the floor's terms by pieces.
         {"8192 16/1 ov.1 bins below n/16", 8192, 16, 1, 0.1, 0.3, 0.1, 0.02, 8},
         {"2048 1/3 ov.45 bins below n/8", 2048, 1, 3, 0.45, 0.3, 0.6, 0.15, 4},
+        // An overlap of one position and L = 4: the first transform's
+        // placement three positions on, so a block's first emitted positions
+        // lie past its wrap.
+        {"1024 4/3 ov of 1 bins below n/8", 1024, 4, 3, 0.001, 0.0, 0.3, 0.1, 4},
         // Last bin 199 of 1024: two phases, room behind the pair's spectrum
         // for the split vectors' work.
         {"1024 2/1 ov.3 bins below n/4", 1024, 2, 1, 0.3, 0.3, 0.3, 0.09, 2},
