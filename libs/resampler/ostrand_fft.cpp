@@ -401,10 +401,12 @@ __attribute__((target("avx512f"))) void SpectrumToPairs512(const TCplx_double *s
 // G_p[i] = Q[i] W, G_p[pm - i] = conj(R[i] W) for i below bins (bins >= 1),
 // W = w^(i a) the product of the pair's low turns lowSplit[p] (split: real
 // parts of its kLowTurns, then imaginary parts) and its high ones high[p]
-// (highCount of them).
+// (highCount of them). SplitOut: each G in OstrandRadix4::ForwardSplit's
+// chunks, the vectors stored as they are made (the chunks that hold
+// positions bins .. pm - bins must be zeros already).
 constexpr int kSweepPairs = 2;
 
-template <int count>
+template <int count, bool SplitOut>
 __attribute__((target("avx512f"))) void PairSpectraSplit512(const double *const *lowSplit,
                                                             const TCplx_double *const *high, std::int64_t highCount,
                                                             const double *QR, std::int64_t groups, std::int64_t bins,
@@ -417,6 +419,7 @@ __attribute__((target("avx512f"))) void PairSpectraSplit512(const double *const 
     const __m512i last4 = _mm512_set_epi64(15, 7, 14, 6, 13, 5, 12, 4);
     const __m512i mirrorHigh = _mm512_set_epi64(12, 4, 13, 5, 14, 6, 15, 7);
     const __m512i mirrorLow = _mm512_set_epi64(8, 0, 9, 1, 10, 2, 11, 3);
+    const __m512i reverse = _mm512_set_epi64(0, 1, 2, 3, 4, 5, 6, 7);
     __m512d lastWr[count], lastWi[count];
     for (int p = 0; p < count; ++p)
         lastWr[p] = lastWi[p] = _mm512_setzero_pd();
@@ -443,8 +446,14 @@ __attribute__((target("avx512f"))) void PairSpectraSplit512(const double *const 
             if (left > 0) {
                 __m512d re, im;
                 TimesSplit(qr, qi, wr, wi, re, im);
-                _mm512_mask_store_pd(g + 2 * i, lo, _mm512_permutex2var_pd(re, first4, im));
-                _mm512_mask_store_pd(g + 2 * i + 8, hi4, _mm512_permutex2var_pd(re, last4, im));
+                if (SplitOut) {
+                    const __mmask8 lanes = left >= 8 ? 0xFF : __mmask8((1u << left) - 1);
+                    _mm512_mask_store_pd(g + 2 * i, lanes, re);
+                    _mm512_mask_store_pd(g + 2 * i + 8, lanes, im);
+                } else {
+                    _mm512_mask_store_pd(g + 2 * i, lo, _mm512_permutex2var_pd(re, first4, im));
+                    _mm512_mask_store_pd(g + 2 * i + 8, hi4, _mm512_permutex2var_pd(re, last4, im));
+                }
             }
             if (k > 0) {
                 // Bins i - 7 .. i: lane j of the turns one bin on.
@@ -455,8 +464,15 @@ __attribute__((target("avx512f"))) void PairSpectraSplit512(const double *const 
                 __m512d re, im;
                 TimesSplit(rr, ri, mr, mi, re, im);
                 im = _mm512_castsi512_pd(_mm512_xor_si512(_mm512_castpd_si512(im), sign));
-                _mm512_mask_store_pd(g + 2 * (pm - i), mlo, _mm512_permutex2var_pd(re, mirrorHigh, im));
-                _mm512_mask_store_pd(g + 2 * (pm - i) + 8, mhi, _mm512_permutex2var_pd(re, mirrorLow, im));
+                if (SplitOut) {
+                    // Position pm - i + t holds bin i - t, lane 7 - t.
+                    const __mmask8 lanes = over >= 8 ? 0 : __mmask8(0xFF << over);
+                    _mm512_mask_store_pd(g + 2 * (pm - i), lanes, _mm512_maskz_permutexvar_pd(kAll, reverse, re));
+                    _mm512_mask_store_pd(g + 2 * (pm - i) + 8, lanes, _mm512_maskz_permutexvar_pd(kAll, reverse, im));
+                } else {
+                    _mm512_mask_store_pd(g + 2 * (pm - i), mlo, _mm512_permutex2var_pd(re, mirrorHigh, im));
+                    _mm512_mask_store_pd(g + 2 * (pm - i) + 8, mhi, _mm512_permutex2var_pd(re, mirrorLow, im));
+                }
             }
             lastWr[p] = wr;
             lastWi[p] = wi;
@@ -954,6 +970,8 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
                     SpectrumToPairs512(spectrum, hc, splitFactor, factor, even, bins, groups, QR);
                 else
                     PairCommonSplit512(factor, work, groups, QR);
+                // The spectra stored split where the transform reads them so.
+                const bool splitOut = OstrandRadix4::ForwardSplitDirect(int(pm));
                 for (std::int64_t pair = 0; pair < pairs; ++pair) {
                     const TCplx_double *low = phaseFactors + pair * (kLowTurns + highFactors);
                     double *to = lowSplit + pair * 2 * kLowTurns;
@@ -972,10 +990,24 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
                         highs[p] = phaseFactors + (first + p) * (kLowTurns + highFactors) + kLowTurns;
                         Gs[p] = G + p * pm;
                     }
+                    if (splitOut) {
+                        // The chunks of the zeros between (whole; the
+                        // spectra's lanes in them are stored after).
+                        for (std::int64_t p = 0; p < count; ++p)
+                            std::fill(Gs[p] + bins / 8 * 8, Gs[p] + ((pm - bins) / 8 + 1) * 8,
+                                      TCplx_double{0.0, 0.0});
+                        if (count == 2)
+                            PairSpectraSplit512<2, true>(lows, highs, highFactors, QR, groups, bins, Gs, pm);
+                        else
+                            PairSpectraSplit512<1, true>(lows, highs, highFactors, QR, groups, bins, Gs, pm);
+                        for (std::int64_t p = 0; p < count; ++p)
+                            OstrandRadix4::ForwardSplit(rows + (first + p) * pm, Gs[p], int(pm), radix);
+                        continue;
+                    }
                     if (count == 2)
-                        PairSpectraSplit512<2>(lows, highs, highFactors, QR, groups, bins, Gs, pm);
+                        PairSpectraSplit512<2, false>(lows, highs, highFactors, QR, groups, bins, Gs, pm);
                     else
-                        PairSpectraSplit512<1>(lows, highs, highFactors, QR, groups, bins, Gs, pm);
+                        PairSpectraSplit512<1, false>(lows, highs, highFactors, QR, groups, bins, Gs, pm);
                     for (std::int64_t p = 0; p < count; ++p) {
                         std::fill(Gs[p] + bins, Gs[p] + pm - bins + 1, TCplx_double{0.0, 0.0});
                         OstrandRadix4::Forward(rows + (first + p) * pm, Gs[p], int(pm), radix);

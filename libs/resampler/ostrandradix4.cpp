@@ -630,8 +630,10 @@ __attribute__((target("avx512f,avx512dq"), always_inline)) inline void Transpose
 // eight p' per vector (the second pass's p', the first's p = p' + e' len/16),
 // their factors one per lane; the results, sixteen per p', written split as
 // rows of two chunks (by transposes). Element i of the block: src[i], or
-// where Windowed the products of u and w at 2 i, 2 i + 1.
-template <bool Windowed>
+// where Windowed the products of u and w at 2 i, 2 i + 1, or where SplitIn
+// lane i mod 8 of chunk i / 8 of src (ForwardSplit's layout: the eight
+// elements a vector takes are already parted into real and imaginary parts).
+template <bool Windowed, bool SplitIn = false>
 __attribute__((target("avx512f,avx512dq"))) void First16Split(const C *x, const double *u, const double *w,
                                                              double *y, int len, const C *f)
 {
@@ -646,8 +648,12 @@ __attribute__((target("avx512f,avx512dq"))) void First16Split(const C *x, const 
         for (int e1 = 0; e1 < 4; ++e1) {
             for (int e = 0; e < 4; ++e) {
                 const int i = p0 + e1 * q16 + e * q4;
-                const __m512d a = Load512<Windowed>(x, u, w, i), b = Load512<Windowed>(x, u, w, i + 4);
-                v[e1][e] = {_mm512_permutex2var_pd(a, evens, b), _mm512_permutex2var_pd(a, odds, b)};
+                if constexpr (SplitIn) {
+                    v[e1][e] = LoadSplit(&x[i].re);
+                } else {
+                    const __m512d a = Load512<Windowed>(x, u, w, i), b = Load512<Windowed>(x, u, w, i + 4);
+                    v[e1][e] = {_mm512_permutex2var_pd(a, evens, b), _mm512_permutex2var_pd(a, odds, b)};
+                }
             }
             const double *g = la + 6 * (p0 + e1 * q16);
             TSplit s1, s2, s3;
@@ -689,13 +695,16 @@ __attribute__((target("avx512f,avx512dq"))) void First16Split(const C *x, const 
 // 16 or 4, and the radix-2 pass with the last sweep's where len is 128, 32
 // or 8), all split, the last writing TCplx_double again. Every sweep but the
 // last alternates between dst and src, the first writing dst; the last
-// writes dst (each of its units writes the places it read).
+// writes dst (each of its units writes the places it read). SplitIn: src
+// in ForwardSplit's chunks.
 __attribute__((target("avx512f,avx512dq"))) void RunSplit512(C *dst, C *src, int n, const C *factors,
-                                                            const double *u, const double *w)
+                                                            const double *u, const double *w, bool splitIn = false)
 {
     double *const d = &dst[0].re;
     double *const s = &src[0].re;
-    if (u)
+    if (splitIn)
+        First16Split<false, true>(src, nullptr, nullptr, d, n, factors);
+    else if (u)
         First16Split<true>(nullptr, u, w, d, n, factors);
     else
         First16Split<false>(src, nullptr, nullptr, d, n, factors);
@@ -919,6 +928,33 @@ void Forward(TCplx_double *dst, TCplx_double *src, int n, const TCplx_double *fa
         return;
     }
     Run(Chosen(), dst, src, n, factors);
+}
+
+bool ForwardSplitDirect(int n)
+{
+    return Chosen() == TKernel::Avx512 && n >= 128;
+}
+
+void ForwardSplit(TCplx_double *dst, TCplx_double *src, int n, const TCplx_double *factors)
+{
+#if defined(OSTRAND_RADIX4_X86)
+    if (ForwardSplitDirect(n)) {
+        RunSplit512(dst, src, n, factors, nullptr, nullptr, true);
+        return;
+    }
+#endif
+    // The other kernels read the elements paired: each chunk interleaved in
+    // place first.
+    double *flat = &src[0].re;
+    for (int k = 0; k < n / 8; ++k) {
+        double chunk[16];
+        std::memcpy(chunk, flat + 16 * k, sizeof chunk);
+        for (int t = 0; t < 8; ++t) {
+            flat[16 * k + 2 * t] = chunk[t];
+            flat[16 * k + 2 * t + 1] = chunk[8 + t];
+        }
+    }
+    Forward(dst, src, n, factors);
 }
 
 void ForwardWindowed(TCplx_double *dst, TCplx_double *work, int n, const TCplx_double *factors, const double *u,

@@ -42,6 +42,17 @@ OSTRAND_EXPORT void Forward(TCplx_double *dst, TCplx_double *src, int n, const T
 OSTRAND_EXPORT void ForwardWindowed(TCplx_double *dst, TCplx_double *work, int n, const TCplx_double *factors,
                                     const double *u, const double *w);
 
+// Forward of n elements (a multiple of eight) given split in chunks of
+// eight: chunk k, the sixteen doubles from &src[8 k].re, holds the real
+// parts of elements 8 k .. 8 k + 7, then their imaginary parts (the layout
+// split vectors are made in, stored without interleaving them). The same
+// bits as Forward of the elements paired; src is work space.
+OSTRAND_EXPORT void ForwardSplit(TCplx_double *dst, TCplx_double *src, int n, const TCplx_double *factors);
+
+// Whether ForwardSplit reads the chunks as they are for n (else it pairs
+// the elements in a pass of its own first).
+OSTRAND_EXPORT bool ForwardSplitDirect(int n);
+
 // A work array's elements from the first 64-byte boundary on (a cache line,
 // one AVX-512 vector); the array needs LineSlack elements beyond those used.
 constexpr std::uint32_t LineSlack = 4;

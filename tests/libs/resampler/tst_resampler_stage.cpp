@@ -742,7 +742,8 @@ void TstResamplerStage::blockTransformMatchesDft_data()
 // The FFT stages' own transform against a long-double sum of the definition
 // (smaller sizes) or against applying it twice, which gives n times the
 // input reversed in index (larger sizes); the vector and portable kernels
-// give the same bits, also with the windowing in the first pass.
+// give the same bits, also with the windowing in the first pass and with
+// the input given in split chunks.
 void TstResamplerStage::blockTransformMatchesDft()
 {
     QFETCH(int, n);
@@ -779,6 +780,16 @@ void TstResamplerStage::blockTransformMatchesDft()
         u[2 * j + 1] = im[j];
         products[j] = {re[j] * window[2 * j], im[j] * window[2 * j + 1]};
     }
+    // Chunk k of the split input: the real parts of elements 8 k .. 8 k + 7,
+    // then their imaginary parts.
+    std::vector<TCplx_double> split(x.size());
+    if (n % 8 == 0) {
+        double *flat = &split[0].re;
+        for (std::size_t j = 0; j < x.size(); ++j) {
+            flat[16 * (j / 8) + j % 8] = re[j];
+            flat[16 * (j / 8) + 8 + j % 8] = im[j];
+        }
+    }
     const std::vector<TCplx_double> fast = transform(x);
     const std::vector<TCplx_double> windowed = transform(products);
     for (Ostrand::TKernel kernel : Kernels()) {
@@ -786,11 +797,16 @@ void TstResamplerStage::blockTransformMatchesDft()
         const std::vector<TCplx_double> got = transform(x);
         std::vector<TCplx_double> work(x.size()), out(x.size());
         OstrandRadix4::ForwardWindowed(out.data(), work.data(), n, factors.data(), u.data(), window.data());
+        std::vector<TCplx_double> splitWork = split, fromSplit(x.size());
+        if (n % 8 == 0)
+            OstrandRadix4::ForwardSplit(fromSplit.data(), splitWork.data(), n, factors.data());
         Ostrand::UseKernel(Ostrand::BestKernel());
         QVERIFY2(std::memcmp(got.data(), fast.data(), fast.size() * sizeof(TCplx_double)) == 0,
                  qPrintable(QString("kernel %1").arg(int(kernel))));
         QVERIFY2(std::memcmp(out.data(), windowed.data(), out.size() * sizeof(TCplx_double)) == 0,
                  qPrintable(QString("windowed, kernel %1").arg(int(kernel))));
+        QVERIFY2(n % 8 != 0 || std::memcmp(fromSplit.data(), fast.data(), fast.size() * sizeof(TCplx_double)) == 0,
+                 qPrintable(QString("split input, kernel %1").arg(int(kernel))));
     }
 
     long double worst = 0;
