@@ -457,13 +457,13 @@ bool Ostrand::DesignRealTransform()
     const std::uint32_t n = std::uint32_t(Params.CoeffsLen);
     const std::uint32_t half = n / 2;
     const std::uint32_t L = std::uint32_t(Params.OverSample);
-    // Where the first transform takes every L-th position (L a power of
-    // two), the window by those positions too (see the member).
-    const bool strided = L > 1 && CompactStride(n, L) == L;
+    // With L > 1 the window by the input positions of each phase too (see
+    // the member), c = ceil(n / L) of each.
+    const std::uint32_t c = L > 1 ? (n + L - 1) / L : 0;
     // Room for the start of both work arrays to move to a cache line (see
     // TransformBlocks).
     if (!BlockBuf.Create(n + OstrandRadix4::LineSlack) || !SpectrumBuf.Create(n + OstrandRadix4::LineSlack)
-        || !RealTables.Create(n + half + 3 + (strided ? n : 0))
+        || !RealTables.Create(n + half + 3 + L * c)
         || !RadixFactors.Create(std::uint32_t(OstrandRadix4::FactorCount(int(half)))))
         return false;
     double *factors = RealTables.Data;
@@ -524,12 +524,11 @@ bool Ostrand::DesignRealTransform()
         for (std::uint32_t i = 0; i < count; ++i)
             SplitFactors.Data[i] = w[i * stride];
     }
-    if (strided) {
+    if (L > 1) {
         double *byPhase = even + half + 3;
-        const std::uint32_t c = n / L;
         for (std::uint32_t r = 0; r < L; ++r)
             for (std::uint32_t j = 0; j < c; ++j)
-                byPhase[r * c + j] = Window.Data[r + j * L];
+                byPhase[r * c + j] = r + j * L < n ? Window.Data[r + j * L] : 0.0;
     }
     RealDesigned = true;
     return true;

@@ -272,8 +272,8 @@ private:
     // pairs, then the mask made even less its floor,
     // (Mask[k] + Mask[(n - k) mod n]) / 2 - floor for k <= n / 2, then the
     // floor, then the count of bins from 0 on beyond which that is zero
-    // (ostrand.cpp); where L is a power of two that the first transform
-    // takes whole, then Window[r + j L] at r n / L + j for r < L, j < n / L.
+    // (ostrand.cpp); where L > 1, then Window[r + j L] at r c + j for r < L,
+    // j < c = ceil(n / L) (zero past the window).
     TSmartPointerArr<double> RealTables;
     // FormTransform: the factors of the stage's own transform for sizes up
     // to n / 2 (ostrandradix4.h), which the two transforms of a block run.

@@ -762,10 +762,13 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
         }
     };
 
-    // Where stride is L, the window's positions r + j L for every r < L,
-    // each run of c contiguous (ostrand.cpp), so a block's input samples and
-    // their window factors are read in order.
-    const double *strided = stride == L && L > 1 ? RealTables.Data + n + half + 3 : nullptr;
+    // Where L > 1, the window's positions r + j L for every r < L, each run
+    // of ceil(n / L) contiguous (ostrand.cpp), so a block's input samples
+    // and their window factors are read in order: the input sample i at rL
+    // + i L meets byPhase[rL runs + i]. Where stride is L, runs is c.
+    const std::int64_t runs = (n + L - 1) / L;
+    const double *byPhase = L > 1 ? RealTables.Data + n + half + 3 : nullptr;
+    const double *strided = stride == L && L > 1 ? byPhase : nullptr;
     const std::int64_t stepM = M % L;
     const std::int64_t stepI = M / L;
     const std::int64_t held64 = held;
@@ -805,7 +808,7 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
             const std::int64_t per = L / stride;
             const std::int64_t j0 = (rL - r) / stride;
             for (std::int64_t i = 0; i < terms; ++i)
-                flat[j0 + i * per] = x[i] * window[rL + i * L];
+                flat[j0 + i * per] = x[i] * byPhase[rL * runs + i];
             OstrandRadix4::Forward(spectrum, work, int(hc), radix);
         }
         // Spectra of the even (E) and odd (O) positions from the one complex
@@ -853,7 +856,7 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
             std::int64_t i = (j + rho - rL) / L;
             for (; s >= ov; s -= M, ++to) {
                 if (rho == 0)
-                    *to = *to + floor * (x[i] * window[j]);
+                    *to = *to + floor * (x[i] * byPhase[rL * runs + i]);
                 j += M;
                 i += stepI;
                 rho -= stepM;
@@ -906,14 +909,10 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
                         Run(to + done, high + shift - done, piece);
                         // Positions high - done down to high - done - piece + 1.
                         const std::int64_t top = n - high + done + piece - 1;
-                        if (strided) {
-                            // Window[j] is the by-phase copy's element i.
-                            const double *w = strided + rL * c;
-                            for (; j <= top; j += L, ++i)
-                                to[high - n + j] = to[high - n + j] + floor * (x[i] * w[i]);
-                        }
+                        // Window[j] is the by-phase copy's element i.
+                        const double *w = byPhase + rL * runs;
                         for (; j <= top; j += L, ++i)
-                            to[high - n + j] = to[high - n + j] + floor * (x[i] * window[j]);
+                            to[high - n + j] = to[high - n + j] + floor * (x[i] * w[i]);
                     }
                     k += std::uint64_t(count);
                 };
