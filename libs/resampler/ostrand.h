@@ -18,6 +18,9 @@ class TFP;
 // holds a sample. Scratch null: nothing kept.
 struct OstrandKeptLanes
 {
+    // Times a call's rows in the room the lanes are kept in: the rows slide
+    // on through it and move back to its start every few calls.
+    static constexpr std::int64_t Rooms = 4;
     const double *Scratch = nullptr;
     std::int64_t Width = 0, Q = 0;
     std::uint64_t First = 0;

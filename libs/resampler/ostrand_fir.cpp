@@ -38,22 +38,17 @@ bool KeepsLanes(std::int64_t S, std::int64_t P, std::int64_t Q, std::int64_t tap
     return P == 1 && 2 * Q * S <= taps;
 }
 
-// Rows of the lanes' room where they are kept: the rows of a call slide on
-// through it and move back to its start when they reach its end, every few
-// calls.
-constexpr std::int64_t kKeptRooms = 4;
-
 } // namespace
 
 // Doubles of scratch a call with P phase rows and Q vectors per lane needs
 // (S input samples between the windows of one row's outputs): the
 // interleaved input (at most S + (Q - 1) S + taps rows of W, the rows'
-// first windows lying within S of each other; kKeptRooms times that where
-// the lanes are kept from call to call), a run of the kernel's outputs, and
-// room to align the start.
+// first windows lying within S of each other; OstrandKeptLanes::Rooms
+// times that where the lanes are kept from call to call), a run of the
+// kernel's outputs, and room to align the start.
 std::uint64_t Ostrand::LaneScratch(std::int64_t W, std::int64_t S, std::int64_t P, std::int64_t Q, std::int64_t taps)
 {
-    const std::int64_t rooms = KeepsLanes(S, P, Q, taps) ? kKeptRooms : 1;
+    const std::int64_t rooms = KeepsLanes(S, P, Q, taps) ? OstrandKeptLanes::Rooms : 1;
     return std::uint64_t(rooms * (Q * S + taps)) * std::uint64_t(W) + std::uint64_t(RunVectors(P) * P * W) + 8;
 }
 
@@ -306,8 +301,8 @@ bool Ostrand::RowOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0, 
         return false;
     }
     // The kernel's outputs first, then the lanes: in a room of their own, or
-    // kept from the last call in a room of kKeptRooms rows, from row
-    // LaneKeep.Row0 on.
+    // kept from the last call in a room of OstrandKeptLanes::Rooms times
+    // their rows, from row LaneKeep.Row0 on.
     double *lanesOut = OstrandDot::AtCacheLine(scratch);
     double *lanes = lanesOut + RunVectors(P) * P * W;
     // Row k: the phase row and the first window of outputs k, k + P, ...
@@ -344,7 +339,7 @@ bool Ostrand::RowOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0, 
     // after them are interleaved from the input.
     std::int64_t from = 0;  // the first row to interleave
     if (KeepsLanes(S, P, Q, taps)) {
-        const std::int64_t room = kKeptRooms * count;
+        const std::int64_t room = OstrandKeptLanes::Rooms * count;
         const std::uint64_t first = OutIndex * std::uint64_t(M);
         const std::int64_t moved = std::int64_t(first - LaneKeep.First);
         const bool same = LaneKeep.Scratch == scratch && LaneKeep.Q == Q && LaneKeep.Width == W

@@ -54,9 +54,7 @@ constexpr std::int64_t kPad = 8;
 // Where a call's lanes of rows split once hold mostly the rows' overlap
 // (W Q <= J), the next call's lanes are most of the same rows, moved on by
 // the pairs of outputs the call had: they stay in the scratch, each stream
-// in a room of this many times its rows, sliding on through it and moved
-// back to its start every few calls.
-constexpr std::int64_t kKeptRooms = 4;
+// in a room of OstrandKeptLanes::Rooms times its rows.
 
 bool KeepsLanes(std::int64_t Q, std::int64_t J, std::int64_t W)
 {
@@ -206,7 +204,7 @@ std::int64_t SplitScratchOf(std::int64_t Q, std::int64_t J, std::int64_t M, std:
 {
     const std::int64_t QW = (Q + W - 1) / W * W;
     const std::int64_t rows = (Q + J + 1 + W - 1) / W * W + W;
-    const std::int64_t rooms = KeepsLanes(Q, J, W) ? kKeptRooms : 1;
+    const std::int64_t rooms = KeepsLanes(Q, J, W) ? OstrandKeptLanes::Rooms : 1;
     return 3 * M * rooms * rows * W + M * (3 * QW + W) * W + std::max(2 * W * QW + 2 * W, 2 * M * J) + 8;
 }
 
