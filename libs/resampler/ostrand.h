@@ -18,9 +18,16 @@ class TFP;
 // holds a sample. Scratch null: nothing kept.
 struct OstrandKeptLanes
 {
-    // Times a call's rows in the room the lanes are kept in: the rows slide
-    // on through it and move back to its start every few calls.
-    static constexpr std::int64_t Rooms = 4;
+    // The room the lanes are kept in holds a call's rows and the moves of
+    // this many calls after them: the rows slide on through it and move
+    // back to its start every few calls. Rooms of a few calls' rows instead
+    // (about 1.1 MB for a 2.8224 MHz chain's three stages that keep lanes,
+    // per channel) crowded the chain's other stages out of the second-level
+    // cache.
+    static constexpr std::int64_t Moves = 2;
+    // Rows of the room for calls of rows rows, each moving them by at most
+    // move.
+    static constexpr std::int64_t Room(std::int64_t rows, std::int64_t move) { return rows + Moves * move; }
     const double *Scratch = nullptr;
     std::int64_t Width = 0, Q = 0;
     std::uint64_t First = 0;

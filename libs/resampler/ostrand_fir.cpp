@@ -29,13 +29,22 @@ std::int64_t RunVectors(std::int64_t P)
     return std::max<std::int64_t>(1, kRunVectors / P);
 }
 
-// Whether a call of Q vectors per lane keeps its interleaved input for the
-// next call (L = 1, P = 1): where the lanes hold mostly the rows' overlap,
-// the next call's lanes are most of the same rows, moved by the Q S
-// samples the call consumed.
-bool KeepsLanes(std::int64_t S, std::int64_t P, std::int64_t Q, std::int64_t taps)
+// The most vectors per lane with which a call keeps its interleaved input
+// for the next call (L = 1, P = 1, lanes of W; 0: none): where the lanes
+// hold mostly the rows' overlap (each lane's outputs moving over at most
+// half the row), the next call's lanes are most of the same rows, moved by
+// the samples the call consumed, at most the W Q S of its lanes' outputs;
+// lanes moved by as many rows as they have keep nothing.
+std::int64_t KeptUpTo(std::int64_t W, std::int64_t S, std::int64_t P, std::int64_t taps)
 {
-    return P == 1 && 2 * Q * S <= taps;
+    if (P != 1 || W < 2 || taps <= S)
+        return 0;
+    return std::min(taps / (2 * S), (taps - S - 1) / ((W - 1) * S));
+}
+
+bool KeepsLanes(std::int64_t W, std::int64_t S, std::int64_t P, std::int64_t Q, std::int64_t taps)
+{
+    return Q <= KeptUpTo(W, S, P, taps);
 }
 
 } // namespace
@@ -43,13 +52,15 @@ bool KeepsLanes(std::int64_t S, std::int64_t P, std::int64_t Q, std::int64_t tap
 // Doubles of scratch a call with P phase rows and Q vectors per lane needs
 // (S input samples between the windows of one row's outputs): the
 // interleaved input (at most S + (Q - 1) S + taps rows of W, the rows'
-// first windows lying within S of each other; OstrandKeptLanes::Rooms
-// times that where the lanes are kept from call to call), a run of the
-// kernel's outputs, and room to align the start.
+// first windows lying within S of each other; where the lanes are kept
+// from call to call, (Q - 1) S + taps rows in a room for the moves of a few
+// calls of W Q S rows, OstrandKeptLanes::Room), a run of the kernel's
+// outputs, and room to align the start.
 std::uint64_t Ostrand::LaneScratch(std::int64_t W, std::int64_t S, std::int64_t P, std::int64_t Q, std::int64_t taps)
 {
-    const std::int64_t rooms = KeepsLanes(S, P, Q, taps) ? OstrandKeptLanes::Rooms : 1;
-    return std::uint64_t(rooms * (Q * S + taps)) * std::uint64_t(W) + std::uint64_t(RunVectors(P) * P * W) + 8;
+    const std::int64_t room = KeepsLanes(W, S, P, Q, taps) ? OstrandKeptLanes::Room((Q - 1) * S + taps, Q * W * S)
+                                                            : Q * S + taps;
+    return std::uint64_t(room) * std::uint64_t(W) + std::uint64_t(RunVectors(P) * P * W) + 8;
 }
 
 // The most LaneScratch asks for any count of vectors per lane up to Q (the
@@ -57,7 +68,7 @@ std::uint64_t Ostrand::LaneScratch(std::int64_t W, std::int64_t S, std::int64_t 
 std::uint64_t Ostrand::LaneScratchUpTo(std::int64_t W, std::int64_t S, std::int64_t P, std::int64_t Q,
                                        std::int64_t taps)
 {
-    const std::int64_t kept = std::min(Q, taps / (2 * S));
+    const std::int64_t kept = std::min(Q, KeptUpTo(W, S, P, taps));
     return std::max(LaneScratch(W, S, P, Q, taps), kept > 0 ? LaneScratch(W, S, P, kept, taps) : 0);
 }
 
@@ -301,8 +312,8 @@ bool Ostrand::RowOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0, 
         return false;
     }
     // The kernel's outputs first, then the lanes: in a room of their own, or
-    // kept from the last call in a room of OstrandKeptLanes::Rooms times
-    // their rows, from row LaneKeep.Row0 on.
+    // kept from the last call in a room that holds their rows and a few
+    // calls' moves (OstrandKeptLanes::Room), from row LaneKeep.Row0 on.
     double *lanesOut = OstrandDot::AtCacheLine(scratch);
     double *lanes = lanesOut + RunVectors(P) * P * W;
     // Row k: the phase row and the first window of outputs k, k + P, ...
@@ -338,8 +349,8 @@ bool Ostrand::RowOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0, 
     // first ones when Q and the lanes' width are the same, and only the rows
     // after them are interleaved from the input.
     std::int64_t from = 0;  // the first row to interleave
-    if (KeepsLanes(S, P, Q, taps)) {
-        const std::int64_t room = OstrandKeptLanes::Rooms * count;
+    if (KeepsLanes(W, S, P, Q, taps)) {
+        const std::int64_t room = OstrandKeptLanes::Room(count, Q * W * S);
         const std::uint64_t first = OutIndex * std::uint64_t(M);
         const std::int64_t moved = std::int64_t(first - LaneKeep.First);
         const bool same = LaneKeep.Scratch == scratch && LaneKeep.Q == Q && LaneKeep.Width == W

@@ -53,8 +53,9 @@ constexpr std::int64_t kMaxWidth = 8;
 constexpr std::int64_t kPad = 8;
 // Where a call's lanes of rows split once hold mostly the rows' overlap
 // (W Q <= J), the next call's lanes are most of the same rows, moved on by
-// the pairs of outputs the call had: they stay in the scratch, each stream
-// in a room of OstrandKeptLanes::Rooms times its rows.
+// the pairs of outputs the call had (at most W Q, one less than its
+// indices): they stay in the scratch, each stream in a room that holds its
+// rows and a few calls' moves (OstrandKeptLanes::Room).
 
 bool KeepsLanes(std::int64_t Q, std::int64_t J, std::int64_t W)
 {
@@ -204,8 +205,8 @@ std::int64_t SplitScratchOf(std::int64_t Q, std::int64_t J, std::int64_t M, std:
 {
     const std::int64_t QW = (Q + W - 1) / W * W;
     const std::int64_t rows = (Q + J + 1 + W - 1) / W * W + W;
-    const std::int64_t rooms = KeepsLanes(Q, J, W) ? OstrandKeptLanes::Rooms : 1;
-    return 3 * M * rooms * rows * W + M * (3 * QW + W) * W + std::max(2 * W * QW + 2 * W, 2 * M * J) + 8;
+    const std::int64_t room = KeepsLanes(Q, J, W) ? OstrandKeptLanes::Room(rows, W * Q) : rows;
+    return 3 * M * room * W + M * (3 * QW + W) * W + std::max(2 * W * QW + 2 * W, 2 * M * J) + 8;
 }
 
 // For I indices; and the most for any I whose lanes are kept (Q up to J / W).

@@ -407,6 +407,12 @@ void TstResamplerStage::firKeptLanesAtRepeatedCalls_data()
     QTest::newRow("N1097 1/2 calls of 512") << 1097 << 2 << true << true << QVector<int>{512} << false << -1;
     QTest::newRow("N1097 1/2 calls of 512 and 500") << 1097 << 2 << true << true << QVector<int>{512, 500} << false
                                                     << -1;
+    // The most outputs per lane of eight that keep their lanes (624 outputs
+    // move them by all but three of their 1251 rows), then one more.
+    QTest::newRow("N1097 1/2 calls of 1248, the last rows kept") << 1097 << 2 << true << true << QVector<int>{1248}
+                                                                 << false << -1;
+    QTest::newRow("N1097 1/2 calls of 1264, none kept") << 1097 << 2 << true << true << QVector<int>{1264} << false
+                                                        << -1;
     QTest::newRow("N1097 1/2 calls of 512, 64, 20") << 1097 << 2 << true << true << QVector<int>{512, 64, 20}
                                                     << false << -1;
     // Lanes of eight and of four by turns, the same count of vectors per lane.
@@ -427,6 +433,10 @@ void TstResamplerStage::firKeptLanesAtRepeatedCalls_data()
                                                    << false << -1;
     QTest::newRow("N878 1/1 calls of 512 and 20") << 878 << 1 << true << true << QVector<int>{512, 20} << false
                                                   << -1;
+    // The most rows of lanes of eight that are kept (416 pairs, 52 rows,
+    // of 439-tap half-rows), calls from odd and from even outputs.
+    QTest::newRow("N878 1/1 calls of 830 and 829") << 878 << 1 << true << true << QVector<int>{830, 829} << false
+                                                   << -1;
     QTest::newRow("N878 1/1 kernels by turns") << 878 << 1 << true << true << QVector<int>{512, 256} << true << -1;
     QTest::newRow("N1097 1/2 split once, calls of 512") << 1097 << 2 << true << true << QVector<int>{512} << false
                                                         << 1;
