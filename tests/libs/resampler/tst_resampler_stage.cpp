@@ -450,9 +450,9 @@ void TstResamplerStage::firKeptLanesAtRepeatedCalls_data()
 // whose outputs' windows overlap far more than a call moves them keeps its
 // input interleaved for the next call (the direct sums' lanes, or the fast
 // FIR form's even and odd samples). Within 1e-12 of the model, the same
-// bits as one call, with the processor sets taking turns too; a stage that
-// ran the same shape over another signal and is then assigned from one in
-// mid-stream goes on as its source does.
+// bits as one call, with each processor set and with the sets taking turns
+// too; a stage that ran the same shape over another signal and is then
+// assigned from one in mid-stream goes on as its source does.
 void TstResamplerStage::firKeptLanesAtRepeatedCalls()
 {
     QFETCH(int, N);
@@ -488,33 +488,42 @@ void TstResamplerStage::firKeptLanesAtRepeatedCalls()
         worst = std::max(worst, std::fabs((long double)one[i] - want[i]));
     QVERIFY2(worst <= 1e-12L * scale, qPrintable(QString::number(double(worst))));
 
-    Ostrand source, assigned;
-    QVERIFY(source.Create(params));
-    QVERIFY(assigned.Create(params));
-    std::vector<double> got, copied;
-    std::size_t pos = 0;
-    for (std::size_t k = 0; k < blocks.size(); ++k) {
-        if (switchKernels)
-            Ostrand::UseKernel(kernels[k % kernels.size()]);
-        double *o = nullptr;
-        std::uint64_t n = source.OversampleFilter(&o, x.data() + pos, blocks[k], false);
-        got.insert(got.end(), o, o + n);
-        if (k == blocks.size() / 2) {
-            assigned = source;
-            copied = got;
-        } else if (k > blocks.size() / 2) {
-            n = assigned.OversampleFilter(&o, x.data() + pos, blocks[k], false);
-            copied.insert(copied.end(), o, o + n);
-        } else {
-            assigned.OversampleFilter(&o, other.data() + pos, blocks[k], false);
+    // Each processor set over the whole stream (its own lane width, rows
+    // per lane and rooms), or the sets by turns, call by call.
+    std::vector<std::vector<Ostrand::TKernel>> runs;
+    if (switchKernels)
+        runs.push_back(kernels);
+    else
+        for (const Ostrand::TKernel kernel : kernels)
+            runs.push_back({kernel});
+    for (const std::vector<Ostrand::TKernel> &turns : runs) {
+        Ostrand source, assigned;
+        QVERIFY(source.Create(params));
+        QVERIFY(assigned.Create(params));
+        std::vector<double> got, copied;
+        std::size_t pos = 0;
+        for (std::size_t k = 0; k < blocks.size(); ++k) {
+            Ostrand::UseKernel(turns[k % turns.size()]);
+            double *o = nullptr;
+            std::uint64_t n = source.OversampleFilter(&o, x.data() + pos, blocks[k], false);
+            got.insert(got.end(), o, o + n);
+            if (k == blocks.size() / 2) {
+                assigned = source;
+                copied = got;
+            } else if (k > blocks.size() / 2) {
+                n = assigned.OversampleFilter(&o, x.data() + pos, blocks[k], false);
+                copied.insert(copied.end(), o, o + n);
+            } else {
+                assigned.OversampleFilter(&o, other.data() + pos, blocks[k], false);
+            }
+            pos += blocks[k];
         }
-        pos += blocks[k];
+        Ostrand::UseKernel(kernels.front());
+        QCOMPARE(got.size(), one.size());
+        QVERIFY(std::memcmp(got.data(), one.data(), one.size() * sizeof(double)) == 0);
+        QCOMPARE(copied.size(), one.size());
+        QVERIFY(std::memcmp(copied.data(), one.data(), one.size() * sizeof(double)) == 0);
     }
-    Ostrand::UseKernel(kernels.front());
-    QCOMPARE(got.size(), one.size());
-    QVERIFY(std::memcmp(got.data(), one.data(), one.size() * sizeof(double)) == 0);
-    QCOMPARE(copied.size(), one.size());
-    QVERIFY(std::memcmp(copied.data(), one.data(), one.size() * sizeof(double)) == 0);
 }
 
 // h = (a, b, c) centred: (x0..x3) gives a x1 + b x0, a x2 + b x1 + c x0,
