@@ -9,6 +9,7 @@
 #include <immintrin.h>
 #include <cstring>
 #include <limits>
+#include <numeric>
 
 // Overlap-save engine of an FFT stage. Each block of n positions of u is
 // windowed (the window carries the gain L), transformed, masked and
@@ -770,7 +771,8 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
     const double *byPhase = L > 1 ? RealTables.Data + n + half + 3 : nullptr;
     const double *strided = stride == L && L > 1 ? byPhase : nullptr;
     const std::int64_t stepM = M % L;
-    const std::int64_t stepI = M / L;
+    const std::int64_t period = L / std::gcd(L, M);
+    const std::int64_t periodSamples = M / std::gcd(L, M);
     const std::int64_t held64 = held;
     const TCplx_double *splitFactor = compact ? SplitFactors.Data : factor;
     // Where the second transform runs by pairs of phases, with AVX-512: the
@@ -847,34 +849,33 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
             return floor * (x[j] * window[j]);
         };
         const auto Floor = [&](double *to, std::int64_t s) {
-            if (L == 1)
+            if (L == 1 || s < ov)
                 return;
-            // Position j = n - s and the input sample i of the first input
-            // position from j on, rho = that position - j.
-            std::int64_t j = (n - s) & (n - 1);
-            std::int64_t rho = ((rL - j) % L + L) % L;
-            std::int64_t i = (j + rho - rL) / L;
-            for (; s >= ov; s -= M, ++to) {
-                if (rho == 0)
-                    *to = *to + floor * (x[i] * byPhase[rL * runs + i]);
-                j += M;
-                i += stepI;
-                rho -= stepM;
-                if (rho < 0) {
-                    rho += L;
-                    ++i;
-                }
-                if (j >= n) {
-                    // (s reached 0; n - s wraps to 0.)
-                    j -= n;
-                    i -= n / L;
-                    rho += n % L;
-                    if (rho >= L) {
-                        rho -= L;
-                        --i;
-                    }
-                }
+            std::int64_t count = (s - ov) / M + 1;
+            const double *w = byPhase + rL * runs;
+            if (s - (count - 1) * M == 0) {
+                // The last emitted position is 0: n - s wraps to position
+                // 0, an input position where rL is.
+                if (rL == 0)
+                    to[count - 1] = to[count - 1] + floor * (x[0] * w[0]);
+                --count;
             }
+            // Output t lies at position j = n - s + t M, an input position
+            // where j - rL is a multiple of L: from the first such t on,
+            // every period-th output is one, period samples M / g apart
+            // (g = gcd(L, M)); the outputs between are left alone.
+            const std::int64_t j = n - s;
+            std::int64_t rho = ((rL - j) % L + L) % L;
+            std::int64_t t = 0;
+            for (; t < std::min(count, period) && rho != 0; ++t) {
+                rho -= stepM;
+                if (rho < 0)
+                    rho += L;
+            }
+            if (rho != 0)
+                return;
+            for (std::int64_t i = (j + t * M - rL) / L; t < count; t += period, i += periodSamples)
+                to[t] = to[t] + floor * (x[i] * w[i]);
         };
         std::int64_t s = n - ov - 1 - FFTPhase;
         std::int64_t last = s;
