@@ -397,6 +397,40 @@ __attribute__((target("avx512f"))) void SpectrumToPairs512(const TCplx_double *s
     }
 }
 
+// Bins from .. to - 1 (to - 1 below hc) of the block's product P[i] =
+// even[i] (E + w^i O)[i], straight from the first transform's spectrum of hc
+// bins, eight per AVX-512 vector, in split vectors until stored: the products
+// and sums of TransformBlocks' Split (sign 1) and product loops in their
+// order. Whole vectors only; returns the first bin not made.
+__attribute__((target("avx512f"))) std::int64_t SplitProduct512(const TCplx_double *spectrum, std::int64_t hc,
+                                                                 const TCplx_double *splitFactor, const double *even,
+                                                                 std::int64_t from, std::int64_t to,
+                                                                 TCplx_double *P)
+{
+    const __m512d half = _mm512_set1_pd(0.5), minusHalf = _mm512_set1_pd(-0.5);
+    const __m512i first4 = _mm512_set_epi64(11, 3, 10, 2, 9, 1, 8, 0);
+    const __m512i last4 = _mm512_set_epi64(15, 7, 14, 6, 13, 5, 12, 4);
+    const TLaneMasks all = ForwardMasks(8);
+    std::int64_t i = from;
+    for (; i + 8 <= to; i += 8) {
+        __m512d zr, zi, cr, ci, wr, wi;
+        LoadSplit8(spectrum + i, zr, zi);
+        LoadSplit8(spectrum + hc - i - 7, all, true, cr, ci);
+        LoadSplit8(splitFactor + i, wr, wi);
+        const __m512d er = _mm512_mul_pd(half, _mm512_add_pd(zr, cr));
+        const __m512d ei = _mm512_mul_pd(half, _mm512_sub_pd(zi, ci));
+        const __m512d orr = _mm512_mul_pd(half, _mm512_add_pd(zi, ci));
+        const __m512d oi = _mm512_mul_pd(minusHalf, _mm512_sub_pd(zr, cr));
+        const __m512d inr = _mm512_add_pd(er, _mm512_sub_pd(_mm512_mul_pd(wr, orr), _mm512_mul_pd(wi, oi)));
+        const __m512d ini = _mm512_add_pd(ei, _mm512_add_pd(_mm512_mul_pd(wr, oi), _mm512_mul_pd(wi, orr)));
+        const __m512d e = _mm512_loadu_pd(even + i);
+        const __m512d pr = _mm512_mul_pd(e, inr), pi = _mm512_mul_pd(e, ini);
+        _mm512_storeu_pd(&P[i].re, _mm512_permutex2var_pd(pr, first4, pi));
+        _mm512_storeu_pd(&P[i + 4].re, _mm512_permutex2var_pd(pr, last4, pi));
+    }
+    return i;
+}
+
 // The pairs' spectra in one sweep over QR (Q and R read once for all of
 // them): PairSpectrum of `count` pairs (at most kSweepPairs), pair p's
 // G_p[i] = Q[i] W, G_p[pm - i] = conj(R[i] W) for i below bins (bins >= 1),
@@ -788,6 +822,9 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
     const bool splitPairs = OstrandRadix4::KernelWidth() == 2 && fold == 1 && phases > 1 && bins >= 1
                             && splitAt + groups * (kSplitGroup / 2) <= n;
     const bool pairsFromSpectrum = splitPairs && bins <= hc && splitAt >= hc + 1;
+    // Else, with AVX-512 and every bin of the product below hc, the split of
+    // the first spectrum and the product run in one vector loop.
+    const bool splitProduct = !pairsFromSpectrum && OstrandRadix4::KernelWidth() == 2 && bins >= 1 && bins <= hc;
 
     std::int64_t b = 0;
     std::uint64_t k = 0;
@@ -823,21 +860,35 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
             const double orr = 0.5 * (z.im + zc.im), oi = -0.5 * (z.re - zc.re);
             input[i] = {er + sign * (w.re * orr - w.im * oi), ei + sign * (w.re * oi + w.im * orr)};
         };
-        if (made >= 0)
-            Split(0, spectrum[0], spectrum[0], factor[0], 1.0);
-        const std::int64_t inner = std::min(made, hc - 1);
-        for (std::int64_t i = 1; i <= inner; ++i)
-            Split(i, spectrum[i], spectrum[hc - i], splitFactor[i], 1.0);
-        if (made == hc)
-            Split(hc, spectrum[0], spectrum[0], factor[0], -1.0);
         // The product P = even mask less its floor times the input
         // spectrum, bins 0..n/2 (the rest are their conjugates); the input
         // repeats every c bins (c a power of two: a mask, not a division per
         // bin).
-        for (std::int64_t i = 0; i < (pairsFromSpectrum ? 0 : bins); ++i) {
+        const auto Product = [&](std::int64_t i) {
             const std::int64_t f = i & (c - 1);
             const TCplx_double v = f <= hc ? input[f] : TCplx_double{input[c - f].re, -input[c - f].im};
             work[i] = {even[i] * v.re, even[i] * v.im};
+        };
+        if (splitProduct) {
+            // Every bin of the product lies below hc: each is made from its
+            // own bin of the input, bins 1 on in vectors.
+            Split(0, spectrum[0], spectrum[0], factor[0], 1.0);
+            Product(0);
+            std::int64_t i = SplitProduct512(spectrum, hc, splitFactor, even, 1, bins, work);
+            for (; i < bins; ++i) {
+                Split(i, spectrum[i], spectrum[hc - i], splitFactor[i], 1.0);
+                Product(i);
+            }
+        } else {
+            if (made >= 0)
+                Split(0, spectrum[0], spectrum[0], factor[0], 1.0);
+            const std::int64_t inner = std::min(made, hc - 1);
+            for (std::int64_t i = 1; i <= inner; ++i)
+                Split(i, spectrum[i], spectrum[hc - i], splitFactor[i], 1.0);
+            if (made == hc)
+                Split(hc, spectrum[0], spectrum[0], factor[0], -1.0);
+            for (std::int64_t i = 0; i < (pairsFromSpectrum ? 0 : bins); ++i)
+                Product(i);
         }
         // The floor's share of emitted position s is floor xw[(n - s) mod n],
         // zero but where that is an input position. With L = 1 every
