@@ -15,6 +15,9 @@ namespace {
 // pass), so that the outputs it writes stay in the first-level cache.
 constexpr std::int64_t kLaneVectors = 4;
 constexpr std::int64_t kRunVectors = 48;
+// The most bytes of interleaved rows a run holds in the first-level cache
+// (half of its 48 KB, beside the kernel's outputs and the input).
+constexpr std::int64_t kRunBytes = 24 * 1024;
 // Most phase rows the lanes take; stages with more run output by output.
 constexpr std::int64_t kMaxClasses = 256;
 // The widest lanes.
@@ -349,7 +352,8 @@ bool Ostrand::RowOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0, 
     // first ones when Q and the lanes' width are the same, and only the rows
     // after them are interleaved from the input.
     std::int64_t from = 0;  // the first row to interleave
-    if (KeepsLanes(W, S, P, Q, taps)) {
+    const bool keeps = KeepsLanes(W, S, P, Q, taps);
+    if (keeps) {
         const std::int64_t room = OstrandKeptLanes::Room(count, Q * W * S);
         const std::uint64_t first = OutIndex * std::uint64_t(M);
         const std::int64_t moved = std::int64_t(first - LaneKeep.First);
@@ -387,27 +391,56 @@ bool Ostrand::RowOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0, 
             cuts[cutCount++] = c;
     }
     cuts[cutCount++] = whole;
-    for (int c = 0; c + 1 < cutCount; ++c) {
-        const std::int64_t i0 = std::max(cuts[c], from), i1 = cuts[c + 1];
-        if (i1 <= i0)
-            continue;
-        const double *lane[kMaxLanes];
-        for (std::int64_t j = 0; j < W; ++j)
-            lane[j] = at(b + j * Q * S + i0);
-        OstrandDot::Interleave(lane, std::size_t(i1 - i0), lanes + i0 * W);
-    }
-    for (std::int64_t i = std::max(whole, from); i < count; ++i)
-        for (std::int64_t j = 0; j < W; ++j) {
-            const std::int64_t from = b + j * Q * S + i;
-            lanes[i * W + j] = from < filled ? *at(from) : 0.0;
+    // The rows are interleaved run by run, as the kernel comes to them:
+    // lanes[(i - lo) W] holds row i for lo <= i < hi. Where the rows of a run
+    // fit in the first-level cache and it shares at most two thirds as many
+    // with the next run as the next one adds, lanes that are not kept hold
+    // only the rows of the run at hand, the ones the last run left for it
+    // moved to the start: the rows are then written and read there, where
+    // all the rows of a long call at once would each be fetched from the
+    // second-level cache to be written, and again to be read (the stages
+    // from 2.8224 MHz that take a quarter of the rate: 0.92-0.95 of their
+    // time). With more rows to move, the moves cost more than they save.
+    const std::int64_t run = RunVectors(P);
+    const std::int64_t carried = start[P - 1] - b + taps - S;
+    const std::int64_t runRows = start[P - 1] - b + (run - 1) * S + taps;
+    const bool slides = !keeps && Q > run && 3 * carried <= 2 * run * S
+                        && runRows * W * std::int64_t(sizeof(double)) <= kRunBytes;
+    std::int64_t lo = 0, hi = from;
+    const auto interleaveTo = [&](std::int64_t upTo) {
+        for (int c = 0; c + 1 < cutCount && hi < upTo; ++c) {
+            const std::int64_t i0 = std::max(cuts[c], hi), i1 = std::min(cuts[c + 1], upTo);
+            if (i1 <= i0)
+                continue;
+            const double *lane[kMaxLanes];
+            for (std::int64_t j = 0; j < W; ++j)
+                lane[j] = at(b + j * Q * S + i0);
+            OstrandDot::Interleave(lane, std::size_t(i1 - i0), lanes + (i0 - lo) * W);
+            hi = i1;
         }
+        for (std::int64_t i = std::max(whole, hi); i < upTo; ++i)
+            for (std::int64_t j = 0; j < W; ++j) {
+                const std::int64_t t = b + j * Q * S + i;
+                lanes[(i - lo) * W + j] = t < filled ? *at(t) : 0.0;
+            }
+        hi = std::max(hi, upTo);
+    };
+    if (!slides)
+        interleaveTo(count);
     // A run of n vectors of every row: vector v of row k at
     // lanesOut[(v P + k) W], so that a transpose puts them in order.
-    const std::int64_t run = RunVectors(P);
     for (std::int64_t v0 = 0; v0 < Q; v0 += run) {
         const std::int64_t n = std::min(run, Q - v0);
+        if (slides && v0 > 0) {
+            const std::int64_t first = v0 * S;
+            if (first < hi)
+                std::memmove(lanes, lanes + (first - lo) * W, std::size_t((hi - first) * W) * sizeof(double));
+            lo = first;
+            hi = std::max(hi, first);
+        }
+        interleaveTo(std::min(count, start[P - 1] - b + (v0 + n - 1) * S + taps));
         for (std::int64_t k = 0; k < P; ++k) {
-            const double *from = lanes + (start[k] - b + v0 * S) * W;
+            const double *from = lanes + (start[k] - b + v0 * S - lo) * W;
             if (RowsFolded)
                 OstrandDot::FoldLanes(from, std::size_t(S), row[k], std::size_t(taps), std::size_t(n), gain,
                                       lanesOut + k * W, std::size_t(P * W));

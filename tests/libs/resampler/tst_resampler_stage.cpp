@@ -260,35 +260,41 @@ void TstResamplerStage::firSymmetricTablesFold_data()
     QTest::addColumn<int>("skewedTap");  // -1: the table reads the same backwards
     QTest::addColumn<bool>("folded");
     QTest::addColumn<int>("fastFir");  // times the rows are split for the fast FIR form
-    QTest::newRow("N2 1/1") << 2 << 1 << 1 << true << -1 << true << 0;
-    QTest::newRow("N3 1/1") << 3 << 1 << 1 << true << -1 << true << 0;
-    QTest::newRow("N88 even 1/2") << 88 << 1 << 2 << true << -1 << true << 0;
-    QTest::newRow("N95 odd 1/4") << 95 << 1 << 4 << true << -1 << true << 0;
-    QTest::newRow("N266 1/7") << 266 << 1 << 7 << true << -1 << true << 0;
-    QTest::newRow("N181 odd 1/1") << 181 << 1 << 1 << true << -1 << true << 0;
+    QTest::addColumn<int>("samples");
+    QTest::newRow("N2 1/1") << 2 << 1 << 1 << true << -1 << true << 0 << 1500;
+    QTest::newRow("N3 1/1") << 3 << 1 << 1 << true << -1 << true << 0 << 1500;
+    QTest::newRow("N88 even 1/2") << 88 << 1 << 2 << true << -1 << true << 0 << 1500;
+    QTest::newRow("N95 odd 1/4") << 95 << 1 << 4 << true << -1 << true << 0 << 1500;
+    QTest::newRow("N266 1/7") << 266 << 1 << 7 << true << -1 << true << 0 << 1500;
+    QTest::newRow("N181 odd 1/1") << 181 << 1 << 1 << true << -1 << true << 0 << 1500;
+    // The DSD-rate chains' first stages with calls long enough for the lanes
+    // to take several runs of the kernel, each run's rows interleaved in
+    // turn (the rows it shares with the run before moved up first).
+    QTest::newRow("N128 even 1/4 long calls") << 128 << 1 << 4 << true << -1 << true << 0 << 9000;
+    QTest::newRow("N95 odd 1/4 long calls") << 95 << 1 << 4 << true << -1 << true << 0 << 9000;
     // Long rows at M = 1: the fast FIR form, the formula of each output
     // following the parity of its index in the stream, odd and even rows,
     // split once or twice.
-    QTest::newRow("N266 even 1/1") << 266 << 1 << 1 << true << -1 << true << 1;
-    QTest::newRow("N237 odd 1/1 causal") << 237 << 1 << 1 << false << -1 << true << 1;
-    QTest::newRow("N591 odd 1/1") << 591 << 1 << 1 << true << -1 << true << 2;
-    QTest::newRow("N878 even 1/1") << 878 << 1 << 1 << true << -1 << true << 1;
+    QTest::newRow("N266 even 1/1") << 266 << 1 << 1 << true << -1 << true << 1 << 6000;
+    QTest::newRow("N237 odd 1/1 causal") << 237 << 1 << 1 << false << -1 << true << 1 << 6000;
+    QTest::newRow("N591 odd 1/1") << 591 << 1 << 1 << true << -1 << true << 2 << 6000;
+    QTest::newRow("N878 even 1/1") << 878 << 1 << 1 << true << -1 << true << 1 << 6000;
     // M = 2: the even and odd taps each over their own half of the input,
     // either half-row odd or even, of one length or not; the longest rows
     // keep the direct sums.
-    QTest::newRow("N591 odd 1/2") << 591 << 1 << 2 << true << -1 << true << 1;
-    QTest::newRow("N801 odd 1/2") << 801 << 1 << 2 << true << -1 << true << 1;
-    QTest::newRow("N600 even 1/2") << 600 << 1 << 2 << true << -1 << true << 1;
-    QTest::newRow("N287 odd 1/2") << 287 << 1 << 2 << true << -1 << true << 0;
-    QTest::newRow("N1097 odd 1/2") << 1097 << 1 << 2 << true << -1 << true << 0;
+    QTest::newRow("N591 odd 1/2") << 591 << 1 << 2 << true << -1 << true << 1 << 6000;
+    QTest::newRow("N801 odd 1/2") << 801 << 1 << 2 << true << -1 << true << 1 << 6000;
+    QTest::newRow("N600 even 1/2") << 600 << 1 << 2 << true << -1 << true << 1 << 6000;
+    QTest::newRow("N287 odd 1/2") << 287 << 1 << 2 << true << -1 << true << 0 << 1500;
+    QTest::newRow("N1097 odd 1/2") << 1097 << 1 << 2 << true << -1 << true << 0 << 1500;
     // One tap an ulp off its mirror: the plain sum, or from 250 taps the
     // rows split twice.
-    QTest::newRow("N266 skewed 1/1") << 266 << 1 << 1 << true << 10 << false << 2;
-    QTest::newRow("N229 skewed 1/1") << 229 << 1 << 1 << true << 10 << false << 0;
-    QTest::newRow("N95 skewed middle pair 1/4") << 95 << 1 << 4 << true << 46 << false << 0;
+    QTest::newRow("N266 skewed 1/1") << 266 << 1 << 1 << true << 10 << false << 2 << 6000;
+    QTest::newRow("N229 skewed 1/1") << 229 << 1 << 1 << true << 10 << false << 0 << 1500;
+    QTest::newRow("N95 skewed middle pair 1/4") << 95 << 1 << 4 << true << 46 << false << 0 << 1500;
     // L > 1: the plain sums.
-    QTest::newRow("N229 2/1") << 229 << 2 << 1 << true << -1 << false << 0;
-    QTest::newRow("N74 16/3") << 74 << 16 << 3 << true << -1 << false << 0;
+    QTest::newRow("N229 2/1") << 229 << 2 << 1 << true << -1 << false << 0 << 1500;
+    QTest::newRow("N74 16/3") << 74 << 16 << 3 << true << -1 << false << 0 << 1500;
 }
 
 // An L = 1 table that reads the same backwards (every linear-phase table of
@@ -306,12 +312,13 @@ void TstResamplerStage::firSymmetricTablesFold()
     QFETCH(int, skewedTap);
     QFETCH(bool, folded);
     QFETCH(int, fastFir);
+    QFETCH(int, samples);
     std::vector<double> h = RandomVector(std::size_t(N), 23u + unsigned(N));
     for (int k = 0; k < N / 2; ++k)
         h[std::size_t(N - 1 - k)] = h[std::size_t(k)];
     if (skewedTap >= 0)
         h[std::size_t(skewedTap)] = std::nextafter(h[std::size_t(skewedTap)], 2.0);
-    const std::vector<double> x = RandomVector(fastFir > 0 ? 6000 : 1500, 9u);
+    const std::vector<double> x = RandomVector(std::size_t(samples), 9u);
     const std::vector<long double> want = BruteForceFIR(x, h, L, M, centred);
     const long double scale = MaxAbs(want) + 1;
     {
@@ -322,7 +329,7 @@ void TstResamplerStage::firSymmetricTablesFold()
     }
     const std::vector<std::vector<std::size_t>> splits = {FixedSplit(x.size(), 1), FixedSplit(x.size(), 7),
                                                           FixedSplit(x.size(), 1000), RandomSplit(x.size(), 60, 4),
-                                                          {x.size()}};
+                                                          {x.size() / 5, x.size() - x.size() / 5}, {x.size()}};
     CheckEveryCutAndKernel(x, splits, want, scale, [&](Ostrand &stage) {
         return stage.Create(TableParams(h, std::uint64_t(L), std::uint64_t(M), centred));
     });
