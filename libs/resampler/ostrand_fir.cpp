@@ -26,10 +26,14 @@ constexpr int kMaxLanes = 8;
 // many windows.
 constexpr std::int64_t kPhaseWindows = 8;
 
-// Vectors of lanes per kernel call with P phase rows.
+// Vectors of lanes per kernel call with P phase rows: with more than four
+// rows, still a full pass of twelve per row while a run's outputs take at
+// most four times kRunVectors vectors (12 KB of lanes of eight), where a
+// share of kRunVectors left each row's short kernel calls passes of four
+// and two (seven rows: six vectors each).
 std::int64_t RunVectors(std::int64_t P)
 {
-    return std::max<std::int64_t>(1, kRunVectors / P);
+    return std::max<std::int64_t>({1, kRunVectors / P, std::min<std::int64_t>(12, 4 * kRunVectors / P)});
 }
 
 // The most vectors per lane with which a call keeps its interleaved input

@@ -213,6 +213,7 @@ void TstResamplerStage::firMatchesBruteForce_data()
     QTest::newRow("N69 causal 80/1") << 69 << 80 << 1 << false;
     QTest::newRow("N256 centred 7/2") << 256 << 7 << 2 << true;
     QTest::newRow("N156 centred 7/20") << 156 << 7 << 20 << true;
+    QTest::newRow("N74 centred 3/16") << 74 << 3 << 16 << true;
     QTest::newRow("N457 centred 3/8") << 457 << 3 << 8 << true;
     QTest::newRow("N266 centred 1/7") << 266 << 1 << 7 << true;
     QTest::newRow("N41 causal 1/1") << 41 << 1 << 1 << false;
@@ -272,6 +273,10 @@ void TstResamplerStage::firSymmetricTablesFold_data()
     // turn (the rows it shares with the run before moved up first).
     QTest::newRow("N128 even 1/4 long calls") << 128 << 1 << 4 << true << -1 << true << 0 << 9000;
     QTest::newRow("N95 odd 1/4 long calls") << 95 << 1 << 4 << true << -1 << true << 0 << 9000;
+    // Steps of eight and sixteen (the 5.6448 MHz chains' first stages and
+    // beyond), the step fixed in the kernel as for four.
+    QTest::newRow("N245 odd 1/8 long calls") << 245 << 1 << 8 << true << -1 << true << 0 << 9000;
+    QTest::newRow("N300 even 1/16 long calls") << 300 << 1 << 16 << true << -1 << true << 0 << 9000;
     // Long rows at M = 1: the fast FIR form, the formula of each output
     // following the parity of its index in the stream, odd and even rows,
     // split once or twice.
