@@ -1,11 +1,12 @@
 #include "tconverter1ch.h"
 
+#include "ostrandradix4.h"
 #include "sampleallocation.h"
 
 #include <QRandomGenerator64>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include <algorithm>
@@ -27,11 +28,30 @@ std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b)
 // reads every line it writes, a third of the memory traffic of the gain pass.
 constexpr std::uint64_t kStreamedLimit = std::uint64_t(1) << 18;
 
+#if defined(__SSE2__)
+// StreamScale's stores a whole cache line at a time (AVX-512): the gain
+// pass took about a third longer in 16-byte streamed stores. From out's
+// first line on; returns the samples written.
+__attribute__((target("avx512f"))) std::uint64_t StreamScale512(double *out, const double *source,
+                                                                std::uint64_t count, double gain)
+{
+    std::uint64_t i = 0;
+    for (; i < count && (reinterpret_cast<std::uintptr_t>(out + i) & 63) != 0; ++i)
+        out[i] = source[i] * gain;
+    const __m512d g = _mm512_set1_pd(gain);
+    for (; i + 8 <= count; i += 8)
+        _mm512_stream_pd(out + i, _mm512_mul_pd(_mm512_loadu_pd(source + i), g));
+    return i;
+}
+#endif
+
 // out = source * gain, the same product per sample as the cached loop.
 void StreamScale(double *out, const double *source, std::uint64_t count, double gain)
 {
     std::uint64_t i = 0;
 #if defined(__SSE2__)
+    if (OstrandRadix4::KernelWidth() == 2)
+        i = StreamScale512(out, source, count, gain);
     for (; i < count && (reinterpret_cast<std::uintptr_t>(out + i) & 15) != 0; ++i)
         out[i] = source[i] * gain;
     const __m128d g = _mm_set1_pd(gain);

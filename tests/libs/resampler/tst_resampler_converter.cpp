@@ -154,6 +154,8 @@ private slots:
     void streamsWithoutGrowing_data();
     void streamsWithoutGrowing();
     void ditherStaysProportional();
+    void streamedOutputMatchesCached_data();
+    void streamedOutputMatchesCached();
 };
 
 void TstResamplerConverter::formats_data()
@@ -681,6 +683,52 @@ void TstResamplerConverter::ditherStaysProportional()
             QVERIFY(std::fabs(y - x) <= 0.5 * std::min(std::fabs(x), amp) + 1e-12);
         }
     }
+}
+
+// Calls with 2 MiB or more of output room write the scaled samples past the
+// caches (a cache line at a time with AVX-512, from out's first whole line
+// on): the same bits as calls with room for their output alone, with every
+// kernel set, wherever out starts and whatever the gain.
+void TstResamplerConverter::streamedOutputMatchesCached_data()
+{
+    QTest::addColumn<int>("kernel");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<double>("gain");
+    for (int kernel = Ostrand::BestKernel(); kernel >= Ostrand::KernelPortable; --kernel)
+        for (int offset : {0, 1, 7})
+            for (double gain : {0.0, -3.1})
+                QTest::addRow("kernel %d offset %d gain %g", kernel, offset, gain) << kernel << offset << gain;
+}
+
+void TstResamplerConverter::streamedOutputMatchesCached()
+{
+    QFETCH(int, kernel);
+    QFETCH(int, offset);
+    QFETCH(double, gain);
+    Ostrand::UseKernel(Ostrand::TKernel(kernel));
+    TConverter1Ch::TParams p = ConverterParams(44100, 88200, 0);
+    p.Gain_dB = gain;
+    TConverter1Ch streamed, cached;
+    QVERIFY(streamed.Create(p));
+    QVERIFY(cached.Create(p));
+    const std::vector<double> x = RandomSignal(30000, 17);
+    const std::uint64_t room = std::uint64_t(1) << 18;
+    std::vector<double> buffer(room + 16);
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(buffer.data());
+    double *out = buffer.data() + ((64 - at % 64) % 64) / sizeof(double) + offset;
+    std::vector<double> got, want;
+    for (std::size_t from = 0, n = 20003; from < x.size(); from += n, n = x.size() - from) {
+        const std::int32_t made = streamed.Convert4(out, room, x.data() + from, n);
+        QVERIFY(made > 1000);
+        got.insert(got.end(), out, out + made);
+        std::vector<double> fit(cached.MaxOutputCount(n));
+        QVERIFY(fit.size() < room);
+        const std::int32_t also = cached.Convert4(fit.data(), fit.size(), x.data() + from, n);
+        want.insert(want.end(), fit.begin(), fit.begin() + also);
+    }
+    Ostrand::UseKernel(Ostrand::BestKernel());
+    QCOMPARE(got.size(), want.size());
+    QVERIFY(std::memcmp(got.data(), want.data(), got.size() * sizeof(double)) == 0);
 }
 
 QTEST_APPLESS_MAIN(TstResamplerConverter)
