@@ -431,6 +431,36 @@ __attribute__((target("avx512f"))) std::int64_t SplitProduct512(const TCplx_doub
     return i;
 }
 
+// TransformBlocks' Join with step 1 for i from `from` on, eight bins per
+// AVX-512 vector in split vectors: g[i] = (f[i] + conj f[h - i]) + i (f[i] -
+// conj f[h - i]) w^i, the same products and sums in the same order. Whole
+// vectors only (to at most h); returns the first i not joined.
+__attribute__((target("avx512f"))) std::int64_t JoinSplit512(const TCplx_double *f, std::int64_t h,
+                                                              const TCplx_double *factor, TCplx_double *g,
+                                                              std::int64_t from, std::int64_t to)
+{
+    const __m512i sign = _mm512_set1_epi64(std::int64_t(1) << 63);
+    const __m512i first4 = _mm512_set_epi64(11, 3, 10, 2, 9, 1, 8, 0);
+    const __m512i last4 = _mm512_set_epi64(15, 7, 14, 6, 13, 5, 12, 4);
+    const TLaneMasks all = ForwardMasks(8);
+    std::int64_t i = from;
+    for (; i + 8 <= to; i += 8) {
+        __m512d pr, pi, cr, ci, wr, wi;
+        LoadSplit8(f + i, pr, pi);
+        LoadSplit8(f + h - i - 7, all, true, cr, ci);
+        ci = _mm512_castsi512_pd(_mm512_xor_si512(_mm512_castpd_si512(ci), sign));
+        LoadSplit8(factor + i, wr, wi);
+        const __m512d ar = _mm512_add_pd(pr, cr), ai = _mm512_add_pd(pi, ci);
+        const __m512d dr = _mm512_sub_pd(pr, cr), di = _mm512_sub_pd(pi, ci);
+        const __m512d br = _mm512_sub_pd(_mm512_mul_pd(dr, wr), _mm512_mul_pd(di, wi));
+        const __m512d bi = _mm512_add_pd(_mm512_mul_pd(dr, wi), _mm512_mul_pd(di, wr));
+        const __m512d gr = _mm512_sub_pd(ar, bi), gi = _mm512_add_pd(ai, br);
+        _mm512_storeu_pd(&g[i].re, _mm512_permutex2var_pd(gr, first4, gi));
+        _mm512_storeu_pd(&g[i + 4].re, _mm512_permutex2var_pd(gr, last4, gi));
+    }
+    return i;
+}
+
 // The pairs' spectra in one sweep over QR (Q and R read once for all of
 // them): PairSpectrum of `count` pairs (at most kSweepPairs), pair p's
 // G_p[i] = Q[i] W, G_p[pm - i] = conj(R[i] W) for i below bins (bins >= 1),
@@ -786,6 +816,8 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
     // (Here for i from `from` to `to` - 1.)
     const auto Join = [factor](const TCplx_double *f, std::int64_t h, std::int64_t step, TCplx_double *g,
                                std::int64_t from, std::int64_t to) {
+        if (step == 1 && OstrandRadix4::KernelWidth() == 2)
+            from = JoinSplit512(f, h, factor, g, from, to);
         for (std::int64_t i = from; i < to; ++i) {
             const TCplx_double p = f[i];
             const TCplx_double pc = {f[h - i].re, -f[h - i].im};
