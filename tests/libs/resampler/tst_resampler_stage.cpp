@@ -273,10 +273,12 @@ void TstResamplerStage::firSymmetricTablesFold_data()
     // turn (the rows it shares with the run before moved up first).
     QTest::newRow("N128 even 1/4 long calls") << 128 << 1 << 4 << true << -1 << true << 0 << 9000;
     QTest::newRow("N95 odd 1/4 long calls") << 95 << 1 << 4 << true << -1 << true << 0 << 9000;
-    // Steps of eight and sixteen (the 5.6448 MHz chains' first stages and
-    // beyond), the step fixed in the kernel as for four.
+    // The other steps of the chains' folded stages, each fixed in the
+    // kernel as four is (the 5.6448 MHz chains' first stages take eight).
     QTest::newRow("N245 odd 1/8 long calls") << 245 << 1 << 8 << true << -1 << true << 0 << 9000;
     QTest::newRow("N300 even 1/16 long calls") << 300 << 1 << 16 << true << -1 << true << 0 << 9000;
+    QTest::newRow("N201 odd 1/3 long calls") << 201 << 1 << 3 << true << -1 << true << 0 << 9000;
+    QTest::newRow("N266 even 1/7 long calls") << 266 << 1 << 7 << true << -1 << true << 0 << 9000;
     // Long rows at M = 1: the fast FIR form, the formula of each output
     // following the parity of its index in the stream, odd and even rows,
     // split once or twice.
