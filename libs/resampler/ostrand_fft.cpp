@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <type_traits>
 
 // Overlap-save engine of an FFT stage. Each block of n positions of u is
 // windowed (the window carries the gain L), transformed, masked and
@@ -1073,24 +1074,28 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
                         highs[p] = phaseFactors + (first + p) * (kLowTurns + highFactors) + kLowTurns;
                         Gs[p] = G + p * pm;
                     }
+                    // The spectra of this sweep's pairs, in the transform's
+                    // chunks (std::true_type) or paired.
+                    const auto Spectra = [&](auto chunks) {
+                        if (count == 2)
+                            PairSpectraSplit512<2, decltype(chunks)::value>(lows, highs, highFactors, QR, groups,
+                                                                            bins, Gs, pm);
+                        else
+                            PairSpectraSplit512<1, decltype(chunks)::value>(lows, highs, highFactors, QR, groups,
+                                                                            bins, Gs, pm);
+                    };
                     if (splitOut) {
                         // The chunks of the zeros between (whole; the
                         // spectra's lanes in them are stored after).
                         for (std::int64_t p = 0; p < count; ++p)
                             std::fill(Gs[p] + bins / 8 * 8, Gs[p] + ((pm - bins) / 8 + 1) * 8,
                                       TCplx_double{0.0, 0.0});
-                        if (count == 2)
-                            PairSpectraSplit512<2, true>(lows, highs, highFactors, QR, groups, bins, Gs, pm);
-                        else
-                            PairSpectraSplit512<1, true>(lows, highs, highFactors, QR, groups, bins, Gs, pm);
+                        Spectra(std::true_type());
                         for (std::int64_t p = 0; p < count; ++p)
                             OstrandRadix4::ForwardSplit(rows + (first + p) * pm, Gs[p], int(pm), radix);
                         continue;
                     }
-                    if (count == 2)
-                        PairSpectraSplit512<2, false>(lows, highs, highFactors, QR, groups, bins, Gs, pm);
-                    else
-                        PairSpectraSplit512<1, false>(lows, highs, highFactors, QR, groups, bins, Gs, pm);
+                    Spectra(std::false_type());
                     for (std::int64_t p = 0; p < count; ++p) {
                         std::fill(Gs[p] + bins, Gs[p] + pm - bins + 1, TCplx_double{0.0, 0.0});
                         OstrandRadix4::Forward(rows + (first + p) * pm, Gs[p], int(pm), radix);
