@@ -428,6 +428,8 @@ using namespace OstrandSimd::Avx2;
 
 inline std::int64_t LaneRows(std::int64_t I) { return Avx2LaneRows(I); }
 inline std::int64_t SplitRows(std::int64_t I, std::int64_t) { return Avx2LaneRows(I); }
+// Lanes 1 to 3 of row in lanes 0 to 2, the last lane of s in lane 3.
+inline V ShiftIn(V row, V s) { return _mm256_blend_pd(_mm256_permute4x64_pd(row, 0xf9), s, 8); }
 
 #include "ostrandffa_split.inc"
 
@@ -438,12 +440,14 @@ inline std::int64_t SplitRows(std::int64_t I, std::int64_t) { return Avx2LaneRow
 namespace Avx512 {
 
 #pragma GCC push_options
-#pragma GCC target("avx512f,avx2,fma")
+#pragma GCC target("avx512f,avx2,fma,prfchw")
 
 using namespace OstrandSimd::Avx512;
 
 inline std::int64_t LaneRows(std::int64_t I) { return Avx512LaneRows(I); }
 inline std::int64_t SplitRows(std::int64_t I, std::int64_t M) { return Avx512SplitRows(I, M); }
+// Lanes 1 to 7 of row in lanes 0 to 6, the first lane of s in lane 7.
+inline V ShiftIn(V row, V s) { return _mm512_permutex2var_pd(row, _mm512_set_epi64(8, 7, 6, 5, 4, 3, 2, 1), s); }
 
 #include "ostrandffa_split.inc"
 
