@@ -15,6 +15,10 @@ namespace {
 // pass), so that the outputs it writes stay in the first-level cache.
 constexpr std::int64_t kLaneVectors = 4;
 constexpr std::int64_t kRunVectors = 48;
+// The zeros the lanes read past the filled samples, this many rows at a
+// time.
+constexpr std::int64_t kZeroRows = 1024;
+const double kZeros[kZeroRows] = {};
 // The most bytes of interleaved rows a run holds in the first-level cache
 // (half of its 48 KB, beside the kernel's outputs and the input).
 constexpr std::int64_t kRunBytes = 24 * 1024;
@@ -422,11 +426,27 @@ bool Ostrand::RowOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0, 
             OstrandDot::Interleave(lane, std::size_t(i1 - i0), lanes + (i0 - lo) * W);
             hi = i1;
         }
-        for (std::int64_t i = std::max(whole, hi); i < upTo; ++i)
+        // From row whole on, lane j has samples below row filled - b - j Q S
+        // (the further lanes fewer) and reads zeros after them; it changes
+        // from InBuf to the block at row stored - b - j Q S. Each stretch
+        // where no lane does either goes through one transpose.
+        for (std::int64_t i0 = std::max(whole, hi); i0 < upTo;) {
+            std::int64_t i1 = std::min(upTo, i0 + kZeroRows);
+            const double *lane[kMaxLanes];
             for (std::int64_t j = 0; j < W; ++j) {
-                const std::int64_t t = b + j * Q * S + i;
-                lanes[(i - lo) * W + j] = t < filled ? *at(t) : 0.0;
+                const std::int64_t first = b + j * Q * S;
+                if (i0 >= filled - first) {
+                    lane[j] = kZeros;
+                    continue;
+                }
+                i1 = std::min(i1, filled - first);
+                if (in && i0 < stored - first)
+                    i1 = std::min(i1, stored - first);
+                lane[j] = at(first + i0);
             }
+            OstrandDot::Interleave(lane, std::size_t(i1 - i0), lanes + (i0 - lo) * W);
+            i0 = i1;
+        }
         hi = std::max(hi, upTo);
     };
     if (!slides)
