@@ -275,6 +275,15 @@ __attribute__((target("avx512f"), always_inline)) inline void LoadSplit8(const T
     im = _mm512_permutex2var_pd(lo, odds, hi);
 }
 
+// Eight complex values from split vectors, stored from p on.
+__attribute__((target("avx512f"), always_inline)) inline void StoreSplit8(TCplx_double *p, __m512d re, __m512d im)
+{
+    const __m512i first4 = _mm512_set_epi64(11, 3, 10, 2, 9, 1, 8, 0);
+    const __m512i last4 = _mm512_set_epi64(15, 7, 14, 6, 13, 5, 12, 4);
+    _mm512_storeu_pd(&p[0].re, _mm512_permutex2var_pd(re, first4, im));
+    _mm512_storeu_pd(&p[4].re, _mm512_permutex2var_pd(re, last4, im));
+}
+
 // PairCommon's Q (first) or R of eight bins: p (1 + i w) or p (1 - i w).
 __attribute__((target("avx512f"), always_inline)) inline void CommonSplit(const TCplx_double *P,
                                                                           const TCplx_double *factor, bool first,
@@ -409,8 +418,6 @@ __attribute__((target("avx512f"))) std::int64_t SplitProduct512(const TCplx_doub
                                                                  TCplx_double *P)
 {
     const __m512d half = _mm512_set1_pd(0.5), minusHalf = _mm512_set1_pd(-0.5);
-    const __m512i first4 = _mm512_set_epi64(11, 3, 10, 2, 9, 1, 8, 0);
-    const __m512i last4 = _mm512_set_epi64(15, 7, 14, 6, 13, 5, 12, 4);
     const TLaneMasks all = ForwardMasks(8);
     std::int64_t i = from;
     for (; i + 8 <= to; i += 8) {
@@ -426,8 +433,7 @@ __attribute__((target("avx512f"))) std::int64_t SplitProduct512(const TCplx_doub
         const __m512d ini = _mm512_add_pd(ei, _mm512_add_pd(_mm512_mul_pd(wr, oi), _mm512_mul_pd(wi, orr)));
         const __m512d e = _mm512_loadu_pd(even + i);
         const __m512d pr = _mm512_mul_pd(e, inr), pi = _mm512_mul_pd(e, ini);
-        _mm512_storeu_pd(&P[i].re, _mm512_permutex2var_pd(pr, first4, pi));
-        _mm512_storeu_pd(&P[i + 4].re, _mm512_permutex2var_pd(pr, last4, pi));
+        StoreSplit8(P + i, pr, pi);
     }
     return i;
 }
@@ -441,8 +447,6 @@ __attribute__((target("avx512f"))) std::int64_t JoinSplit512(const TCplx_double 
                                                               std::int64_t from, std::int64_t to)
 {
     const __m512i sign = _mm512_set1_epi64(std::int64_t(1) << 63);
-    const __m512i first4 = _mm512_set_epi64(11, 3, 10, 2, 9, 1, 8, 0);
-    const __m512i last4 = _mm512_set_epi64(15, 7, 14, 6, 13, 5, 12, 4);
     const TLaneMasks all = ForwardMasks(8);
     std::int64_t i = from;
     for (; i + 8 <= to; i += 8) {
@@ -456,8 +460,7 @@ __attribute__((target("avx512f"))) std::int64_t JoinSplit512(const TCplx_double 
         const __m512d br = _mm512_sub_pd(_mm512_mul_pd(dr, wr), _mm512_mul_pd(di, wi));
         const __m512d bi = _mm512_add_pd(_mm512_mul_pd(dr, wi), _mm512_mul_pd(di, wr));
         const __m512d gr = _mm512_sub_pd(ar, bi), gi = _mm512_add_pd(ai, br);
-        _mm512_storeu_pd(&g[i].re, _mm512_permutex2var_pd(gr, first4, gi));
-        _mm512_storeu_pd(&g[i + 4].re, _mm512_permutex2var_pd(gr, last4, gi));
+        StoreSplit8(g + i, gr, gi);
     }
     return i;
 }
