@@ -13,7 +13,7 @@
 // plays 55/54 longer and lower: its tones go in 55/54 higher so that they
 // come out where the others' do. A job whose member has no chain yet prints so.
 //
-//   bench_resampler_jobs [seconds] [in:out ...]
+//   bench_resampler_jobs [--rounds n] [seconds] [in:out ...]
 //   bench_resampler_jobs --start [in:out ...]
 //   bench_resampler_jobs --stages [seconds] [in:out ...]
 //   --kernel portable|avx2|avx512 before any of these: the table stages' kernels
@@ -25,6 +25,11 @@
 //   many times (0: the direct sums) instead of as its shape picks
 //
 // seconds: length of the timed signal (default 10); in:out: only these jobs.
+// --rounds n before the seconds: each kind n times, each time right after
+// libsoxr, and the least of either's times (libsoxr's row: its least over the
+// job); on a machine whose speed drifts from minute to minute the ratio then
+// compares times taken side by side instead of libsoxr's single time taken
+// before all the kinds.
 // --start: the start of a stream instead, on one thread: the creation of a
 // converter and its first block (the chain's first converter in the process
 // only sized the output buffer), the mean of the blocks after the first
@@ -409,12 +414,15 @@ int main(int argc, char **argv)
                                               {48000, 44100}, {2822400, 88200}, {44100, 5644800}};
     std::vector<std::pair<int, int>> chosen;
     bool startRuns = false, stageRuns = false;
+    int rounds = 1;
     int only = 0; // -1 the table kinds, 1 FP and FPtrans
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--start") == 0) {
             startRuns = true;
         } else if (std::strcmp(argv[i], "--stages") == 0) {
             stageRuns = true;
+        } else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
+            rounds = std::max(1, std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--tables") == 0) {
             only = -1;
         } else if (std::strcmp(argv[i], "--fft") == 0) {
@@ -436,7 +444,7 @@ int main(int argc, char **argv)
         } else {
             seconds = std::atof(argv[i]);
             if (!(seconds > 0)) {
-                std::fprintf(stderr, "usage: %s [--kernel name] [--fast-fir levels] [--tables | --fft | --kind name] [seconds | --start | --stages [seconds]] [in:out ...]\n", argv[0]);
+                std::fprintf(stderr, "usage: %s [--kernel name] [--fast-fir levels] [--tables | --fft | --kind name] [--rounds n] [seconds | --start | --stages [seconds]] [in:out ...]\n", argv[0]);
                 return 2;
             }
         }
@@ -450,6 +458,9 @@ int main(int argc, char **argv)
 
     std::printf("float64 stereo, %.3g s timed per job, blocks of %zu frames; every filter kind against libsoxr VHQ\n",
                 seconds, kBlock);
+    if (rounds > 1)
+        std::printf("least of %d rounds, each kind right after libsoxr; x soxr: over libsoxr's least beside it\n",
+                    rounds);
     std::printf("s per minute: conversion only, creation included; 1 thr: processor time, both channels on one "
                 "thread (libsoxr too); x soxr: that over libsoxr's; thr: wall time, the worker's channel threads\n");
     std::printf("%-9s %-9s %-20s %12s %9s %12s %10s %20s\n", "in Hz", "out Hz", "resampler", "s/min 1 thr",
@@ -458,11 +469,29 @@ int main(int argc, char **argv)
         const int in = pair.first, out = pair.second;
         const char *kind = out < in ? "alias" : "image";
         const TChannels x = {DenseSignal(in, seconds * in, 1), DenseSignal(in, seconds * in, 2)};
-        const double soxrTime = TimeSoxr(in, out, x, seconds);
+        double soxrTime = rounds == 1 ? TimeSoxr(in, out, x, seconds) : 0;
         for (const auto &k : kKinds) {
             if ((only != 0 && (only > 0) != TConverter1Ch::IsFFTKind(k.Type)) || KindSkipped(k.Name))
                 continue;
-            const TTimes t = TimeOstrand(in, out, k.Type, k.MinPhase, x, seconds);
+            TTimes t;
+            double soxrBeside = soxrTime;
+            for (int r = 0; r < rounds; ++r) {
+                if (rounds > 1) {
+                    const double s = TimeSoxr(in, out, x, seconds);
+                    soxrBeside = r == 0 ? s : std::min(soxrBeside, s);
+                }
+                const TTimes now = TimeOstrand(in, out, k.Type, k.MinPhase, x, seconds);
+                if (r == 0 || !now.Made) {
+                    t = now;
+                } else {
+                    t.Single = std::min(t.Single, now.Single);
+                    t.Wall = std::min(t.Wall, now.Wall);
+                }
+                if (!t.Made)
+                    break;
+            }
+            if (rounds > 1 && t.Made)
+                soxrTime = soxrTime > 0 ? std::min(soxrTime, soxrBeside) : soxrBeside;
             const double pitch = k.Type == TConverter1Ch::KindFPtrans ? 54.0 / 55.0 : 1.0;
             const TFigures f = Measure(
                 in, out, [=](const TChannels &s) { return RunOstrand(in, out, k.Type, k.MinPhase, s); }, 0,
@@ -471,9 +500,11 @@ int main(int argc, char **argv)
                 std::printf("%-9d %-9d %-20s %12s\n", in, out, k.Name, "no chain yet");
             else
                 std::printf("%-9d %-9d %-20s %12.3f %9.2f %12.3f %10.2e %14.1f (%s)\n", in, out, k.Name, t.Single,
-                            t.Single / soxrTime, t.Wall, f.RippleDb, f.RejectionDb, kind);
+                            t.Single / soxrBeside, t.Wall, f.RippleDb, f.RejectionDb, kind);
             std::fflush(stdout);
         }
+        if (soxrTime == 0)
+            soxrTime = TimeSoxr(in, out, x, seconds);
         const TFigures sf = Measure(
             in, out, [=](const TChannels &s) { return RunSoxr(in, out, s); }, 0, SpreadAliasHz(in, out));
         std::printf("%-9d %-9d %-20s %12.3f %9.2f %12s %10.2e %14.1f (%s)\n", in, out, "libsoxr VHQ", soxrTime, 1.0,
