@@ -54,6 +54,10 @@ C Root(std::int64_t j, std::int64_t len, std::int64_t n, const C *roots)
     return {-w.re, -w.im};
 }
 
+// The vector kernels fuse the first product of each part into its sum
+// (MulAvx2, Mul512, MulSplit, MulLanes: four operations instead of six, one
+// rounding fewer), so they give the same bits as each other but come within
+// roundings of this one, not to its bits.
 inline C Mul(C z, C w)
 {
     return {z.re * w.re - z.im * w.im, z.im * w.re + z.re * w.im};
@@ -120,15 +124,16 @@ void Pass2(const C *x, C *y, int n)
 #if defined(OSTRAND_RADIX4_X86)
 
 // z times w, w's real part in both lanes of wr and its imaginary part in
-// both of wi: (z.re wr - z.im wi, z.im wr + z.re wi), Mul's operations.
-__attribute__((target("avx2"), always_inline)) inline __m256d MulAvx2(__m256d z, __m256d wr, __m256d wi)
+// both of wi: (z.re wr - z.im wi, z.im wr + z.re wi), z.re wr and z.im wr
+// fused with the sums (the operations of every vector kernel's product).
+__attribute__((target("avx2,fma"), always_inline)) inline __m256d MulAvx2(__m256d z, __m256d wr, __m256d wi)
 {
-    return _mm256_addsub_pd(_mm256_mul_pd(z, wr), _mm256_mul_pd(_mm256_permute_pd(z, 0x5), wi));
+    return _mm256_fmaddsub_pd(z, wr, _mm256_mul_pd(_mm256_permute_pd(z, 0x5), wi));
 }
 
 // The four outputs of Pass4's butterfly for two neighbouring q (or p) at
 // once, before the factors: r0 = a + c + b + d, s1, s2, s3.
-__attribute__((target("avx2"), always_inline)) inline void Butterfly(__m256d a, __m256d b, __m256d c, __m256d d,
+__attribute__((target("avx2,fma"), always_inline)) inline void Butterfly(__m256d a, __m256d b, __m256d c, __m256d d,
                                                                      __m256d &r0, __m256d &s1, __m256d &s2,
                                                                      __m256d &s3)
 {
@@ -147,7 +152,7 @@ __attribute__((target("avx2"), always_inline)) inline void Butterfly(__m256d a, 
 }
 
 // Pass4 for s >= 2: two q per vector, the factors of p in every lane.
-__attribute__((target("avx2"))) void Pass4SpanAvx2(const C *x, C *y, int len, int s, const C *f)
+__attribute__((target("avx2,fma"))) void Pass4SpanAvx2(const C *x, C *y, int len, int s, const C *f)
 {
     const int q4 = len / 4;
     for (int p = 0; p < q4; ++p) {
@@ -184,7 +189,7 @@ __attribute__((target("avx2"))) void Pass4SpanAvx2(const C *x, C *y, int len, in
 // products of u and w at 2 i .. 2 i + 3 (the block's windowing, the same
 // products, done as the pass reads them).
 template <bool Windowed>
-__attribute__((target("avx2"), always_inline)) inline __m256d LoadAvx2(const C *x, const double *u, const double *w,
+__attribute__((target("avx2,fma"), always_inline)) inline __m256d LoadAvx2(const C *x, const double *u, const double *w,
                                                                       int i)
 {
     if (Windowed)
@@ -193,7 +198,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256d LoadAvx2(const C *
 }
 
 template <bool Windowed>
-__attribute__((target("avx2"))) void Pass4FirstAvx2(const C *x, const double *u, const double *w, C *y, int len,
+__attribute__((target("avx2,fma"))) void Pass4FirstAvx2(const C *x, const double *u, const double *w, C *y, int len,
                                                    const C *f)
 {
     const int q4 = len / 4;
@@ -220,12 +225,10 @@ __attribute__((target("avx2"))) void Pass4FirstAvx2(const C *x, const double *u,
 // least four, two radix-4 passes run at once (Pass4 of len, s and then of
 // len / 4, 4 s, each element read and written once for both): the first
 // pass's butterflies for p = p' + e' len/16, e' = 0..3, give every input the
-// second pass's butterfly for p' needs. AVX-512 has no add-subtract: x + (-y)
-// is x - y exactly, so a sign flip and a sum stand for it.
+// second pass's butterfly for p' needs. Mul512 is MulAvx2's operations.
 __attribute__((target("avx512f,avx512dq"), always_inline)) inline __m512d Mul512(__m512d z, __m512d wr, __m512d wi)
 {
-    const __m512d negRe = _mm512_set_pd(0.0, -0.0, 0.0, -0.0, 0.0, -0.0, 0.0, -0.0);
-    return _mm512_add_pd(_mm512_mul_pd(z, wr), _mm512_xor_pd(_mm512_mul_pd(_mm512_shuffle_pd(z, z, 0x55), wi), negRe));
+    return _mm512_fmaddsub_pd(z, wr, _mm512_mul_pd(_mm512_shuffle_pd(z, z, 0x55), wi));
 }
 
 __attribute__((target("avx512f,avx512dq"), always_inline)) inline void Butterfly512(__m512d a, __m512d b, __m512d c,
@@ -416,12 +419,11 @@ __attribute__((target("avx512f,avx512dq"), always_inline)) inline void StoreSpli
     }
 }
 
-// Mul: (z.re w.re - z.im w.im, z.im w.re + z.re w.im).
+// MulAvx2's operations on split elements.
 __attribute__((target("avx512f,avx512dq"), always_inline)) inline TSplit MulSplit(TSplit z, const C &w)
 {
     const __m512d wr = _mm512_set1_pd(w.re), wi = _mm512_set1_pd(w.im);
-    return {_mm512_sub_pd(_mm512_mul_pd(z.re, wr), _mm512_mul_pd(z.im, wi)),
-            _mm512_add_pd(_mm512_mul_pd(z.im, wr), _mm512_mul_pd(z.re, wi))};
+    return {_mm512_fmsub_pd(z.re, wr, _mm512_mul_pd(z.im, wi)), _mm512_fmadd_pd(z.im, wr, _mm512_mul_pd(z.re, wi))};
 }
 
 __attribute__((target("avx512f,avx512dq"), always_inline)) inline void ButterflySplit(TSplit a, TSplit b, TSplit c,
@@ -598,8 +600,7 @@ __attribute__((target("avx512f,avx512dq"))) void PassHalvesSplit(const double *x
 __attribute__((target("avx512f,avx512dq"), always_inline)) inline TSplit MulLanes(TSplit z, const double *w)
 {
     const __m512d wr = _mm512_loadu_pd(w), wi = _mm512_loadu_pd(w + 8);
-    return {_mm512_sub_pd(_mm512_mul_pd(z.re, wr), _mm512_mul_pd(z.im, wi)),
-            _mm512_add_pd(_mm512_mul_pd(z.im, wr), _mm512_mul_pd(z.re, wi))};
+    return {_mm512_fmsub_pd(z.re, wr, _mm512_mul_pd(z.im, wi)), _mm512_fmadd_pd(z.im, wr, _mm512_mul_pd(z.re, wi))};
 }
 
 // The eight vectors r as columns.
@@ -776,8 +777,9 @@ using namespace OstrandSimd::Avx512;
 
 #endif
 
-// Which kernel runs the passes; each does exactly the portable one's
-// operations on every element.
+// Which kernel runs the passes; the vector ones do the same operations on
+// every element (the portable one rounds each product of its complex
+// products, see Mul).
 enum class TKernel { Portable, Avx2, Avx512 };
 
 TKernel Fastest()
@@ -786,7 +788,7 @@ TKernel Fastest()
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq"))
         return TKernel::Avx512;
-    if (__builtin_cpu_supports("avx2"))
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
         return TKernel::Avx2;
 #endif
     return TKernel::Portable;

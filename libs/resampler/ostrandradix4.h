@@ -17,8 +17,10 @@
 // read and write the block twice. The vector kernels (two or four complex
 // values per vector; with AVX-512 from 128 elements on eight, real and
 // imaginary parts in vectors of their own, two or three passes per sweep)
-// run exactly the portable kernel's operations on every element, without
-// fused multiply-adds, so all give the same bits.
+// run the same operations on every element as each other, so they give the
+// same bits; their complex products fuse a product into each sum (four
+// operations instead of six), so the portable kernel, which rounds every
+// product, comes within a few roundings of them.
 namespace OstrandRadix4 {
 
 // Number of TCplx_double the factors for sizes up to n take (n a power of

@@ -774,9 +774,11 @@ void TstResamplerStage::blockTransformMatchesDft_data()
 
 // The FFT stages' own transform against a long-double sum of the definition
 // (smaller sizes) or against applying it twice, which gives n times the
-// input reversed in index (larger sizes); the vector and portable kernels
-// give the same bits, also with the windowing in the first pass and with
-// the input given in split chunks.
+// input reversed in index (larger sizes); the vector kernels give the same
+// bits as each other and the portable one comes within its roundings of
+// them (the vector kernels fuse a product into each sum of a complex
+// product), also with the windowing in the first pass and with the input
+// given in split chunks.
 void TstResamplerStage::blockTransformMatchesDft()
 {
     QFETCH(int, n);
@@ -803,8 +805,8 @@ void TstResamplerStage::blockTransformMatchesDft()
         return out;
     };
     // Every kernel set the processor runs gives the same bits, the portable
-    // one included; so does the windowing done as the first pass reads the
-    // block, against the products formed first.
+    // one the same within roundings; so does the windowing done as the first
+    // pass reads the block, against the products formed first.
     const std::vector<double> window = RandomVector(2 * std::size_t(n), 13u);
     std::vector<double> u(2 * std::size_t(n));
     std::vector<TCplx_double> products(x.size());
@@ -834,12 +836,28 @@ void TstResamplerStage::blockTransformMatchesDft()
         if (n % 8 == 0)
             OstrandRadix4::ForwardSplit(fromSplit.data(), splitWork.data(), n, factors.data());
         Ostrand::UseKernel(Ostrand::BestKernel());
-        QVERIFY2(std::memcmp(got.data(), fast.data(), fast.size() * sizeof(TCplx_double)) == 0,
-                 qPrintable(QString("kernel %1").arg(int(kernel))));
-        QVERIFY2(std::memcmp(out.data(), windowed.data(), out.size() * sizeof(TCplx_double)) == 0,
-                 qPrintable(QString("windowed, kernel %1").arg(int(kernel))));
-        QVERIFY2(n % 8 != 0 || std::memcmp(fromSplit.data(), fast.data(), fast.size() * sizeof(TCplx_double)) == 0,
-                 qPrintable(QString("split input, kernel %1").arg(int(kernel))));
+        // The largest difference from want, or -1 where the processor sets'
+        // bits differ.
+        const auto apart = [&](const std::vector<TCplx_double> &have, const std::vector<TCplx_double> &want) {
+            if (kernel != Ostrand::KernelPortable)
+                return std::memcmp(have.data(), want.data(), want.size() * sizeof(TCplx_double)) == 0 ? 0.0L : -1.0L;
+            long double most = 0;
+            for (std::size_t m = 0; m < want.size(); ++m)
+                most = std::max({most, std::fabs((long double)have[m].re - want[m].re),
+                                 std::fabs((long double)have[m].im - want[m].im)});
+            return most;
+        };
+        // Roundings of log2(n) passes on terms up to sqrt(2 n), as below.
+        const long double within = 1e-15L * n;
+        const long double direct = apart(got, fast);
+        QVERIFY2(direct >= 0 && direct <= within,
+                 qPrintable(QString("kernel %1: %2").arg(int(kernel)).arg(double(direct))));
+        const long double byWindow = apart(out, windowed);
+        QVERIFY2(byWindow >= 0 && byWindow <= within,
+                 qPrintable(QString("windowed, kernel %1: %2").arg(int(kernel)).arg(double(byWindow))));
+        const long double bySplit = n % 8 != 0 ? 0.0L : apart(fromSplit, fast);
+        QVERIFY2(bySplit >= 0 && bySplit <= within,
+                 qPrintable(QString("split input, kernel %1: %2").arg(int(kernel)).arg(double(bySplit))));
     }
 
     long double worst = 0;
