@@ -2,6 +2,7 @@
 
 #include "ostranddot.h"
 #include "ostrandradix4.h"
+#include "ostrandrings.h"
 #include "sampleallocation.h"
 #include "tfp.h"
 
@@ -181,6 +182,22 @@ void Ostrand::Init()
     FfaRows.Create(0);
     OutIndex = 0;
     LaneKeep = OstrandKeptLanes();
+    Rings = nullptr;
+}
+
+OstrandRings *Ostrand::LaneRings(int count, std::int64_t rows, std::int64_t W, bool *fresh)
+{
+    *fresh = true;
+    if (!OstrandRings::InUse()) {
+        delete Rings;
+        Rings = nullptr;
+        return nullptr;
+    }
+    if (!Rings)
+        Rings = new (std::nothrow) OstrandRings;
+    if (!Rings || !Rings->Make(count, rows, W * std::int64_t(sizeof(double)), fresh))
+        return nullptr;
+    return Rings;
 }
 
 void Ostrand::ReleaseCoefficients()
@@ -205,6 +222,9 @@ bool Ostrand::Destroy()
     ReleaseCoefficients();
     delete Transform;
     Transform = nullptr;
+    delete Rings;
+    Rings = nullptr;
+    LaneKeep = OstrandKeptLanes();
     return true;
 }
 
@@ -757,6 +777,11 @@ Ostrand &Ostrand::operator=(const Ostrand &other)
 void Ostrand::ForceFFTForm(TFFTForm form)
 {
     gForcedForm = form;
+}
+
+void Ostrand::UseLaneRings(bool use)
+{
+    OstrandRings::Use(use);
 }
 
 void Ostrand::SetPortableKernel(bool portable)

@@ -9,10 +9,11 @@
 #include <cstdint>
 
 class TFP;
+class OstrandRings;
 
 // The vector lanes' input that a table stage's call leaves in its scratch
-// for the next call (ostrand_fir.cpp, ostrandffa.cpp): the scratch it lies
-// in, the lanes' width and rows of outputs per lane, the stream place of its
+// or its rings for the next call (ostrand_fir.cpp, ostrandffa.cpp): the
+// scratch or first ring it lies in, the lanes' width and rows of outputs per lane, the stream place of its
 // first row (its first output's window start, or pair of outputs), the row
 // of the room it starts at, and the rows from Lo to Rows in which every lane
 // holds a sample. Scratch null: nothing kept.
@@ -167,6 +168,13 @@ public:
     // negative: as their shape decides), where UseFastFir and the kernels
     // allow the form at all. Not thread-safe against stages being created.
     static void ForceFastFirLevels(int levels);
+    // Test and benchmark seam: table stages keep the vector lanes that slide
+    // on from call to call, or from run to run of a call, in rooms mapped
+    // twice so that the rows never move (true, the default, where the
+    // system can map them), or in their scratch, the rows moved back to its
+    // start as they slide (false). The same samples either way. Not
+    // thread-safe against stages running.
+    static void UseLaneRings(bool use);
     // Test and benchmark seam: the portable dot-product and transform
     // kernels instead of the processor's fastest (the same samples up to
     // rounding), for every stage of the process.
@@ -275,9 +283,16 @@ private:
     // lanes and a run of their outputs (ostrand_fir.cpp); only the lanes
     // that LaneKeep describes outlive the call.
     TSmartPointerArr<double> Gathered;
-    // Table stage, L = 1: the interleaved input a call left in Gathered for
-    // the next one (ostrand_fir.cpp, ostrandffa.cpp).
+    // Table stage, L = 1: the interleaved input a call left in Gathered, or
+    // in Rings, for the next one (ostrand_fir.cpp, ostrandffa.cpp).
     OstrandKeptLanes LaneKeep;
+    // Table stage (owning, made by the first call that keeps or slides its
+    // lanes; null until then or where no rings can be had): the rooms of
+    // those lanes (ostrandrings.h). Not copied, as the lanes are not.
+    OstrandRings *Rings = nullptr;
+    // Rings with count rooms of rows rows of lanes of W (null where they
+    // cannot be had); *fresh: made anew, nothing kept in them.
+    OstrandRings *LaneRings(int count, std::int64_t rows, std::int64_t W, bool *fresh);
     // FormTransform: the factors exp(-2 pi i k / n), k < n / 2, as (re, im)
     // pairs, then the mask made even less its floor,
     // (Mask[k] + Mask[(n - k) mod n]) / 2 - floor for k <= n / 2, then the

@@ -1,6 +1,7 @@
 #include "ostrand.h"
 
 #include "ostranddot.h"
+#include "ostrandrings.h"
 
 #include <algorithm>
 #include <cstring>
@@ -358,20 +359,34 @@ bool Ostrand::RowOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0, 
     // Q M + i of the stream (the constant of its windows' place left out), so
     // the last call's rows from the first output's move on are this call's
     // first ones when Q and the lanes' width are the same, and only the rows
-    // after them are interleaved from the input.
+    // after them are interleaved from the input. They lie in a ring where
+    // there is one (ostrandrings.h): row i at ring[(i mod ringRows) W], any
+    // stretch of up to ringRows rows from there contiguous, so that they are
+    // never moved back.
     std::int64_t from = 0;  // the first row to interleave
     const bool keeps = KeepsLanes(W, S, P, Q, taps);
     if (keeps) {
-        const std::int64_t room = OstrandKeptLanes::Room(count, Q * W * S);
+        double *ring = nullptr;
+        std::int64_t ringRows = 0;
+        bool fresh = true;
+        if (const OstrandRings *rings = LaneRings(1, count, W, &fresh)) {
+            ring = rings->Room(0);
+            ringRows = rings->Rows();
+        }
+        if (fresh)
+            LaneKeep = OstrandKeptLanes();
+        const double *home = ring ? ring : scratch;
         const std::uint64_t first = OutIndex * std::uint64_t(M);
         const std::int64_t moved = std::int64_t(first - LaneKeep.First);
-        const bool same = LaneKeep.Scratch == scratch && LaneKeep.Q == Q && LaneKeep.Width == W
+        const bool same = LaneKeep.Scratch == home && LaneKeep.Q == Q && LaneKeep.Width == W
                           && first >= LaneKeep.First && moved >= LaneKeep.Lo && moved < LaneKeep.Rows;
         if (!same) {
             LaneKeep.Row0 = 0;
         } else {
             const std::int64_t kept = std::min(LaneKeep.Rows - moved, whole);
-            if (LaneKeep.Row0 + moved + count <= room) {
+            if (ring) {
+                LaneKeep.Row0 = (LaneKeep.Row0 + moved) % ringRows;
+            } else if (LaneKeep.Row0 + moved + count <= OstrandKeptLanes::Room(count, Q * W * S)) {
                 LaneKeep.Row0 += moved;
             } else {
                 std::memmove(lanes, lanes + (LaneKeep.Row0 + moved) * W, std::size_t(kept * W) * sizeof(double));
@@ -379,8 +394,8 @@ bool Ostrand::RowOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0, 
             }
             from = kept;
         }
-        lanes += LaneKeep.Row0 * W;
-        LaneKeep.Scratch = scratch;
+        lanes = (ring ? ring : lanes) + LaneKeep.Row0 * W;
+        LaneKeep.Scratch = home;
         LaneKeep.Q = Q;
         LaneKeep.Width = W;
         LaneKeep.First = first;
@@ -408,12 +423,23 @@ bool Ostrand::RowOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0, 
     // all the rows of a long call at once would each be fetched from the
     // second-level cache to be written, and again to be read (the stages
     // from 2.8224 MHz that take a quarter of the rate: 0.92-0.95 of their
-    // time). With more rows to move, the moves cost more than they save.
+    // time). With more rows to move, the moves cost more than they save. In
+    // a ring, where there is one, the shared rows stay where they are.
     const std::int64_t run = RunVectors(P);
     const std::int64_t carried = start[P - 1] - b + taps - S;
     const std::int64_t runRows = start[P - 1] - b + (run - 1) * S + taps;
     const bool slides = !keeps && Q > run && 3 * carried <= 2 * run * S
                         && runRows * W * std::int64_t(sizeof(double)) <= kRunBytes;
+    double *slideRing = nullptr;
+    std::int64_t slideRows = 0;
+    if (slides) {
+        bool fresh = true;  // (nothing kept: any rows there are the last call's)
+        if (const OstrandRings *rings = LaneRings(1, runRows, W, &fresh)) {
+            slideRing = rings->Room(0);
+            slideRows = rings->Rows();
+            lanes = slideRing;
+        }
+    }
     std::int64_t lo = 0, hi = from;
     const auto interleaveTo = [&](std::int64_t upTo) {
         for (int c = 0; c + 1 < cutCount && hi < upTo; ++c) {
@@ -457,7 +483,9 @@ bool Ostrand::RowOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0, 
         const std::int64_t n = std::min(run, Q - v0);
         if (slides && v0 > 0) {
             const std::int64_t first = v0 * S;
-            if (first < hi)
+            if (slideRing)
+                lanes = slideRing + (first % slideRows) * W;
+            else if (first < hi)
                 std::memmove(lanes, lanes + (first - lo) * W, std::size_t((hi - first) * W) * sizeof(double));
             lo = first;
             hi = std::max(hi, first);

@@ -2,11 +2,13 @@
 
 #include "ostrand.h"
 #include "ostranddot.h"
+#include "ostrandrings.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include "ostranddot_simd.h"
@@ -464,9 +466,11 @@ inline V ShiftIn(V row, V s) { return _mm512_permutex2var_pd(row, _mm512_set_epi
 // even and odd samples from the pair's first window on and T(i) = O(i) +
 // E(i + 1); an odd G adds its last tap times the window's last sample.
 // keep (or null): the lanes the last call kept, which Split takes and
-// replaces; every other path writes over the scratch and drops them.
+// replaces (in rings where it can); every other path writes over the
+// scratch and drops them.
 void Node(const double *z, std::int64_t avail, std::int64_t K, const double *g, std::int64_t G, int d,
-          std::uint64_t a0, double *out, double *scratch, OstrandKeptLanes *keep = nullptr)
+          std::uint64_t a0, double *out, double *scratch, OstrandKeptLanes *keep = nullptr,
+          OstrandRings *rings = nullptr)
 {
     if (d == 0) {
         Leaf(z, K, g, G, out, scratch);
@@ -479,11 +483,11 @@ void Node(const double *z, std::int64_t avail, std::int64_t K, const double *g, 
     const std::int64_t I = SubCount(K, kb);
 #if defined(OSTRAND_FFA_X86)
     if (d == 1 && LaneWidth() == 8 && InLanes(I, 8)) {
-        Avx512::Split<1>(z, avail, kb, K, I, g, G, out, scratch, keep, a0 / 2);
+        Avx512::Split<1>(z, avail, kb, K, I, g, G, out, scratch, keep, rings, a0 / 2);
         return;
     }
     if (d == 1 && LaneWidth() == 4 && InLanes(I, 4)) {
-        Avx2::Split<1>(z, avail, kb, K, I, g, G, out, scratch, keep, a0 / 2);
+        Avx2::Split<1>(z, avail, kb, K, I, g, G, out, scratch, keep, rings, a0 / 2);
         return;
     }
 #endif
@@ -612,7 +616,7 @@ std::uint64_t ScratchSize(std::uint64_t taps, std::uint64_t M, int levels)
 
 void Outputs(const double *x, std::int64_t avail, std::int64_t K, std::uint64_t M, const double *rows,
              std::uint64_t taps, int levels, std::uint64_t first, double *out, double *scratch,
-             OstrandKeptLanes *keep)
+             OstrandKeptLanes *keep, OstrandRings *rings)
 {
     const std::int64_t G = std::int64_t(taps);
     const std::int64_t step = std::int64_t(M);
@@ -631,7 +635,7 @@ void Outputs(const double *x, std::int64_t avail, std::int64_t K, std::uint64_t 
         const std::int64_t zAvail = avail - k0 * step;
         const std::uint64_t a0 = first + std::uint64_t(k0);
         if (M != 2) {
-            Node(z, zAvail, n, rows, G, levels, a0, out + k0, scratch, keep);
+            Node(z, zAvail, n, rows, G, levels, a0, out + k0, scratch, keep, rings);
             continue;
         }
         // Output k: the even taps over the even samples from its window's
@@ -641,11 +645,11 @@ void Outputs(const double *x, std::int64_t avail, std::int64_t K, std::uint64_t 
             const std::int64_t kb = -std::int64_t(a0 & 1);
             const std::int64_t I = SubCount(n, kb);
             if (LaneWidth() == 8 && InLanes(I, 8)) {
-                Avx512::Split<2>(z, zAvail, kb, n, I, rows, G, out + k0, scratch, keep, a0 / 2);
+                Avx512::Split<2>(z, zAvail, kb, n, I, rows, G, out + k0, scratch, keep, rings, a0 / 2);
                 continue;
             }
             if (LaneWidth() == 4 && InLanes(I, 4)) {
-                Avx2::Split<2>(z, zAvail, kb, n, I, rows, G, out + k0, scratch, keep, a0 / 2);
+                Avx2::Split<2>(z, zAvail, kb, n, I, rows, G, out + k0, scratch, keep, rings, a0 / 2);
                 continue;
             }
         }
@@ -724,8 +728,13 @@ bool Ostrand::FastFirOutputs(std::int64_t K, std::int64_t q0, std::int64_t fille
         AllocationFailed = true;
         return false;
     }
+    // The rings' rooms are made by the call that keeps lanes in them.
+    if (!Rings && OstrandRings::InUse())
+        Rings = new (std::nothrow) OstrandRings;
+    else if (Rings && !OstrandRings::InUse())
+        Rings->Release();
     // L = 1: no gain to apply.
     OstrandFfa::Outputs(InBuf + q0 + 1, filled - (q0 + 1), K, Params.DownSample, FfaRows.Data, RowLen, FfaLevels,
-                        OutIndex, OutBuf, scratch, &LaneKeep);
+                        OutIndex, OutBuf, scratch, &LaneKeep, Rings);
     return true;
 }

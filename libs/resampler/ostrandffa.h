@@ -17,6 +17,7 @@
 // outside the window of the output that needs it. So a stream cut into calls
 // differently, or a copy of the stage, gives the same samples.
 struct OstrandKeptLanes;
+class OstrandRings;
 
 namespace OstrandFfa {
 
@@ -37,10 +38,12 @@ std::uint64_t ScratchSize(std::uint64_t taps, std::uint64_t M, int levels);
 // out[k] = the sum of row[m] x[k M + m] over m < taps, k < K, output k being
 // output first + k of the stream; x holds avail samples (at least
 // (K - 1) M + taps), none of them read outside an output's window. keep
-// (the stage's, or null): the lanes' input the last call left in scratch,
-// which this call takes where it can and replaces with its own.
+// (the stage's, or null): the lanes' input the last call left in scratch or
+// in rings, which this call takes where it can and replaces with its own;
+// rings (the stage's, or null): where the lanes that are kept lie, when
+// their rooms can be had there.
 void Outputs(const double *x, std::int64_t avail, std::int64_t K, std::uint64_t M, const double *rows,
              std::uint64_t taps, int levels, std::uint64_t first, double *out, double *scratch,
-             OstrandKeptLanes *keep);
+             OstrandKeptLanes *keep, OstrandRings *rings);
 
 } // namespace OstrandFfa

@@ -145,6 +145,21 @@ void CheckEveryCutAndKernel(const std::vector<double> &x, const std::vector<std:
             QVERIFY2(apart <= 1e-13L * scale, qPrintable(QString::number(double(apart))));
         }
     }
+    // The lanes that slide on kept in the stages' scratch, moved back as
+    // they go, instead of in rings: the same bits.
+    if (Ostrand::BestKernel() == Ostrand::KernelPortable)
+        return;
+    Ostrand::UseKernel(Ostrand::BestKernel());
+    Ostrand::UseLaneRings(false);
+    for (std::size_t cut = 0; cut < splits.size(); ++cut) {
+        Ostrand stage;
+        QVERIFY(make(stage));
+        const std::vector<double> got = RunStage(stage, x, splits[cut]);
+        QCOMPARE(got.size(), best.size());
+        QVERIFY2(std::memcmp(best.data(), got.data(), got.size() * sizeof(double)) == 0,
+                 qPrintable(QStringLiteral("cut %1 without rings").arg(cut)));
+    }
+    Ostrand::UseLaneRings(true);
 }
 
 } // namespace
@@ -159,6 +174,7 @@ private slots:
         Ostrand::ForceFFTForm(Ostrand::FormAuto);
         Ostrand::UseKernel(Ostrand::BestKernel());
         Ostrand::ForceFastFirLevels(-1);
+        Ostrand::UseLaneRings(true);
     }
     void firMatchesBruteForce_data();
     void firMatchesBruteForce();
@@ -503,14 +519,20 @@ void TstResamplerStage::firKeptLanesAtRepeatedCalls()
     QVERIFY2(worst <= 1e-12L * scale, qPrintable(QString::number(double(worst))));
 
     // Each processor set over the whole stream (its own lane width, rows
-    // per lane and rooms), or the sets by turns, call by call.
+    // per lane and rooms), or the sets by turns, call by call; the lanes in
+    // rings, then in the scratch.
     std::vector<std::vector<Ostrand::TKernel>> runs;
     if (switchKernels)
         runs.push_back(kernels);
     else
         for (const Ostrand::TKernel kernel : kernels)
             runs.push_back({kernel});
-    for (const std::vector<Ostrand::TKernel> &turns : runs) {
+    std::vector<std::pair<bool, std::vector<Ostrand::TKernel>>> ringRuns;
+    for (const bool rings : {true, false})
+        for (const std::vector<Ostrand::TKernel> &turns : runs)
+            ringRuns.push_back({rings, turns});
+    for (const auto &[rings, turns] : ringRuns) {
+        Ostrand::UseLaneRings(rings);
         Ostrand source, assigned;
         QVERIFY(source.Create(params));
         QVERIFY(assigned.Create(params));
@@ -533,10 +555,11 @@ void TstResamplerStage::firKeptLanesAtRepeatedCalls()
             pos += blocks[k];
         }
         Ostrand::UseKernel(kernels.front());
+        const QByteArray how = rings ? "in rings" : "in the scratch";
         QCOMPARE(got.size(), one.size());
-        QVERIFY(std::memcmp(got.data(), one.data(), one.size() * sizeof(double)) == 0);
+        QVERIFY2(std::memcmp(got.data(), one.data(), one.size() * sizeof(double)) == 0, how.constData());
         QCOMPARE(copied.size(), one.size());
-        QVERIFY(std::memcmp(copied.data(), one.data(), one.size() * sizeof(double)) == 0);
+        QVERIFY2(std::memcmp(copied.data(), one.data(), one.size() * sizeof(double)) == 0, how.constData());
     }
 }
 
