@@ -599,6 +599,10 @@ __attribute__((target("avx2"))) std::int64_t ReadPairsAvx2(const TCplx_double *r
 // ones are read (a piece stays in the first-level cache).
 constexpr std::int64_t kFloorPiece = 1024;
 
+// Positions of a sparse first transform's input zeroed before its samples
+// go in (a piece stays in the first-level cache).
+constexpr std::int64_t kScatterPiece = 1024;
+
 // ReadPairsAvx2 with eight positions per AVX-512 vector (pairs a multiple
 // of four); four groups at a time from each four rows' aligned vectors,
 // moved into place by two-source permutations.
@@ -877,13 +881,22 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
                                            strided ? strided + rL * c : window);
         } else {
             // Every (L / stride)-th of the c positions read is an input
-            // sample, the rest zeros.
+            // sample, the rest zeros. Piece by piece, so that the samples
+            // go into lines the zeros just brought into the first-level
+            // cache (a sample per line or two otherwise missed them again).
             double *flat = reinterpret_cast<double *>(work);
-            std::fill(flat, flat + c, 0.0);
             const std::int64_t per = L / stride;
             const std::int64_t j0 = (rL - r) / stride;
-            for (std::int64_t i = 0; i < terms; ++i)
-                flat[j0 + i * per] = x[i] * byPhase[rL * runs + i];
+            const double *w = byPhase + rL * runs;
+            std::int64_t i = 0;
+            for (std::int64_t from = 0; from < c; from += kScatterPiece) {
+                const std::int64_t to = std::min(c, from + kScatterPiece);
+                std::fill(flat + from, flat + to, 0.0);
+                // The samples at j0 + i per below to.
+                const std::int64_t end = to > j0 ? std::min(terms, (to - j0 + per - 1) / per) : 0;
+                for (; i < end; ++i)
+                    flat[j0 + i * per] = x[i] * w[i];
+            }
             OstrandRadix4::Forward(spectrum, work, int(hc), radix);
         }
         // Spectra of the even (E) and odd (O) positions from the one complex
