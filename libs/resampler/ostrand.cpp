@@ -481,8 +481,9 @@ bool Ostrand::DesignRealTransform()
     // the member), c = ceil(n / L) of each.
     const std::uint32_t c = L > 1 ? (n + L - 1) / L : 0;
     // Room for the start of both work arrays to move to a cache line (see
-    // TransformBlocks).
-    if (!BlockBuf.Create(n + OstrandRadix4::LineSlack) || !SpectrumBuf.Create(n + OstrandRadix4::LineSlack)
+    // TransformBlocks), and the second's room for the pairs' work.
+    if (!BlockBuf.Create(n + OstrandRadix4::LineSlack)
+        || !SpectrumBuf.Create(n + OstrandRadix4::LineSlack + kSpectrumRoom)
         || !RealTables.Create(n + half + 3 + L * c)
         || !RadixFactors.Create(std::uint32_t(OstrandRadix4::FactorCount(int(half)))))
         return false;

@@ -248,6 +248,10 @@ private:
     std::uint64_t CoeffsCnt = 0;
     TFP *Transform = nullptr;    // owning; FFT stage only
     TSmartPointerArr<TCplx_double> BlockBuf;
+    // FormTransform: SpectrumBuf holds this many values past n (and its
+    // line slack): room for the pairs' spectra and their turns past the
+    // first spectrum, or Q and R behind the spectra (ostrand_fft.cpp).
+    static constexpr std::uint32_t kSpectrumRoom = 512;
     TSmartPointerArr<TCplx_double> SpectrumBuf;
     TSmartPointerArr<double> Window;
     TSmartPointerArr<double> Mask;

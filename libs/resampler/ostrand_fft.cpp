@@ -350,60 +350,80 @@ __attribute__((target("avx512f"), always_inline)) inline void LoadSplit8(const T
     im = _mm512_permutex2var_pd(lo, odds, hi);
 }
 
-// QR's groups 0 .. groups - 1 straight from the first transform's spectrum
-// (hc bins, bins <= hc): per bin i its split into the spectrum of the real
-// block (Split), the product with the even mask (P) and PairCommon's Q and
-// R, in split vectors, each with the products and sums of those loops in
-// their order (Split's sign 1 leaves its sum as it is).
-__attribute__((target("avx512f"))) void SpectrumToPairs512(const TCplx_double *spectrum, std::int64_t hc,
-                                                           const TCplx_double *splitFactor,
-                                                           const TCplx_double *factor, const double *even,
-                                                           std::int64_t bins, std::int64_t groups, double *QR)
+// Group k of QR straight from the first transform's spectrum (hc bins,
+// bins <= hc): per bin i its split into the spectrum of the real block
+// (Split), the product with the even mask (P) and PairCommon's Q and R, in
+// split vectors, each with the products and sums of those loops in their
+// order (Split's sign 1 leaves its sum as it is). Q of bins 8k .. 8k + 7 in
+// qr, qi; R of bins 8k - 7 .. 8k in rr, ri (lastRr, lastRi: R of the group
+// before, then this group's).
+struct TSpectrumGroup
+{
+    const TCplx_double *Spectrum;
+    std::int64_t Hc;
+    const TCplx_double *SplitFactor, *Factor;
+    const double *Even;
+    std::int64_t Bins;
+};
+
+__attribute__((target("avx512f"), always_inline)) inline void SpectrumGroup512(const TSpectrumGroup &g, std::int64_t k,
+                                                                                __m512d &qr, __m512d &qi, __m512d &rr,
+                                                                                __m512d &ri, __m512d &lastRr,
+                                                                                __m512d &lastRi)
 {
     const __m512i sign = _mm512_set1_epi64(std::int64_t(1) << 63);
     const __m512d half = _mm512_set1_pd(0.5), minusHalf = _mm512_set1_pd(-0.5);
     const __m512d one = _mm512_set1_pd(1.0), zero = _mm512_setzero_pd();
-    __m512d lastRr = zero, lastRi = zero;
+    const std::int64_t i = 8 * k;
+    const std::int64_t valid = std::max<std::int64_t>(0, std::min<std::int64_t>(8, g.Bins - i));
+    const TLaneMasks forward = ForwardMasks(valid);
+    TLaneMasks reversed = ReversedMasks(valid);
+    __m512d zr, zi, cr, ci, wr, wi, fr, fi;
+    LoadSplit8(g.Spectrum + i, forward, false, zr, zi);
+    if (k == 0)
+        reversed.High &= 0x3F;  // bin 0 pairs with bin 0, not hc
+    LoadSplit8(g.Spectrum + g.Hc - i - 7, reversed, true, cr, ci);
+    if (k == 0) {
+        cr = _mm512_mask_mov_pd(cr, 1, zr);
+        ci = _mm512_mask_mov_pd(ci, 1, zi);
+    }
+    LoadSplit8(g.SplitFactor + i, forward, false, wr, wi);
+    LoadSplit8(g.Factor + i, forward, false, fr, fi);
+    const __m512d er = _mm512_mul_pd(half, _mm512_add_pd(zr, cr));
+    const __m512d ei = _mm512_mul_pd(half, _mm512_sub_pd(zi, ci));
+    const __m512d orr = _mm512_mul_pd(half, _mm512_add_pd(zi, ci));
+    const __m512d oi = _mm512_mul_pd(minusHalf, _mm512_sub_pd(zr, cr));
+    const __m512d inr = _mm512_add_pd(er, _mm512_sub_pd(_mm512_mul_pd(wr, orr), _mm512_mul_pd(wi, oi)));
+    const __m512d ini = _mm512_add_pd(ei, _mm512_add_pd(_mm512_mul_pd(wr, oi), _mm512_mul_pd(wi, orr)));
+    const __m512d e = _mm512_maskz_loadu_pd(__mmask8((1u << valid) - 1), g.Even + i);
+    const __m512d pr = _mm512_mul_pd(e, inr), pi = _mm512_mul_pd(e, ini);
+    const __m512d minusFi = _mm512_castsi512_pd(_mm512_xor_si512(_mm512_castpd_si512(fi), sign));
+    __m512d nr, ni;
+    TimesSplit(pr, pi, _mm512_add_pd(one, minusFi), _mm512_add_pd(zero, fr), qr, qi);
+    TimesSplit(pr, pi, _mm512_sub_pd(one, minusFi), _mm512_sub_pd(zero, fr), nr, ni);
+    // R of bins i - 7 .. i.
+    rr = _mm512_castsi512_pd(
+        _mm512_maskz_alignr_epi64(kAll, _mm512_castpd_si512(nr), _mm512_castpd_si512(lastRr), 1));
+    ri = _mm512_castsi512_pd(
+        _mm512_maskz_alignr_epi64(kAll, _mm512_castpd_si512(ni), _mm512_castpd_si512(lastRi), 1));
+    lastRr = nr;
+    lastRi = ni;
+}
+
+// QR's groups 0 .. groups - 1 (SpectrumGroup512 each).
+__attribute__((target("avx512f"))) void SpectrumToPairs512(const TSpectrumGroup &g, std::int64_t groups, double *QR)
+{
+    __m512d lastRr = _mm512_setzero_pd(), lastRi = _mm512_setzero_pd();
     for (std::int64_t k = 0; k < groups; ++k) {
-        const std::int64_t i = 8 * k;
-        const std::int64_t valid = std::max<std::int64_t>(0, std::min<std::int64_t>(8, bins - i));
-        const TLaneMasks forward = ForwardMasks(valid);
-        TLaneMasks reversed = ReversedMasks(valid);
-        __m512d zr, zi, cr, ci, wr, wi, fr, fi;
-        LoadSplit8(spectrum + i, forward, false, zr, zi);
-        if (k == 0)
-            reversed.High &= 0x3F;  // bin 0 pairs with bin 0, not hc
-        LoadSplit8(spectrum + hc - i - 7, reversed, true, cr, ci);
-        if (k == 0) {
-            cr = _mm512_mask_mov_pd(cr, 1, zr);
-            ci = _mm512_mask_mov_pd(ci, 1, zi);
-        }
-        LoadSplit8(splitFactor + i, forward, false, wr, wi);
-        LoadSplit8(factor + i, forward, false, fr, fi);
-        const __m512d er = _mm512_mul_pd(half, _mm512_add_pd(zr, cr));
-        const __m512d ei = _mm512_mul_pd(half, _mm512_sub_pd(zi, ci));
-        const __m512d orr = _mm512_mul_pd(half, _mm512_add_pd(zi, ci));
-        const __m512d oi = _mm512_mul_pd(minusHalf, _mm512_sub_pd(zr, cr));
-        const __m512d inr = _mm512_add_pd(er, _mm512_sub_pd(_mm512_mul_pd(wr, orr), _mm512_mul_pd(wi, oi)));
-        const __m512d ini = _mm512_add_pd(ei, _mm512_add_pd(_mm512_mul_pd(wr, oi), _mm512_mul_pd(wi, orr)));
-        const __m512d e = _mm512_maskz_loadu_pd(__mmask8((1u << valid) - 1), even + i);
-        const __m512d pr = _mm512_mul_pd(e, inr), pi = _mm512_mul_pd(e, ini);
-        const __m512d minusFi = _mm512_castsi512_pd(_mm512_xor_si512(_mm512_castpd_si512(fi), sign));
         __m512d qr, qi, rr, ri;
-        TimesSplit(pr, pi, _mm512_add_pd(one, minusFi), _mm512_add_pd(zero, fr), qr, qi);
-        TimesSplit(pr, pi, _mm512_sub_pd(one, minusFi), _mm512_sub_pd(zero, fr), rr, ri);
+        SpectrumGroup512(g, k, qr, qi, rr, ri, lastRr, lastRi);
         double *to = QR + k * kSplitGroup;
         _mm512_store_pd(to, qr);
         _mm512_store_pd(to + 8, qi);
         if (k > 0) {
-            // R of bins i - 7 .. i.
-            _mm512_store_pd(to + 16, _mm512_castsi512_pd(_mm512_maskz_alignr_epi64(
-                                         kAll, _mm512_castpd_si512(rr), _mm512_castpd_si512(lastRr), 1)));
-            _mm512_store_pd(to + 24, _mm512_castsi512_pd(_mm512_maskz_alignr_epi64(
-                                         kAll, _mm512_castpd_si512(ri), _mm512_castpd_si512(lastRi), 1)));
+            _mm512_store_pd(to + 16, rr);
+            _mm512_store_pd(to + 24, ri);
         }
-        lastRr = rr;
-        lastRi = ri;
     }
 }
 
@@ -474,12 +494,27 @@ __attribute__((target("avx512f"))) std::int64_t JoinSplit512(const TCplx_double 
 // chunks, the vectors stored as they are made (the chunks that hold
 // positions bins .. pm - bins must be zeros already).
 constexpr int kSweepPairs = 2;
+// Where QR comes straight from the first spectrum, up to this many pairs
+// in one sweep, Q and R never stored.
+constexpr int kFusedPairs = 4;
 
+template <int count>
+struct TPairSweep
+{
+    const double *const *LowSplit;
+    const TCplx_double *const *High;
+    std::int64_t HighCount, Bins;
+    TCplx_double *const *G;
+    std::int64_t Pm;
+    __m512d LastWr[count], LastWi[count];
+};
+
+// Group k of the sweep from Q of bins 8k .. 8k + 7 and R of bins 8k - 7 ..
+// 8k (k > 0).
 template <int count, bool SplitOut>
-__attribute__((target("avx512f"))) void PairSpectraSplit512(const double *const *lowSplit,
-                                                            const TCplx_double *const *high, std::int64_t highCount,
-                                                            const double *QR, std::int64_t groups, std::int64_t bins,
-                                                            TCplx_double *const *G, std::int64_t pm)
+__attribute__((target("avx512f"), always_inline)) inline void PairGroup512(TPairSweep<count> &sw, std::int64_t k,
+                                                                            __m512d qr, __m512d qi, __m512d rr,
+                                                                            __m512d ri)
 {
     const __m512i sign = _mm512_set1_epi64(std::int64_t(1) << 63);
     // (re 0, im 0, .. re 3, im 3) and (re 4, im 4, .. re 7, im 7); the
@@ -489,63 +524,93 @@ __attribute__((target("avx512f"))) void PairSpectraSplit512(const double *const 
     const __m512i mirrorHigh = _mm512_set_epi64(12, 4, 13, 5, 14, 6, 15, 7);
     const __m512i mirrorLow = _mm512_set_epi64(8, 0, 9, 1, 10, 2, 11, 3);
     const __m512i reverse = _mm512_set_epi64(0, 1, 2, 3, 4, 5, 6, 7);
-    __m512d lastWr[count], lastWi[count];
-    for (int p = 0; p < count; ++p)
-        lastWr[p] = lastWi[p] = _mm512_setzero_pd();
-    for (std::int64_t k = 0; k < groups; ++k) {
-        const std::int64_t i = 8 * k;
-        const double *q = QR + k * kSplitGroup;
-        const std::int64_t h = std::min(i / kLowTurns, highCount - 1);
-        const std::int64_t left = bins - i;
-        const __mmask8 lo = left >= 4 ? 0xFF : left <= 0 ? 0 : __mmask8((1u << (2 * left)) - 1);
-        const __mmask8 hi4 = left >= 8 ? 0xFF : left <= 4 ? 0 : __mmask8((1u << (2 * (left - 4))) - 1);
-        // The mirror's positions pm - i + t (bin i - t) for t < 4, then
-        // t < 8; those of bins from bins on stay as they are.
-        const std::int64_t over = std::max<std::int64_t>(0, i - bins + 1);
-        const __mmask8 mlo = over >= 4 ? 0 : __mmask8(0xFF << (2 * over));
-        const __mmask8 mhi = over <= 4 ? 0xFF : over >= 8 ? 0 : __mmask8(0xFF << (2 * (over - 4)));
-        const __m512d qr = _mm512_load_pd(q), qi = _mm512_load_pd(q + 8);
-        const __m512d rr = _mm512_load_pd(q + 16), ri = _mm512_load_pd(q + 24);
-        for (int p = 0; p < count; ++p) {
-            const __m512d hr = _mm512_set1_pd(high[p][h].re), hi = _mm512_set1_pd(high[p][h].im);
-            const double *low = lowSplit[p] + (i & (kLowTurns - 1));
-            __m512d wr, wi;
-            TimesSplit(_mm512_load_pd(low), _mm512_load_pd(low + kLowTurns), hr, hi, wr, wi);
-            double *g = &G[p][0].re;
-            if (left > 0) {
-                __m512d re, im;
-                TimesSplit(qr, qi, wr, wi, re, im);
-                if (SplitOut) {
-                    const __mmask8 lanes = left >= 8 ? 0xFF : __mmask8((1u << left) - 1);
-                    _mm512_mask_store_pd(g + 2 * i, lanes, re);
-                    _mm512_mask_store_pd(g + 2 * i + 8, lanes, im);
-                } else {
-                    _mm512_mask_store_pd(g + 2 * i, lo, _mm512_permutex2var_pd(re, first4, im));
-                    _mm512_mask_store_pd(g + 2 * i + 8, hi4, _mm512_permutex2var_pd(re, last4, im));
-                }
+    const std::int64_t i = 8 * k;
+    const std::int64_t pm = sw.Pm;
+    const std::int64_t h = std::min(i / kLowTurns, sw.HighCount - 1);
+    const std::int64_t left = sw.Bins - i;
+    const __mmask8 lo = left >= 4 ? 0xFF : left <= 0 ? 0 : __mmask8((1u << (2 * left)) - 1);
+    const __mmask8 hi4 = left >= 8 ? 0xFF : left <= 4 ? 0 : __mmask8((1u << (2 * (left - 4))) - 1);
+    // The mirror's positions pm - i + t (bin i - t) for t < 4, then
+    // t < 8; those of bins from bins on stay as they are.
+    const std::int64_t over = std::max<std::int64_t>(0, i - sw.Bins + 1);
+    const __mmask8 mlo = over >= 4 ? 0 : __mmask8(0xFF << (2 * over));
+    const __mmask8 mhi = over <= 4 ? 0xFF : over >= 8 ? 0 : __mmask8(0xFF << (2 * (over - 4)));
+    for (int p = 0; p < count; ++p) {
+        const __m512d hr = _mm512_set1_pd(sw.High[p][h].re), hi = _mm512_set1_pd(sw.High[p][h].im);
+        const double *low = sw.LowSplit[p] + (i & (kLowTurns - 1));
+        __m512d wr, wi;
+        TimesSplit(_mm512_load_pd(low), _mm512_load_pd(low + kLowTurns), hr, hi, wr, wi);
+        double *g = &sw.G[p][0].re;
+        if (left > 0) {
+            __m512d re, im;
+            TimesSplit(qr, qi, wr, wi, re, im);
+            if (SplitOut) {
+                const __mmask8 lanes = left >= 8 ? 0xFF : __mmask8((1u << left) - 1);
+                _mm512_mask_store_pd(g + 2 * i, lanes, re);
+                _mm512_mask_store_pd(g + 2 * i + 8, lanes, im);
+            } else {
+                _mm512_mask_store_pd(g + 2 * i, lo, _mm512_permutex2var_pd(re, first4, im));
+                _mm512_mask_store_pd(g + 2 * i + 8, hi4, _mm512_permutex2var_pd(re, last4, im));
             }
-            if (k > 0) {
-                // Bins i - 7 .. i: lane j of the turns one bin on.
-                const __m512d mr = _mm512_castsi512_pd(
-                    _mm512_maskz_alignr_epi64(kAll, _mm512_castpd_si512(wr), _mm512_castpd_si512(lastWr[p]), 1));
-                const __m512d mi = _mm512_castsi512_pd(
-                    _mm512_maskz_alignr_epi64(kAll, _mm512_castpd_si512(wi), _mm512_castpd_si512(lastWi[p]), 1));
-                __m512d re, im;
-                TimesSplit(rr, ri, mr, mi, re, im);
-                im = _mm512_castsi512_pd(_mm512_xor_si512(_mm512_castpd_si512(im), sign));
-                if (SplitOut) {
-                    // Position pm - i + t holds bin i - t, lane 7 - t.
-                    const __mmask8 lanes = over >= 8 ? 0 : __mmask8(0xFF << over);
-                    _mm512_mask_store_pd(g + 2 * (pm - i), lanes, _mm512_maskz_permutexvar_pd(kAll, reverse, re));
-                    _mm512_mask_store_pd(g + 2 * (pm - i) + 8, lanes, _mm512_maskz_permutexvar_pd(kAll, reverse, im));
-                } else {
-                    _mm512_mask_store_pd(g + 2 * (pm - i), mlo, _mm512_permutex2var_pd(re, mirrorHigh, im));
-                    _mm512_mask_store_pd(g + 2 * (pm - i) + 8, mhi, _mm512_permutex2var_pd(re, mirrorLow, im));
-                }
-            }
-            lastWr[p] = wr;
-            lastWi[p] = wi;
         }
+        if (k > 0) {
+            // Bins i - 7 .. i: lane j of the turns one bin on.
+            const __m512d mr = _mm512_castsi512_pd(
+                _mm512_maskz_alignr_epi64(kAll, _mm512_castpd_si512(wr), _mm512_castpd_si512(sw.LastWr[p]), 1));
+            const __m512d mi = _mm512_castsi512_pd(
+                _mm512_maskz_alignr_epi64(kAll, _mm512_castpd_si512(wi), _mm512_castpd_si512(sw.LastWi[p]), 1));
+            __m512d re, im;
+            TimesSplit(rr, ri, mr, mi, re, im);
+            im = _mm512_castsi512_pd(_mm512_xor_si512(_mm512_castpd_si512(im), sign));
+            if (SplitOut) {
+                // Position pm - i + t holds bin i - t, lane 7 - t.
+                const __mmask8 lanes = over >= 8 ? 0 : __mmask8(0xFF << over);
+                _mm512_mask_store_pd(g + 2 * (pm - i), lanes, _mm512_maskz_permutexvar_pd(kAll, reverse, re));
+                _mm512_mask_store_pd(g + 2 * (pm - i) + 8, lanes, _mm512_maskz_permutexvar_pd(kAll, reverse, im));
+            } else {
+                _mm512_mask_store_pd(g + 2 * (pm - i), mlo, _mm512_permutex2var_pd(re, mirrorHigh, im));
+                _mm512_mask_store_pd(g + 2 * (pm - i) + 8, mhi, _mm512_permutex2var_pd(re, mirrorLow, im));
+            }
+        }
+        sw.LastWr[p] = wr;
+        sw.LastWi[p] = wi;
+    }
+}
+
+template <int count, bool SplitOut>
+__attribute__((target("avx512f"))) void PairSpectraSplit512(const double *const *lowSplit,
+                                                            const TCplx_double *const *high, std::int64_t highCount,
+                                                            const double *QR, std::int64_t groups, std::int64_t bins,
+                                                            TCplx_double *const *G, std::int64_t pm)
+{
+    TPairSweep<count> sw{lowSplit, high, highCount, bins, G, pm, {}, {}};
+    for (int p = 0; p < count; ++p)
+        sw.LastWr[p] = sw.LastWi[p] = _mm512_setzero_pd();
+    for (std::int64_t k = 0; k < groups; ++k) {
+        const double *q = QR + k * kSplitGroup;
+        PairGroup512<count, SplitOut>(sw, k, _mm512_load_pd(q), _mm512_load_pd(q + 8), _mm512_load_pd(q + 16),
+                                      _mm512_load_pd(q + 24));
+    }
+}
+
+// SpectrumToPairs512 and PairSpectraSplit512 of all `count` pairs in one
+// loop, Q and R of each group kept in registers (the G must not overlap
+// the first spectrum's hc + 1 bins).
+template <int count, bool SplitOut>
+__attribute__((target("avx512f"))) void SpectrumToPairSpectra512(const TSpectrumGroup &spectrum,
+                                                                 const double *const *lowSplit,
+                                                                 const TCplx_double *const *high,
+                                                                 std::int64_t highCount, std::int64_t groups,
+                                                                 TCplx_double *const *G, std::int64_t pm)
+{
+    TPairSweep<count> sw{lowSplit, high, highCount, spectrum.Bins, G, pm, {}, {}};
+    for (int p = 0; p < count; ++p)
+        sw.LastWr[p] = sw.LastWi[p] = _mm512_setzero_pd();
+    __m512d lastRr = _mm512_setzero_pd(), lastRi = _mm512_setzero_pd();
+    for (std::int64_t k = 0; k < groups; ++k) {
+        __m512d qr, qi, rr, ri;
+        SpectrumGroup512(spectrum, k, qr, qi, rr, ri, lastRr, lastRi);
+        PairGroup512<count, SplitOut>(sw, k, qr, qi, rr, ri);
     }
 }
 
@@ -852,19 +917,28 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
     // Where the second transform runs by pairs of phases, with AVX-512: the
     // pairs' spectra from Q and R in split vectors (QR), sweep pairs at a
     // time, each in a G of its own (pairs is a power of two), the pairs' low
-    // turns split (lowSplit) and QR behind those G where they fit. Where
-    // every bin of the product lies below hc and QR past the first
+    // turns split (lowSplit) and QR behind those G (into the room past n).
+    // Where every bin of the product lies below hc and QR past the first
     // spectrum, QR is made straight from that spectrum.
     const std::int64_t sweep = std::min<std::int64_t>(kSweepPairs, pairs);
     const std::int64_t groups = bins >= 1 ? (bins + 6) / 8 + 1 : 0;
     const std::int64_t lowSplitAt = sweep * pm;
     const std::int64_t splitAt = lowSplitAt + pairs * kLowTurns;
     const bool splitPairs = OstrandRadix4::KernelWidth() == 2 && fold == 1 && phases > 1 && bins >= 1
-                            && splitAt + groups * (kSplitGroup / 2) <= n;
+                            && splitAt + groups * (kSplitGroup / 2) <= n + kSpectrumRoom;
     const bool pairsFromSpectrum = splitPairs && bins <= hc && splitAt >= hc + 1;
+    // Where every bin of the product lies below hc and up to kFusedPairs
+    // pairs' G fit past the first spectrum (from the chunk after its bin hc
+    // on, the pairs' low turns behind them), all the pairs' spectra are made
+    // in one loop over the first spectrum, Q and R never stored.
+    const std::int64_t fusedAt = (hc + 1 + 7) / 8 * 8;
+    const std::int64_t fusedLowAt = fusedAt + pairs * pm;
+    const bool fused = splitPairs && bins <= hc && pairs <= kFusedPairs
+                       && fusedLowAt + pairs * kLowTurns <= n + kSpectrumRoom;
     // Else, with AVX-512 and every bin of the product below hc, the split of
     // the first spectrum and the product run in one vector loop.
-    const bool splitProduct = !pairsFromSpectrum && OstrandRadix4::KernelWidth() == 2 && bins >= 1 && bins <= hc;
+    const bool splitProduct = !pairsFromSpectrum && !fused && OstrandRadix4::KernelWidth() == 2 && bins >= 1
+                              && bins <= hc;
 
     std::int64_t b = 0;
     std::uint64_t k = 0;
@@ -902,8 +976,8 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
         // Spectra of the even (E) and odd (O) positions from the one complex
         // transform; bin i of the input is E + w^i O. Only the bins the
         // product reads are made: up to bins - 1, or its mirror c - f.
-        // (SpectrumToPairs512 does this and the product for the pairs.)
-        const std::int64_t made = pairsFromSpectrum ? -1 : std::min(hc, bins - 1);
+        // (SpectrumGroup512 does this and the product for the pairs.)
+        const std::int64_t made = pairsFromSpectrum || fused ? -1 : std::min(hc, bins - 1);
         const auto Split = [&](std::int64_t i, TCplx_double z, TCplx_double zc, TCplx_double w, double sign) {
             const double er = 0.5 * (z.re + zc.re), ei = 0.5 * (z.im - zc.im);
             const double orr = 0.5 * (z.im + zc.im), oi = -0.5 * (z.re - zc.re);
@@ -936,7 +1010,7 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
                 Split(i, spectrum[i], spectrum[hc - i], splitFactor[i], 1.0);
             if (made == hc)
                 Split(hc, spectrum[0], spectrum[0], factor[0], -1.0);
-            for (std::int64_t i = 0; i < (pairsFromSpectrum ? 0 : bins); ++i)
+            for (std::int64_t i = 0; i < (pairsFromSpectrum || fused ? 0 : bins); ++i)
                 Product(i);
         }
         // The floor's share of emitted position s is floor xw[(n - s) mod n],
@@ -1066,12 +1140,15 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
             double *lowSplit = reinterpret_cast<double *>(spectrum + lowSplitAt);
             double *QR = reinterpret_cast<double *>(spectrum + splitAt);
             if (splitPairs) {
-                if (pairsFromSpectrum)
-                    SpectrumToPairs512(spectrum, hc, splitFactor, factor, even, bins, groups, QR);
-                else
-                    PairCommonSplit512(factor, work, groups, QR);
                 // The spectra stored split where the transform reads them so.
                 const bool splitOut = OstrandRadix4::ForwardSplitDirect(int(pm));
+                const TSpectrumGroup first{spectrum, hc, splitFactor, factor, even, bins};
+                if (fused)
+                    lowSplit = reinterpret_cast<double *>(spectrum + fusedLowAt);
+                else if (pairsFromSpectrum)
+                    SpectrumToPairs512(first, groups, QR);
+                else
+                    PairCommonSplit512(factor, work, groups, QR);
                 for (std::int64_t pair = 0; pair < pairs; ++pair) {
                     const TCplx_double *low = phaseFactors + pair * (kLowTurns + highFactors);
                     double *to = lowSplit + pair * 2 * kLowTurns;
@@ -1080,25 +1157,33 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
                         to[kLowTurns + l] = low[l].im;
                     }
                 }
-                for (std::int64_t first = 0; first < pairs; first += sweep) {
-                    const std::int64_t count = std::min(sweep, pairs - first);
-                    const double *lows[kSweepPairs];
-                    const TCplx_double *highs[kSweepPairs];
-                    TCplx_double *Gs[kSweepPairs];
+                const std::int64_t step = fused ? pairs : sweep;
+                for (std::int64_t first0 = 0; first0 < pairs; first0 += step) {
+                    const std::int64_t count = std::min(step, pairs - first0);
+                    const double *lows[kFusedPairs];
+                    const TCplx_double *highs[kFusedPairs];
+                    TCplx_double *Gs[kFusedPairs];
                     for (std::int64_t p = 0; p < count; ++p) {
-                        lows[p] = lowSplit + (first + p) * 2 * kLowTurns;
-                        highs[p] = phaseFactors + (first + p) * (kLowTurns + highFactors) + kLowTurns;
-                        Gs[p] = G + p * pm;
+                        lows[p] = lowSplit + (first0 + p) * 2 * kLowTurns;
+                        highs[p] = phaseFactors + (first0 + p) * (kLowTurns + highFactors) + kLowTurns;
+                        Gs[p] = (fused ? spectrum + fusedAt : G) + p * pm;
                     }
                     // The spectra of this sweep's pairs, in the transform's
                     // chunks (std::true_type) or paired.
                     const auto Spectra = [&](auto chunks) {
-                        if (count == 2)
-                            PairSpectraSplit512<2, decltype(chunks)::value>(lows, highs, highFactors, QR, groups,
-                                                                            bins, Gs, pm);
-                        else
-                            PairSpectraSplit512<1, decltype(chunks)::value>(lows, highs, highFactors, QR, groups,
-                                                                            bins, Gs, pm);
+                        constexpr bool chunked = decltype(chunks)::value;
+                        if (fused) {
+                            if (count == 4)
+                                SpectrumToPairSpectra512<4, chunked>(first, lows, highs, highFactors, groups, Gs, pm);
+                            else if (count == 2)
+                                SpectrumToPairSpectra512<2, chunked>(first, lows, highs, highFactors, groups, Gs, pm);
+                            else
+                                SpectrumToPairSpectra512<1, chunked>(first, lows, highs, highFactors, groups, Gs, pm);
+                        } else if (count == 2) {
+                            PairSpectraSplit512<2, chunked>(lows, highs, highFactors, QR, groups, bins, Gs, pm);
+                        } else {
+                            PairSpectraSplit512<1, chunked>(lows, highs, highFactors, QR, groups, bins, Gs, pm);
+                        }
                     };
                     if (splitOut) {
                         // The chunks of the zeros between (whole; the
@@ -1108,13 +1193,13 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
                                       TCplx_double{0.0, 0.0});
                         Spectra(std::true_type());
                         for (std::int64_t p = 0; p < count; ++p)
-                            OstrandRadix4::ForwardSplit(rows + (first + p) * pm, Gs[p], int(pm), radix);
+                            OstrandRadix4::ForwardSplit(rows + (first0 + p) * pm, Gs[p], int(pm), radix);
                         continue;
                     }
                     Spectra(std::false_type());
                     for (std::int64_t p = 0; p < count; ++p) {
                         std::fill(Gs[p] + bins, Gs[p] + pm - bins + 1, TCplx_double{0.0, 0.0});
-                        OstrandRadix4::Forward(rows + (first + p) * pm, Gs[p], int(pm), radix);
+                        OstrandRadix4::Forward(rows + (first0 + p) * pm, Gs[p], int(pm), radix);
                     }
                 }
             } else {
