@@ -153,6 +153,7 @@ void Ostrand::Init()
     Created = false;
     InBuf = nullptr;
     InBufSize = 0;
+    InStart = 0;
     InCount = 0;
     OutBuf = nullptr;
     OutBufSize = 0;
@@ -214,6 +215,7 @@ bool Ostrand::Destroy()
     delete[] InBuf;
     InBuf = nullptr;
     InBufSize = 0;
+    InStart = 0;
     InCount = 0;
     delete[] OutBuf;
     OutBuf = nullptr;
@@ -613,18 +615,23 @@ bool Ostrand::Reserve(std::uint64_t count)
     if (!MulU64(count, L, &positions))
         return false;
     // Between calls a table stage keeps fewer than N positions of u (at most
-    // N / L + 1 input samples behind its RowLen leading zeros), an FFT stage
-    // fewer than n (at most n / L input samples; both store those only); a
-    // call adds count L positions and emits at most one output per M of them
-    // plus one.
+    // N / L + 1 input samples behind its RowLen leading zeros, and InSpare
+    // behind a call's samples, ostrand_fir.cpp), an FFT stage fewer than n
+    // (at most n / L input samples; both store those only); a call adds
+    // count L positions and emits at most one output per M of them plus
+    // one.
     const std::uint64_t span = CoeffsCnt;
     std::uint64_t inNeed = 0, keep = 0;
     if (Params.IsFFT) {
         inNeed = SaturatingAdd(span / L + 1, count);
         keep = FirstBlock ? 0 : InCount / L;
     } else {
-        inNeed = SaturatingAdd(std::uint64_t(RowLen) + span / L + 1, count);
+        inNeed = SaturatingAdd(SaturatingAdd(std::uint64_t(RowLen) + span / L + 1, count), InSpare());
         keep = std::uint64_t(RowLen) + (InCount - InPhase) / L;
+        if (InStart > 0) {
+            std::memmove(InBuf, InBuf + InStart, std::size_t(keep) * sizeof(double));
+            InStart = 0;
+        }
     }
     const std::uint64_t outNeed = SaturatingAdd(span, positions) / M + 1
                                   + (Params.IsFFT ? 0 : LaneSlack(std::int64_t(L), std::int64_t(M)));
@@ -718,6 +725,7 @@ Ostrand &Ostrand::operator=(const Ostrand &other)
             ok = false;
         }
     }
+    InStart = other.InStart;
     InCount = other.InCount;
     OutPos = other.OutPos;
     InPhase = other.InPhase;

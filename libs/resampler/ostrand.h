@@ -235,6 +235,11 @@ private:
     double *InBuf = nullptr;   // owning; the input samples only, FFT stage: those not yet
                                // discarded (ostrand_fft.cpp), table stage: ostrand_fir.cpp
     std::uint64_t InBufSize = 0;
+    std::uint64_t InStart = 0;  // table stage: where in InBuf the stored samples' room starts
+    // Table stage: room in InBuf for count samples behind the stored ones
+    // (ostrand_fir.cpp); false when it cannot grow.
+    bool InRoom(std::uint64_t stored, std::uint64_t count);
+    std::uint64_t InSpare() const;
     std::uint64_t InCount = 0;
     std::int64_t OutPos = 0;   // table stage: position in InBuf of the next output
     std::uint64_t InPhase = 0; // table stage: input samples sit at InPhase mod L

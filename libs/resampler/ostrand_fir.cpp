@@ -93,13 +93,48 @@ std::uint64_t Ostrand::LaneSlack(std::int64_t L, std::int64_t M)
     return P <= kMaxClasses ? std::uint64_t(P * 9) : 0;
 }
 
+// Rows' worth of room InBuf keeps behind a call's samples, so that the
+// stored samples move back to its start every few calls only.
+std::uint64_t Ostrand::InSpare() const
+{
+    return 3 * std::uint64_t(RowLen);
+}
+
+// Room for count samples behind the stored ones (the leading zeros' room
+// included) from InBuf + InStart on: they move back to InBuf's start where
+// the room behind them runs out, and InBuf grows with InSpare to spare.
+bool Ostrand::InRoom(std::uint64_t stored, std::uint64_t count)
+{
+    if (InStart + stored + count <= InBufSize)
+        return true;
+    if (InStart > 0) {
+        std::memmove(InBuf, InBuf + InStart, std::size_t(stored) * sizeof(double));
+        InStart = 0;
+    }
+    if (stored + count <= InBufSize)
+        return true;
+    const std::uint64_t need = stored + count;
+    return BufferResize_int(&InBuf, &InBufSize, stored,
+                            need > std::numeric_limits<std::uint64_t>::max() - InSpare() ? need : need + InSpare());
+}
+
 // Polyphase FIR engine of a table stage. The zero-stuffed signal u is never
 // written out: InBuf holds only its input samples, oldest first, behind
-// RowLen zeros that stand for the positions before the stream started. The
-// bookkeeping stays in positions of u: InCount positions, of which those
-// congruent to InPhase mod L hold input samples (InCount is congruent too, as
-// every block adds count L positions), so input sample c of InBuf sits at
-// position InPhase + c L.
+// RowLen zeros that stand for the positions before the stream started, all
+// from InBuf + InStart on. The bookkeeping stays in positions of u: InCount
+// positions, of which those congruent to InPhase mod L hold input samples
+// (InCount is congruent too, as every block adds count L positions), so
+// input sample c of InBuf sits at position InPhase + c L.
+//
+// Once samples are dropped, InStart moves on past them instead of the kept
+// ones moving back (they move to InBuf's start only when the room behind
+// them runs out, every few calls): the entries before the kept samples are
+// then the dropped ones. No window reads further back than the entry before
+// its oldest sample, met by a phase row's leading zero where N is no
+// multiple of L; that entry always holds the sample before, as in one long
+// block, so that the sums do not depend on where the blocks were cut, not
+// even for an infinite sample (zero times it is no number) or the sign of a
+// zero sum.
 //
 // The table is kept as L rows, one per phase j (the taps h[j], h[j + L], ...
 // that meet input samples when the newest one lies j positions before the
@@ -133,17 +168,18 @@ std::uint64_t Ostrand::OversampleFilterFIR(double **out, const double *in, std::
     }
     const std::uint64_t held = (F - InPhase) / std::uint64_t(L);
     const std::uint64_t stored = std::uint64_t(taps) + held;
-    if (!BufferResize_int(&InBuf, &InBufSize, stored, stored + count)) {
+    if (!InRoom(stored, count)) {
         AllocationFailed = true;
         return 0;
     }
+    double *const base = InBuf + InStart;
     // The block joins InBuf behind the held samples: at once, or, where the
     // lanes read it straight from in, only the samples the next call still
     // needs, at the end (the lanes' transpose is then the one pass over it).
     bool copied = false;
     const auto takeBlock = [&]() {
         if (!copied)
-            std::copy(in, in + count, InBuf + stored);
+            std::copy(in, in + count, base + stored);
         copied = true;
     };
     // A block inside the last call's output, which OutBuf may move, is
@@ -213,18 +249,19 @@ std::uint64_t Ostrand::OversampleFilterFIR(double **out, const double *in, std::
     if (D > 0) {
         const std::int64_t total = std::int64_t(held + count);
         const std::int64_t dropped = D > phase ? std::min(total, (D - phase + L - 1) / L) : 0;
-        if (copied) {
-            std::memmove(InBuf + taps, InBuf + taps + dropped, std::size_t(total - dropped) * sizeof(double));
+        // The block's samples still needed join the kept ones where they
+        // lie, or, where no held sample is kept, go to InBuf's start with the
+        // one before them; the room then starts past the dropped samples.
+        const std::int64_t first = taps + dropped;
+        const std::int64_t blockStart = std::int64_t(stored);
+        if (!copied && first >= blockStart) {
+            InBuf[taps - 1] = first > blockStart ? in[first - blockStart - 1] : base[blockStart - 1];
+            std::copy(in + (first - blockStart), in + count, InBuf + taps);
+            InStart = 0;
         } else {
-            // The held samples from the first kept one on, then the block's.
-            const std::int64_t first = taps + dropped;
-            const std::int64_t blockStart = std::int64_t(stored);
-            if (first < blockStart) {
-                std::memmove(InBuf + taps, InBuf + first, std::size_t(blockStart - first) * sizeof(double));
-                std::copy(in, in + count, InBuf + taps + (blockStart - first));
-            } else {
-                std::copy(in + (first - blockStart), in + count, InBuf + taps);
-            }
+            if (!copied)
+                std::copy(in, in + count, base + blockStart);
+            InStart += std::uint64_t(dropped);
         }
         InCount = std::uint64_t(count64 - D);
         InPhase = std::uint64_t((phase + L - (D % L)) % L);
@@ -247,7 +284,7 @@ void Ostrand::PhaseOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0
     const std::int64_t L = std::int64_t(Params.OverSample);
     const std::int64_t taps = RowLen;
     const double gain = double(L);
-    const double *x = InBuf;
+    const double *x = InBuf + InStart;
     const double *rows = PhaseRows.Data;
     const std::int64_t head = offset0 == 0 ? 0 : std::min(K, L - offset0);
     for (std::int64_t k = 0; k < head; ++k)
@@ -295,7 +332,7 @@ bool Ostrand::RowOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0, 
     const std::int64_t M = std::int64_t(Params.DownSample);
     const std::int64_t taps = RowLen;
     const double gain = double(L);
-    const double *x = InBuf;
+    const double *x = InBuf + InStart;
     const double *rows = PhaseRows.Data;
     const std::int64_t stepRem = M % L, stepQuot = M / L;
     const std::int64_t g = std::gcd(L, M);

@@ -715,8 +715,8 @@ bool Ostrand::DesignFastFir()
 }
 
 // The K outputs of a call into OutBuf (q0 as for RowOutputs: output k's
-// window starts at InBuf[q0 + 1 + k M]; filled samples stored). False when
-// the scratch cannot be had.
+// window starts at InBuf[InStart + q0 + 1 + k M]; filled samples stored).
+// False when the scratch cannot be had.
 bool Ostrand::FastFirOutputs(std::int64_t K, std::int64_t q0, std::int64_t filled)
 {
     // The scratch made at creation (or the copy of it) is as large as any
@@ -734,7 +734,7 @@ bool Ostrand::FastFirOutputs(std::int64_t K, std::int64_t q0, std::int64_t fille
     else if (Rings && !OstrandRings::InUse())
         Rings->Release();
     // L = 1: no gain to apply.
-    OstrandFfa::Outputs(InBuf + q0 + 1, filled - (q0 + 1), K, Params.DownSample, FfaRows.Data, RowLen, FfaLevels,
-                        OutIndex, OutBuf, scratch, &LaneKeep, Rings);
+    OstrandFfa::Outputs(InBuf + InStart + q0 + 1, filled - (q0 + 1), K, Params.DownSample, FfaRows.Data, RowLen,
+                        FfaLevels, OutIndex, OutBuf, scratch, &LaneKeep, Rings);
     return true;
 }

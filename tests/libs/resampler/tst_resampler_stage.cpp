@@ -12,6 +12,7 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -184,6 +185,8 @@ private slots:
     void firFastFirAtEveryDepth();
     void firKeptLanesAtRepeatedCalls_data();
     void firKeptLanesAtRepeatedCalls();
+    void firInfiniteSampleStaysInItsWindows_data();
+    void firInfiniteSampleStaysInItsWindows();
     void firCentredWorkedExample();
     void fftMatchesBlockModel_data();
     void fftMatchesBlockModel();
@@ -560,6 +563,84 @@ void TstResamplerStage::firKeptLanesAtRepeatedCalls()
         QVERIFY2(std::memcmp(got.data(), one.data(), one.size() * sizeof(double)) == 0, how.constData());
         QCOMPARE(copied.size(), one.size());
         QVERIFY2(std::memcmp(copied.data(), one.data(), one.size() * sizeof(double)) == 0, how.constData());
+    }
+}
+
+void TstResamplerStage::firInfiniteSampleStaysInItsWindows_data()
+{
+    QTest::addColumn<int>("N");
+    QTest::addColumn<int>("L");
+    QTest::addColumn<int>("M");
+    QTest::addColumn<bool>("centred");
+    // Phase rows with a leading zero (N not a multiple of L), centred and
+    // causal, and L = 1 rows in lanes and in the fast FIR form.
+    QTest::newRow("N65 odd centred 2/3") << 65 << 2 << 3 << true;
+    QTest::newRow("N40 even causal 7/5") << 40 << 7 << 5 << false;
+    QTest::newRow("N156 centred 7/10") << 156 << 7 << 10 << true;
+    QTest::newRow("N113 centred 4/1") << 113 << 4 << 1 << true;
+    QTest::newRow("N95 odd centred 1/4") << 95 << 1 << 4 << true;
+    QTest::newRow("N878 centred 1/1") << 878 << 1 << 1 << true;
+}
+
+// One infinite input sample: the outputs whose windows hold it are not
+// finite, the others are what the stream with that sample zero gives
+// (within 1e-12 of the model), and which are which, and every bit, does not
+// depend on where the blocks were cut (a window's phase row may meet the
+// sample before its oldest one with a leading zero: the product is no number
+// whether or not a call has dropped that sample already).
+void TstResamplerStage::firInfiniteSampleStaysInItsWindows()
+{
+    QFETCH(int, N);
+    QFETCH(int, L);
+    QFETCH(int, M);
+    QFETCH(bool, centred);
+    std::vector<double> h = RandomVector(std::size_t(N), 61u + unsigned(N));
+    if (L == 1)
+        for (int k = 0; k < N / 2; ++k)
+            h[std::size_t(N - 1 - k)] = h[std::size_t(k)];
+    std::vector<double> x = RandomVector(3000, 17u);
+    const std::size_t at = 1234;
+    x[at] = 0.0;
+    const std::vector<long double> want = BruteForceFIR(x, h, L, M, centred);
+    std::vector<double> impulse(x.size(), 0.0);
+    impulse[at] = 1.0;
+    const std::vector<long double> reach = BruteForceFIR(impulse, h, L, M, centred);
+    QCOMPARE(reach.size(), want.size());
+    const long double scale = MaxAbs(want) + 1;
+    x[at] = std::numeric_limits<double>::infinity();
+    const std::vector<std::vector<std::size_t>> splits = {{x.size()}, FixedSplit(x.size(), 1), FixedSplit(x.size(), 7),
+                                                          FixedSplit(x.size(), 512), RandomSplit(x.size(), 60, 8),
+                                                          RandomSplit(x.size(), 700, 9)};
+    for (const Ostrand::TKernel kernel : Kernels()) {
+        Ostrand::UseKernel(kernel);
+        std::vector<double> first;
+        for (std::size_t cut = 0; cut < splits.size(); ++cut) {
+            Ostrand stage;
+            QVERIFY(stage.Create(TableParams(h, std::uint64_t(L), std::uint64_t(M), centred)));
+            const std::vector<double> got = RunStage(stage, x, splits[cut]);
+            QCOMPARE(got.size(), want.size());
+            std::size_t held = 0, lost = 0;
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                const QByteArray where =
+                    QStringLiteral("kernel %1, cut %2, output %3").arg(int(kernel)).arg(cut).arg(i).toUtf8();
+                held += reach[i] != 0 ? 1 : 0;
+                if (!std::isfinite(got[i])) {
+                    ++lost;
+                    continue;
+                }
+                QVERIFY2(reach[i] == 0, where.constData());
+                QVERIFY2(std::fabs((long double)got[i] - want[i]) <= 1e-12L * scale, where.constData());
+            }
+            // The windows that hold the sample, and at most one output per
+            // phase row whose leading zero meets it.
+            QVERIFY(held > 0);
+            QVERIFY2(lost >= held && lost <= held + std::size_t(L), qPrintable(QString::number(lost)));
+            if (cut == 0)
+                first = got;
+            else
+                QVERIFY2(std::memcmp(first.data(), got.data(), got.size() * sizeof(double)) == 0,
+                         qPrintable(QStringLiteral("kernel %1, cut %2").arg(int(kernel)).arg(cut)));
+        }
     }
 }
 
