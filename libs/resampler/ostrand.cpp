@@ -483,7 +483,7 @@ bool Ostrand::DesignRealTransform()
     // the member), c = ceil(n / L) of each.
     const std::uint32_t c = L > 1 ? (n + L - 1) / L : 0;
     // Room for the start of both work arrays to move to a cache line (see
-    // TransformBlocks), and the second's room for the pairs' work.
+    // TransformBlocks), and the second's room for the pairs' Q and R.
     if (!BlockBuf.Create(n + OstrandRadix4::LineSlack)
         || !SpectrumBuf.Create(n + OstrandRadix4::LineSlack + kSpectrumRoom)
         || !RealTables.Create(n + half + 3 + L * c)

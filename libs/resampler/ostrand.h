@@ -254,9 +254,9 @@ private:
     TFP *Transform = nullptr;    // owning; FFT stage only
     TSmartPointerArr<TCplx_double> BlockBuf;
     // FormTransform: SpectrumBuf holds this many values past n (and its
-    // line slack): room for the pairs' spectra and their turns past the
-    // first spectrum, or Q and R behind the spectra (ostrand_fft.cpp).
-    static constexpr std::uint32_t kSpectrumRoom = 512;
+    // line slack), where the pairs' Q and R go when a pair's spectrum of
+    // n / 2 leaves too little room behind it (ostrand_fft.cpp).
+    static constexpr std::uint32_t kSpectrumRoom = 128;
     TSmartPointerArr<TCplx_double> SpectrumBuf;
     TSmartPointerArr<double> Window;
     TSmartPointerArr<double> Mask;

@@ -595,7 +595,7 @@ __attribute__((target("avx512f"))) void PairSpectraSplit512(const double *const 
 
 // SpectrumToPairs512 and PairSpectraSplit512 of all `count` pairs in one
 // loop, Q and R of each group kept in registers (the G must not overlap
-// the first spectrum's hc + 1 bins).
+// the first spectrum's hc + 1 bins or the pairs' low turns).
 template <int count, bool SplitOut>
 __attribute__((target("avx512f"))) void SpectrumToPairSpectra512(const TSpectrumGroup &spectrum,
                                                                  const double *const *lowSplit,
@@ -927,12 +927,13 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
     const bool splitPairs = OstrandRadix4::KernelWidth() == 2 && fold == 1 && phases > 1 && bins >= 1
                             && splitAt + groups * (kSplitGroup / 2) <= n + kSpectrumRoom;
     const bool pairsFromSpectrum = splitPairs && bins <= hc && splitAt >= hc + 1;
-    // Where every bin of the product lies below hc and up to kFusedPairs
-    // pairs' G fit past the first spectrum (from the chunk after its bin hc
-    // on, the pairs' low turns behind them), all the pairs' spectra are made
-    // in one loop over the first spectrum, Q and R never stored.
-    const std::int64_t fusedAt = (hc + 1 + 7) / 8 * 8;
-    const std::int64_t fusedLowAt = fusedAt + pairs * pm;
+    // Where every bin of the product lies below hc and there are at most
+    // kFusedPairs pairs, all the pairs' spectra are made in one loop over
+    // the first spectrum, Q and R never stored: the G in the first work
+    // array below its rows (n / 2 values, where the first transform's input
+    // or work space lay, still in the caches), the pairs' low turns past
+    // the first spectrum.
+    const std::int64_t fusedLowAt = (hc + 1 + 7) / 8 * 8;
     const bool fused = splitPairs && bins <= hc && pairs <= kFusedPairs
                        && fusedLowAt + pairs * kLowTurns <= n + kSpectrumRoom;
     // Else, with AVX-512 and every bin of the product below hc, the split of
@@ -1166,7 +1167,7 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
                     for (std::int64_t p = 0; p < count; ++p) {
                         lows[p] = lowSplit + (first0 + p) * 2 * kLowTurns;
                         highs[p] = phaseFactors + (first0 + p) * (kLowTurns + highFactors) + kLowTurns;
-                        Gs[p] = (fused ? spectrum + fusedAt : G) + p * pm;
+                        Gs[p] = (fused ? work : G) + p * pm;
                     }
                     // The spectra of this sweep's pairs, in the transform's
                     // chunks (std::true_type) or paired.
