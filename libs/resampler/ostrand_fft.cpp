@@ -350,6 +350,22 @@ __attribute__((target("avx512f"), always_inline)) inline void LoadSplit8(const T
     im = _mm512_permutex2var_pd(lo, odds, hi);
 }
 
+// Bins of the real block's spectrum (E + w O, Split's products and sums
+// with sign 1) from the first transform's bins z and their mirrors c, the
+// factors w, in split vectors.
+__attribute__((target("avx512f"), always_inline)) inline void SplitBins512(__m512d zr, __m512d zi, __m512d cr,
+                                                                            __m512d ci, __m512d wr, __m512d wi,
+                                                                            __m512d &inr, __m512d &ini)
+{
+    const __m512d half = _mm512_set1_pd(0.5), minusHalf = _mm512_set1_pd(-0.5);
+    const __m512d er = _mm512_mul_pd(half, _mm512_add_pd(zr, cr));
+    const __m512d ei = _mm512_mul_pd(half, _mm512_sub_pd(zi, ci));
+    const __m512d orr = _mm512_mul_pd(half, _mm512_add_pd(zi, ci));
+    const __m512d oi = _mm512_mul_pd(minusHalf, _mm512_sub_pd(zr, cr));
+    inr = _mm512_add_pd(er, _mm512_sub_pd(_mm512_mul_pd(wr, orr), _mm512_mul_pd(wi, oi)));
+    ini = _mm512_add_pd(ei, _mm512_add_pd(_mm512_mul_pd(wr, oi), _mm512_mul_pd(wi, orr)));
+}
+
 // Group k of QR straight from the first transform's spectrum (hc bins,
 // bins <= hc): per bin i its split into the spectrum of the real block
 // (Split), the product with the even mask (P) and PairCommon's Q and R, in
@@ -372,7 +388,6 @@ __attribute__((target("avx512f"), always_inline)) inline void SpectrumGroup512(c
                                                                                 __m512d &lastRi)
 {
     const __m512i sign = _mm512_set1_epi64(std::int64_t(1) << 63);
-    const __m512d half = _mm512_set1_pd(0.5), minusHalf = _mm512_set1_pd(-0.5);
     const __m512d one = _mm512_set1_pd(1.0), zero = _mm512_setzero_pd();
     const std::int64_t i = 8 * k;
     const std::int64_t valid = std::max<std::int64_t>(0, std::min<std::int64_t>(8, g.Bins - i));
@@ -389,12 +404,8 @@ __attribute__((target("avx512f"), always_inline)) inline void SpectrumGroup512(c
     }
     LoadSplit8(g.SplitFactor + i, forward, false, wr, wi);
     LoadSplit8(g.Factor + i, forward, false, fr, fi);
-    const __m512d er = _mm512_mul_pd(half, _mm512_add_pd(zr, cr));
-    const __m512d ei = _mm512_mul_pd(half, _mm512_sub_pd(zi, ci));
-    const __m512d orr = _mm512_mul_pd(half, _mm512_add_pd(zi, ci));
-    const __m512d oi = _mm512_mul_pd(minusHalf, _mm512_sub_pd(zr, cr));
-    const __m512d inr = _mm512_add_pd(er, _mm512_sub_pd(_mm512_mul_pd(wr, orr), _mm512_mul_pd(wi, oi)));
-    const __m512d ini = _mm512_add_pd(ei, _mm512_add_pd(_mm512_mul_pd(wr, oi), _mm512_mul_pd(wi, orr)));
+    __m512d inr, ini;
+    SplitBins512(zr, zi, cr, ci, wr, wi, inr, ini);
     const __m512d e = _mm512_maskz_loadu_pd(__mmask8((1u << valid) - 1), g.Even + i);
     const __m512d pr = _mm512_mul_pd(e, inr), pi = _mm512_mul_pd(e, ini);
     const __m512d minusFi = _mm512_castsi512_pd(_mm512_xor_si512(_mm512_castpd_si512(fi), sign));
@@ -437,7 +448,6 @@ __attribute__((target("avx512f"))) std::int64_t SplitProduct512(const TCplx_doub
                                                                  std::int64_t from, std::int64_t to,
                                                                  TCplx_double *P)
 {
-    const __m512d half = _mm512_set1_pd(0.5), minusHalf = _mm512_set1_pd(-0.5);
     const TLaneMasks all = ForwardMasks(8);
     std::int64_t i = from;
     for (; i + 8 <= to; i += 8) {
@@ -445,12 +455,8 @@ __attribute__((target("avx512f"))) std::int64_t SplitProduct512(const TCplx_doub
         LoadSplit8(spectrum + i, zr, zi);
         LoadSplit8(spectrum + hc - i - 7, all, true, cr, ci);
         LoadSplit8(splitFactor + i, wr, wi);
-        const __m512d er = _mm512_mul_pd(half, _mm512_add_pd(zr, cr));
-        const __m512d ei = _mm512_mul_pd(half, _mm512_sub_pd(zi, ci));
-        const __m512d orr = _mm512_mul_pd(half, _mm512_add_pd(zi, ci));
-        const __m512d oi = _mm512_mul_pd(minusHalf, _mm512_sub_pd(zr, cr));
-        const __m512d inr = _mm512_add_pd(er, _mm512_sub_pd(_mm512_mul_pd(wr, orr), _mm512_mul_pd(wi, oi)));
-        const __m512d ini = _mm512_add_pd(ei, _mm512_add_pd(_mm512_mul_pd(wr, oi), _mm512_mul_pd(wi, orr)));
+        __m512d inr, ini;
+        SplitBins512(zr, zi, cr, ci, wr, wi, inr, ini);
         const __m512d e = _mm512_loadu_pd(even + i);
         const __m512d pr = _mm512_mul_pd(e, inr), pi = _mm512_mul_pd(e, ini);
         StoreSplit8(P + i, pr, pi);
