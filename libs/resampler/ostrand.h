@@ -203,6 +203,7 @@ private:
     static std::uint64_t LaneScratchUpTo(std::int64_t W, std::int64_t S, std::int64_t P, std::int64_t Q,
                                          std::int64_t taps);
     static std::uint64_t LaneSlack(std::int64_t L, std::int64_t M);
+    double *TableOut() const;
     void PhaseOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0);
     bool LanesRun(std::int64_t K) const;
     bool RowOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0, std::int64_t stored, const double *in,

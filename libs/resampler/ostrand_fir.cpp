@@ -30,6 +30,8 @@ constexpr int kMaxLanes = 8;
 // M = 1 stages run a window's L outputs side by side once a call has this
 // many windows.
 constexpr std::int64_t kPhaseWindows = 8;
+// Doubles before a cache line.
+constexpr std::uint64_t kLineSlack = 7;
 
 // Vectors of lanes per kernel call with P phase rows: with more than four
 // rows, still a full pass of twelve per row while a run's outputs take at
@@ -84,13 +86,24 @@ std::uint64_t Ostrand::LaneScratchUpTo(std::int64_t W, std::int64_t S, std::int6
     return std::max(LaneScratch(W, S, P, Q, taps), kept > 0 ? LaneScratch(W, S, P, kept, taps) : 0);
 }
 
-// Outputs past the last one of a call that the lanes may write (and that
-// are never kept): less than a vector of lanes of each phase row, the
-// widest lanes holding 8.
+// Room in OutBuf beyond a call's outputs: the doubles before its first
+// cache line, where the outputs start (TableOut), and the outputs past the
+// last one that the lanes may write (and that are never kept): less than a
+// vector of lanes of each phase row, the widest lanes holding 8.
 std::uint64_t Ostrand::LaneSlack(std::int64_t L, std::int64_t M)
 {
     const std::int64_t P = L / std::gcd(L, M);
-    return P <= kMaxClasses ? std::uint64_t(P * 9) : 0;
+    return kLineSlack + (P <= kMaxClasses ? std::uint64_t(P * 9) : 0);
+}
+
+// A table stage's outputs start on a cache line of OutBuf: stores of
+// whole vectors then never split two lines, nor do the next stage's loads
+// of them (the M 4 N 128 stage from 2.8224 MHz took about 1.1 times as long
+// with its outputs 16, 32 or 48 bytes past a line, as new[] and the heap
+// place them three times in four).
+double *Ostrand::TableOut() const
+{
+    return OstrandDot::AtCacheLine(OutBuf);
 }
 
 // Rows' worth of room InBuf keeps behind a call's samples, so that the
@@ -271,7 +284,7 @@ std::uint64_t Ostrand::OversampleFilterFIR(double **out, const double *in, std::
     OutPos = p - D;
 
     OutCount = k;
-    *out = OutBuf;
+    *out = TableOut();
     return k;
 }
 
@@ -286,16 +299,17 @@ void Ostrand::PhaseOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0
     const double gain = double(L);
     const double *x = InBuf + InStart;
     const double *rows = PhaseRows.Data;
+    double *const outs = TableOut();
     const std::int64_t head = offset0 == 0 ? 0 : std::min(K, L - offset0);
     for (std::int64_t k = 0; k < head; ++k)
-        OutBuf[k] = OstrandDot::FirOne(x + q0 + 1, rows + (offset0 + k) * taps, std::size_t(taps)) * gain;
+        outs[k] = OstrandDot::FirOne(x + q0 + 1, rows + (offset0 + k) * taps, std::size_t(taps)) * gain;
     const std::int64_t first = q0 + (offset0 == 0 ? 0 : 1);
     const std::int64_t windows = (K - head) / L;
     const std::int64_t stride = (L + 7) / 8 * 8;
     OstrandDot::PhaseLanes(x + first + 1, rows + L * taps, std::size_t(stride), std::size_t(taps), std::size_t(L),
-                           std::size_t(windows), gain, OutBuf + head);
+                           std::size_t(windows), gain, outs + head);
     for (std::int64_t k = head + windows * L; k < K; ++k)
-        OutBuf[k] = OstrandDot::FirOne(x + first + windows + 1, rows + (k - head - windows * L) * taps,
+        outs[k] = OstrandDot::FirOne(x + first + windows + 1, rows + (k - head - windows * L) * taps,
                                        std::size_t(taps)) * gain;
 }
 
@@ -334,6 +348,7 @@ bool Ostrand::RowOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0, 
     const double gain = double(L);
     const double *x = InBuf + InStart;
     const double *rows = PhaseRows.Data;
+    double *const outs = TableOut();
     const std::int64_t stepRem = M % L, stepQuot = M / L;
     const std::int64_t g = std::gcd(L, M);
     const std::int64_t P = L / g, S = M / g;
@@ -345,7 +360,7 @@ bool Ostrand::RowOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0, 
         std::int64_t offset = offset0, q = q0;
         for (std::int64_t k = 0; k < K; ++k) {
             const double *row = rows + offset * taps;
-            OutBuf[k] = (RowsFolded ? OstrandDot::FoldOne(x + q + 1, row, std::size_t(taps))
+            outs[k] = (RowsFolded ? OstrandDot::FoldOne(x + q + 1, row, std::size_t(taps))
                                     : OstrandDot::FirOne(x + q + 1, row, std::size_t(taps))) * gain;
             offset += stepRem;
             const bool carry = offset >= L;
@@ -538,7 +553,7 @@ bool Ostrand::RowOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0, 
                                        lanesOut + k * W, std::size_t(P * W));
         }
         // Lanes past the K outputs land within OutBuf's slack.
-        OstrandDot::Deinterleave(lanesOut, std::size_t(n * P), OutBuf + v0 * P, std::size_t(Q * P));
+        OstrandDot::Deinterleave(lanesOut, std::size_t(n * P), outs + v0 * P, std::size_t(Q * P));
     }
     return true;
 }

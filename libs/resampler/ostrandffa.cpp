@@ -735,6 +735,6 @@ bool Ostrand::FastFirOutputs(std::int64_t K, std::int64_t q0, std::int64_t fille
         Rings->Release();
     // L = 1: no gain to apply.
     OstrandFfa::Outputs(InBuf + InStart + q0 + 1, filled - (q0 + 1), K, Params.DownSample, FfaRows.Data, RowLen,
-                        FfaLevels, OutIndex, OutBuf, scratch, &LaneKeep, Rings);
+                        FfaLevels, OutIndex, TableOut(), scratch, &LaneKeep, Rings);
     return true;
 }
