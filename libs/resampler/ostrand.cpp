@@ -186,9 +186,8 @@ void Ostrand::Init()
     Rings = nullptr;
 }
 
-OstrandRings *Ostrand::LaneRings(int count, std::int64_t rows, std::int64_t W, bool *fresh)
+OstrandRings *Ostrand::StageRings()
 {
-    *fresh = true;
     if (!OstrandRings::InUse()) {
         delete Rings;
         Rings = nullptr;
@@ -196,9 +195,16 @@ OstrandRings *Ostrand::LaneRings(int count, std::int64_t rows, std::int64_t W, b
     }
     if (!Rings)
         Rings = new (std::nothrow) OstrandRings;
-    if (!Rings || !Rings->Make(count, rows, W * std::int64_t(sizeof(double)), fresh))
-        return nullptr;
     return Rings;
+}
+
+OstrandRings *Ostrand::LaneRings(int count, std::int64_t rows, std::int64_t W, bool *fresh)
+{
+    *fresh = true;
+    OstrandRings *rings = StageRings();
+    if (!rings || !rings->Make(count, rows, W * std::int64_t(sizeof(double)), fresh))
+        return nullptr;
+    return rings;
 }
 
 void Ostrand::ReleaseCoefficients()

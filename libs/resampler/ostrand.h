@@ -13,10 +13,11 @@ class OstrandRings;
 
 // The vector lanes' input that a table stage's call leaves in its scratch
 // or its rings for the next call (ostrand_fir.cpp, ostrandffa.cpp): the
-// scratch or first ring it lies in, the lanes' width and rows of outputs per lane, the stream place of its
-// first row (its first output's window start, or pair of outputs), the row
-// of the room it starts at, and the rows from Lo to Rows in which every lane
-// holds a sample. Scratch null: nothing kept.
+// scratch or first ring it lies in, the lanes' width and rows of outputs
+// per lane, the stream place of its first row (its first output's window
+// start, or pair of outputs), the row of the room it starts at, and the rows
+// from Lo to Rows in which every lane holds a sample. Scratch null: nothing
+// kept.
 struct OstrandKeptLanes
 {
     // The room the lanes are kept in holds a call's rows and the moves of
@@ -300,6 +301,9 @@ private:
     // lanes; null until then or where no rings can be had): the rooms of
     // those lanes (ostrandrings.h). Not copied, as the lanes are not.
     OstrandRings *Rings = nullptr;
+    // Rings, made where missing; null (and none kept) while the rings are
+    // not in use or cannot be had.
+    OstrandRings *StageRings();
     // Rings with count rooms of rows rows of lanes of W (null where they
     // cannot be had); *fresh: made anew, nothing kept in them.
     OstrandRings *LaneRings(int count, std::int64_t rows, std::int64_t W, bool *fresh);

@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
-#include <new>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include "ostranddot_simd.h"
@@ -728,13 +727,9 @@ bool Ostrand::FastFirOutputs(std::int64_t K, std::int64_t q0, std::int64_t fille
         AllocationFailed = true;
         return false;
     }
-    // The rings' rooms are made by the call that keeps lanes in them.
-    if (!Rings && OstrandRings::InUse())
-        Rings = new (std::nothrow) OstrandRings;
-    else if (Rings && !OstrandRings::InUse())
-        Rings->Release();
-    // L = 1: no gain to apply.
+    // L = 1: no gain to apply. The rings' rooms are made by the call that
+    // keeps lanes in them.
     OstrandFfa::Outputs(InBuf + InStart + q0 + 1, filled - (q0 + 1), K, Params.DownSample, FfaRows.Data, RowLen,
-                        FfaLevels, OutIndex, TableOut(), scratch, &LaneKeep, Rings);
+                        FfaLevels, OutIndex, TableOut(), scratch, &LaneKeep, StageRings());
     return true;
 }

@@ -33,7 +33,6 @@ public:
     double *Room(int i) const { return i < Count ? Rooms[i] : nullptr; }
     // Rows of each room (at least the rows asked for).
     std::int64_t Rows() const { return RowCount; }
-    void Release();
 
     // Test seam: whether stages use the rings at all (true, the default);
     // false keeps every stage's lanes in its scratch, moved back to its start
@@ -43,6 +42,8 @@ public:
     static bool InUse();
 
 private:
+    void Release();
+
     void *Base = nullptr;
     std::size_t Span = 0;
     int Count = 0;
