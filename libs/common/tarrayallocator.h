@@ -1,7 +1,11 @@
 #pragma once
 
+#include "pageprefault.h"
+
+#include <algorithm>
 #include <cstdint>
 #include <new>
+#include <type_traits>
 
 // Every block of the owning arrays comes from here. New elements are
 // value-initialised (numbers start at zero), so results never depend on what
@@ -20,7 +24,15 @@ struct TArrayAllocator
     {
         if (FailAfter >= 0 && FailAfter-- == 0)
             throw std::bad_alloc();
-        return new T[count]();
+        if constexpr (std::is_trivially_default_constructible_v<T>) {
+            // The pages first, then the zeros: the stores then only write.
+            T *block = new T[count];
+            PrefaultBlock(block, sizeof(T) * count);
+            std::fill_n(block, count, T());
+            return block;
+        } else {
+            return new T[count]();
+        }
     }
 
     // Returns null instead of throwing.

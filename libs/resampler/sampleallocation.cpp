@@ -1,5 +1,6 @@
 #include "sampleallocation.h"
 
+#include "pageprefault.h"
 #include "tarrayallocator.h"
 
 #include <cstddef>
@@ -14,7 +15,9 @@ double *NewDoubles(std::uint64_t count) noexcept
         return nullptr;
     if (TArrayAllocator::FailAfter >= 0 && TArrayAllocator::FailAfter-- == 0)
         return nullptr;
-    return new (std::nothrow) double[static_cast<std::size_t>(count)];
+    double *block = new (std::nothrow) double[static_cast<std::size_t>(count)];
+    PrefaultBlock(block, static_cast<std::size_t>(count) * sizeof(double));
+    return block;
 }
 
 void SetFailAfter(long long n) noexcept

@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+#include <cstddef>
 #include <numeric>
 
 namespace {
@@ -47,6 +49,7 @@ class TestSmartPointerArr : public QObject
 private slots:
     void createReusesStorageWithinCapacity();
     void zeroSizeReleases();
+    void newElementsStartAtZero_data();
     void newElementsStartAtZero();
     void reCreateKeepsOverlap_data();
     void reCreateKeepsOverlap();
@@ -100,12 +103,32 @@ void TestSmartPointerArr::zeroSizeReleases()
     QVERIFY(isEmpty(b));
 }
 
+void TestSmartPointerArr::newElementsStartAtZero_data()
+{
+    // Below and above the size from which a block's pages are mapped before
+    // its zeros are written, and one not a whole number of pages.
+    QTest::addColumn<int>("size");
+    QTest::newRow("small") << 1000;
+    QTest::newRow("just below the mapped size") << 8191;
+    QTest::newRow("mapped") << 8192;
+    QTest::newRow("mapped, part of a page over") << 200003;
+    QTest::newRow("large") << (1 << 21);
+}
+
 void TestSmartPointerArr::newElementsStartAtZero()
 {
+    QFETCH(int, size);
+    // The heap may hand the freed block of the same size straight back.
+    {
+        TSmartPointerArr<double> stale;
+        QVERIFY(stale.Create(std::uint32_t(size)));
+        std::fill(stale.Data, stale.Data + size, -7.5);
+    }
     TSmartPointerArr<double> a;
-    QVERIFY(a.Create(1000));
-    for (std::uint32_t i = 0; i < a.Size; ++i)
-        QCOMPARE(a.Data[i], 0.0);
+    QVERIFY(a.Create(std::uint32_t(size)));
+    QCOMPARE(a.Size, std::uint32_t(size));
+    const double *nonzero = std::find_if(a.Data, a.Data + size, [](double v) { return v != 0.0; });
+    QCOMPARE(nonzero - a.Data, std::ptrdiff_t(size));
 }
 
 void TestSmartPointerArr::reCreateKeepsOverlap_data()
