@@ -307,15 +307,6 @@ bool Ostrand::DesignFFT()
             std::fill(InBuf, InBuf + InBufSize, 0.0);
     }
 
-    try {
-        if (!Transform)
-            Transform = new TFP;
-    } catch (const std::bad_alloc &) {
-        return false;
-    }
-    if (!Transform->Create(n))
-        return false;
-
     if (!Window.Create(std::uint32_t(n)) || !Mask.Create(std::uint32_t(n)))
         return false;
 
@@ -364,8 +355,8 @@ bool Ostrand::DesignFFT()
         m[n - 1 - i] = m[i];
 
     // The direct form's rows are made by the stage's first block (the
-    // transform form's work arrays are too), so that creating a chain costs
-    // no more than its window, mask and transform tables.
+    // transform form's tables and work arrays are too), so that creating a
+    // chain costs no more than its windows and masks.
     FFTForm = gForcedForm != FormAuto ? gForcedForm : CheaperForm(n64, L, M, OverlapLen);
     // The real transforms split the block into halves of at least four.
     if (n64 < 8)
@@ -433,7 +424,16 @@ bool Ostrand::DesignDirect()
     const std::uint32_t front = std::uint32_t(layout.S);
     RowLen = front + 2 * terms + 1;
     const std::uint32_t copies = layout.Paired ? 2 : 1;
-    if (!BlockBuf.Create(n) || !SpectrumBuf.Create(n)
+    // Only the rows need the complex transform: a stage of the transform
+    // form never makes its tables.
+    if (!Transform) {
+        try {
+            Transform = new TFP;
+        } catch (const std::bad_alloc &) {
+            return false;
+        }
+    }
+    if (!Transform->Create(int(n)) || !BlockBuf.Create(n) || !SpectrumBuf.Create(n)
         || !Gathered.Create(std::uint32_t(layout.S * layout.K) * copies)
         || !PhaseRows.Create(RowLen * L * (2 * copies - 1)))
         return false;
@@ -762,11 +762,13 @@ Ostrand &Ostrand::operator=(const Ostrand &other)
         if (ok && other.Gathered.Capacity > 0)
             ok = Gathered.Create(other.Gathered.Capacity) != nullptr;
     }
-    if (ok && other.Transform) {
-        try {
-            Transform = new TFP(*other.Transform);
-        } catch (const std::bad_alloc &) {
-            ok = false;
+    if (ok && Params.IsFFT) {
+        if (other.Transform) {
+            try {
+                Transform = new TFP(*other.Transform);
+            } catch (const std::bad_alloc &) {
+                ok = false;
+            }
         }
         ok = ok && BlockBuf.Copy(other.BlockBuf) && SpectrumBuf.Copy(other.SpectrumBuf)
              && Window.Copy(other.Window) && Mask.Copy(other.Mask);

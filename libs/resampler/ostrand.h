@@ -253,7 +253,7 @@ private:
     bool FirstBlock = true;      // FFT stage: the next call starts the stream
     double *CoeffsBuf = nullptr; // private copy (owned) or, in place, the caller's table
     std::uint64_t CoeffsCnt = 0;
-    TFP *Transform = nullptr;    // owning; FFT stage only
+    TFP *Transform = nullptr;    // owning; FFT stage of the direct form, from its rows on
     TSmartPointerArr<TCplx_double> BlockBuf;
     // FormTransform: SpectrumBuf holds this many values past n (and its
     // line slack), where the pairs' Q and R go when a pair's spectrum of
