@@ -160,12 +160,9 @@ void Ostrand::Init()
     OutCount = 0;
     CoeffsBuf = nullptr;
     CoeffsCnt = 0;
-    Transform = nullptr;
     AllocationFailed = false;
     Window.Create(0);
     Mask.Create(0);
-    BlockBuf.Create(0);
-    SpectrumBuf.Create(0);
     PhaseRows.Create(0);
     Gathered.Create(0);
     FFTForm = FormTransform;
@@ -228,8 +225,6 @@ bool Ostrand::Destroy()
     OutBufSize = 0;
     OutCount = 0;
     ReleaseCoefficients();
-    delete Transform;
-    Transform = nullptr;
     delete Rings;
     Rings = nullptr;
     LaneKeep = OstrandKeptLanes();
@@ -355,8 +350,8 @@ bool Ostrand::DesignFFT()
         m[n - 1 - i] = m[i];
 
     // The direct form's rows are made by the stage's first block (the
-    // transform form's tables and work arrays are too), so that creating a
-    // chain costs no more than its windows and masks.
+    // transform form's tables are too, its work arrays being the thread's),
+    // so that creating a chain costs no more than its windows and masks.
     FFTForm = gForcedForm != FormAuto ? gForcedForm : CheaperForm(n64, L, M, OverlapLen);
     // The real transforms split the block into halves of at least four.
     if (n64 < 8)
@@ -424,22 +419,21 @@ bool Ostrand::DesignDirect()
     const std::uint32_t front = std::uint32_t(layout.S);
     RowLen = front + 2 * terms + 1;
     const std::uint32_t copies = layout.Paired ? 2 : 1;
-    // Only the rows need the complex transform: a stage of the transform
-    // form never makes its tables.
-    if (!Transform) {
-        try {
-            Transform = new TFP;
-        } catch (const std::bad_alloc &) {
+    // The complex transform and its arrays serve the rows only, and go with
+    // them: a stage of the transform form never makes them.
+    TSmartPointerArr<TCplx_double> mask, spectrum;
+    try {
+        TFP transform;
+        if (!transform.Create(int(n)) || !mask.Create(n) || !spectrum.Create(n)
+            || !Gathered.Create(std::uint32_t(layout.S * layout.K) * copies)
+            || !PhaseRows.Create(RowLen * L * (2 * copies - 1)))
             return false;
-        }
-    }
-    if (!Transform->Create(int(n)) || !BlockBuf.Create(n) || !SpectrumBuf.Create(n)
-        || !Gathered.Create(std::uint32_t(layout.S * layout.K) * copies)
-        || !PhaseRows.Create(RowLen * L * (2 * copies - 1)))
+        for (std::uint32_t j = 0; j < n; ++j)
+            mask.Data[j] = {Mask.Data[j], 0.0};
+        transform.FP(spectrum.Data, mask.Data, int(n));
+    } catch (const std::bad_alloc &) {
         return false;
-    for (std::uint32_t j = 0; j < n; ++j)
-        BlockBuf.Data[j] = {Mask.Data[j], 0.0};
-    Transform->FP(SpectrumBuf.Data, BlockBuf.Data, int(n));
+    }
     const double scale = 1.0 / double(n);
     for (std::uint32_t r = 0; r < L; ++r) {
         double *row = PhaseRows.Data + std::size_t(r) * RowLen;
@@ -447,7 +441,7 @@ bool Ostrand::DesignDirect()
         row += front;
         std::uint64_t t = r % n;
         for (std::uint32_t m = 0; m < RowLen - front; ++m) {
-            row[m] = SpectrumBuf.Data[t].re * scale;
+            row[m] = spectrum.Data[t].re * scale;
             t = (t + L) % n;
         }
     }
@@ -488,11 +482,7 @@ bool Ostrand::DesignRealTransform()
     // With L > 1 the window by the input positions of each phase too (see
     // the member), c = ceil(n / L) of each.
     const std::uint32_t c = L > 1 ? (n + L - 1) / L : 0;
-    // Room for the start of both work arrays to move to a cache line (see
-    // TransformBlocks), and the second's room for the pairs' Q and R.
-    if (!BlockBuf.Create(n + OstrandRadix4::LineSlack)
-        || !SpectrumBuf.Create(n + OstrandRadix4::LineSlack + kSpectrumRoom)
-        || !RealTables.Create(n + half + 3 + L * c)
+    if (!RealTables.Create(n + half + 3 + L * c)
         || !RadixFactors.Create(std::uint32_t(OstrandRadix4::FactorCount(int(half)))))
         return false;
     double *factors = RealTables.Data;
@@ -763,15 +753,7 @@ Ostrand &Ostrand::operator=(const Ostrand &other)
             ok = Gathered.Create(other.Gathered.Capacity) != nullptr;
     }
     if (ok && Params.IsFFT) {
-        if (other.Transform) {
-            try {
-                Transform = new TFP(*other.Transform);
-            } catch (const std::bad_alloc &) {
-                ok = false;
-            }
-        }
-        ok = ok && BlockBuf.Copy(other.BlockBuf) && SpectrumBuf.Copy(other.SpectrumBuf)
-             && Window.Copy(other.Window) && Mask.Copy(other.Mask);
+        ok = Window.Copy(other.Window) && Mask.Copy(other.Mask);
         FFTForm = other.FFTForm;
         DirectDesigned = other.DirectDesigned;
         if (DirectDesigned)

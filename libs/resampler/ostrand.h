@@ -8,7 +8,6 @@
 
 #include <cstdint>
 
-class TFP;
 class OstrandRings;
 
 // The vector lanes' input that a table stage's call leaves in its scratch
@@ -211,9 +210,14 @@ private:
                     std::int64_t blockCount);
     bool DesignFastFir();
     bool FastFirOutputs(std::int64_t K, std::int64_t q0, std::int64_t filled);
-    std::uint64_t RunTransformBlocks(std::int64_t held, std::int64_t *next);
-    std::uint64_t TransformBlocks(std::int64_t held, std::int64_t *next);
-    std::uint64_t TransformBlocksAvx2(std::int64_t held, std::int64_t *next);
+    // FormTransform: the two work arrays of a call, this thread's (made or
+    // grown for n; false when memory runs out), at their first cache line.
+    static bool WorkArrays(std::uint64_t n, TCplx_double **work, TCplx_double **spectrum);
+    std::uint64_t RunTransformBlocks(std::int64_t held, std::int64_t *next, TCplx_double *work,
+                                     TCplx_double *spectrum);
+    std::uint64_t TransformBlocks(std::int64_t held, std::int64_t *next, TCplx_double *work, TCplx_double *spectrum);
+    std::uint64_t TransformBlocksAvx2(std::int64_t held, std::int64_t *next, TCplx_double *work,
+                                      TCplx_double *spectrum);
     std::uint64_t RunDirectBlocks(std::int64_t held, std::int64_t *next);
     // FormDirect: how a block's outputs run in vector lanes
     // (ostrand_fftdirect.cpp).
@@ -253,13 +257,10 @@ private:
     bool FirstBlock = true;      // FFT stage: the next call starts the stream
     double *CoeffsBuf = nullptr; // private copy (owned) or, in place, the caller's table
     std::uint64_t CoeffsCnt = 0;
-    TFP *Transform = nullptr;    // owning; FFT stage of the direct form, from its rows on
-    TSmartPointerArr<TCplx_double> BlockBuf;
-    // FormTransform: SpectrumBuf holds this many values past n (and its
-    // line slack), where the pairs' Q and R go when a pair's spectrum of
-    // n / 2 leaves too little room behind it (ostrand_fft.cpp).
+    // FormTransform: the second work array holds this many values past n
+    // (and its line slack), where the pairs' Q and R go when a pair's
+    // spectrum of n / 2 leaves too little room behind it (ostrand_fft.cpp).
     static constexpr std::uint32_t kSpectrumRoom = 128;
-    TSmartPointerArr<TCplx_double> SpectrumBuf;
     TSmartPointerArr<double> Window;
     TSmartPointerArr<double> Mask;
     bool AllocationFailed = false;

@@ -85,11 +85,12 @@ std::uint64_t Ostrand::OversampleFilterFP(double **out, const double *in, std::u
         }
         k = RunDirectBlocks(held, &b);
     } else {
-        if (!RealDesigned && !DesignRealTransform()) {
+        TCplx_double *work = nullptr, *spectrum = nullptr;
+        if ((!RealDesigned && !DesignRealTransform()) || !WorkArrays(Params.CoeffsLen, &work, &spectrum)) {
             AllocationFailed = true;
             return 0;
         }
-        k = RunTransformBlocks(held, &b);
+        k = RunTransformBlocks(held, &b, work, spectrum);
     }
 
     if (b >= held) {
@@ -768,21 +769,58 @@ __attribute__((target("avx512f"))) std::int64_t GatherPairs512(const double *row
     return t;
 }
 
+// The transform form's two work arrays, one pair per thread, taken in turn
+// by every stage the thread runs: a call reads nothing in them that it has
+// not written itself, so no stage, stream or copy sees another's. They stay
+// with the thread, as large as its largest stage asked: a chain's stages
+// touch one pair of fresh pages instead of a pair each (8 MB of a
+// 5.6448 MHz chain's 40 per channel), and the thread's next stream none.
+struct TWorkArrays
+{
+    TSmartPointerArr<TCplx_double> Block;
+    TSmartPointerArr<TCplx_double> Spectrum;
+};
+thread_local TWorkArrays tWorkArrays;
+
 } // namespace
 
-std::uint64_t Ostrand::RunTransformBlocks(std::int64_t held, std::int64_t *next)
+bool Ostrand::WorkArrays(std::uint64_t n, TCplx_double **work, TCplx_double **spectrum)
+{
+    // Room for the start of both to move to a cache line, the transforms'
+    // vectors being a line wide with AVX-512 (a vector across two lines
+    // costs two accesses: the large transforms took up to half as long
+    // again), and the second's room for the pairs' Q and R.
+    const std::uint64_t block = n + OstrandRadix4::LineSlack;
+    const std::uint64_t room = block + kSpectrumRoom;
+    if (room > std::numeric_limits<std::uint32_t>::max())
+        return false;
+    TWorkArrays &arrays = tWorkArrays;
+    if ((arrays.Block.Capacity < block && !arrays.Block.Create(std::uint32_t(block)))
+        || (arrays.Spectrum.Capacity < room && !arrays.Spectrum.Create(std::uint32_t(room))))
+        return false;
+    *work = OstrandRadix4::AtCacheLine(arrays.Block.Data);
+    *spectrum = OstrandRadix4::AtCacheLine(arrays.Spectrum.Data);
+    return true;
+}
+
+std::uint64_t Ostrand::RunTransformBlocks(std::int64_t held, std::int64_t *next, TCplx_double *work,
+                                          TCplx_double *spectrum)
 {
     if (OstrandDot::FastKernel())
-        return TransformBlocksAvx2(held, next);
-    return TransformBlocks(held, next);
+        return TransformBlocksAvx2(held, next, work, spectrum);
+    return TransformBlocks(held, next, work, spectrum);
 }
 
-__attribute__((target("avx2"))) std::uint64_t Ostrand::TransformBlocksAvx2(std::int64_t held, std::int64_t *next)
+__attribute__((target("avx2"))) std::uint64_t Ostrand::TransformBlocksAvx2(std::int64_t held, std::int64_t *next,
+                                                                           TCplx_double *work,
+                                                                           TCplx_double *spectrum)
 {
-    return TransformBlocks(held, next);
+    return TransformBlocks(held, next, work, spectrum);
 }
 
-inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std::int64_t held, std::int64_t *next)
+inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std::int64_t held, std::int64_t *next,
+                                                                             TCplx_double *work,
+                                                                             TCplx_double *spectrum)
 {
     const std::int64_t n = std::int64_t(CoeffsCnt);
     const std::int64_t L = std::int64_t(Params.OverSample);
@@ -799,11 +837,6 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
     // Length of the first transform's real input and its complex half.
     const std::int64_t c = n / stride;
     const std::int64_t hc = c / 2;
-    // The work arrays from their first cache line on: the transforms' vectors
-    // are a line wide with AVX-512, and a vector across two lines costs two
-    // accesses (the large transforms took up to half as long again).
-    TCplx_double *work = OstrandRadix4::AtCacheLine(BlockBuf.Data);
-    TCplx_double *spectrum = OstrandRadix4::AtCacheLine(SpectrumBuf.Data);
     const double *window = Window.Data;
     const TCplx_double *factor = reinterpret_cast<const TCplx_double *>(RealTables.Data);
     const double *even = RealTables.Data + n;

@@ -12,8 +12,10 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <random>
+#include <thread>
 #include <vector>
 
 Q_DECLARE_METATYPE(Ostrand::TParams)
@@ -190,6 +192,7 @@ private slots:
     void firCentredWorkedExample();
     void fftMatchesBlockModel_data();
     void fftMatchesBlockModel();
+    void fftStagesTakeTurnsInTheWorkArrays();
     void fftAllOnesMaskIsAnAdvanceByOne();
     void fftApproachesIdealFilter();
     void fftWindowRamps();
@@ -788,6 +791,53 @@ void TstResamplerStage::fftMatchesBlockModel()
         RunStage(stage, x, {x.size()});
         QCOMPARE(int(stage.GetTransformPhases()), phases);
     }
+}
+
+// The transform form's work arrays belong to the thread, and every stage it
+// runs takes its turn in them: stages of other sizes and kinds (a fold, one,
+// two, eight and sixteen phases, the compact first transform, the split
+// vectors' room), called in turn block by block on one thread, each
+// give the bits they give alone on a fresh one, whatever the others left in
+// the arrays.
+void TstResamplerStage::fftStagesTakeTurnsInTheWorkArrays()
+{
+    const Ostrand::TParams shapes[] = {
+        FFTParams(8192, 7, 8, 0.47, 0.0, 0.9, 0.08, -120),
+        FFTParams(64, 1, 2, 0.3, 0.6, 0.7, 0.3, -120),
+        FFTParams(256, 4, 3, 0.44, 0.0, 0.34, 0.41, -120),
+        FFTParams(4096, 10, 9, 0.47, 0.3, 0.9, 0.05, -120),
+        FFTParams(1024, 2, 1, 0.3, 0.3, 0.3, 0.09, -120),
+        FFTParams(8192, 16, 1, 0.47, 0.3, 0.05, 0.0125, -120),
+    };
+    constexpr std::size_t kShapes = std::size(shapes);
+    const std::vector<double> x = RandomVector(6000, 12u);
+    const std::vector<std::size_t> blocks = RandomSplit(x.size(), 700, 5);
+    Ostrand::ForceFFTForm(Ostrand::FormTransform);
+    // Each alone on a thread of its own, whose arrays no other stage touched.
+    std::vector<std::vector<double>> alone(kShapes);
+    for (std::size_t i = 0; i < kShapes; ++i) {
+        std::thread([&, i] {
+            Ostrand stage;
+            if (stage.Create(shapes[i]))
+                alone[i] = RunStage(stage, x, blocks);
+        }).join();
+        QVERIFY(!alone[i].empty());
+    }
+    Ostrand stages[kShapes];
+    for (std::size_t i = 0; i < kShapes; ++i)
+        QVERIFY(stages[i].Create(shapes[i]));
+    Ostrand::ForceFFTForm(Ostrand::FormAuto);
+    std::vector<std::vector<double>> inTurn(kShapes);
+    std::size_t pos = 0;
+    for (std::size_t b : blocks) {
+        for (std::size_t i = 0; i < kShapes; ++i) {
+            const std::vector<double> out = RunStage(stages[i], x, {b}, pos);
+            inTurn[i].insert(inTurn[i].end(), out.begin(), out.end());
+        }
+        pos += b;
+    }
+    for (std::size_t i = 0; i < kShapes; ++i)
+        QCOMPARE(inTurn[i], alone[i]);
 }
 
 // With the mask 1 everywhere the block filter only advances the signal by one
