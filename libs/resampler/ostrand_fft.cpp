@@ -513,6 +513,7 @@ struct TPairSweep
     std::int64_t HighCount, Bins;
     TCplx_double *const *G;
     std::int64_t Pm;
+    // The turns of the group before (zeros, as made by {}, before the first).
     __m512d LastWr[count], LastWi[count];
 };
 
@@ -591,8 +592,6 @@ __attribute__((target("avx512f"))) void PairSpectraSplit512(const double *const 
                                                             TCplx_double *const *G, std::int64_t pm)
 {
     TPairSweep<count> sw{lowSplit, high, highCount, bins, G, pm, {}, {}};
-    for (int p = 0; p < count; ++p)
-        sw.LastWr[p] = sw.LastWi[p] = _mm512_setzero_pd();
     for (std::int64_t k = 0; k < groups; ++k) {
         const double *q = QR + k * kSplitGroup;
         PairGroup512<count, SplitOut>(sw, k, _mm512_load_pd(q), _mm512_load_pd(q + 8), _mm512_load_pd(q + 16),
@@ -611,8 +610,6 @@ __attribute__((target("avx512f"))) void SpectrumToPairSpectra512(const TSpectrum
                                                                  TCplx_double *const *G, std::int64_t pm)
 {
     TPairSweep<count> sw{lowSplit, high, highCount, spectrum.Bins, G, pm, {}, {}};
-    for (int p = 0; p < count; ++p)
-        sw.LastWr[p] = sw.LastWi[p] = _mm512_setzero_pd();
     __m512d lastRr = _mm512_setzero_pd(), lastRi = _mm512_setzero_pd();
     for (std::int64_t k = 0; k < groups; ++k) {
         __m512d qr, qi, rr, ri;
@@ -1182,11 +1179,11 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
             if (splitPairs) {
                 // The spectra stored split where the transform reads them so.
                 const bool splitOut = OstrandRadix4::ForwardSplitDirect(int(pm));
-                const TSpectrumGroup first{spectrum, hc, splitFactor, factor, even, bins};
+                const TSpectrumGroup fromSpectrum{spectrum, hc, splitFactor, factor, even, bins};
                 if (fused)
                     lowSplit = reinterpret_cast<double *>(spectrum + fusedLowAt);
                 else if (pairsFromSpectrum)
-                    SpectrumToPairs512(first, groups, QR);
+                    SpectrumToPairs512(fromSpectrum, groups, QR);
                 else
                     PairCommonSplit512(factor, work, groups, QR);
                 for (std::int64_t pair = 0; pair < pairs; ++pair) {
@@ -1198,14 +1195,14 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
                     }
                 }
                 const std::int64_t step = fused ? pairs : sweep;
-                for (std::int64_t first0 = 0; first0 < pairs; first0 += step) {
-                    const std::int64_t count = std::min(step, pairs - first0);
+                for (std::int64_t first = 0; first < pairs; first += step) {
+                    const std::int64_t count = std::min(step, pairs - first);
                     const double *lows[kFusedPairs];
                     const TCplx_double *highs[kFusedPairs];
                     TCplx_double *Gs[kFusedPairs];
                     for (std::int64_t p = 0; p < count; ++p) {
-                        lows[p] = lowSplit + (first0 + p) * 2 * kLowTurns;
-                        highs[p] = phaseFactors + (first0 + p) * (kLowTurns + highFactors) + kLowTurns;
+                        lows[p] = lowSplit + (first + p) * 2 * kLowTurns;
+                        highs[p] = phaseFactors + (first + p) * (kLowTurns + highFactors) + kLowTurns;
                         Gs[p] = (fused ? work : G) + p * pm;
                     }
                     // The spectra of this sweep's pairs, in the transform's
@@ -1214,11 +1211,14 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
                         constexpr bool chunked = decltype(chunks)::value;
                         if (fused) {
                             if (count == 4)
-                                SpectrumToPairSpectra512<4, chunked>(first, lows, highs, highFactors, groups, Gs, pm);
+                                SpectrumToPairSpectra512<4, chunked>(fromSpectrum, lows, highs, highFactors,
+                                                                     groups, Gs, pm);
                             else if (count == 2)
-                                SpectrumToPairSpectra512<2, chunked>(first, lows, highs, highFactors, groups, Gs, pm);
+                                SpectrumToPairSpectra512<2, chunked>(fromSpectrum, lows, highs, highFactors,
+                                                                     groups, Gs, pm);
                             else
-                                SpectrumToPairSpectra512<1, chunked>(first, lows, highs, highFactors, groups, Gs, pm);
+                                SpectrumToPairSpectra512<1, chunked>(fromSpectrum, lows, highs, highFactors,
+                                                                     groups, Gs, pm);
                         } else if (count == 2) {
                             PairSpectraSplit512<2, chunked>(lows, highs, highFactors, QR, groups, bins, Gs, pm);
                         } else {
@@ -1233,13 +1233,13 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
                                       TCplx_double{0.0, 0.0});
                         Spectra(std::true_type());
                         for (std::int64_t p = 0; p < count; ++p)
-                            OstrandRadix4::ForwardSplit(rows + (first0 + p) * pm, Gs[p], int(pm), radix);
+                            OstrandRadix4::ForwardSplit(rows + (first + p) * pm, Gs[p], int(pm), radix);
                         continue;
                     }
                     Spectra(std::false_type());
                     for (std::int64_t p = 0; p < count; ++p) {
                         std::fill(Gs[p] + bins, Gs[p] + pm - bins + 1, TCplx_double{0.0, 0.0});
-                        OstrandRadix4::Forward(rows + (first0 + p) * pm, Gs[p], int(pm), radix);
+                        OstrandRadix4::Forward(rows + (first + p) * pm, Gs[p], int(pm), radix);
                     }
                 }
             } else {
