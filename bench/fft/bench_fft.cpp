@@ -2,6 +2,7 @@
 // OstrandRadix4::Forward, its factors made as a stage makes them) against
 // FFTW (FFTW_MEASURE, out of place, double complex), n = 2^8 to 2^17:
 // nanoseconds per transform and the ratios to FFTW.
+#include "cacheline.h"
 #include "ostrandradix4.h"
 #include "tfp.h"
 
@@ -66,8 +67,8 @@ int main()
         }
         OstrandRadix4::MakeFactors(n, roots.data(), factors.data());
         std::vector<TCplx_double> stageSrc(n + OstrandRadix4::LineSlack), stageDst(n + OstrandRadix4::LineSlack);
-        TCplx_double *work = OstrandRadix4::AtCacheLine(stageSrc.data());
-        TCplx_double *out = OstrandRadix4::AtCacheLine(stageDst.data());
+        TCplx_double *work = AtCacheLine(stageSrc.data());
+        TCplx_double *out = AtCacheLine(stageDst.data());
         const double stages = nanosecondsPerCall([&] {
             // Forward uses its source as work space: the copy as for FP.
             std::memcpy(work, input.data(), sizeof(TCplx_double) * n);

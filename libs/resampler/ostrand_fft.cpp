@@ -1,5 +1,6 @@
 #include "ostrand.h"
 
+#include "cacheline.h"
 #include "ostranddot.h"
 #include "ostrandradix4.h"
 #include "sampleallocation.h"
@@ -795,8 +796,8 @@ bool Ostrand::WorkArrays(std::uint64_t n, TCplx_double **work, TCplx_double **sp
     if ((arrays.Block.Capacity < block && !arrays.Block.Create(std::uint32_t(block)))
         || (arrays.Spectrum.Capacity < room && !arrays.Spectrum.Create(std::uint32_t(room))))
         return false;
-    *work = OstrandRadix4::AtCacheLine(arrays.Block.Data);
-    *spectrum = OstrandRadix4::AtCacheLine(arrays.Spectrum.Data);
+    *work = AtCacheLine(arrays.Block.Data);
+    *spectrum = AtCacheLine(arrays.Spectrum.Data);
     return true;
 }
 

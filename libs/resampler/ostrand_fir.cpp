@@ -1,5 +1,6 @@
 #include "ostrand.h"
 
+#include "cacheline.h"
 #include "ostranddot.h"
 #include "ostrandrings.h"
 
@@ -103,7 +104,7 @@ std::uint64_t Ostrand::LaneSlack(std::int64_t L, std::int64_t M)
 // place them three times in four).
 double *Ostrand::TableOut() const
 {
-    return OstrandDot::AtCacheLine(OutBuf);
+    return AtCacheLine(OutBuf);
 }
 
 // Rows' worth of room InBuf keeps behind a call's samples, so that the
@@ -378,7 +379,7 @@ bool Ostrand::RowOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0, 
     // The kernel's outputs first, then the lanes: in a room of their own, or
     // kept from the last call in a room that holds their rows and a few
     // calls' moves (OstrandKeptLanes::Room), from row LaneKeep.Row0 on.
-    double *lanesOut = OstrandDot::AtCacheLine(scratch);
+    double *lanesOut = AtCacheLine(scratch);
     double *lanes = lanesOut + RunVectors(P) * P * W;
     // Row k: the phase row and the first window of outputs k, k + P, ...
     const double *row[kMaxClasses];

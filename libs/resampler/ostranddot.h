@@ -42,13 +42,6 @@ using TRowLanes = void (*)(const double *x, std::size_t step, const double *row,
 extern TRowLanes PlainLanes;
 extern TRowLanes FoldLanes;
 
-// The lanes' first row: the first 64-byte boundary at or after p (a
-// scratch holds 8 doubles more than its lanes for it).
-inline double *AtCacheLine(double *p)
-{
-    return reinterpret_cast<double *>((reinterpret_cast<std::uintptr_t>(p) + 63) & ~std::uintptr_t(63));
-}
-
 // out[i * width + j] = lane[j][i], i < rows, j < width; out aligned to 64
 // bytes (the lanes may start anywhere: a stage fills them from its held
 // samples and the caller's block without copying the block first).

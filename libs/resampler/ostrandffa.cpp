@@ -1,5 +1,6 @@
 #include "ostrandffa.h"
 
+#include "cacheline.h"
 #include "ostrand.h"
 #include "ostranddot.h"
 #include "ostrandrings.h"
@@ -273,7 +274,7 @@ void Leaf(const double *z, std::int64_t K, const double *g, std::int64_t G, doub
     const std::int64_t W = LaneWidth();
     if (InLanes(K, W)) {
         const std::int64_t Q = (K + W - 1) / W;
-        double *lanes = OstrandDot::AtCacheLine(scratch);
+        double *lanes = AtCacheLine(scratch);
         InterleaveStrided(z, Q, W, Q + G - 1, lanes);
         double *y = lanes + (Q + G - 1) * W;
         OstrandDot::PlainLanes(lanes, 1, g, std::size_t(G), std::size_t(Q), 1.0, y, std::size_t(W));
@@ -315,7 +316,7 @@ void LanesOnce(const double *E, const double *O, std::int64_t I, const double *g
     const std::int64_t W = LaneWidth();
     const std::int64_t Q = (I + W - 1) / W;
     const std::int64_t rows = Q + J - 1;
-    double *lanesE = OstrandDot::AtCacheLine(scratch);
+    double *lanesE = AtCacheLine(scratch);
     double *lanesO = lanesE + (rows + 1) * W;
     double *lanesT = lanesO + rows * W;
     double *y = lanesT + rows * W;

@@ -55,13 +55,9 @@ OSTRAND_EXPORT void ForwardSplit(TCplx_double *dst, TCplx_double *src, int n, co
 // the elements in a pass of its own first).
 OSTRAND_EXPORT bool ForwardSplitDirect(int n);
 
-// A work array's elements from the first 64-byte boundary on (a cache line,
-// one AVX-512 vector); the array needs LineSlack elements beyond those used.
+// A work array's elements are read from its first cache line on
+// (AtCacheLine): it needs LineSlack elements beyond those used.
 constexpr std::uint32_t LineSlack = 4;
-inline TCplx_double *AtCacheLine(TCplx_double *p)
-{
-    return reinterpret_cast<TCplx_double *>((reinterpret_cast<std::uintptr_t>(p) + 63) & ~std::uintptr_t(63));
-}
 
 // The kernel Forward takes, which the FFT stages' other vector loops follow:
 // 0 portable, 1 two complex values (AVX2 and FMA), 2 four (AVX-512).
