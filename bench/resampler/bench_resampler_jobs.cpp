@@ -352,7 +352,7 @@ int StageRuns(const std::vector<std::pair<int, int>> &pairs, double seconds, int
     std::printf("float64, one channel on one thread, %.3g s in blocks of %zu frames cut as the converter cuts them; "
                 "s per stereo minute of each stage (each call timed, %.2f us of clock reading taken off each), and "
                 "its share of the stages' sum; the chain's own time beside that sum; FFT stages: s per stereo "
-                "minute as direct sums and as transforms\n",
+                "minute as direct sums, as transforms and, where they allow it, as segments\n",
                 seconds, kBlock, clockCost * 1e6);
     const double perMinute = 2 * 60 / seconds;
     for (const auto &pair : pairs) {
@@ -369,13 +369,16 @@ int StageRuns(const std::vector<std::pair<int, int>> &pairs, double seconds, int
                 std::printf("%-9d %-9d %-20s no chain yet\n", in, out, k.Name);
                 continue;
             }
-            std::vector<double> direct, transform;
+            std::vector<double> direct, transform, segments;
+            std::vector<Ostrand> segmented;
             if (TConverter1Ch::IsFFTKind(k.Type)) {
                 std::vector<Ostrand> forced;
                 Ostrand::ForceFFTForm(Ostrand::FormDirect);
                 direct = TimeStages(p, x, forced, clockCost).Spent;
                 Ostrand::ForceFFTForm(Ostrand::FormTransform);
                 transform = TimeStages(p, x, forced, clockCost).Spent;
+                Ostrand::ForceFFTForm(Ostrand::FormSegments);
+                segments = TimeStages(p, x, segmented, clockCost).Spent;
                 Ostrand::ForceFFTForm(Ostrand::FormAuto);
             }
             double total = 0;
@@ -391,12 +394,15 @@ int StageRuns(const std::vector<std::pair<int, int>> &pairs, double seconds, int
                             sp.IsFFT ? "FFT" : sp.Centred ? "centred" : "causal",
                             stages[s].IsFolded()                                    ? "folded"
                             : !sp.IsFFT                                             ? ""
-                            : stages[s].GetFFTForm() == Ostrand::FormDirect ? "direct"
-                                                                                    : "transf",
+                            : stages[s].GetFFTForm() == Ostrand::FormDirect   ? "direct"
+                            : stages[s].GetFFTForm() == Ostrand::FormSegments ? "segm"
+                                                                              : "transf",
                             spent[s] * perMinute, total > 0 ? 100 * spent[s] / total : 0.0);
                 if (sp.IsFFT && s < direct.size() && s < transform.size())
                     std::printf("   ov %-6d direct %8.3f transf %8.3f", int(stages[s].GetOverlapLen()),
                                 direct[s] * perMinute, transform[s] * perMinute);
+                if (sp.IsFFT && s < segments.size() && segmented[s].GetFFTForm() == Ostrand::FormSegments)
+                    std::printf(" segm %8.3f", segments[s] * perMinute);
                 std::printf("\n");
             }
             std::fflush(stdout);

@@ -44,18 +44,26 @@ std::uint64_t CompactStride(std::uint64_t n, std::uint64_t L)
 // direct sums' lanes (measured on the chains' stages nearest the boundary
 // in both forms: L 1 M 2 n 1024 and L 8 M 7 n 32768 take 0.7-0.9 of the
 // direct sums' time as transforms, L 3 M 4 and L 4 M 3 n 2048 1.1-2.3).
-Ostrand::TFFTForm CheaperForm(std::uint64_t n, std::uint64_t L, std::uint64_t M, std::int64_t ov)
+double FormOperations(Ostrand::TFFTForm form, std::uint64_t n, std::uint64_t L, std::uint64_t M, std::int64_t ov)
 {
-    const double emitted = std::ceil(double(std::int64_t(n) - 2 * ov) / double(M));
-    const double direct = 2.0 * emitted * std::ceil(double(n) / double(L));
+    if (form == Ostrand::FormDirect) {
+        const double emitted = std::ceil(double(std::int64_t(n) - 2 * ov) / double(M));
+        return 2.0 * emitted * std::ceil(double(n) / double(L));
+    }
     std::uint64_t fold = 1;
     while (M % (2 * fold) == 0 && n / (2 * fold) >= 8)
         fold *= 2;
     const double half = double(n) / 2;
     const double first = half / double(CompactStride(n, L));
     const double second = half / double(fold);
-    const double transforms = 5.0 * first * std::log2(first) + 5.0 * second * std::log2(second) + 24.0 * double(n);
-    return direct < transforms ? Ostrand::FormDirect : Ostrand::FormTransform;
+    return 5.0 * first * std::log2(first) + 5.0 * second * std::log2(second) + 24.0 * double(n);
+}
+
+Ostrand::TFFTForm CheaperForm(std::uint64_t n, std::uint64_t L, std::uint64_t M, std::int64_t ov)
+{
+    return FormOperations(Ostrand::FormDirect, n, L, M, ov) < FormOperations(Ostrand::FormTransform, n, L, M, ov)
+               ? Ostrand::FormDirect
+               : Ostrand::FormTransform;
 }
 
 // Shortest second transform a pair of phases gets.
@@ -168,6 +176,15 @@ void Ostrand::Init()
     FFTForm = FormTransform;
     DirectDesigned = false;
     RealDesigned = false;
+    SegmentsDesigned = false;
+    SegmentBlock = 0;
+    SegmentPrimed = false;
+    SegmentKernels.Create(0);
+    SegmentFactors.Create(0);
+    SegmentRamps.Create(0);
+    SegmentFlat.clear();
+    SegmentWork.Create(0);
+    SegmentChunks.clear();
     RealTables.Create(0);
     RadixFactors.Create(0);
     PhaseFactors.Create(0);
@@ -265,6 +282,9 @@ bool Ostrand::Create(TParams params)
     FFTForm = FormTransform;
     DirectDesigned = false;
     RealDesigned = false;
+    SegmentsDesigned = false;
+    SegmentBlock = 0;
+    SegmentPrimed = false;
 
     if (!Params.IsFFT) {
         if (!DesignRows()) {
@@ -352,10 +372,20 @@ bool Ostrand::DesignFFT()
     // The direct form's rows are made by the stage's first block (the
     // transform form's tables are too, its work arrays being the thread's),
     // so that creating a chain costs no more than its windows and masks.
-    FFTForm = gForcedForm != FormAuto ? gForcedForm : CheaperForm(n64, L, M, OverlapLen);
+    FFTForm = gForcedForm != FormAuto && gForcedForm != FormSegments ? gForcedForm
+                                                                      : CheaperForm(n64, L, M, OverlapLen);
     // The real transforms split the block into halves of at least four.
     if (n64 < 8)
         FFTForm = FormDirect;
+    // The segment form's operations, many in short transforms and passes of
+    // a few hundred bins, run at a half to a quarter of the rate of the
+    // other two forms' (measured on the chains' M = 1 stages: L 1, 2 and 8,
+    // n 2048 to 32768, overlaps of 0.47 to 0.48): it takes a stage where it
+    // needs under a third of their operations.
+    const double segments = SegmentOperations(n64, L, M, OverlapLen, Params.Taper);
+    if (segments >= 0 && gForcedForm != FormTransform && gForcedForm != FormDirect
+        && (gForcedForm == FormSegments || 3 * segments < FormOperations(FFTForm, n64, L, M, OverlapLen)))
+        FFTForm = FormSegments;
     return true;
 }
 
@@ -410,6 +440,26 @@ bool Ostrand::DesignRows()
 // G = Re(FP(Mask)) / n, laid out as L rows of stride-L samples, each long
 // enough for any start inside the transform plus a whole block of input
 // samples (so no index wraps in the sums), behind S zeros.
+// FP(Mask), whose real parts over n are G. The complex transform and its
+// arrays serve the design only, and go with it: a stage of the transform form
+// never makes them.
+bool Ostrand::MaskResponse(TSmartPointerArr<TCplx_double> *spectrum) const
+{
+    const std::uint32_t n = std::uint32_t(Params.CoeffsLen);
+    TSmartPointerArr<TCplx_double> mask;
+    try {
+        TFP transform;
+        if (!transform.Create(int(n)) || !mask.Create(n) || !spectrum->Create(n))
+            return false;
+        for (std::uint32_t j = 0; j < n; ++j)
+            mask.Data[j] = {Mask.Data[j], 0.0};
+        transform.FP(spectrum->Data, mask.Data, int(n));
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    return true;
+}
+
 bool Ostrand::DesignDirect()
 {
     const std::uint32_t n = std::uint32_t(Params.CoeffsLen);
@@ -419,21 +469,10 @@ bool Ostrand::DesignDirect()
     const std::uint32_t front = std::uint32_t(layout.S);
     RowLen = front + 2 * terms + 1;
     const std::uint32_t copies = layout.Paired ? 2 : 1;
-    // The complex transform and its arrays serve the rows only, and go with
-    // them: a stage of the transform form never makes them.
-    TSmartPointerArr<TCplx_double> mask, spectrum;
-    try {
-        TFP transform;
-        if (!transform.Create(int(n)) || !mask.Create(n) || !spectrum.Create(n)
-            || !Gathered.Create(std::uint32_t(layout.S * layout.K) * copies)
-            || !PhaseRows.Create(RowLen * L * (2 * copies - 1)))
-            return false;
-        for (std::uint32_t j = 0; j < n; ++j)
-            mask.Data[j] = {Mask.Data[j], 0.0};
-        transform.FP(spectrum.Data, mask.Data, int(n));
-    } catch (const std::bad_alloc &) {
+    TSmartPointerArr<TCplx_double> spectrum;
+    if (!MaskResponse(&spectrum) || !Gathered.Create(std::uint32_t(layout.S * layout.K) * copies)
+        || !PhaseRows.Create(RowLen * L * (2 * copies - 1)))
         return false;
-    }
     const double scale = 1.0 / double(n);
     for (std::uint32_t r = 0; r < L; ++r) {
         double *row = PhaseRows.Data + std::size_t(r) * RowLen;
@@ -746,6 +785,7 @@ Ostrand &Ostrand::operator=(const Ostrand &other)
     FfaLevels = other.FfaLevels;
     DirectDesigned = false;
     RealDesigned = false;
+    SegmentsDesigned = false;
     if (ok && !Params.IsFFT) {
         ok = PhaseRows.Copy(other.PhaseRows) && FfaRows.Copy(other.FfaRows);
         // The scratch only as large, so a copy grows no more than its source.
@@ -758,6 +798,14 @@ Ostrand &Ostrand::operator=(const Ostrand &other)
         DirectDesigned = other.DirectDesigned;
         if (DirectDesigned)
             ok = ok && PhaseRows.Copy(other.PhaseRows) && Gathered.Copy(other.Gathered);
+        SegmentsDesigned = other.SegmentsDesigned;
+        SegmentBlock = other.SegmentBlock;
+        SegmentPrimed = false;
+        if (SegmentsDesigned) {
+            ok = ok && SegmentKernels.Copy(other.SegmentKernels) && SegmentFactors.Copy(other.SegmentFactors)
+                 && SegmentRamps.Copy(other.SegmentRamps);
+            SegmentFlat = other.SegmentFlat;
+        }
         RealDesigned = other.RealDesigned;
         if (RealDesigned)
             ok = ok && RealTables.Copy(other.RealTables) && RadixFactors.Copy(other.RadixFactors)

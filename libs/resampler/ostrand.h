@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 class OstrandRings;
 
@@ -149,7 +150,11 @@ public:
     // mask made even (FormTransform), or that sum over the block's input
     // samples only (FormDirect), whichever costs fewer operations; both give
     // the same samples up to rounding.
-    enum TFFTForm : std::int32_t { FormAuto = 0, FormTransform = 1, FormDirect = 2 };
+    // Where the blocks step by whole input samples and every output is kept
+    // (M = 1, L dividing n and the hop), the block's input samples may also
+    // be cut into chunks of one hop, each transformed once for every block
+    // that holds it where the window is flat there (FormSegments).
+    enum TFFTForm : std::int32_t { FormAuto = 0, FormTransform = 1, FormDirect = 2, FormSegments = 3 };
     TFFTForm GetFFTForm() const { return FFTForm; }
     // FormTransform, from the first block on: the count of phases whose
     // positions the second transform makes apart (1: one transform).
@@ -157,7 +162,9 @@ public:
     // (The length of the first of its two tables of turns.)
     static constexpr std::uint32_t kPhaseLowTurns = 64;
     // Test seam: stages created from now on use this form (FormAuto: the
-    // cheaper one). Not thread-safe against stages being created.
+    // cheapest one; FormSegments where the stage allows it, else the
+    // cheaper of the other two). Not thread-safe against stages being
+    // created.
     static void ForceFFTForm(TFFTForm form);
     // Test and benchmark seam: table stages created from now on take the
     // fast FIR form where their shape does (true, the default), or the
@@ -219,6 +226,22 @@ private:
     std::uint64_t TransformBlocksAvx2(std::int64_t held, std::int64_t *next, TCplx_double *work,
                                       TCplx_double *spectrum);
     std::uint64_t RunDirectBlocks(std::int64_t held, std::int64_t *next);
+    bool MaskResponse(TSmartPointerArr<TCplx_double> *spectrum) const;
+    // FormSegments (ostrand_fftsegments.cpp): Hop input samples to a chunk,
+    // Chunks of them to a block (the last maybe cut short), transforms of
+    // Size, Pairs pairs of phases; Chunks 0 where the stage does not allow
+    // the form.
+    struct TSegmentLayout
+    {
+        std::int64_t Hop, Chunks, Size, Pairs;
+    };
+    static TSegmentLayout SegmentLayout(std::uint64_t n, std::uint64_t L, std::uint64_t M, std::int64_t ov);
+    // Operations per block of the form, counted as CheaperForm counts; below
+    // zero where it does not pay (fewer than three chunks a block).
+    static double SegmentOperations(std::uint64_t n, std::uint64_t L, std::uint64_t M, std::int64_t ov,
+                                    double taper);
+    bool DesignSegments();
+    std::uint64_t RunSegmentBlocks(std::int64_t held, std::int64_t *next);
     // FormDirect: how a block's outputs run in vector lanes
     // (ostrand_fftdirect.cpp).
     struct TDirectLayout
@@ -267,6 +290,22 @@ private:
     TFFTForm FFTForm = FormTransform;
     bool DirectDesigned = false;  // FormDirect: PhaseRows and Gathered made
     bool RealDesigned = false;    // FormTransform: RealTables made
+    bool SegmentsDesigned = false; // FormSegments: the Segment tables made
+    // FormSegments: per pair of phases and chunk, the spectrum the chunk's
+    // spectrum is multiplied by (split by eights); the transform's factors;
+    // per chunk the window over L at its samples and whether all are one.
+    // SegmentWork holds the ring of the chunks' spectra (ostrand_fftsegments.cpp),
+    // whose rooms SegmentBlock, the blocks the stream has run, tells; the
+    // block before's flat chunks are in it when SegmentPrimed. Neither it
+    // nor SegmentChunks, a call's scratch, is copied.
+    std::int64_t SegmentBlock = 0;
+    bool SegmentPrimed = false;
+    TSmartPointerArr<double> SegmentKernels;
+    TSmartPointerArr<TCplx_double> SegmentFactors;
+    TSmartPointerArr<double> SegmentRamps;
+    std::vector<char> SegmentFlat;
+    TSmartPointerArr<double> SegmentWork;
+    std::vector<const double *> SegmentChunks;
     // Table stage: the table as L reversed phase rows of RowLen taps
     // (ostrand_fir.cpp). FFT stage in FormDirect: G as L rows of stride-L
     // samples, row r holding S zeros, then G[(r + m L) mod n] for m = 0 on,

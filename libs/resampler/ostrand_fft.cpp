@@ -79,7 +79,13 @@ std::uint64_t Ostrand::OversampleFilterFP(double **out, const double *in, std::u
     const std::int64_t held = std::int64_t(InCount);
     std::int64_t b = 0;
     std::uint64_t k = 0;
-    if (FFTForm == FormDirect) {
+    if (FFTForm == FormSegments) {
+        if (!SegmentsDesigned && !DesignSegments()) {
+            AllocationFailed = true;
+            return 0;
+        }
+        k = RunSegmentBlocks(held, &b);
+    } else if (FFTForm == FormDirect) {
         if (!DirectDesigned && !DesignDirect()) {
             AllocationFailed = true;
             return 0;

@@ -669,6 +669,20 @@ void TstResamplerStage::firCentredWorkedExample()
     QCOMPARE(stage.GetInCount(), std::uint64_t(2));
 }
 
+namespace {
+
+// Whether a stage of this shape takes the segment form when asked to: M =
+// 1, blocks a whole number of input samples apart, three chunks of one hop
+// or more to a block.
+bool SegmentsAllowed(int n, int L, int M, double overlap)
+{
+    const int ov = overlap > 0 ? int(overlap * n) : 0;
+    const int hop = n - 2 * ov;
+    return M == 1 && n % L == 0 && hop % L == 0 && n / L > 2 * (hop / L);
+}
+
+} // namespace
+
 void TstResamplerStage::fftMatchesBlockModel_data()
 {
     QTest::addColumn<int>("n");
@@ -741,16 +755,32 @@ void TstResamplerStage::fftMatchesBlockModel_data()
         // Last bin 255 and 256 of 1024: two phases, then one.
         {"1024 2/1 ov.3 bins at n/4", 1024, 2, 1, 0.3, 0.3, 0.4, 0.102, 2},
         {"1024 2/1 ov.3 bins past n/4", 1024, 2, 1, 0.3, 0.3, 0.4, 0.104, 1},
+        // Blocks one whole number of input samples apart, M = 1: chunks of
+        // one hop for the segment form. A flat window (every chunk kept from
+        // block to block), the chains' L = 2 first stage (seventeen chunks,
+        // the last cut short), ramps over chunks with one cut short, input
+        // samples at odd positions of the blocks (ov not a multiple of L),
+        // and sixteen phases.
+        {"4096 8/1 ov.46875 flat", 4096, 8, 1, 0.46875, 0.0, 0.1, 0.025, 8},
+        {"8192 2/1 ov.47 flat", 8192, 2, 1, 0.47, 0.0, 0.45, 0.07, 1},
+        {"2048 4/1 ov.42 taper.6 chunk cut short", 2048, 4, 1, 0.42, 0.6, 0.2, 0.05, 4},
+        {"2048 4/1 ov of 850 inputs at 2 mod 4", 2048, 4, 1, 850.0 / 2048, 0.3, 0.2, 0.05, 4},
+        {"4096 16/1 ov.4375 flat", 4096, 16, 1, 0.4375, 0.0, 0.05, 0.0125, 16},
     };
     const struct {
         const char *Name;
         Ostrand::TFFTForm Form;
     } forms[] = {{"transforms", Ostrand::FormTransform}, {"direct", Ostrand::FormDirect}};
-    for (const TShape &shape : shapes)
+    for (const TShape &shape : shapes) {
         for (const auto &form : forms)
             QTest::addRow("%s %s", shape.Name, form.Name)
                 << shape.n << shape.L << shape.M << shape.overlap << shape.taper << shape.passband
                 << shape.transition << int(form.Form) << shape.phases;
+        if (SegmentsAllowed(shape.n, shape.L, shape.M, shape.overlap))
+            QTest::addRow("%s segments", shape.Name)
+                << shape.n << shape.L << shape.M << shape.overlap << shape.taper << shape.passband
+                << shape.transition << int(Ostrand::FormSegments) << shape.phases;
+    }
 }
 
 // Every form of the block filter against the long-double block model, with
@@ -1146,6 +1176,9 @@ void TstResamplerStage::copyContinuesGapless_data()
                                         << int(Ostrand::FormTransform);
     QTest::newRow("fft 4/3 direct") << FFTParams(256, 4, 3, 0.47, 0.3, 0.34, 0.41, -200) << int(Ostrand::FormDirect);
     QTest::newRow("fft 7/8 direct") << FFTParams(1024, 7, 8, 0.47, 0.0, 0.9, 0.08, -200) << int(Ostrand::FormDirect);
+    // The copy makes its chunks' spectra again where its source kept them.
+    QTest::newRow("fft 2/1 segments") << FFTParams(1024, 2, 1, 0.3, 0.3, 0.4, 0.1, -200)
+                                      << int(Ostrand::FormSegments);
     Ostrand::TParams inPlace = TableParams(h, 2, 1, true);
     inPlace.CoeffsInPlace = true;
     QTest::newRow("table in place") << inPlace << int(Ostrand::FormAuto);
@@ -1162,6 +1195,8 @@ void TstResamplerStage::copyContinuesGapless()
     Ostrand source;
     QVERIFY(source.Create(params));
     Ostrand::ForceFFTForm(Ostrand::FormAuto);
+    if (form != Ostrand::FormAuto)
+        QCOMPARE(int(source.GetFFTForm()), form);
     RunStage(source, x, RandomSplit(1234, 100, 1));
 
     Ostrand constructed(source);
