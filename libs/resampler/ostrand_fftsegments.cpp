@@ -43,9 +43,11 @@ constexpr std::int64_t kTileDoubles = 8 * kGroup;
 
 // One tile of the sums of a pair of phases: bins d / 2 .. d / 2 + 63 of
 // y = sum over c < chunks of p[c] h[c], h holding the tile's part of each
-// chunk's kernel one after the other (kTileDoubles each); the products' real
-// parts pr hr - pi hi and imaginary parts pr hi + pi hr, summed from c = 0
-// on. The same operations in every kernel, so the same bits.
+// chunk's kernel one after the other (kTileDoubles each), summed from c = 0
+// on. The vector kernels fuse each product into its sum (re + pr hr, then
+// less pi hi; im + pr hi, then plus pi hr), in the same order, so they give
+// the same bits; the portable one, which rounds every product, comes within
+// a few roundings of them.
 void MacPortable(const double *const *p, const double *h, std::int64_t chunks, double *y, std::int64_t d)
 {
     for (std::int64_t g = 0; g < kTileDoubles; g += kGroup)
@@ -67,12 +69,14 @@ void MacPortable(const double *const *p, const double *h, std::int64_t chunks, d
 
 // The tile's sums stay in registers while the chunks go by: half a tile at a
 // time with AVX2's sixteen, the whole of it with AVX-512's thirty-two.
-__attribute__((target("avx2"))) void MacAvx2(const double *const *p, const double *h, std::int64_t chunks,
-                                              double *y, std::int64_t d)
+__attribute__((target("avx2,fma"))) void MacAvx2(const double *const *p, const double *h, std::int64_t chunks,
+                                                  double *y, std::int64_t d)
 {
     constexpr int kVectors = kTileDoubles / 2 / 4;
     for (std::int64_t half = 0; half < kTileDoubles; half += kTileDoubles / 2) {
-        __m256d acc[kVectors] = {};
+        __m256d acc[kVectors];
+        for (int v = 0; v < kVectors; ++v)
+            acc[v] = _mm256_setzero_pd();
         for (std::int64_t c = 0; c < chunks; ++c) {
             const double *pc = p[c] + d + half;
             const double *hc = h + c * kTileDoubles + half;
@@ -81,10 +85,8 @@ __attribute__((target("avx2"))) void MacAvx2(const double *const *p, const doubl
                 const int at = (v / 4) * kGroup + (v / 2 % 2) * 4;
                 const __m256d pr = _mm256_loadu_pd(pc + at), pi = _mm256_loadu_pd(pc + at + 8);
                 const __m256d hr = _mm256_loadu_pd(hc + at), hi = _mm256_loadu_pd(hc + at + 8);
-                const __m256d tr = _mm256_sub_pd(_mm256_mul_pd(pr, hr), _mm256_mul_pd(pi, hi));
-                const __m256d ti = _mm256_add_pd(_mm256_mul_pd(pr, hi), _mm256_mul_pd(pi, hr));
-                acc[v] = c == 0 ? tr : _mm256_add_pd(acc[v], tr);
-                acc[v + 1] = c == 0 ? ti : _mm256_add_pd(acc[v + 1], ti);
+                acc[v] = _mm256_fnmadd_pd(pi, hi, _mm256_fmadd_pd(pr, hr, acc[v]));
+                acc[v + 1] = _mm256_fmadd_pd(pi, hr, _mm256_fmadd_pd(pr, hi, acc[v + 1]));
             }
         }
         for (int v = 0; v < kVectors; v += 2) {
@@ -99,17 +101,17 @@ __attribute__((target("avx512f"))) void MacAvx512(const double *const *p, const 
                                                    double *y, std::int64_t d)
 {
     constexpr int kGroups = kTileDoubles / kGroup;
-    __m512d re[kGroups] = {}, im[kGroups] = {};
+    __m512d re[kGroups], im[kGroups];
+    for (int g = 0; g < kGroups; ++g)
+        re[g] = im[g] = _mm512_setzero_pd();
     for (std::int64_t c = 0; c < chunks; ++c) {
         const double *pc = p[c] + d;
         const double *hc = h + c * kTileDoubles;
         for (int g = 0; g < kGroups; ++g) {
             const __m512d pr = _mm512_loadu_pd(pc + g * kGroup), pi = _mm512_loadu_pd(pc + g * kGroup + 8);
             const __m512d hr = _mm512_loadu_pd(hc + g * kGroup), hi = _mm512_loadu_pd(hc + g * kGroup + 8);
-            const __m512d tr = _mm512_sub_pd(_mm512_mul_pd(pr, hr), _mm512_mul_pd(pi, hi));
-            const __m512d ti = _mm512_add_pd(_mm512_mul_pd(pr, hi), _mm512_mul_pd(pi, hr));
-            re[g] = c == 0 ? tr : _mm512_add_pd(re[g], tr);
-            im[g] = c == 0 ? ti : _mm512_add_pd(im[g], ti);
+            re[g] = _mm512_fnmadd_pd(pi, hi, _mm512_fmadd_pd(pr, hr, re[g]));
+            im[g] = _mm512_fmadd_pd(pi, hr, _mm512_fmadd_pd(pr, hi, im[g]));
         }
     }
     for (int g = 0; g < kGroups; ++g) {
