@@ -437,9 +437,6 @@ bool Ostrand::DesignRows()
     return true;
 }
 
-// G = Re(FP(Mask)) / n, laid out as L rows of stride-L samples, each long
-// enough for any start inside the transform plus a whole block of input
-// samples (so no index wraps in the sums), behind S zeros.
 // FP(Mask), whose real parts over n are G. The complex transform and its
 // arrays serve the design only, and go with it: a stage of the transform form
 // never makes them.
@@ -460,6 +457,9 @@ bool Ostrand::MaskResponse(TSmartPointerArr<TCplx_double> *spectrum) const
     return true;
 }
 
+// G = Re(FP(Mask)) / n, laid out as L rows of stride-L samples, each long
+// enough for any start inside the transform plus a whole block of input
+// samples (so no index wraps in the sums), behind S zeros.
 bool Ostrand::DesignDirect()
 {
     const std::uint32_t n = std::uint32_t(Params.CoeffsLen);
