@@ -181,6 +181,7 @@ void Ostrand::Init()
     SegmentPrimed = false;
     SegmentKernels.Create(0);
     SegmentFactors.Create(0);
+    SegmentTurns.Create(0);
     SegmentRamps.Create(0);
     SegmentFlat.clear();
     SegmentWork.Create(0);
@@ -803,7 +804,7 @@ Ostrand &Ostrand::operator=(const Ostrand &other)
         SegmentPrimed = false;
         if (SegmentsDesigned) {
             ok = ok && SegmentKernels.Copy(other.SegmentKernels) && SegmentFactors.Copy(other.SegmentFactors)
-                 && SegmentRamps.Copy(other.SegmentRamps);
+                 && SegmentTurns.Copy(other.SegmentTurns) && SegmentRamps.Copy(other.SegmentRamps);
             SegmentFlat = other.SegmentFlat;
         }
         RealDesigned = other.RealDesigned;

@@ -229,11 +229,11 @@ private:
     bool MaskResponse(TSmartPointerArr<TCplx_double> *spectrum) const;
     // FormSegments (ostrand_fftsegments.cpp): Hop input samples to a chunk,
     // Chunks of them to a block (the last maybe cut short), transforms of
-    // Size, Pairs pairs of phases; Chunks 0 where the stage does not allow
-    // the form.
+    // Size, Pairs pairs of phases, Bins bins of each spectrum kept; Chunks 0
+    // where the stage does not allow the form.
     struct TSegmentLayout
     {
-        std::int64_t Hop, Chunks, Size, Pairs;
+        std::int64_t Hop, Chunks, Size, Pairs, Bins;
     };
     static TSegmentLayout SegmentLayout(std::uint64_t n, std::uint64_t L, std::uint64_t M, std::int64_t ov);
     // Operations per block of the form, counted as CheaperForm counts; below
@@ -292,8 +292,9 @@ private:
     bool RealDesigned = false;    // FormTransform: RealTables made
     bool SegmentsDesigned = false; // FormSegments: the Segment tables made
     // FormSegments: per pair of phases and chunk, the spectrum the chunk's
-    // spectrum is multiplied by (split by eights); the transform's factors;
-    // per chunk the window over L at its samples and whether all are one.
+    // spectrum is multiplied by (split by eights); the transform's factors
+    // and the turns exp(-2 pi i k / Size), k < Size / 2; per chunk the
+    // window over L at its samples and whether all are one.
     // SegmentWork holds the ring of the chunks' spectra (ostrand_fftsegments.cpp),
     // whose rooms SegmentBlock, the blocks the stream has run, tells; the
     // block before's flat chunks are in it when SegmentPrimed. Neither it
@@ -302,6 +303,7 @@ private:
     bool SegmentPrimed = false;
     TSmartPointerArr<double> SegmentKernels;
     TSmartPointerArr<TCplx_double> SegmentFactors;
+    TSmartPointerArr<TCplx_double> SegmentTurns;
     TSmartPointerArr<double> SegmentRamps;
     std::vector<char> SegmentFlat;
     TSmartPointerArr<double> SegmentWork;

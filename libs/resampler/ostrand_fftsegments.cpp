@@ -149,6 +149,35 @@ void SplitByEights(const TCplx_double *from, std::int64_t size, double *to)
         }
 }
 
+// Bin k of a spectrum split by eights.
+inline void SetBin(double *to, std::int64_t k, TCplx_double v)
+{
+    to[2 * (k & ~std::int64_t(7)) + (k & 7)] = v.re;
+    to[2 * (k & ~std::int64_t(7)) + 8 + (k & 7)] = v.im;
+}
+
+inline TCplx_double GetBin(const double *from, std::int64_t k)
+{
+    return {from[2 * (k & ~std::int64_t(7)) + (k & 7)], from[2 * (k & ~std::int64_t(7)) + 8 + (k & 7)]};
+}
+
+// The transform of half the size whose outputs are the even (real parts)
+// and odd positions (imaginary parts) of the real transform of y, bins 0 ..
+// half of a spectrum of real values (bin 0's place holding the real bins 0
+// and half), split by eights: Z[k] = (Y[k] + conj Y[half - k]) + i w^k (Y[k]
+// - conj Y[half - k]).
+void JoinHalves(const double *y, std::int64_t half, const TCplx_double *turns, TCplx_double *z)
+{
+    for (std::int64_t k = 0; k < half; ++k) {
+        const TCplx_double a = k == 0 ? TCplx_double{y[0], 0.0} : GetBin(y, k);
+        const TCplx_double m = k == 0 ? TCplx_double{y[8], 0.0} : GetBin(y, half - k);
+        const TCplx_double sum{a.re + m.re, a.im - m.im}, diff{a.re - m.re, a.im + m.im};
+        const TCplx_double w = turns[k];
+        const TCplx_double b{w.re * diff.re - w.im * diff.im, w.re * diff.im + w.im * diff.re};
+        z[k] = {sum.re - b.im, sum.im + b.re};
+    }
+}
+
 // Where a tile's part of the kernel of a pair of phases and chunk starts.
 std::int64_t KernelAt(std::int64_t d, std::int64_t pair, std::int64_t c, std::int64_t pairs, std::int64_t chunks)
 {
@@ -165,8 +194,8 @@ Ostrand::TSegmentLayout Ostrand::SegmentLayout(std::uint64_t n, std::uint64_t L,
         return layout;
     const std::int64_t h = hop / std::int64_t(L);
     const std::int64_t inputs = std::int64_t(n / L);
-    // A tile at least.
-    std::int64_t size = kTileDoubles / 2;
+    // A tile of bins at least, kept (half of them where one phase is).
+    std::int64_t size = L == 1 ? kTileDoubles : kTileDoubles / 2;
     while (size < 2 * h - 1)
         size *= 2;
     const std::int64_t chunks = (inputs + h - 1) / h;
@@ -178,6 +207,7 @@ Ostrand::TSegmentLayout Ostrand::SegmentLayout(std::uint64_t n, std::uint64_t L,
     layout.Chunks = chunks;
     layout.Size = size;
     layout.Pairs = pairs;
+    layout.Bins = L == 1 ? size / 2 : size;
     return layout;
 }
 
@@ -186,13 +216,14 @@ double Ostrand::SegmentOperations(std::uint64_t n, std::uint64_t L, std::uint64_
     const TSegmentLayout layout = SegmentLayout(n, L, M, ov);
     if (layout.Chunks < 3)
         return -1;
-    const double size = double(layout.Size);
+    const auto Transform = [](double m) { return 5.0 * m * std::log2(m); };
+    const double half = double(layout.Size) / 2;
     // The chunks under the ramps and the last one are transformed per block,
     // one flat chunk comes new.
     const double ramp = std::floor(double(ov) * taper) / double(L);
     const double perBlock = std::min(double(layout.Chunks), 2 * std::ceil(ramp / double(layout.Hop)) + 2);
-    const double transforms = (perBlock + double(layout.Pairs)) * 5.0 * size * std::log2(size);
-    const double products = 8.0 * double(layout.Pairs) * double(layout.Chunks) * size;
+    const double transforms = perBlock * Transform(half) + double(layout.Pairs) * Transform(double(layout.Bins));
+    const double products = 8.0 * double(layout.Pairs) * double(layout.Chunks) * double(layout.Bins);
     return transforms + products;
 }
 
@@ -202,6 +233,8 @@ double Ostrand::SegmentOperations(std::uint64_t n, std::uint64_t L, std::uint64_
 // phase a + 1, times L / Size (the window's gain, and the scale of a
 // transform taken forward twice). The chunks' transforms then take the
 // input samples as they are, and the window over L where it is not flat.
+// With one phase (L = 1) only its bins up to Size / 2 are kept, the real
+// bins 0 and Size / 2 side by side in the place of bin 0.
 bool Ostrand::DesignSegments()
 {
     const std::int64_t n = std::int64_t(Params.CoeffsLen);
@@ -213,12 +246,13 @@ bool Ostrand::DesignSegments()
     // Input samples sit at positions congruent to ov mod L from the stream's
     // start on, and blocks step by a multiple of L.
     const std::int64_t r = ov % L;
-    const std::int64_t spectrum = 2 * size;
+    const std::int64_t bins = layout.Bins, spectrum = 2 * bins;
     TSmartPointerArr<TCplx_double> response, work, out;
     try {
         if (!MaskResponse(&response) || !SegmentKernels.Create(std::uint32_t(layout.Pairs * chunks * spectrum))
             || !SegmentFactors.Create(std::uint32_t(OstrandRadix4::FactorCount(int(size))))
-            || !SegmentRamps.Create(std::uint32_t(chunks * h)) || !work.Create(std::uint32_t(size))
+            || !SegmentTurns.Create(std::uint32_t(size / 2)) || !SegmentRamps.Create(std::uint32_t(chunks * h))
+            || !work.Create(std::uint32_t(size))
             || !out.Create(std::uint32_t(size)))
             return false;
         TFP transform;
@@ -249,7 +283,9 @@ bool Ostrand::DesignSegments()
                     for (std::int64_t k = 0; k < size; ++k)
                         work.Data[k] = {(first[std::size_t(k)].re + out.Data[k].im) * scale,
                                         (out.Data[k].re - first[std::size_t(k)].im) * scale};
-                    SplitByEights(work.Data, size, split.data());
+                    if (bins < size)
+                        work.Data[0].im = first[std::size_t(bins)].re * scale;
+                    SplitByEights(work.Data, bins, split.data());
                     for (std::int64_t d = 0; d < spectrum; d += kTileDoubles)
                         std::copy(split.begin() + d, split.begin() + d + kTileDoubles,
                                   SegmentKernels.Data + KernelAt(d, pair, c, layout.Pairs, chunks));
@@ -262,6 +298,8 @@ bool Ostrand::DesignSegments()
         for (std::int64_t k = 0; k < size; ++k)
             roots[std::size_t(k)] = {double(std::cos(step * k)), double(-std::sin(step * k))};
         OstrandRadix4::MakeFactors(int(size), roots.data(), SegmentFactors.Data);
+        for (std::int64_t k = 0; k < size / 2; ++k)
+            SegmentTurns.Data[k] = roots[std::size_t(2 * k)];
     } catch (const std::bad_alloc &) {
         return false;
     }
@@ -298,7 +336,8 @@ std::uint64_t Ostrand::RunSegmentBlocks(std::int64_t held, std::int64_t *next)
     const std::int64_t h = layout.Hop, chunks = layout.Chunks, size = layout.Size, pairs = layout.Pairs;
     const std::int64_t rows = n / L;
     const std::int64_t r = ov % L;
-    const std::int64_t spectrum = 2 * size;
+    const std::int64_t bins = layout.Bins, spectrum = 2 * bins, half = size / 2;
+    const TCplx_double *turns = SegmentTurns.Data;
 
     // Rooms: chunks spectra, pairs sums, and two complex arrays of Size for
     // the transforms, each at a cache line.
@@ -319,12 +358,26 @@ std::uint64_t Ostrand::RunSegmentBlocks(std::int64_t held, std::int64_t *next)
     SegmentChunks.resize(std::size_t(chunks));
     const double **p = SegmentChunks.data();
 
+    // A chunk's spectrum from a transform of half the size, its even and
+    // odd samples as one complex sequence: bins k and k + Size / 2 are E +
+    // w^k O and E - w^k O of the two halves' spectra E and O.
     const auto Transform = [&](const double *x, const double *ramp, std::int64_t count, double *to) {
-        for (std::int64_t v = 0; v < count; ++v)
-            in[v] = {ramp ? x[v] * ramp[v] : x[v], 0.0};
-        std::fill(in + count, in + size, TCplx_double{0, 0});
-        OstrandRadix4::Forward(out, in, int(size), SegmentFactors.Data);
-        SplitByEights(out, size, to);
+        const auto At = [&](std::int64_t v) { return v >= count ? 0.0 : ramp ? x[v] * ramp[v] : x[v]; };
+        for (std::int64_t j = 0; j < half; ++j)
+            in[j] = {At(2 * j), At(2 * j + 1)};
+        OstrandRadix4::Forward(out, in, int(half), SegmentFactors.Data);
+        for (std::int64_t k = 0; k < half; ++k) {
+            const TCplx_double q = out[k], m = out[(half - k) % half];
+            const TCplx_double e{0.5 * (q.re + m.re), 0.5 * (q.im - m.im)};
+            const TCplx_double o{0.5 * (q.im + m.im), -0.5 * (q.re - m.re)};
+            const TCplx_double w = turns[k];
+            const TCplx_double wo{w.re * o.re - w.im * o.im, w.re * o.im + w.im * o.re};
+            SetBin(to, k, {e.re + wo.re, e.im + wo.im});
+            if (bins == size)
+                SetBin(to, k + half, {e.re - wo.re, e.im - wo.im});
+            else if (k == 0)
+                to[8] = e.re - wo.re;
+        }
     };
 
     std::int64_t b = 0;
@@ -353,6 +406,27 @@ std::uint64_t Ostrand::RunSegmentBlocks(std::int64_t held, std::int64_t *next)
         for (std::int64_t d = 0; d < spectrum; d += kTileDoubles)
             for (std::int64_t pair = 0; pair < pairs; ++pair)
                 Mac(p, SegmentKernels.Data + KernelAt(d, pair, 0, pairs, chunks), chunks, sums + pair * spectrum, d);
+        if (bins < size) {
+            // One phase: its real bins 0 and Size / 2 in bin 0's place, each
+            // summed on its own, then the filtered chunk's even and odd
+            // positions from one transform of half the size.
+            const double *kernels = SegmentKernels.Data + KernelAt(0, 0, 0, pairs, chunks);
+            double *y = sums;
+            for (int part = 0; part < 16; part += 8) {
+                double sum = p[0][part] * kernels[part];
+                for (std::int64_t c = 1; c < chunks; ++c)
+                    sum = sum + p[c][part] * kernels[c * kTileDoubles + part];
+                y[part] = sum;
+            }
+            JoinHalves(y, half, turns, in);
+            OstrandRadix4::Forward(out, in, int(half), SegmentFactors.Data);
+            double *to = OutBuf + k + (first - (L * ((ov + r + L - 1) / L) - r));
+            const double *z = &out[0].re;
+            for (std::int64_t tau = 0; tau < h; ++tau)
+                to[-tau] = z[tau];
+            k += std::uint64_t(hop);
+            continue;
+        }
         for (std::int64_t pair = 0; pair < pairs; ++pair) {
             OstrandRadix4::ForwardSplit(out, reinterpret_cast<TCplx_double *>(sums + pair * spectrum), int(size),
                                         SegmentFactors.Data);
