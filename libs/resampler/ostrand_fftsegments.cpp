@@ -18,10 +18,10 @@
 // With u = s + r (r the block's first input position) and phase a = u mod L,
 // output s of a block is sum_i xw_i R_a[(u / L + i) mod n / L], R_a[j] =
 // G[a + L j]: per phase a correlation of the block's n / L windowed input
-// samples with a row of G. Cut into chunks of one hop each, a chunk's part of
-// the hop outputs of a phase is a correlation of h = hop / L samples with 2 h
-// - 1 entries of the row, which a transform of Size >= 2 h - 1 computes
-// exactly. The block one hop on holds the same chunks one place earlier, so
+// samples with a row of G, of which a block keeps h = hop / L outputs. Cut
+// into chunks of h samples (one hop), a chunk's part of those outputs is a
+// correlation of h samples with 2 h - 1 entries of the row, which a
+// transform of Size >= 2 h - 1 computes exactly. The block one hop on holds the same chunks one place earlier, so
 // a chunk whose window is flat is transformed once for all the blocks that
 // hold it; only the chunks under the window's ramps (and the block's last,
 // cut short) are transformed per block. Per block then: those transforms,
