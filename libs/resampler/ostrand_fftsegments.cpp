@@ -263,8 +263,8 @@ bool Ostrand::DesignSegments()
         std::vector<double> split(static_cast<std::size_t>(spectrum));
         for (std::int64_t pair = 0; pair < layout.Pairs; ++pair) {
             for (std::int64_t c = 0; c < chunks; ++c) {
-                for (std::int64_t half = 0; half < 2; ++half) {
-                    const std::int64_t a = 2 * pair + half;
+                for (std::int64_t part = 0; part < 2; ++part) {
+                    const std::int64_t a = 2 * pair + part;
                     if (a >= L) {
                         std::fill(out.Data, out.Data + size, TCplx_double{0, 0});
                     } else {
@@ -275,7 +275,7 @@ bool Ostrand::DesignSegments()
                         }
                         transform.FP(out.Data, work.Data, int(size));
                     }
-                    if (half == 0) {
+                    if (part == 0) {
                         std::copy(out.Data, out.Data + size, first.begin());
                         continue;
                     }
@@ -384,23 +384,16 @@ std::uint64_t Ostrand::RunSegmentBlocks(std::int64_t held, std::int64_t *next)
     std::uint64_t k = 0;
     for (; b + n <= held; b += hop, ++SegmentBlock, SegmentPrimed = true) {
         const std::int64_t block = SegmentBlock % chunks;
-        // The block's first input sample; chunk c of this block is chunk
-        // block + c of the call.
+        // The block's first input sample.
         const double *x = InBuf + (held / L - (held - b) / L);
         for (std::int64_t c = 0; c < chunks; ++c) {
-            const std::int64_t count = std::min(h, rows - c * h);
-            if (SegmentFlat[std::size_t(c)]) {
-                double *to = rooms + ((block + c) % chunks) * spectrum;
-                // The block before held this chunk one place on, if flat.
-                const bool kept = SegmentPrimed && c + 1 < chunks && SegmentFlat[std::size_t(c + 1)];
-                if (!kept)
-                    Transform(x + c * h, nullptr, count, to);
-                p[c] = to;
-            } else {
-                double *to = rooms + ((block + c) % chunks) * spectrum;
-                Transform(x + c * h, SegmentRamps.Data + c * h, count, to);
-                p[c] = to;
-            }
+            const bool flat = SegmentFlat[std::size_t(c)];
+            // The block before held this chunk one place on, in this room.
+            const bool kept = flat && SegmentPrimed && c + 1 < chunks && SegmentFlat[std::size_t(c + 1)];
+            double *to = rooms + ((block + c) % chunks) * spectrum;
+            if (!kept)
+                Transform(x + c * h, flat ? nullptr : SegmentRamps.Data + c * h, std::min(h, rows - c * h), to);
+            p[c] = to;
         }
         const std::int64_t first = n - ov - 1;
         for (std::int64_t d = 0; d < spectrum; d += kTileDoubles)
@@ -420,23 +413,23 @@ std::uint64_t Ostrand::RunSegmentBlocks(std::int64_t held, std::int64_t *next)
             }
             JoinHalves(y, half, turns, in);
             OstrandRadix4::Forward(out, in, int(half), SegmentFactors.Data);
-            double *to = OutBuf + k + (first - (L * ((ov + r + L - 1) / L) - r));
+            // L = 1: output s = ov + tau, written at first - s.
+            double *to = OutBuf + k + (first - ov);
             const double *z = &out[0].re;
             for (std::int64_t tau = 0; tau < h; ++tau)
                 to[-tau] = z[tau];
-            k += std::uint64_t(hop);
-            continue;
-        }
-        for (std::int64_t pair = 0; pair < pairs; ++pair) {
-            OstrandRadix4::ForwardSplit(out, reinterpret_cast<TCplx_double *>(sums + pair * spectrum), int(size),
-                                        SegmentFactors.Data);
-            for (std::int64_t half = 0; half < 2 && 2 * pair + half < L; ++half) {
-                const std::int64_t a = 2 * pair + half;
-                const std::int64_t t = (ov + r - a + L - 1) / L;
-                // Output s = a + L (t + tau) - r, written at first - s.
-                double *to = OutBuf + k + (first - (a + L * t - r));
-                for (std::int64_t tau = 0; tau < h; ++tau)
-                    to[-L * tau] = half == 0 ? out[tau].re : out[tau].im;
+        } else {
+            for (std::int64_t pair = 0; pair < pairs; ++pair) {
+                OstrandRadix4::ForwardSplit(out, reinterpret_cast<TCplx_double *>(sums + pair * spectrum), int(size),
+                                            SegmentFactors.Data);
+                for (std::int64_t part = 0; part < 2 && 2 * pair + part < L; ++part) {
+                    const std::int64_t a = 2 * pair + part;
+                    const std::int64_t t = (ov + r - a + L - 1) / L;
+                    // Output s = a + L (t + tau) - r, written at first - s.
+                    double *to = OutBuf + k + (first - (a + L * t - r));
+                    for (std::int64_t tau = 0; tau < h; ++tau)
+                        to[-L * tau] = part == 0 ? out[tau].re : out[tau].im;
+                }
             }
         }
         k += std::uint64_t(hop);
