@@ -759,8 +759,8 @@ void TstResamplerStage::fftMatchesBlockModel_data()
         // one hop for the segment form. A flat window (every chunk kept from
         // block to block), the chains' L = 2 first stage (seventeen chunks,
         // the last cut short), ramps over chunks with one cut short, input
-        // samples at odd positions of the blocks (ov not a multiple of L),
-        // and sixteen phases.
+        // samples at positions 2 mod 4 of the blocks (ov not a multiple of
+        // L), and sixteen phases.
         {"4096 8/1 ov.46875 flat", 4096, 8, 1, 0.46875, 0.0, 0.1, 0.025, 8},
         {"8192 2/1 ov.47 flat", 8192, 2, 1, 0.47, 0.0, 0.45, 0.07, 1},
         {"2048 4/1 ov.42 taper.6 chunk cut short", 2048, 4, 1, 0.42, 0.6, 0.2, 0.05, 4},
