@@ -162,12 +162,6 @@ __attribute__((target("avx2"))) std::int64_t FoldFirstAvx2(const TCplx_double *f
     return i;
 }
 
-// a b, the products and sums TransformBlocks' vector loops take too.
-inline TCplx_double Times(TCplx_double a, TCplx_double b)
-{
-    return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
-}
-
 // (p.re c.re - p.im c.im, p.im c.re + p.re c.im) for two complex values: the
 // same bits as Times (a sum's terms in either order).
 __attribute__((target("avx2"), always_inline)) inline __m256d Times2(__m256d p, __m256d c)

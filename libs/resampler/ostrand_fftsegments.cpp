@@ -172,8 +172,7 @@ void JoinHalves(const double *y, std::int64_t half, const TCplx_double *turns, T
         const TCplx_double a = k == 0 ? TCplx_double{y[0], 0.0} : GetBin(y, k);
         const TCplx_double m = k == 0 ? TCplx_double{y[8], 0.0} : GetBin(y, half - k);
         const TCplx_double sum{a.re + m.re, a.im - m.im}, diff{a.re - m.re, a.im + m.im};
-        const TCplx_double w = turns[k];
-        const TCplx_double b{w.re * diff.re - w.im * diff.im, w.re * diff.im + w.im * diff.re};
+        const TCplx_double b = Times(turns[k], diff);
         z[k] = {sum.re - b.im, sum.im + b.re};
     }
 }
@@ -370,8 +369,7 @@ std::uint64_t Ostrand::RunSegmentBlocks(std::int64_t held, std::int64_t *next)
             const TCplx_double q = out[k], m = out[(half - k) % half];
             const TCplx_double e{0.5 * (q.re + m.re), 0.5 * (q.im - m.im)};
             const TCplx_double o{0.5 * (q.im + m.im), -0.5 * (q.re - m.re)};
-            const TCplx_double w = turns[k];
-            const TCplx_double wo{w.re * o.re - w.im * o.im, w.re * o.im + w.im * o.re};
+            const TCplx_double wo = Times(turns[k], o);
             SetBin(to, k, {e.re + wo.re, e.im + wo.im});
             if (bins == size)
                 SetBin(to, k + half, {e.re - wo.re, e.im - wo.im});
