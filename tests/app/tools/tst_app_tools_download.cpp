@@ -238,6 +238,10 @@ private slots:
     void cleanup()
     {
         QSslConfiguration::setDefaultConfiguration(mClientDefault);
+        // The shared manager keeps its connections by host and port, each
+        // with the TLS settings it was opened with: a later test whose server
+        // is given a port used before would inherit an earlier test's trust.
+        mManager.clearConnectionCache();
     }
 
     // Every script of the shared table, in both variants.
@@ -454,10 +458,12 @@ private slots:
         THttpResponder server;
         QVERIFY(server.StartTls({TExchange::Ok(Text(100, 7))}, mOtherHostTls));
         const QString url = server.UrlText(QStringLiteral("/secure.bin"));
+        QList<QSslError> seen;
         auto worker = MakeWorker(tool, &mManager);
         TRecorder rec(worker.get());
-        QList<QSslError> seen;
-        connect(worker->NetworkManager(), &QNetworkAccessManager::sslErrors, this,
+        // Bound to the worker: the window's manager outlives this test and
+        // must not write into `seen` afterwards.
+        connect(worker->NetworkManager(), &QNetworkAccessManager::sslErrors, worker.get(),
                 [&seen](QNetworkReply*, const QList<QSslError>& errors) { seen = errors; });
 
         QVERIFY(Download(worker.get(), rec, url, mTarget));
