@@ -450,7 +450,8 @@ print(x.size, "%.4f" % worst, "%.1f" % (1000.0 * at / rate))
         TConvThread worker;
         TJobRecorder rec(&worker);
         std::atomic<bool> acted{false};
-        connect(&worker, &TConvThread::sigProcess, this,
+        QObject scope; // ends the connection before `acted` goes
+        connect(&worker, &TConvThread::sigProcess, &scope,
                 [&](void*, int code, long, int) {
                     if (code != 10 || acted.exchange(true))
                         return;
@@ -543,7 +544,8 @@ print(x.size, "%.4f" % worst, "%.1f" % (1000.0 * at / rate))
             TConvThread worker;
             TJobRecorder rec(&worker);
             std::atomic<int> most{0};
-            connect(&worker, &TConvThread::sigProcess, this,
+            QObject scope; // ends the connection before `most` goes
+            connect(&worker, &TConvThread::sigProcess, &scope,
                     [&](void*, int code, long, int) {
                         if (code == 10)
                             most = std::max(most.load(), int(worker.GetChannelThreadIds().size()));
@@ -757,7 +759,8 @@ print(x.size, "%.4f" % worst, "%.1f" % (1000.0 * at / rate))
         TConvThread worker;
         TJobRecorder rec(&worker);
         std::atomic<bool> paused{false};
-        connect(&worker, &TConvThread::sigProcess, this,
+        QObject scope; // ends the connection before `paused` goes
+        connect(&worker, &TConvThread::sigProcess, &scope,
                 [&](void*, int code, long, int) {
                     if (code == 10 && !paused.exchange(true))
                         worker.Pause(true);

@@ -423,8 +423,11 @@ private slots:
         MainWindow& w = W();
         mRig.Choose(QStringLiteral("WAV"), 96000, QStringLiteral("24 bit"), false);
         std::atomic<int> progress{0};
+        // Ends the connections with this test, before `progress` goes: on a
+        // failure the workers are stopped in cleanup, still reporting.
+        QObject scope;
         for (int i = 0; i < w.mThreadCount; ++i)
-            connect(&w.mConvThreads[i], &TConvThread::sigProcess, this,
+            connect(&w.mConvThreads[i], &TConvThread::sigProcess, &scope,
                     [&progress](void*, int code, long, int) {
                         if (code == 10)
                             ++progress;

@@ -159,7 +159,10 @@ private slots:
         QVERIFY(filetree::Make(Base(), {"A/a1.wav", "A/a2.flac", "B/b.wav", "B/s/c.wav"}));
         w.on_AndSubDirBt_clicked(true);
         QStringList progress;
-        connect(&w.mDirFileScaner, &TDirFileScaner::Processing, this,
+        // Ends the connection with this test, before `progress` goes (the
+        // window lives on until cleanup and may still deliver a report).
+        QObject scope;
+        connect(&w.mDirFileScaner, &TDirFileScaner::Processing, &scope,
                 [&progress, &w] { progress << ProgressText(w); });
         TLatch latch(w.mDirFileScaner, Base() + "/A");
         AddFolder(Base() + "/A");
