@@ -928,15 +928,8 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
                                std::int64_t from, std::int64_t to) {
         if (step == 1 && OstrandRadix4::KernelWidth() == 2)
             from = JoinSplit512(f, h, factor, g, from, to);
-        for (std::int64_t i = from; i < to; ++i) {
-            const TCplx_double p = f[i];
-            const TCplx_double pc = {f[h - i].re, -f[h - i].im};
-            const double ar = p.re + pc.re, ai = p.im + pc.im;
-            const double dr = p.re - pc.re, di = p.im - pc.im;
-            const TCplx_double w = factor[i * step];
-            const double br = dr * w.re - di * w.im, bi = dr * w.im + di * w.re;
-            g[i] = {ar - bi, ai + br};
-        }
+        for (std::int64_t i = from; i < to; ++i)
+            g[i] = JoinHalves(f[i], f[h - i], factor[i * step]);
     };
 
     // Where L > 1, the window's positions r + j L for every r < L, each run
@@ -1017,9 +1010,8 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
         // (SpectrumGroup512 does this and the product for the pairs.)
         const std::int64_t made = pairsFromSpectrum || fused ? -1 : std::min(hc, bins - 1);
         const auto Split = [&](std::int64_t i, TCplx_double z, TCplx_double zc, TCplx_double w, double sign) {
-            const double er = 0.5 * (z.re + zc.re), ei = 0.5 * (z.im - zc.im);
-            const double orr = 0.5 * (z.im + zc.im), oi = -0.5 * (z.re - zc.re);
-            input[i] = {er + sign * (w.re * orr - w.im * oi), ei + sign * (w.re * oi + w.im * orr)};
+            const THalfSpectra s = SplitHalves(z, zc, w);
+            input[i] = {s.Even.re + sign * s.TurnedOdd.re, s.Even.im + sign * s.TurnedOdd.im};
         };
         // The product P = even mask less its floor times the input
         // spectrum, bins 0..n/2 (the rest are their conjugates); the input

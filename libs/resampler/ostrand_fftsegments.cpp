@@ -164,16 +164,13 @@ inline TCplx_double GetBin(const double *from, std::int64_t k)
 // The transform of half the size whose outputs are the even (real parts)
 // and odd positions (imaginary parts) of the real transform of y, bins 0 ..
 // half of a spectrum of real values (bin 0's place holding the real bins 0
-// and half), split by eights: Z[k] = (Y[k] + conj Y[half - k]) + i w^k (Y[k]
-// - conj Y[half - k]).
-void JoinHalves(const double *y, std::int64_t half, const TCplx_double *turns, TCplx_double *z)
+// and half), split by eights.
+void JoinSplitSpectrum(const double *y, std::int64_t half, const TCplx_double *turns, TCplx_double *z)
 {
     for (std::int64_t k = 0; k < half; ++k) {
         const TCplx_double a = k == 0 ? TCplx_double{y[0], 0.0} : GetBin(y, k);
         const TCplx_double m = k == 0 ? TCplx_double{y[8], 0.0} : GetBin(y, half - k);
-        const TCplx_double sum{a.re + m.re, a.im - m.im}, diff{a.re - m.re, a.im + m.im};
-        const TCplx_double b = Times(turns[k], diff);
-        z[k] = {sum.re - b.im, sum.im + b.re};
+        z[k] = JoinHalves(a, m, turns[k]);
     }
 }
 
@@ -366,10 +363,8 @@ std::uint64_t Ostrand::RunSegmentBlocks(std::int64_t held, std::int64_t *next)
             in[j] = {At(2 * j), At(2 * j + 1)};
         OstrandRadix4::Forward(out, in, int(half), SegmentFactors.Data);
         for (std::int64_t k = 0; k < half; ++k) {
-            const TCplx_double q = out[k], m = out[(half - k) % half];
-            const TCplx_double e{0.5 * (q.re + m.re), 0.5 * (q.im - m.im)};
-            const TCplx_double o{0.5 * (q.im + m.im), -0.5 * (q.re - m.re)};
-            const TCplx_double wo = Times(turns[k], o);
+            const THalfSpectra s = SplitHalves(out[k], out[(half - k) % half], turns[k]);
+            const TCplx_double e = s.Even, wo = s.TurnedOdd;
             SetBin(to, k, {e.re + wo.re, e.im + wo.im});
             if (bins == size)
                 SetBin(to, k + half, {e.re - wo.re, e.im - wo.im});
@@ -409,7 +404,7 @@ std::uint64_t Ostrand::RunSegmentBlocks(std::int64_t held, std::int64_t *next)
                     sum = sum + p[c][part] * kernels[c * kTileDoubles + part];
                 y[part] = sum;
             }
-            JoinHalves(y, half, turns, in);
+            JoinSplitSpectrum(y, half, turns, in);
             OstrandRadix4::Forward(out, in, int(half), SegmentFactors.Data);
             // L = 1: output s = ov + tau, written at first - s.
             double *to = OutBuf + k + (first - ov);
