@@ -74,19 +74,29 @@ double ThreadSeconds()
     return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
-// One channel: create, then every block into one output buffer sized once.
+// The output room a converter of the kind asks for a block, and the
+// buffer made and touched before the clock starts, room per channel: the
+// caller's buffer, whose making is not the conversion (libsoxr's, below,
+// likewise).
+std::uint64_t BlockRoom(int in, int out, int type, bool minPhase)
+{
+    TConverter1Ch::TParams p = FloatParams(in, out, type, minPhase);
+    TConverter1Ch sizing;
+    return sizing.Create(p) ? sizing.MaxOutputCount(kBlock) : 0;
+}
+
+// One channel: create, then every block into y (room samples).
 // False when the kind has no chain for the job.
-bool ConvertChannel(int in, int out, int type, bool minPhase, const std::vector<double> &x)
+bool ConvertChannel(int in, int out, int type, bool minPhase, const std::vector<double> &x, double *y,
+                    std::uint64_t room)
 {
     TConverter1Ch::TParams p = FloatParams(in, out, type, minPhase);
     TConverter1Ch c;
-    if (!c.Create(p))
+    if (!c.Create(p) || c.MaxOutputCount(kBlock) > room)
         return false;
-    const std::uint64_t room = c.MaxOutputCount(kBlock);
-    std::vector<double> y(room);
     for (std::size_t pos = 0; pos < x.size(); pos += kBlock) {
         const std::size_t n = std::min(kBlock, x.size() - pos);
-        if (c.Convert4(y.data(), room, x.data() + pos, n) < 0)
+        if (c.Convert4(y, room, x.data() + pos, n) < 0)
             return false;
     }
     return true;
@@ -103,20 +113,18 @@ struct TTimes
 // per channel, the channel threads made once, the blocks through
 // TChannelThreads, one thread per channel whatever processors this process
 // may use (the worker takes at most one per processor).
-bool ConvertChannels(int in, int out, int type, bool minPhase, const TChannels &x)
+bool ConvertChannels(int in, int out, int type, bool minPhase, const TChannels &x, double *y, std::uint64_t room)
 {
     const std::size_t channels = x.size();
     std::vector<TConverter1Ch> converters(channels);
     TConverter1Ch::TParams p = FloatParams(in, out, type, minPhase);
     for (TConverter1Ch &c : converters)
-        if (!c.Create(p))
+        if (!c.Create(p) || c.MaxOutputCount(kBlock) > room)
             return false;
-    const std::uint64_t room = converters[0].MaxOutputCount(kBlock);
-    std::vector<double> y(room * channels);
     std::vector<double *> outs(channels);
     std::vector<const double *> ins(channels);
     for (std::size_t ch = 0; ch < channels; ++ch)
-        outs[ch] = y.data() + ch * room;
+        outs[ch] = y + ch * room;
     std::vector<std::int32_t> produced(channels);
     TChannelThreads threads;
     threads.Start(converters.data(), int(channels), int(channels));
@@ -135,13 +143,17 @@ bool ConvertChannels(int in, int out, int type, bool minPhase, const TChannels &
 TTimes TimeOstrand(int in, int out, int type, bool minPhase, const TChannels &x, double seconds)
 {
     TTimes t;
+    const std::uint64_t room = BlockRoom(in, out, type, minPhase);
+    if (room == 0)
+        return t;
+    std::vector<double> y(room * x.size());
     double start = ThreadSeconds();
     for (const auto &channel : x)
-        if (!ConvertChannel(in, out, type, minPhase, channel))
+        if (!ConvertChannel(in, out, type, minPhase, channel, y.data(), room))
             return t;
     t.Single = (ThreadSeconds() - start) * 60.0 / seconds;
     start = Now();
-    if (!ConvertChannels(in, out, type, minPhase, x))
+    if (!ConvertChannels(in, out, type, minPhase, x, y.data(), room))
         return t;
     t.Wall = (Now() - start) * 60.0 / seconds;
     t.Made = true;
@@ -149,11 +161,13 @@ TTimes TimeOstrand(int in, int out, int type, bool minPhase, const TChannels &x,
 }
 
 // libsoxr, very high quality, one thread, both channels in one object, the
-// same blocks into one output buffer sized once, drained at the end.
+// same blocks into output buffers made before the clock starts, drained at
+// the end.
 double TimeSoxr(int in, int out, const TChannels &x, double seconds)
 {
+    TChannels buf(x.size(), std::vector<double>(SoxrRoom(in, out)));
     const double start = ThreadSeconds();
-    StreamSoxr(in, out, x, 1, [](const TChannels &, std::size_t) {});
+    StreamSoxr(in, out, x, 1, [](const TChannels &, std::size_t) {}, &buf);
     return (ThreadSeconds() - start) * 60.0 / seconds;
 }
 
@@ -175,15 +189,9 @@ TStart TimeStart(int in, int out, int type, bool minPhase, const std::vector<dou
 {
     TStart s;
     TConverter1Ch::TParams p = FloatParams(in, out, type, minPhase);
-    std::uint64_t room = 0;
-    {
-        TConverter1Ch sizing;
-        if (!sizing.Create(p))
-            return s;
-        room = sizing.MaxOutputCount(kBlock);
-    }
-    // The caller's buffer, touched once here: its first touch is not the
-    // converter's.
+    const std::uint64_t room = BlockRoom(in, out, type, minPhase);
+    if (room == 0)
+        return s;
     std::vector<double> y(room);
     for (int run = 0; run < 3; ++run) {
         const std::size_t frames = std::min(x.size(), std::size_t(kStartRuns[run] * in));
@@ -467,7 +475,7 @@ int main(int argc, char **argv)
     if (rounds > 1)
         std::printf("least of %d rounds, each kind right after libsoxr; x soxr: over libsoxr's least beside it\n",
                     rounds);
-    std::printf("s per minute: conversion only, creation included; 1 thr: processor time, both channels on one "
+    std::printf("s per minute: conversion only, creation included, output buffers made before; 1 thr: processor time, both channels on one "
                 "thread (libsoxr too); x soxr: that over libsoxr's; thr: wall time, the worker's channel threads\n");
     std::printf("%-9s %-9s %-20s %12s %9s %12s %10s %20s\n", "in Hz", "out Hz", "resampler", "s/min 1 thr",
                 "x soxr", "s/min thr", "ripple dB", "rejection dB");

@@ -65,11 +65,18 @@ inline TChannels RunOstrand(int inRate, int outRate, int filterType, bool minPha
     return out;
 }
 
+// Output room per channel that StreamSoxr gives libsoxr for a block.
+inline std::size_t SoxrRoom(int inRate, int outRate)
+{
+    return std::size_t(double(kBlock) * outRate / inRate) * 2 + 4096;
+}
+
 // libsoxr at its very-high-quality setting over the same blocks, drained at
 // the end; each batch of output (buffers, samples per channel) goes to
-// collect. threads: 0 for libsoxr's default. False when it cannot start.
+// collect. threads: 0 for libsoxr's default. given: the output buffers,
+// SoxrRoom each (made here where null). False when it cannot start.
 inline bool StreamSoxr(int inRate, int outRate, const TChannels &in, unsigned threads,
-                       const std::function<void(const TChannels &, std::size_t)> &collect)
+                       const std::function<void(const TChannels &, std::size_t)> &collect, TChannels *given = nullptr)
 {
     const unsigned channels = unsigned(in.size());
     soxr_error_t error = nullptr;
@@ -82,8 +89,11 @@ inline bool StreamSoxr(int inRate, int outRate, const TChannels &in, unsigned th
         return false;
     }
     const std::size_t frames = in[0].size();
-    const std::size_t room = std::size_t(double(kBlock) * outRate / inRate) * 2 + 4096;
-    TChannels buf(channels, std::vector<double>(room));
+    const std::size_t room = SoxrRoom(inRate, outRate);
+    TChannels made;
+    if (!given)
+        made.assign(channels, std::vector<double>(room));
+    TChannels &buf = given ? *given : made;
     std::vector<const double *> ins(channels);
     std::vector<double *> outs(channels);
     for (unsigned ch = 0; ch < channels; ++ch)
