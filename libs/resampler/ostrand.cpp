@@ -12,6 +12,7 @@
 #include <limits>
 #include <new>
 #include <numeric>
+#include <vector>
 
 namespace {
 
@@ -233,6 +234,7 @@ void Ostrand::ReleaseCoefficients()
 bool Ostrand::Destroy()
 {
     Created = false;
+    Absorbed = false;
     delete[] InBuf;
     InBuf = nullptr;
     InBufSize = 0;
@@ -287,8 +289,10 @@ bool Ostrand::Create(TParams params)
     SegmentBlock = 0;
     SegmentPrimed = false;
 
+    RunTaps = CoeffsCnt;
+    Absorbed = false;
     if (!Params.IsFFT) {
-        if (!DesignRows()) {
+        if (!DesignRows(CoeffsBuf, CoeffsCnt)) {
             Destroy();
             return false;
         }
@@ -396,9 +400,8 @@ bool Ostrand::DesignFFT()
 // output sums the taps of its row in order; an L = 1 stage whose table
 // reads the same backwards, bit for bit (every linear-phase table), is
 // folded: every output adds the taps that share a coefficient first.
-bool Ostrand::DesignRows()
+bool Ostrand::DesignRows(const double *table, std::uint64_t N)
 {
-    const std::uint64_t N = CoeffsCnt;
     const std::uint64_t L = Params.OverSample;
     const std::uint64_t taps = (N + L - 1) / L;
     std::uint64_t size = 0;
@@ -418,12 +421,12 @@ bool Ostrand::DesignRows()
     // would be another filter.
     RowsFolded = L == 1;
     for (std::uint64_t k = 0; k < N / 2 && RowsFolded; ++k)
-        RowsFolded = std::memcmp(CoeffsBuf + k, CoeffsBuf + N - 1 - k, sizeof(double)) == 0;
+        RowsFolded = std::memcmp(table + k, table + N - 1 - k, sizeof(double)) == 0;
     for (std::uint64_t j = 0; j < L; ++j) {
         double *row = PhaseRows.Data + j * taps;
         for (std::uint64_t i = 0; i < taps; ++i) {
             const std::uint64_t tap = j + (taps - 1 - i) * L;
-            row[i] = tap < N ? CoeffsBuf[tap] : 0.0;
+            row[i] = tap < N ? table[tap] : 0.0;
         }
     }
     if (PhaseCols) {
@@ -634,8 +637,57 @@ bool Ostrand::BufferResize_int(double **buf, std::uint64_t *size, std::uint64_t 
     return true;
 }
 
+// Two causal stages in a row, the second at the first one's output rate
+// (the minimum-phase chains run each table twice so, the second time at
+// L = 1), are one filter: the first one's table convolved with the
+// second's, in one stage. An L = 8 stage of 83 taps and its L = 1 pass
+// summed 11 + 83 products per output; joined, 21. Causal stages only: a
+// centred stage's first outputs see the positions before the stream as
+// zeros, where the second of two centred stages would see the first one's
+// response to the stream's start.
+bool Ostrand::Absorb(Ostrand &next)
+{
+    if (!Created || !next.Created || Params.IsFFT || next.Params.IsFFT || Params.Centred || next.Params.Centred
+        || Absorbed || next.Absorbed || RunTaps != CoeffsCnt || next.RunTaps != next.CoeffsCnt
+        || Params.DownSample != 1 || next.Params.OverSample != 1 || next.Params.DownSample != 1
+        || next.CoeffsCnt > CoeffsCnt || InCount != 0 || next.InCount != 0 || OutIndex != 0)
+        return false;
+    // The stage still gives its first output once N_A positions have come
+    // (ostrand_fir.cpp), in the call where next would have given its first
+    // (N_B <= N_A): the counts, MaxOutput and HeldBackBound of the two stay
+    // as they were.
+    const std::uint64_t NA = CoeffsCnt, NB = next.CoeffsCnt, N = NA + NB - 1;
+    std::vector<double> joined;
+    try {
+        joined.resize(N);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    for (std::uint64_t t = 0; t < N; ++t) {
+        long double sum = 0;
+        const std::uint64_t k0 = t >= NB ? t - NB + 1 : 0, k1 = std::min(t, NA - 1);
+        for (std::uint64_t k = k0; k <= k1; ++k)
+            sum += static_cast<long double>(CoeffsBuf[k]) * next.CoeffsBuf[t - k];
+        joined[t] = double(sum);
+    }
+    if (!DesignRows(joined.data(), N)) {
+        // The stage's own rows again, or no stage (Create's rows fitted).
+        if (!DesignRows(CoeffsBuf, CoeffsCnt))
+            Destroy();
+        return false;
+    }
+    RunTaps = N;
+    next.Absorbed = true;
+    return true;
+}
+
 std::uint64_t Ostrand::OversampleFilter(double **out, const double *in, std::uint64_t count, bool)
 {
+    if (Absorbed) {
+        // The stage before ran this one's table.
+        *out = const_cast<double *>(in);
+        return in ? count : 0;
+    }
     if (Params.IsFFT)
         return OversampleFilterFP(out, in, count, false);
     return OversampleFilterFIR(out, in, count, false);
@@ -645,6 +697,8 @@ bool Ostrand::Reserve(std::uint64_t count)
 {
     if (!Created)
         return false;
+    if (Absorbed)
+        return true;  // its calls hold nothing
     const std::uint64_t L = Params.OverSample;
     const std::uint64_t M = Params.DownSample;
     std::uint64_t positions = 0;
@@ -656,7 +710,7 @@ bool Ostrand::Reserve(std::uint64_t count)
     // (at most n / L input samples; both store those only); a call adds
     // count L positions and emits at most one output per M of them plus
     // one.
-    const std::uint64_t span = CoeffsCnt;
+    const std::uint64_t span = Params.IsFFT ? CoeffsCnt : RunTaps;
     std::uint64_t inNeed = 0, keep = 0;
     if (Params.IsFFT) {
         inNeed = SaturatingAdd(span / L + 1, count);
@@ -780,6 +834,8 @@ Ostrand &Ostrand::operator=(const Ostrand &other)
     FirstBlock = other.FirstBlock;
     OverlapLen = other.OverlapLen;
 
+    RunTaps = other.RunTaps;
+    Absorbed = other.Absorbed;
     RowLen = other.RowLen;
     RowsFolded = other.RowsFolded;
     PhaseCols = other.PhaseCols;

@@ -91,6 +91,18 @@ public:
     // the window and mask arrays stay for reuse. Always true.
     bool Destroy();
 
+    // Joins the table stage next in a chain to this one, before either has
+    // run: both causal, this one with M = 1, next with L = M = 1 and a table
+    // no longer than this one's. This stage then sums over the two tables'
+    // convolution, one dot product per output where the two stages summed
+    // both rows, and emits what next would have emitted in the same calls;
+    // next passes its input on untouched. Outputs differ from the two
+    // stages' by rounding only. False where the two do not qualify, both
+    // stages as they were; out of memory, this stage may be left uncreated.
+    bool Absorb(Ostrand &next);
+    // Joined to the stage before it (Absorb).
+    bool IsAbsorbed() const { return Absorbed; }
+
     // L and M when created, else 1.
     std::uint64_t GetCoeffOverSample() const;
     std::uint64_t GetCoeffDownSample() const;
@@ -204,7 +216,7 @@ private:
     bool DesignFFT();
     bool DesignDirect();
     bool DesignRealTransform();
-    bool DesignRows();
+    bool DesignRows(const double *table, std::uint64_t N);
     static std::uint64_t LaneScratch(std::int64_t W, std::int64_t S, std::int64_t P, std::int64_t Q,
                                      std::int64_t taps);
     static std::uint64_t LaneScratchUpTo(std::int64_t W, std::int64_t S, std::int64_t P, std::int64_t Q,
@@ -280,6 +292,10 @@ private:
     bool FirstBlock = true;      // FFT stage: the next call starts the stream
     double *CoeffsBuf = nullptr; // private copy (owned) or, in place, the caller's table
     std::uint64_t CoeffsCnt = 0;
+    // Table stage: the taps the rows hold (CoeffsCnt, or with a stage
+    // absorbed, the length of the two tables' convolution).
+    std::uint64_t RunTaps = 0;
+    bool Absorbed = false;
     // FormTransform: the second work array holds this many values past n
     // (and its line slack), where the pairs' Q and R go when a pair's
     // spectrum of n / 2 leaves too little room behind it (ostrand_fft.cpp).

@@ -167,7 +167,7 @@ std::uint64_t Ostrand::OversampleFilterFIR(double **out, const double *in, std::
 
     const std::int64_t L = std::int64_t(Params.OverSample);
     const std::int64_t M = std::int64_t(Params.DownSample);
-    const std::int64_t N = std::int64_t(CoeffsCnt);
+    const std::int64_t N = std::int64_t(RunTaps);
     const std::int64_t H = Params.Centred ? N / 2 : N - 1;
     const std::int64_t C = N - 1 - H;
     const std::int64_t taps = RowLen;
@@ -214,8 +214,11 @@ std::uint64_t Ostrand::OversampleFilterFIR(double **out, const double *in, std::
     }
     OutCount = 0;
 
+    // A causal stage gives its first outputs once its own table's length
+    // of positions has come, also where it runs the table of the stage it
+    // absorbed too (which would have given its first in the same call).
     const std::int64_t count64 = std::int64_t(InCount);
-    if ((!Params.Centred && count64 < N) || (Params.Centred && (N % 2) == 1 && count64 <= C)) {
+    if ((!Params.Centred && count64 < std::int64_t(CoeffsCnt)) || (Params.Centred && (N % 2) == 1 && count64 <= C)) {
         takeBlock();
         return 0;
     }
@@ -257,9 +260,10 @@ std::uint64_t Ostrand::OversampleFilterFIR(double **out, const double *in, std::
     OutIndex += k;
 
     // Keep what the next output's window still reaches: the positions from
-    // D on, and with them the input samples at or after D.
-    const std::int64_t d = p - H;
-    const std::int64_t D = Params.Centred ? std::max<std::int64_t>(d, 0) : d;
+    // D on, and with them the input samples at or after D (none yet to drop
+    // while the window reaches the positions before the stream, as a causal
+    // stage's can that absorbed another's table).
+    const std::int64_t D = std::max<std::int64_t>(p - H, 0);
     if (D > 0) {
         const std::int64_t total = std::int64_t(held + count);
         const std::int64_t dropped = D > phase ? std::min(total, (D - phase + L - 1) / L) : 0;

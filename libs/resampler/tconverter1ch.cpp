@@ -117,6 +117,14 @@ bool TConverter1Ch::Create(TParams &params)
     }
     if (!FilterIn(*member))
         return false;
+    for (int k = 0; k + 1 < StageCount && Stages[k + 1].IsCreated(); ++k) {
+        // A join that fails leaves both stages as they were, or, out of
+        // memory, the first one uncreated.
+        if (!Stages[k].Absorb(Stages[k + 1]) && !Stages[k].IsCreated()) {
+            Destroy();
+            return false;
+        }
+    }
     ReserveStages();
 
     // Polarity is the user's choice even where nothing else touches the

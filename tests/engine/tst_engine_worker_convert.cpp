@@ -649,13 +649,20 @@ print(x.size, "%.4f" % worst, "%.1f" % (1000.0 * at / rate))
         QTest::addColumn<int>("outRate");
         QTest::addColumn<int>("cut");          // as in channelThreadsGiveSerialBits
         QTest::addColumn<double>("capacity");  // output room per call over the call's share
-        QTest::newRow("FP 96k to 44.1k, cut before stage 1") << 2 << int(TConverter1Ch::KindFP) << 96000 << 44100 << 1 << 4.0;
-        QTest::newRow("FP 96k to 44.1k, cut where measured") << 2 << int(TConverter1Ch::KindFP) << 96000 << 44100 << -1 << 4.0;
-        QTest::newRow("FP 96k to 44.1k, output held back") << 2 << int(TConverter1Ch::KindFP) << 96000 << 44100 << 1 << 0.6;
+        QTest::addColumn<bool>("minPhase");
+        QTest::newRow("FP 96k to 44.1k, cut before stage 1")
+            << 2 << int(TConverter1Ch::KindFP) << 96000 << 44100 << 1 << 4.0 << false;
+        QTest::newRow("FP 96k to 44.1k, cut where measured")
+            << 2 << int(TConverter1Ch::KindFP) << 96000 << 44100 << -1 << 4.0 << false;
+        QTest::newRow("FP 96k to 44.1k, output held back")
+            << 2 << int(TConverter1Ch::KindFP) << 96000 << 44100 << 1 << 0.6 << false;
         QTest::newRow("FPtrans 44.1k to 96k, cut before the last stage")
-            << 1 << int(TConverter1Ch::KindFPtrans) << 44100 << 96000 << 99 << 4.0;
+            << 1 << int(TConverter1Ch::KindFPtrans) << 44100 << 96000 << 99 << 4.0 << false;
         QTest::newRow("plain 44.1k to 192k, cut before stage 2")
-            << 3 << int(TConverter1Ch::KindPlain) << 44100 << 192000 << 2 << 4.0;
+            << 3 << int(TConverter1Ch::KindPlain) << 44100 << 192000 << 2 << 4.0 << false;
+        // Stage 1 runs as part of stage 0 there (two causal stages joined).
+        QTest::newRow("minimum 44.1k to 192k, cut inside a joined pair")
+            << 2 << int(TConverter1Ch::KindPlain) << 44100 << 192000 << 1 << 4.0 << true;
     }
     void cutChainsGiveConvert4Bits()
     {
@@ -665,8 +672,9 @@ print(x.size, "%.4f" % worst, "%.1f" % (1000.0 * at / rate))
         QFETCH(int, outRate);
         QFETCH(int, cut);
         QFETCH(double, capacity);
+        QFETCH(bool, minPhase);
         const auto make = [&](TConverter1Ch& c) {
-            TConverter1Ch::TParams p = ChainMeasure::FloatParams(inRate, outRate, kind);
+            TConverter1Ch::TParams p = ChainMeasure::FloatParams(inRate, outRate, kind, minPhase);
             return c.Create(p);
         };
         std::vector<TConverter1Ch> serial(static_cast<size_t>(channels));

@@ -190,6 +190,10 @@ private slots:
     void firInfiniteSampleStaysInItsWindows_data();
     void firInfiniteSampleStaysInItsWindows();
     void firCentredWorkedExample();
+    void firJoinedCausalPair_data();
+    void firJoinedCausalPair();
+    void firJoinRefused_data();
+    void firJoinRefused();
     void fftMatchesBlockModel_data();
     void fftMatchesBlockModel();
     void fftStagesTakeTurnsInTheWorkArrays();
@@ -1182,6 +1186,159 @@ void TstResamplerStage::copyContinuesGapless_data()
     Ostrand::TParams inPlace = TableParams(h, 2, 1, true);
     inPlace.CoeffsInPlace = true;
     QTest::newRow("table in place") << inPlace << int(Ostrand::FormAuto);
+}
+
+namespace {
+
+// The two stages called in turn, as a chain calls them: what each call
+// gives, and every output.
+struct TPairRun
+{
+    std::vector<std::uint64_t> Counts;
+    std::vector<double> Out;
+};
+
+TPairRun RunPair(Ostrand &first, Ostrand &second, const std::vector<double> &x, const std::vector<std::size_t> &blocks,
+                 std::size_t from = 0)
+{
+    TPairRun run;
+    std::size_t pos = from;
+    for (std::size_t b : blocks) {
+        double *mid = nullptr, *o = nullptr;
+        const std::uint64_t n = first.OversampleFilter(&mid, x.data() + pos, b, false);
+        const std::uint64_t k = second.OversampleFilter(&o, mid, n, false);
+        run.Counts.push_back(k);
+        if (k > 0)
+            run.Out.insert(run.Out.end(), o, o + k);
+        pos += b;
+    }
+    return run;
+}
+
+} // namespace
+
+void TstResamplerStage::firJoinedCausalPair_data()
+{
+    QTest::addColumn<int>("L");
+    QTest::addColumn<int>("NA");
+    QTest::addColumn<int>("NB");
+    // The minimum-phase chains' pairs (each table again at L = 1), a second
+    // table shorter than the first, an even one, window lanes (L >= 4), row
+    // lanes (L 1, 2) and the fast FIR form (long L = 1 rows).
+    QTest::newRow("L8 83+83") << 8 << 83 << 83;
+    QTest::newRow("L8 169+169") << 8 << 169 << 169;
+    QTest::newRow("L2 241+241") << 2 << 241 << 241;
+    QTest::newRow("L4 41+9") << 4 << 41 << 9;
+    QTest::newRow("L3 40+40") << 3 << 40 << 40;
+    QTest::newRow("L1 300+120") << 1 << 300 << 120;
+    QTest::newRow("L1 5+5") << 1 << 5 << 5;
+}
+
+// A causal stage that absorbed the causal L = 1 stage behind it gives, call
+// by call, as many samples as the two apart, within rounding of theirs and
+// of the brute-force model of the two; the same bits however the stream is
+// cut (single samples and first calls too short for one stage's table
+// among them), and from a copy made in mid-stream.
+void TstResamplerStage::firJoinedCausalPair()
+{
+    QFETCH(int, L);
+    QFETCH(int, NA);
+    QFETCH(int, NB);
+    const std::vector<double> ha = RandomVector(std::size_t(NA), 21u + unsigned(NA));
+    const std::vector<double> hb = RandomVector(std::size_t(NB), 22u + unsigned(NB));
+    const std::vector<double> x = RandomVector(1200, 9u);
+    std::vector<long double> want = BruteForceFIR(x, ha, L, 1, false);
+    want = BruteForceFIR(want, hb, 1, 1, false);
+    const long double scale = MaxAbs(want) + 1;
+
+    const std::size_t tiny = std::size_t((NA + L - 1) / L);  // the first call reaches NA positions
+    const std::vector<std::vector<std::size_t>> splits = {
+        FixedSplit(x.size(), 1), FixedSplit(x.size(), 7), {x.size()}, RandomSplit(x.size(), 90, 4),
+        {tiny - 1, 1, 1, x.size() - tiny - 1}, {tiny, x.size() - tiny}, {0, tiny + 3, x.size() - tiny - 3}};
+    std::vector<double> joinedBits;
+    for (const std::vector<std::size_t> &blocks : splits) {
+        Ostrand a, b, ja, jb;
+        QVERIFY(a.Create(TableParams(ha, std::uint64_t(L), 1, false)));
+        QVERIFY(b.Create(TableParams(hb, 1, 1, false)));
+        QVERIFY(ja.Create(TableParams(ha, std::uint64_t(L), 1, false)));
+        QVERIFY(jb.Create(TableParams(hb, 1, 1, false)));
+        QVERIFY(ja.Absorb(jb));
+        QVERIFY(jb.IsAbsorbed() && !ja.IsAbsorbed());
+        QCOMPARE(ja.MaxOutput(100), a.MaxOutput(100));
+        QCOMPARE(ja.HeldBackBound(), a.HeldBackBound());
+        const TPairRun apart = RunPair(a, b, x, blocks);
+        const TPairRun joined = RunPair(ja, jb, x, blocks);
+        QCOMPARE(joined.Counts, apart.Counts);
+        QCOMPARE(joined.Out.size(), want.size());
+        long double fromApart = 0, fromModel = 0;
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            fromApart = std::max(fromApart, std::fabs((long double)joined.Out[i] - apart.Out[i]));
+            fromModel = std::max(fromModel, std::fabs((long double)joined.Out[i] - want[i]));
+        }
+        QVERIFY2(fromApart <= 1e-13L * scale, qPrintable(QString::number(double(fromApart))));
+        QVERIFY2(fromModel <= 1e-12L * scale, qPrintable(QString::number(double(fromModel))));
+        if (joinedBits.empty())
+            joinedBits = joined.Out;
+        else
+            QVERIFY(std::memcmp(joinedBits.data(), joined.Out.data(), joinedBits.size() * sizeof(double)) == 0);
+    }
+
+    Ostrand ja, jb;
+    QVERIFY(ja.Create(TableParams(ha, std::uint64_t(L), 1, false)));
+    QVERIFY(jb.Create(TableParams(hb, 1, 1, false)));
+    QVERIFY(ja.Absorb(jb));
+    const TPairRun head = RunPair(ja, jb, x, {500});
+    Ostrand ca(ja), cb(jb);
+    QVERIFY(cb.IsAbsorbed());
+    const TPairRun rest = RunPair(ja, jb, x, RandomSplit(700, 50, 5), 500);
+    QCOMPARE(RunPair(ca, cb, x, RandomSplit(700, 130, 6), 500).Out, rest.Out);
+    std::vector<double> whole = head.Out;
+    whole.insert(whole.end(), rest.Out.begin(), rest.Out.end());
+    QVERIFY(std::memcmp(joinedBits.data(), whole.data(), whole.size() * sizeof(double)) == 0);
+}
+
+void TstResamplerStage::firJoinRefused_data()
+{
+    QTest::addColumn<Ostrand::TParams>("first");
+    QTest::addColumn<Ostrand::TParams>("second");
+    QTest::addColumn<bool>("afterCall");
+    static const std::vector<double> h31 = RandomVector(31, 31u), h41 = RandomVector(41, 41u);
+    const Ostrand::TParams fft = FFTParams(256, 2, 1, 0.25, 0.5, 0.9, 0.1, -200);
+    // Centred stages see the positions before the stream as zeros: the
+    // second of two would see the first one's response to the start.
+    QTest::newRow("centred pair") << TableParams(h41, 2, 1, true) << TableParams(h31, 1, 1, true) << false;
+    QTest::newRow("causal then centred") << TableParams(h41, 2, 1, false) << TableParams(h31, 1, 1, true) << false;
+    QTest::newRow("first decimates") << TableParams(h41, 2, 3, false) << TableParams(h31, 1, 1, false) << false;
+    QTest::newRow("second interpolates") << TableParams(h41, 1, 1, false) << TableParams(h31, 2, 1, false) << false;
+    QTest::newRow("second decimates") << TableParams(h41, 1, 1, false) << TableParams(h31, 1, 2, false) << false;
+    QTest::newRow("second longer") << TableParams(h31, 2, 1, false) << TableParams(h41, 1, 1, false) << false;
+    QTest::newRow("FFT stage first") << fft << TableParams(h31, 1, 1, false) << false;
+    QTest::newRow("after a call") << TableParams(h41, 2, 1, false) << TableParams(h31, 1, 1, false) << true;
+}
+
+// Pairs that are not one causal filter stay two stages, running as before.
+void TstResamplerStage::firJoinRefused()
+{
+    QFETCH(Ostrand::TParams, first);
+    QFETCH(Ostrand::TParams, second);
+    QFETCH(bool, afterCall);
+    const std::vector<double> x = RandomVector(900, 10u);
+    Ostrand a, b, ra, rb;
+    QVERIFY(a.Create(first) && b.Create(second) && ra.Create(first) && rb.Create(second));
+    std::vector<double> got, want;
+    std::size_t from = 0;
+    if (afterCall) {
+        got = RunPair(a, b, x, {100}).Out;
+        want = RunPair(ra, rb, x, {100}).Out;
+        from = 100;
+    }
+    QVERIFY(!a.Absorb(b));
+    QVERIFY(!b.IsAbsorbed());
+    const std::vector<std::size_t> blocks = RandomSplit(x.size() - from, 80, 7);
+    const std::vector<double> restGot = RunPair(a, b, x, blocks, from).Out;
+    const std::vector<double> restWant = RunPair(ra, rb, x, blocks, from).Out;
+    QVERIFY(!restWant.empty());
+    QCOMPARE(restGot, restWant);
 }
 
 // Copy construction, assignment and self-assignment in mid-stream: each copy
