@@ -24,9 +24,10 @@ namespace {
 // 237 to 878 taps split once 0.6-0.8 of their time (878 in calls of 512
 // outputs), shorter ones have no chain; M = 2, 591 taps in calls of 2048
 // outputs 0.65-0.85, but 266 and 287 taps 0.9-1.0 (the streams' set-up and
-// the combining pass take back what the shorter sums save) and 1097 taps in
-// calls of 256 outputs 1.05 (the lanes then hold mostly the rows' overlap).
-// Split twice, M = 1 (the stage alone, alternating in one process, at the
+// the combining pass take back what the shorter sums save); 1097 taps in
+// calls of 256 outputs measured 1.05 when the lanes were made afresh every
+// call, and once they were kept from call to call (ostrand_fir.cpp) 0.89-0.91,
+// 1178 taps (Fs2 88.2 to 96 kHz) 0.76. Split twice, M = 1 (the stage alone, alternating in one process, at the
 // chains' call sizes; and in the chains, against their other stages): 591
 // taps 0.82-0.91 of the time split once alone, 0.83-0.96 in the chains,
 // the causal 261 taps 0.83-0.86 of the direct sums (split once 0.95); 266
@@ -43,7 +44,7 @@ constexpr std::uint64_t kMinTapsTwice = 250;
 constexpr std::uint64_t kMinTapsTwiceFolded = 500;
 constexpr std::uint64_t kMaxTapsTwice = 800;
 constexpr std::uint64_t kMinTapsM2 = 400;
-constexpr std::uint64_t kMaxTapsM2 = 1000;
+constexpr std::uint64_t kMaxTapsM2 = 1200;
 // A call's outputs run in chunks of this many, so that the streams, the
 // half-length sums and the lanes of a chunk stay in the second-level cache
 // and the scratch has a fixed size.

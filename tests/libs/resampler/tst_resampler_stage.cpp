@@ -319,7 +319,8 @@ void TstResamplerStage::firSymmetricTablesFold_data()
     QTest::newRow("N801 odd 1/2") << 801 << 1 << 2 << true << -1 << true << 1 << 6000;
     QTest::newRow("N600 even 1/2") << 600 << 1 << 2 << true << -1 << true << 1 << 6000;
     QTest::newRow("N287 odd 1/2") << 287 << 1 << 2 << true << -1 << true << 0 << 1500;
-    QTest::newRow("N1097 odd 1/2") << 1097 << 1 << 2 << true << -1 << true << 0 << 1500;
+    QTest::newRow("N1097 odd 1/2") << 1097 << 1 << 2 << true << -1 << true << 1 << 6000;
+    QTest::newRow("N1201 odd 1/2") << 1201 << 1 << 2 << true << -1 << true << 0 << 1500;
     // One tap an ulp off its mirror: the plain sum, or from 250 taps the
     // rows split twice.
     QTest::newRow("N266 skewed 1/1") << 266 << 1 << 1 << true << 10 << false << 2 << 6000;
