@@ -290,6 +290,7 @@ bool Ostrand::Create(TParams params)
     SegmentPrimed = false;
 
     RunTaps = CoeffsCnt;
+    RunM = Params.DownSample;
     Absorbed = false;
     if (!Params.IsFFT) {
         if (!DesignRows(CoeffsBuf, CoeffsCnt)) {
@@ -411,7 +412,7 @@ bool Ostrand::DesignRows(const double *table, std::uint64_t N)
     RowLen = std::uint32_t(taps);
     // M = 1 with L >= 4: the rows again behind them, transposed, for lanes
     // that take a window's L outputs side by side (ostrand_fir.cpp).
-    PhaseCols = Params.DownSample == 1 && L >= 4;
+    PhaseCols = RunM == 1 && L >= 4;
     const std::uint64_t stride = (L + 7) / 8 * 8;
     if (PhaseCols && (taps * stride > std::numeric_limits<std::uint32_t>::max() - size))
         PhaseCols = false;
@@ -639,9 +640,11 @@ bool Ostrand::BufferResize_int(double **buf, std::uint64_t *size, std::uint64_t 
 
 // Two causal stages in a row, the second at the first one's output rate
 // (the minimum-phase chains run each table twice so, the second time at
-// L = 1), are one filter: the first one's table convolved with the
-// second's, in one stage. An L = 8 stage of 83 taps and its L = 1 pass
-// summed 11 + 83 products per output; joined, 21. Causal stages only: a
+// L = 1, often taking every M-th output), are one filter: the first one's
+// table convolved with the second's, in one stage that takes every M-th
+// output. An L = 8 stage of 83 taps and its L = 1 pass summed 11 + 83
+// products per output, joined 21; an L = 1 stage of 169 taps and its pass
+// at M = 8 summed 8 x 169 + 169, joined 337. Causal stages only: a
 // centred stage's first outputs see the positions before the stream as
 // zeros, where the second of two centred stages would see the first one's
 // response to the stream's start.
@@ -649,13 +652,14 @@ bool Ostrand::Absorb(Ostrand &next)
 {
     if (!Created || !next.Created || Params.IsFFT || next.Params.IsFFT || Params.Centred || next.Params.Centred
         || Absorbed || next.Absorbed || RunTaps != CoeffsCnt || next.RunTaps != next.CoeffsCnt
-        || Params.DownSample != 1 || next.Params.OverSample != 1 || next.Params.DownSample != 1
-        || next.CoeffsCnt > CoeffsCnt || InCount != 0 || next.InCount != 0 || OutIndex != 0)
+        || Params.DownSample != 1 || next.Params.OverSample != 1 || next.CoeffsCnt > CoeffsCnt || InCount != 0
+        || next.InCount != 0 || OutIndex != 0)
         return false;
     // The stage still gives its first output once N_A positions have come
     // (ostrand_fir.cpp), in the call where next would have given its first
-    // (N_B <= N_A): the counts, MaxOutput and HeldBackBound of the two stay
-    // as they were.
+    // (N_B <= N_A), and then next's outputs: every M-th position from the
+    // stream's first. MaxOutput and HeldBackBound of the two stay as they
+    // were, and the chain's bounds with them.
     const std::uint64_t NA = CoeffsCnt, NB = next.CoeffsCnt, N = NA + NB - 1;
     std::vector<double> joined;
     try {
@@ -670,8 +674,10 @@ bool Ostrand::Absorb(Ostrand &next)
             sum += static_cast<long double>(CoeffsBuf[k]) * next.CoeffsBuf[t - k];
         joined[t] = double(sum);
     }
+    RunM = next.Params.DownSample;
     if (!DesignRows(joined.data(), N)) {
         // The stage's own rows again, or no stage (Create's rows fitted).
+        RunM = Params.DownSample;
         if (!DesignRows(CoeffsBuf, CoeffsCnt))
             Destroy();
         return false;
@@ -700,7 +706,7 @@ bool Ostrand::Reserve(std::uint64_t count)
     if (Absorbed)
         return true;  // its calls hold nothing
     const std::uint64_t L = Params.OverSample;
-    const std::uint64_t M = Params.DownSample;
+    const std::uint64_t M = RunM;
     std::uint64_t positions = 0;
     if (!MulU64(count, L, &positions))
         return false;
@@ -835,6 +841,7 @@ Ostrand &Ostrand::operator=(const Ostrand &other)
     OverlapLen = other.OverlapLen;
 
     RunTaps = other.RunTaps;
+    RunM = other.RunM;
     Absorbed = other.Absorbed;
     RowLen = other.RowLen;
     RowsFolded = other.RowsFolded;

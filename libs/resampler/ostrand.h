@@ -92,10 +92,11 @@ public:
     bool Destroy();
 
     // Joins the table stage next in a chain to this one, before either has
-    // run: both causal, this one with M = 1, next with L = M = 1 and a table
-    // no longer than this one's. This stage then sums over the two tables'
-    // convolution, one dot product per output where the two stages summed
-    // both rows, and emits what next would have emitted in the same calls;
+    // run: both causal, this one with M = 1, next with L = 1 and a table no
+    // longer than this one's. This stage then sums over the two tables'
+    // convolution at next's M, one dot product per output where the two
+    // stages summed both rows, and emits what next would have emitted in
+    // the same calls;
     // next passes its input on untouched. Outputs differ from the two
     // stages' by rounding only. False where the two do not qualify, both
     // stages as they were; out of memory, this stage may be left uncreated.
@@ -292,9 +293,12 @@ private:
     bool FirstBlock = true;      // FFT stage: the next call starts the stream
     double *CoeffsBuf = nullptr; // private copy (owned) or, in place, the caller's table
     std::uint64_t CoeffsCnt = 0;
-    // Table stage: the taps the rows hold (CoeffsCnt, or with a stage
-    // absorbed, the length of the two tables' convolution).
+    // Table stage: the taps the rows hold and the M the engine runs
+    // (CoeffsCnt and Params.DownSample, or with a stage absorbed, the length
+    // of the two tables' convolution and that stage's M). Params stay the
+    // stage's own, and with them MaxOutput and HeldBackBound.
     std::uint64_t RunTaps = 0;
+    std::uint64_t RunM = 1;
     bool Absorbed = false;
     // FormTransform: the second work array holds this many values past n
     // (and its line slack), where the pairs' Q and R go when a pair's

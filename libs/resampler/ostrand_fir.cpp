@@ -166,7 +166,7 @@ std::uint64_t Ostrand::OversampleFilterFIR(double **out, const double *in, std::
     AllocationFailed = false;
 
     const std::int64_t L = std::int64_t(Params.OverSample);
-    const std::int64_t M = std::int64_t(Params.DownSample);
+    const std::int64_t M = std::int64_t(RunM);
     const std::int64_t N = std::int64_t(RunTaps);
     const std::int64_t H = Params.Centred ? N / 2 : N - 1;
     const std::int64_t C = N - 1 - H;
@@ -323,7 +323,7 @@ void Ostrand::PhaseOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0
 bool Ostrand::LanesRun(std::int64_t K) const
 {
     const std::int64_t L = std::int64_t(Params.OverSample);
-    const std::int64_t M = std::int64_t(Params.DownSample);
+    const std::int64_t M = std::int64_t(RunM);
     const std::int64_t g = std::gcd(L, M);
     const std::int64_t P = L / g, S = M / g;
     const std::int64_t W = std::int64_t(OstrandDot::LaneWidth());
@@ -348,7 +348,7 @@ bool Ostrand::RowOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0, 
                          const double *in, std::int64_t blockCount)
 {
     const std::int64_t L = std::int64_t(Params.OverSample);
-    const std::int64_t M = std::int64_t(Params.DownSample);
+    const std::int64_t M = std::int64_t(RunM);
     const std::int64_t taps = RowLen;
     const double gain = double(L);
     const double *x = InBuf + InStart;

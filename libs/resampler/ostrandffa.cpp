@@ -699,10 +699,10 @@ void Ostrand::ForceFastFirLevels(int levels)
 // form (its rows are made, and RowsFolded decided, before this).
 bool Ostrand::DesignFastFir()
 {
-    FfaLevels = OstrandFfa::Levels(Params.OverSample, Params.DownSample, RowLen, RowsFolded);
+    FfaLevels = OstrandFfa::Levels(Params.OverSample, RunM, RowLen, RowsFolded);
     if (FfaLevels == 0)
         return true;
-    const std::uint64_t M = Params.DownSample;
+    const std::uint64_t M = RunM;
     const std::uint64_t rows = OstrandFfa::RowsSize(RowLen, M, FfaLevels);
     const std::uint64_t scratch = OstrandFfa::ScratchSize(RowLen, M, FfaLevels);
     if (rows > std::numeric_limits<std::uint32_t>::max() || scratch > std::numeric_limits<std::uint32_t>::max()) {
@@ -723,7 +723,7 @@ bool Ostrand::FastFirOutputs(std::int64_t K, std::int64_t q0, std::int64_t fille
     // The scratch made at creation (or the copy of it) is as large as any
     // call needs.
     const std::uint64_t need = Gathered.Capacity > 0 ? Gathered.Capacity
-                                                     : OstrandFfa::ScratchSize(RowLen, Params.DownSample, FfaLevels);
+                                                     : OstrandFfa::ScratchSize(RowLen, RunM, FfaLevels);
     double *scratch = Gathered.Create(std::uint32_t(need));
     if (!scratch) {
         AllocationFailed = true;
@@ -731,7 +731,7 @@ bool Ostrand::FastFirOutputs(std::int64_t K, std::int64_t q0, std::int64_t fille
     }
     // L = 1: no gain to apply. The rings' rooms are made by the call that
     // keeps lanes in them.
-    OstrandFfa::Outputs(InBuf + InStart + q0 + 1, filled - (q0 + 1), K, Params.DownSample, FfaRows.Data, RowLen,
+    OstrandFfa::Outputs(InBuf + InStart + q0 + 1, filled - (q0 + 1), K, RunM, FfaRows.Data, RowLen,
                         FfaLevels, OutIndex, TableOut(), scratch, &LaneKeep, StageRings());
     return true;
 }

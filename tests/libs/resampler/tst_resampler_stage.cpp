@@ -1223,16 +1223,23 @@ void TstResamplerStage::firJoinedCausalPair_data()
     QTest::addColumn<int>("L");
     QTest::addColumn<int>("NA");
     QTest::addColumn<int>("NB");
-    // The minimum-phase chains' pairs (each table again at L = 1), a second
-    // table shorter than the first, an even one, window lanes (L >= 4), row
-    // lanes (L 1, 2) and the fast FIR form (long L = 1 rows).
-    QTest::newRow("L8 83+83") << 8 << 83 << 83;
-    QTest::newRow("L8 169+169") << 8 << 169 << 169;
-    QTest::newRow("L2 241+241") << 2 << 241 << 241;
-    QTest::newRow("L4 41+9") << 4 << 41 << 9;
-    QTest::newRow("L3 40+40") << 3 << 40 << 40;
-    QTest::newRow("L1 300+120") << 1 << 300 << 120;
-    QTest::newRow("L1 5+5") << 1 << 5 << 5;
+    QTest::addColumn<int>("MB");
+    // The minimum-phase chains' pairs (each table again at L = 1, taking
+    // every output or every M-th), a second table shorter than the first,
+    // an even one, window lanes (L >= 4, M = 1), row lanes and the fast FIR
+    // form (long L = 1 rows, M 1 and 2).
+    QTest::newRow("L8 83+83") << 8 << 83 << 83 << 1;
+    QTest::newRow("L8 169+169") << 8 << 169 << 169 << 1;
+    QTest::newRow("L2 241+241") << 2 << 241 << 241 << 1;
+    QTest::newRow("L4 41+9") << 4 << 41 << 9 << 1;
+    QTest::newRow("L3 40+40") << 3 << 40 << 40 << 1;
+    QTest::newRow("L1 300+120") << 1 << 300 << 120 << 1;
+    QTest::newRow("L1 5+5") << 1 << 5 << 5 << 1;
+    QTest::newRow("L1 169+169 M8") << 1 << 169 << 169 << 8;
+    QTest::newRow("L1 103+103 M7") << 1 << 103 << 103 << 7;
+    QTest::newRow("L80 69+69 M7") << 80 << 69 << 69 << 7;
+    QTest::newRow("L1 241+241 M2") << 1 << 241 << 241 << 2;
+    QTest::newRow("L3 40+33 M2") << 3 << 40 << 33 << 2;
 }
 
 // A causal stage that absorbed the causal L = 1 stage behind it gives, call
@@ -1245,11 +1252,12 @@ void TstResamplerStage::firJoinedCausalPair()
     QFETCH(int, L);
     QFETCH(int, NA);
     QFETCH(int, NB);
+    QFETCH(int, MB);
     const std::vector<double> ha = RandomVector(std::size_t(NA), 21u + unsigned(NA));
     const std::vector<double> hb = RandomVector(std::size_t(NB), 22u + unsigned(NB));
     const std::vector<double> x = RandomVector(1200, 9u);
     std::vector<long double> want = BruteForceFIR(x, ha, L, 1, false);
-    want = BruteForceFIR(want, hb, 1, 1, false);
+    want = BruteForceFIR(want, hb, 1, MB, false);
     const long double scale = MaxAbs(want) + 1;
 
     const std::size_t tiny = std::size_t((NA + L - 1) / L);  // the first call reaches NA positions
@@ -1260,13 +1268,14 @@ void TstResamplerStage::firJoinedCausalPair()
     for (const std::vector<std::size_t> &blocks : splits) {
         Ostrand a, b, ja, jb;
         QVERIFY(a.Create(TableParams(ha, std::uint64_t(L), 1, false)));
-        QVERIFY(b.Create(TableParams(hb, 1, 1, false)));
+        QVERIFY(b.Create(TableParams(hb, 1, std::uint64_t(MB), false)));
         QVERIFY(ja.Create(TableParams(ha, std::uint64_t(L), 1, false)));
-        QVERIFY(jb.Create(TableParams(hb, 1, 1, false)));
+        QVERIFY(jb.Create(TableParams(hb, 1, std::uint64_t(MB), false)));
         QVERIFY(ja.Absorb(jb));
         QVERIFY(jb.IsAbsorbed() && !ja.IsAbsorbed());
         QCOMPARE(ja.MaxOutput(100), a.MaxOutput(100));
         QCOMPARE(ja.HeldBackBound(), a.HeldBackBound());
+        QCOMPARE(ja.GetCoeffDownSample(), std::uint64_t(1));
         const TPairRun apart = RunPair(a, b, x, blocks);
         const TPairRun joined = RunPair(ja, jb, x, blocks);
         QCOMPARE(joined.Counts, apart.Counts);
@@ -1286,7 +1295,7 @@ void TstResamplerStage::firJoinedCausalPair()
 
     Ostrand ja, jb;
     QVERIFY(ja.Create(TableParams(ha, std::uint64_t(L), 1, false)));
-    QVERIFY(jb.Create(TableParams(hb, 1, 1, false)));
+    QVERIFY(jb.Create(TableParams(hb, 1, std::uint64_t(MB), false)));
     QVERIFY(ja.Absorb(jb));
     const TPairRun head = RunPair(ja, jb, x, {500});
     Ostrand ca(ja), cb(jb);
@@ -1311,7 +1320,6 @@ void TstResamplerStage::firJoinRefused_data()
     QTest::newRow("causal then centred") << TableParams(h41, 2, 1, false) << TableParams(h31, 1, 1, true) << false;
     QTest::newRow("first decimates") << TableParams(h41, 2, 3, false) << TableParams(h31, 1, 1, false) << false;
     QTest::newRow("second interpolates") << TableParams(h41, 1, 1, false) << TableParams(h31, 2, 1, false) << false;
-    QTest::newRow("second decimates") << TableParams(h41, 1, 1, false) << TableParams(h31, 1, 2, false) << false;
     QTest::newRow("second longer") << TableParams(h31, 2, 1, false) << TableParams(h41, 1, 1, false) << false;
     QTest::newRow("FFT stage first") << fft << TableParams(h31, 1, 1, false) << false;
     QTest::newRow("after a call") << TableParams(h41, 2, 1, false) << TableParams(h31, 1, 1, false) << true;
