@@ -475,8 +475,9 @@ int main(int argc, char **argv)
     if (rounds > 1)
         std::printf("least of %d rounds, each kind right after libsoxr; x soxr: over libsoxr's least beside it\n",
                     rounds);
-    std::printf("s per minute: conversion only, creation included, output buffers made before; 1 thr: processor time, both channels on one "
-                "thread (libsoxr too); x soxr: that over libsoxr's; thr: wall time, the worker's channel threads\n");
+    std::printf("s per minute: conversion only, creation included, output buffers made before; 1 thr: processor "
+                "time, both channels on one thread (libsoxr too); x soxr: that over libsoxr's; thr: wall time, the "
+                "worker's channel threads\n");
     std::printf("%-9s %-9s %-20s %12s %9s %12s %10s %20s\n", "in Hz", "out Hz", "resampler", "s/min 1 thr",
                 "x soxr", "s/min thr", "ripple dB", "rejection dB");
     for (const auto &pair : pairs) {

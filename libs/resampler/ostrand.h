@@ -96,10 +96,10 @@ public:
     // longer than this one's. This stage then sums over the two tables'
     // convolution at next's M, one dot product per output where the two
     // stages summed both rows, and emits what next would have emitted in
-    // the same calls;
-    // next passes its input on untouched. Outputs differ from the two
-    // stages' by rounding only. False where the two do not qualify, both
-    // stages as they were; out of memory, this stage may be left uncreated.
+    // the same calls; next passes its input on untouched. Outputs differ
+    // from the two stages' by rounding only. False where the two do not
+    // qualify, both stages as they were; out of memory, this stage may be
+    // left uncreated.
     bool Absorb(Ostrand &next);
     // Joined to the stage before it (Absorb).
     bool IsAbsorbed() const { return Absorbed; }

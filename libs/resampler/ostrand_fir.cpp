@@ -218,7 +218,8 @@ std::uint64_t Ostrand::OversampleFilterFIR(double **out, const double *in, std::
     // of positions has come, also where it runs the table of the stage it
     // absorbed too (which would have given its first in the same call).
     const std::int64_t count64 = std::int64_t(InCount);
-    if ((!Params.Centred && count64 < std::int64_t(CoeffsCnt)) || (Params.Centred && (N % 2) == 1 && count64 <= C)) {
+    if ((!Params.Centred && count64 < std::int64_t(CoeffsCnt))
+        || (Params.Centred && (N % 2) == 1 && count64 <= C)) {
         takeBlock();
         return 0;
     }

@@ -26,8 +26,9 @@ namespace {
 // outputs 0.65-0.85, but 266 and 287 taps 0.9-1.0 (the streams' set-up and
 // the combining pass take back what the shorter sums save); 1097 taps in
 // calls of 256 outputs measured 1.05 when the lanes were made afresh every
-// call, and once they were kept from call to call (ostrand_fir.cpp) 0.89-0.91,
-// 1178 taps (Fs2 88.2 to 96 kHz) 0.76. Split twice, M = 1 (the stage alone, alternating in one process, at the
+// call, and 0.89-0.91 once they were kept from call to call
+// (ostrand_fir.cpp), 1178 taps (Fs2 88.2 to 96 kHz) 0.76. Split twice,
+// M = 1 (the stage alone, alternating in one process, at the
 // chains' call sizes; and in the chains, against their other stages): 591
 // taps 0.82-0.91 of the time split once alone, 0.83-0.96 in the chains,
 // the causal 261 taps 0.83-0.86 of the direct sums (split once 0.95); 266
