@@ -38,7 +38,8 @@
 // what it pays per block.
 // --stages: where the time of each kind goes, one channel on one thread: each stage of the chain (L, M, table
 // length N or transform size n, centred or causal, folded where mirrored
-// taps are added first; FFT stages direct sums or transforms) with its processor time
+// taps are added first, joined where the stage before runs its table too;
+// FFT stages direct sums or transforms) with its processor time
 // per stereo minute and its share of the stages' sum, the input in the job's
 // blocks cut into pieces as the converter cuts them, each stage fed what its
 // predecessor produced; beside the sum, the chain's time without a clock
@@ -400,7 +401,8 @@ int StageRuns(const std::vector<std::pair<int, int>> &pairs, double seconds, int
                             (unsigned long long)sp.OverSample, (unsigned long long)sp.DownSample,
                             sp.IsFFT ? "n" : "N", (unsigned long long)sp.CoeffsLen,
                             sp.IsFFT ? "FFT" : sp.Centred ? "centred" : "causal",
-                            stages[s].IsFolded()                                    ? "folded"
+                            stages[s].IsAbsorbed()                                  ? "joined"
+                            : stages[s].IsFolded()                                  ? "folded"
                             : !sp.IsFFT                                             ? ""
                             : stages[s].GetFFTForm() == Ostrand::FormDirect   ? "direct"
                             : stages[s].GetFFTForm() == Ostrand::FormSegments ? "segm"
