@@ -217,10 +217,14 @@ void TChannelThreads::Start(TConverter1Ch* converters, int channels, int threads
         // The threads that run wait for their first block: end them and
         // start again with as many as the system gave.
         Stop();
-        if (made > 1)
+        if (made > 1) {
             Start(converters, channels, made, mEnter, mLeave);
-        else
+        } else {
+            // Stop let the converters go; the caller's thread converts
+            // every channel with them.
+            mConverters = converters;
             mThreads = 1;
+        }
     }
     if (mCounted == 0) {
         mCounted = mThreads;
