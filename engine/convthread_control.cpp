@@ -408,14 +408,31 @@ void TConvThread::DiscardWrittenFile(const TConvJob& job)
 {
     if (job.P.OnlyMeasure || !job.MadeWrittenFile)
         return;
-    const QString written = GetWrittenFileName();
-    if (written.isEmpty() || !QFileInfo::exists(written))
+    DiscardMadeFile(GetWrittenFileName());
+}
+
+void TConvThread::DiscardMadeMergeFiles(const TConvJob& job)
+{
+    DiscardWrittenFile(job);
+    if (!job.MadeCueSheet)
         return;
-    if (QFile::remove(written))
+    QString merged;
+    {
+        QMutexLocker lock(&mFileOutMutex);
+        merged = mMergedOutFileName;
+    }
+    DiscardMadeFile(ChangeFileExt(merged, QStringLiteral("cue")));
+}
+
+// Only for a file this job created: the cache-folder guard of SafeRemoveFile
+// does not apply to it.
+void TConvThread::DiscardMadeFile(const QString& path)
+{
+    if (path.isEmpty() || !QFileInfo::exists(path) || QFile::remove(path))
         return;
     QMutexLocker lock(&mFilesForDeletingMutex);
-    if (!mFilesForDeleting.contains(written))
-        mFilesForDeleting.append(written);
+    if (!mFilesForDeleting.contains(path))
+        mFilesForDeleting.append(path);
 }
 
 bool TConvThread::SafeRemoveFile(QString path)

@@ -368,16 +368,24 @@ void TConvThread::CloseDown(TConvJob& job)
 
     Log(QStringLiteral("Out convert '") + fileIn + QStringLiteral("'"));
     // A FLAC output encoded beside the conversion is finished where the job
-    // succeeded; otherwise the encoder and its file go.
+    // succeeded; otherwise the encoder and its file go. The encoder made the
+    // file at the final path, so it goes from there: releasing the encoder
+    // finishes a valid stream of the part encoded, which must not stay
+    // looking like a result.
     bool flacDone = true;
     if (job.FlacStreamed) {
-        if (!mStop && !job.StoppedInLoop && !failed) {
+        if (!mStop && !job.StoppedInLoop && !failed)
             flacDone = FinishFlacStream(job);
-        } else {
+        else
             job.Flac.reset();
-            SafeRemoveFile(mFileOutName);
-        }
+        if (job.StoppedInLoop || failed || !flacDone)
+            DiscardMadeFile(mFileOutName);
     }
+    // No later piece follows a merge piece that stopped or failed: the window
+    // ends the run. What this job made of the chain goes; a file of the chain
+    // this piece only continued is the window's to remove, as it made it.
+    const bool chainBroken = p.Merge && !p.OnlyMeasure
+                             && (job.StoppedInLoop || failed || (mStop && !p.LastFileForMerging));
     if (!p.OnlyMeasure) {
         if (job.StoppedInLoop) {
             RemoveOutFile();
@@ -395,6 +403,8 @@ void TConvThread::CloseDown(TConvJob& job)
             }
         }
     }
+    if (chainBroken)
+        DiscardMadeMergeFiles(job);
     if (p.OnlyMeasure) {
         Log(QStringLiteral("Closed dest 2 (") + mFileOutName + QStringLiteral(") ") + fileIn + QStringLiteral("'"));
     } else {

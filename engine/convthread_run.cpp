@@ -96,6 +96,8 @@ void TConvThread::FinishFailedJob(TConvJob& job)
     ReleaseJobObjects(job);
     mProcessing = false;
     RemoveTempFiles();
+    if (job.P.Merge && !job.P.OnlyMeasure)
+        DiscardMadeMergeFiles(job);
 }
 
 void TConvThread::EndJob(TConvJob& job, int addCode)

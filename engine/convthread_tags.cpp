@@ -296,6 +296,7 @@ void TConvThread::WriteMergedCueSheet(TConvJob& job)
     const bool first = p.FirstMergedOutFile.isEmpty();
     if (!cue.open(first ? (QIODevice::WriteOnly | QIODevice::Truncate) : (QIODevice::WriteOnly | QIODevice::Append)))
         return;
+    job.MadeCueSheet = first;
     const auto line = [&cue](const QString& text) { cue.write((text + QStringLiteral("\r\n")).toLocal8Bit()); };
     const QString track = QStringLiteral("  TRACK ") + QString::asprintf("%02d", p.MergedTrackNum)
                           + QStringLiteral(" AUDIO");

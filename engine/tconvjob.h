@@ -42,6 +42,9 @@ struct TConvJob
     // The written file was made by this job, not a merge chain's file it
     // continues.
     bool MadeWrittenFile = false;
+    // The merged output's cue sheet was created (truncated) by this job, the
+    // first piece of its chain.
+    bool MadeCueSheet = false;
     bool DsdToPcm = false;
     int InRate = 0;
     int InBits = 0;

@@ -238,6 +238,8 @@ public:
     bool RemoveOutFile();
     bool SafeRemoveFile(QString path);
     void DiscardWrittenFile(const TConvJob& job);
+    void DiscardMadeFile(const QString& path);
+    void DiscardMadeMergeFiles(const TConvJob& job);
     static qint64 GetCntrTmpFiles();
 
     // Same file: device and inode when both exist, else the canonical folder

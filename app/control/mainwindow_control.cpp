@@ -95,6 +95,7 @@ void MainWindow::StopConvert()
                 s.ProgressBar->setValue(0);
                 s.ProgressBar->hide();
             }
+            RemoveBrokenMergeChain(nullptr);
         }
         ResetRunControls();
         mPaused = false;

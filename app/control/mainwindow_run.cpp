@@ -435,8 +435,30 @@ void MainWindow::MendMergeChainAfterRefusal(const QString& Refused)
     }
     if (!merge || mMergedFirstInFile.isEmpty() || mNextInputDir == mCurrentInputDir)
         return;
+    RemoveMergedOutput({mMergedOutFile, mMergedInFile, ChangeFileExt(mMergedInFile, QStringLiteral("cue"))},
+                       tr("Merged output removed: its last track was refused"));
+}
+
+// A piece after the first that stopped or failed ends the run: no later
+// piece finishes the merged file, whose header the piece has patched to
+// cover what it wrote, so it would stay looking complete. The chain made it
+// and its sheet; the final name of an output an encoder makes is written by
+// the last piece only, so a file there is not the chain's.
+void MainWindow::RemoveBrokenMergeChain(TConvThread* Worker)
+{
+    if (ui->MergeOutputCmb->currentData().toInt() != 1 || mMergedFirstInFile.isEmpty() || mMergedOutFile.isEmpty())
+        return;
+    // The piece's files are closed once its thread has ended.
+    if (Worker)
+        Worker->WaitFor();
+    RemoveMergedOutput({mMergedOutFile, ChangeFileExt(mMergedInFile, QStringLiteral("cue"))},
+                       tr("Merged output removed: a track of it stopped or failed"));
+}
+
+void MainWindow::RemoveMergedOutput(const QStringList& Files, const QString& Why)
+{
     QStringList removed;
-    for (const QString& file : {mMergedOutFile, mMergedInFile, ChangeFileExt(mMergedInFile, QStringLiteral("cue"))}) {
+    for (const QString& file : Files) {
         if (file.isEmpty() || !QFileInfo::exists(file) || removed.contains(file))
             continue;
         if (QFile::remove(file))
@@ -444,8 +466,8 @@ void MainWindow::MendMergeChainAfterRefusal(const QString& Refused)
         else if (!mObsoleteFiles.contains(file))
             mObsoleteFiles.append(file);
     }
-    const QString message = tr("Merged output removed: its last track was refused") + QStringLiteral(" (")
-                            + (mMergedInFile.isEmpty() ? mMergedOutFile : mMergedInFile) + QStringLiteral(")");
+    const QString message =
+        Why + QStringLiteral(" (") + (mMergedInFile.isEmpty() ? mMergedOutFile : mMergedInFile) + QStringLiteral(")");
     LogRun(message);
     mLogResumeList.append(message);
     mMergedFirstInFile.clear();
@@ -1159,6 +1181,8 @@ void MainWindow::ExternalEvent(void* Param, int Code, long Progress, int AddCode
 
     while (SkipUnselectedInput()) {
     }
+    if (AddCode > 0)
+        RemoveBrokenMergeChain(s.Thread);
     if (AddCode > 0 || (mFilesDone >= mRunInputs.size() && mConvertRunning)) {
         EndPass(slot, AddCode);
         return;

@@ -690,6 +690,8 @@ public:
     QString mCurrentInputDir;
     QString mNextInputDir;
     void MendMergeChainAfterRefusal(const QString& Refused);
+    void RemoveBrokenMergeChain(TConvThread* Worker);
+    void RemoveMergedOutput(const QStringList& Files, const QString& Why);
     qint64 mTotalMergedSamples = 0;
     qint64 mMergedTrackNum = 0;
     quint64 mGaplessInPos = 0;

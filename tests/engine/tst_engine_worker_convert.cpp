@@ -475,13 +475,116 @@ print(x.size, "%.4f" % worst, "%.1f" % (1000.0 * at / rate))
         if (stop) {
             QCOMPARE(rec.EndCodes(), QList<int>{10});
             QVERIFY(rec.LogHas(QStringLiteral("PVK1 '")));
-            QVERIFY(!QFileInfo::exists(out) || worker.GetFileListForDeleting().contains(out));
+            QVERIFY(!QFileInfo::exists(out));
             QVERIFY(QDir(mCache).entryList(QDir::Files).isEmpty());
         } else {
             QCOMPARE(rec.EndCodes(), QList<int>{0});
             const QJsonObject j = Judge(out, kToneHz);
             QCOMPARE(j.value(QStringLiteral("samples")).toInt(), 4 * 44100);
         }
+    }
+
+    // The first piece of a merge stopped, in its loop or after it while a
+    // later piece was still to come: no piece follows, so neither the merged
+    // file this job made nor the cue sheet it began may stay.
+    void stoppedFirstMergePieceLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<bool>("inLoop");
+        QTest::newRow("WAV, in the loop") << QStringLiteral("wav") << true;
+        QTest::newRow("WAV, after the loop") << QStringLiteral("wav") << false;
+        QTest::newRow("FLAC, in the loop") << QStringLiteral("flac") << true;
+    }
+    void stoppedFirstMergePieceLeavesNothing()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(bool, inLoop);
+        const QString in = mDir.filePath(QStringLiteral("long.wav"));
+        if (!QFileInfo::exists(in))
+            JUDGE_VERIFY(MakeTone(in, 88200, 24, 2, 4.0, kToneHz, kToneAmp));
+        QTemporaryDir outside;
+        const QString out = outside.filePath(QStringLiteral("merged.") + suffix);
+        TConvThread worker;
+        TJobRecorder rec(&worker);
+        std::atomic<bool> stopped{false};
+        QObject scope; // ends the connection before `stopped` goes
+        const QString after = QStringLiteral("Close dest for '");
+        connect(&worker, &TConvThread::sigProcess, &scope,
+                [&](void*, int code, long, int) {
+                    if (inLoop && code == 10 && !stopped.exchange(true))
+                        worker.Terminate(false);
+                },
+                Qt::DirectConnection);
+        connect(&worker, &TConvThread::onLogMessage, &scope,
+                [&](const QString& text) {
+                    if (!inLoop && text.startsWith(after) && !stopped.exchange(true))
+                        worker.Terminate(false);
+                },
+                Qt::DirectConnection);
+        TConvThread::TParams m = Job(in, out, mCache);
+        m.OutFreq = 44100;
+        m.FilterBandType = TConverter1Ch::KindFP;
+        m.Merge = true;
+        m.FirstFileForMerging = true;
+        m.MergedTrackNum = 1;
+        m.TotalMergedSamplesBeg = 0;
+        QVERIFY(worker.Create(&m));
+        worker.WaitFor();
+        QVERIFY(stopped.load());
+        QCOMPARE(rec.EndCodes(), QList<int>{10});
+        QCOMPARE(rec.LogHas(QStringLiteral("PVK1 '")), inLoop);
+        QVERIFY(!QFileInfo::exists(out));
+        QVERIFY(!QFileInfo::exists(outside.filePath(QStringLiteral("merged.cue"))));
+        QVERIFY(QDir(outside.path()).entryList(QDir::Files).isEmpty());
+        QVERIFY(QDir(mCache).entryList(QDir::Files).isEmpty());
+    }
+
+    // A FLAC output encoded beside the conversion and stopped, before and
+    // after encoded frames reached the file: the encoder would finish the
+    // part it has into a valid, shorter stream at the output path, so
+    // nothing may be left there (the window's delete list is no remedy: it
+    // deletes only inside the cache folder).
+    void stoppedFlacLeavesNothing_data()
+    {
+        QTest::addColumn<int>("outBit");
+        QTest::addColumn<qint64>("stopAtBytes");  // of the FLAC file
+        QTest::newRow("24 bit, at the first report") << 24 << qint64(0);
+        QTest::newRow("24 bit, frames in the file") << 24 << qint64(256 * 1024);
+        QTest::newRow("16 bit, frames in the file") << 16 << qint64(256 * 1024);
+    }
+    void stoppedFlacLeavesNothing()
+    {
+        QFETCH(int, outBit);
+        QFETCH(qint64, stopAtBytes);
+        const QString in = mDir.filePath(QStringLiteral("longer.wav"));
+        if (!QFileInfo::exists(in))
+            JUDGE_VERIFY(MakeTone(in, 88200, 24, 2, 30.0, kToneHz, kToneAmp));
+        QTemporaryDir outside;
+        const QString out = outside.filePath(QStringLiteral("stopped.flac"));
+        TConvThread worker;
+        TJobRecorder rec(&worker);
+        std::atomic<bool> stopped{false};
+        QObject scope; // ends the connection before `stopped` goes
+        connect(&worker, &TConvThread::sigProcess, &scope,
+                [&](void*, int code, long, int) {
+                    if (code != 10 || stopped.load() || QFileInfo(out).size() < stopAtBytes)
+                        return;
+                    stopped = true;
+                    worker.Terminate(false);
+                },
+                Qt::DirectConnection);
+        TConvThread::TParams job = Job(in, out, mCache);
+        job.OutFreq = 44100;
+        job.OutBit = outBit;
+        job.FilterBandType = TConverter1Ch::KindFP;
+        QVERIFY(worker.Create(&job));
+        worker.WaitFor();
+        QVERIFY(rec.LogHas(QStringLiteral("' beside the conversion")));
+        QCOMPARE(rec.EndCodes(), QList<int>{10});
+        QVERIFY(rec.LogHas(QStringLiteral("PVK1 '")));
+        QVERIFY2(!QFileInfo::exists(out), qPrintable(QString::number(QFileInfo(out).size())));
+        QVERIFY(QDir(outside.path()).entryList(QDir::Files).isEmpty());
+        QVERIFY(QDir(mCache).entryList(QDir::Files).isEmpty());
     }
 
     // A job's channels converted side by side give the bits of the serial

@@ -265,7 +265,7 @@ private slots:
         QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^END "))).size(), 1);
         QVERIFY2(report.contains(QStringLiteral("LOG Error: FLAC encoding failed (") + out + QStringLiteral(")")),
                  qPrintable(report.right(3000)));
-        QVERIFY(!lines.contains(QStringLiteral("EXISTS ") + out) || lines.contains(QStringLiteral("DELETE ") + out));
+        QVERIFY(!lines.contains(QStringLiteral("EXISTS ") + out));
         QVERIFY(QDir(mCache).entryList(QDir::Files).isEmpty());
     }
 

@@ -182,6 +182,57 @@ private slots:
         QVERIFY(cue.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromLocal8Bit(cue.readAll()).count(QStringLiteral("TRACK ")), pieces);
     }
+
+    // Three inputs of one folder merged, a later one failing in its worker
+    // (no RIFF header): the run ends there, so no piece finishes the merged
+    // file; neither it nor its sheet may stay looking complete.
+    void mergeBrokenByFailure_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("failing");
+        QTest::newRow("middle fails") << "WAV" << "n2.wav";
+        QTest::newRow("last fails") << "WAV" << "n3.wav";
+        QTest::newRow("middle fails, FLAC") << "FLAC" << "n2.wav";
+    }
+    void mergeBrokenByFailure()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, failing);
+        MainWindow& w = *mRig.mWindow;
+        const QString folder = mRig.mDir.filePath(QStringLiteral("in/mergebroken"));
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        QStringList inputs;
+        for (const char* name : {"n1.wav", "n2.wav", "n3.wav"}) {
+            const QString path = folder + QLatin1Char('/') + QLatin1String(name);
+            if (failing == QLatin1String(name)) {
+                QFile bad(path);
+                QVERIFY(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                bad.write("this is no RIFF file at all, only text");
+            } else {
+                JUDGE_VERIFY(workertest::MakeTone(path, 44100, 16, 2, 0.5, TConvertRig::kToneHz,
+                                                  TConvertRig::kToneAmp));
+            }
+            inputs << path;
+        }
+        mRig.Choose(format, 44100, QStringLiteral("16 bit"), false, TConverter1Ch::KindPlain);
+        w.ui->MergeOutputCmb->setCurrentIndex(w.ui->MergeOutputCmb->findData(1));
+        QCOMPARE(w.ui->MergeOutputCmb->currentData().toInt(), 1);
+        const QString out = mRig.OutFolder();
+        TWindowRun run(w);
+        run.SetInputs(inputs);
+        run.SetOutputFolder(out);
+        QVERIFY2(run.Start(), qPrintable(run.Failure()));
+        const QString log = run.Log().join(QLatin1Char('\n'));
+        QVERIFY2(w.ui->ProgressDescLb->text() == QStringLiteral("File error (see log)"), qPrintable(log));
+        // The last input failing ends the pass at its end, as it would anyway.
+        const bool completed = failing == QLatin1String("n3.wav");
+        const QStringList problems =
+            run.AfterRunProblems(out, QStringList{format.toLower(), QStringLiteral("cue")}, 0, completed);
+        QVERIFY2(problems.isEmpty(), qPrintable(TConvertRig::Problems(problems) + QLatin1Char('\n') + log));
+        QVERIFY(run.Logged(QStringLiteral("Merged output removed")));
+        QDir(folder).removeRecursively();
+    }
 };
 
 TARNWELL_GUI_TEST_MAIN(TstAppControlConvertEnds)
