@@ -556,6 +556,8 @@ print(x.size, "%.4f" % worst, "%.1f" % (1000.0 * at / rate))
     {
         QFETCH(int, outBit);
         QFETCH(qint64, stopAtBytes);
+        if (TChannelThreads::ThreadsFor(2, true) < 2)
+            QSKIP("one processor: the job encodes after its loop");
         const QString in = mDir.filePath(QStringLiteral("longer.wav"));
         if (!QFileInfo::exists(in))
             JUDGE_VERIFY(MakeTone(in, 88200, 24, 2, 30.0, kToneHz, kToneAmp));
