@@ -210,7 +210,9 @@ bool TFlacEncoder::ProcessInFile()
     const unsigned channels = mWav.GetChannels();
     if (channels == 0 || !ResizeBuffer(kBlockFrames) || !ResizeBuffer32(static_cast<unsigned long>(channels) * kBlockFrames))
         return false;
-    const quint64 expected = mWav.GetDataLen_smpls();
+    // The WAV file is this program's own: one that holds less than its
+    // header declares was cut short, and a FLAC file of it would be too.
+    const quint64 expected = mWav.GetDeclaredDataLen_smpls();
     quint64 done = 0;
     bool accepted = true;
     QString failure;

@@ -159,6 +159,7 @@ bool TWavWork::OpenFile(bool write, bool readWrite, QList<QString>* errs)
     mLayout.clear();
     mDs64PayloadPos = 0;
     mDataHeaderPos = 0;
+    mDeclaredDataLen_bytes = 0;
 
     if (!(mParams.OnlyMeasure && write)) {
         QIODevice::OpenMode mode = QIODevice::ReadOnly;
@@ -312,6 +313,7 @@ bool TWavWork::ReadChunksInt(QList<QString>* errs)
     bool id3Seen = false;
     bool ds64Seen = false;
     mDataHeaderPos = 0;
+    mDeclaredDataLen_bytes = 0;
     mDs64PayloadPos = 0;
     mListChunkPos = mId3ChunkPos = mListChunkFullSize = mId3ChunkFullSize = 0;
     const quint64 riffEnd = static_cast<quint64>(mRiffHeader.Size) + 8;
@@ -343,6 +345,12 @@ bool TWavWork::ReadChunksInt(QList<QString>* errs)
             // RF64: the length from ds64 (0 when none came before).
             if (!mRF64)
                 mDataLen_bytes = chunk.Size;
+            // The declared length is only a claim: a cut file, a streaming
+            // writer's 0xFFFFFFFF or a hostile ds64 value would otherwise give
+            // a sample count the file does not hold, and the worker would pad
+            // the output with silence up to it.
+            mDeclaredDataLen_bytes = mDataLen_bytes;
+            mDataLen_bytes = ClampDataLenToFile(mContainerSize, mDataLen_bytes);
             dataSeen = true;
             place.Size = mDataLen_bytes;
             mFilePos += mDataLen_bytes;
@@ -521,6 +529,13 @@ unsigned int TWavWork::ReadData(double** buffers, unsigned short channels, unsig
     const unsigned int whole = static_cast<unsigned int>(got / frameBytes);
     DecodeSamples(mSampleType, false, true, mBuff, mChannels, whole, buffers);
     return whole;
+}
+
+quint64 TWavWork::GetDeclaredDataLen_smpls() const
+{
+    if (!mCreated || mChannels == 0 || mBitDepth < 8)
+        return 0;
+    return mDeclaredDataLen_bytes / mChannels / (mBitDepth / 8);
 }
 
 unsigned int TWavWork::FrameBytes() const

@@ -166,6 +166,10 @@ public:
                                     QList<QString>* errors);
 
     // ---- inspection ----
+    // Frames the data chunk's size (or ds64) claims, before the reader holds
+    // the length to what the file contains: a reader of a file this program
+    // wrote itself tells a cut file from a complete one by it.
+    quint64 GetDeclaredDataLen_smpls() const;
     const QList<TChunkPlace>& ChunkLayout() const { return mLayout; }
     const QList<TMarkerEntry64>& Markers() const { return mMarkers; }
     const QList<TChunk>& Chunks() const { return mChunks; }
@@ -208,5 +212,6 @@ private:
     quint64 mDs64PayloadPos = 0;         // offset of the honoured ds64 payload, 0 when none
     unsigned char mDs64Body[28] = {};    // that payload as read
     quint64 mDataHeaderPos = 0;          // offset of the data chunk header as read
+    quint64 mDeclaredDataLen_bytes = 0;  // the data length the header claims, unclamped
     bool mTrailingLeftOut = false;       // Force32bitFormat overflow: chunks after the data not written
 };

@@ -414,7 +414,7 @@ private slots:
         QTest::newRow("chunk beyond the end") << Riff(fmt + data + QByteArray("huge") + Le32(0xFFFFFFF0u)) << true
                                             << qint64(8) << 0;
         QTest::newRow("truncated data") << Riff(fmt + QByteArray("data") + Le32(1000) + QByteArray(10, 1)) << true
-                                      << qint64(1000) << 0;
+                                      << qint64(10) << 0;
         QTest::newRow("fmt too short") << Riff(Chunk("fmt ", QByteArray(10, 1)) + data) << false << qint64(0) << 0;
         QTest::newRow("format tag 0x55") << Riff(Fmt16(1, 8000, 16, 0x55) + data) << false << qint64(0) << 0;
         QTest::newRow("no fmt, no data") << Riff(Chunk("abcd", "12")) << false << qint64(0) << 0;
@@ -452,6 +452,63 @@ private slots:
             total += n;
         }
         QVERIFY(total * qMax(1, int(r.GetChannels())) * 2 <= quint64(bytes.size()));
+    }
+
+    // The sample count is what the file holds from the data chunk on, not
+    // what its header claims: a claim beyond the end of the file would have
+    // the worker pad the output with silence up to it.
+    void dataLengthIsWhatTheFileHolds_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<quint64>("declared");
+        // 2 channels of 16 bits; 1000 frames of a ramp that names its place.
+        const int total = 1000;
+        QByteArray samples;
+        for (int i = 0; i < total; ++i)
+            samples += Le16(static_cast<quint16>(i)) + Le16(static_cast<quint16>(-i - 1));
+        const QByteArray fmt = Fmt16(2, 8000, 16);
+        const auto plain = [&](quint32 declared, const QByteArray& present) {
+            return Riff(fmt + QByteArray("data") + Le32(declared) + present);
+        };
+        QTest::newRow("exact") << plain(4000, samples) << total << quint64(1000);
+        // Cut inside a frame: the partial frame is not a sample.
+        QTest::newRow("short by half") << plain(4000, samples.left(2002)) << 500 << quint64(1000);
+        QTest::newRow("declares ten times its data") << plain(40000, samples) << total << quint64(10000);
+        QTest::newRow("size 0xFFFFFFFF of a streaming writer") << plain(0xFFFFFFFFu, samples) << total
+                                                         << quint64(0xFFFFFFFFu / 4);
+        const QByteArray ds64 = Chunk("ds64", Le32(0xFFFFFFFFu) + Le32(0) + Le32(0) + Le32(0x100) + Le32(0)
+                                                  + Le32(0x40) + Le32(0));
+        QTest::newRow("RF64 with a ds64 data size of 2^40")
+            << QByteArray("RF64") + Le32(0xFFFFFFFFu) + QByteArray("WAVE") + ds64 + fmt + QByteArray("data")
+                   + Le32(0xFFFFFFFFu) + samples
+            << total << (quint64(1) << 38);
+    }
+    void dataLengthIsWhatTheFileHolds()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, frames);
+        QFETCH(quint64, declared);
+        const QString file = path(QStringLiteral("claims.wav"));
+        QVERIFY(WriteBytes(file, bytes));
+        TWavWork r;
+        TWavWork::TParams p;
+        p.FileName = file;
+        QVERIFY(r.Create(&p, nullptr));
+        QVERIFY(r.OpenFile(false, false, nullptr));
+        QCOMPARE(r.GetDataLen_smpls(), quint64(frames));
+        // The claim stays known: a reader of its own output checks by it.
+        QCOMPARE(r.GetDeclaredDataLen_smpls(), declared);
+        r.CloseFile();
+        TFormat f;
+        Planar s;
+        QVERIFY(ReadWav(file, f, s));
+        QCOMPARE(f.Channels, 2);
+        QCOMPARE(s[0].size(), frames);
+        for (int i = 0; i < frames; ++i) {
+            QCOMPARE(s[0][i], double(i));
+            QCOMPARE(s[1][i], double(-i - 1));
+        }
     }
 
     // ---- the sticky I/O error ----

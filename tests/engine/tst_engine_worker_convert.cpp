@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QtEndian>
 
 #include <algorithm>
 #include <atomic>
@@ -276,6 +277,51 @@ print(x.size, "%.4f" % worst, "%.1f" % (1000.0 * at / rate))
               qPrintable(r[0]), expected, qPrintable(r[1]), qPrintable(r[2]));
         QCOMPARE(r[0].toLongLong(), expected);
         QVERIFY2(std::fabs(r[1].toDouble()) <= 0.05, qPrintable(r[1] + QStringLiteral(" dB at ") + r[2]));
+    }
+
+    // An input whose header claims more samples than the file holds (cut
+    // short, or over-declared) converts to the length of what is there, not
+    // to the claim padded with silence.
+    void inputShorterThanItsHeader_data()
+    {
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("cut to half its data") << true;
+        QTest::newRow("header claims ten times its data") << false;
+    }
+    void inputShorterThanItsHeader()
+    {
+        QFETCH(bool, cut);
+        const QString in = mDir.filePath(QStringLiteral("claims_%1.wav").arg(cut ? "cut" : "over"));
+        const QString out = mDir.filePath(QStringLiteral("claims_%1_out.wav").arg(cut ? "cut" : "over"));
+        JUDGE_VERIFY(MakeTone(in, 88200, 24, 2, 1.0, kToneHz, kToneAmp));
+        QFile f(in);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        const QByteArray head = f.read(4096);
+        const qsizetype data = head.indexOf("data");
+        QVERIFY(data > 0);
+        const quint32 declared = qFromLittleEndian<quint32>(head.constData() + data + 4);
+        QCOMPARE(declared, quint32(88200 * 6));
+        QVERIFY(qint64(data + 8 + declared) == f.size());
+        if (cut) {
+            QVERIFY(f.resize(data + 8 + declared / 2));
+        } else {
+            unsigned char claim[4];
+            qToLittleEndian<quint32>(declared * 10, claim);
+            QVERIFY(f.seek(data + 4));
+            QCOMPARE(f.write(reinterpret_cast<const char*>(claim), 4), qint64(4));
+        }
+        f.close();
+        const qint64 held = cut ? 44100 : 88200;   // frames in the file
+
+        TConvThread worker;
+        TJobRecorder rec(&worker);
+        TConvThread::TParams job = Job(in, out, mCache);
+        job.OutFreq = 44100;
+        job.OutBit = 24;
+        job.FilterBandType = TConverter1Ch::KindFP;
+        QVERIFY(Run(worker, job));
+        QCOMPARE(rec.EndCodes(), QList<int>{0});
+        QCOMPARE(judges::Probe(out, QStringLiteral("stream=duration_ts")).toLongLong(), held / 2);
     }
 
     // Three pieces converted as a gapless chain give the very samples of the
