@@ -19,6 +19,13 @@ constexpr int kCutPortion = 32768;
 // a job that would need more writes on its own thread, as before.
 constexpr quint64 kWriterRowsMost = 512ull << 20;
 
+// mm:ss:ff, as a cue sheet writes a position.
+QString CueTimeText(const TCueTime& t)
+{
+    const auto two = [](qint32 v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    return two(t.Min) + QLatin1Char(':') + two(t.Sec) + QLatin1Char(':') + two(t.Frames);
+}
+
 } // namespace
 
 bool TConvThread::SetUpChain(TConvJob& job)
@@ -167,6 +174,19 @@ bool TConvThread::SetUpChain(TConvJob& job)
                              : static_cast<qint64>(static_cast<float>(p.ISOFirstTrackRemoveSilenceLen_ms)
                                                    * static_cast<float>(job.InRate) / static_cast<float>(Portion));
     if (job.InFromSACDImage && p.ISOAllTrackRemoveSilence) {
+        // The cue parser takes indexes in any order: a track that ends where
+        // or before it starts would give a length of zero or less, and an
+        // empty output reported as converted.
+        if (start.IsValid() && end.IsValid() && end.ToSamples(job.InRate) <= start.ToSamples(job.InRate)) {
+            RemoveInstance(job.Out);
+            job.Out = nullptr;
+            DiscardWrittenFile(job);
+            MessageWithStopClbkStr(QStringLiteral("Error: SACD track has no length (") + fileIn
+                                       + QStringLiteral("): from ") + CueTimeText(start) + QStringLiteral(" to ")
+                                       + CueTimeText(end),
+                                   -2);
+            return false;
+        }
         if (p.ISOFirstTrack) {
             if (start.IsValid())
                 job.SkipBlocks = start.ToSamples(job.InRate) / Portion;

@@ -1,9 +1,10 @@
 // Jobs that cannot succeed: unreadable input, full disk (a child process
 // with RLIMIT_FSIZE that ignores SIGXFSZ) and the low-disk warning (a child
 // with a small file system of its own), an output that is the input, a
-// chain the resampler cannot build, a DSF output at a PCM rate, a failed FLAC
-// encode. Each ends with its status code and log line, leaves no partial
-// output behind as if complete, and never touches the input.
+// chain the resampler cannot build, an SACD track of no length, a DSF output
+// at a PCM rate, a failed FLAC encode. Each ends with its status code and log
+// line, leaves no partial output behind as if complete, and never touches the
+// input.
 
 #include "engine/tconvthread.h"
 
@@ -322,21 +323,65 @@ private slots:
         QVERIFY(QDir(mCache).entryList(QDir::Files).isEmpty());
     }
 
-    // The resampler has no chain for 8 kHz input: the job fails with the
-    // library's reason instead of writing a header-only file.
-    void converterSetUpFails()
+    // Jobs refused before their first block, with their reason: the
+    // resampler has no chain for 8 kHz input; an SACD track whose cue end
+    // lies at or before its start (the cue parser takes indexes in any
+    // order) has no length. Neither may leave a header-only file behind as
+    // if converted.
+    void refusedBeforeFirstBlock_data()
     {
-        const QString in = mDir.filePath(QStringLiteral("in8k.wav"));
-        JUDGE_VERIFY(MakeTone(in, 8000, 16, 2, 0.2, 1000.0, 0.5));
+        QTest::addColumn<int>("inRate");
+        QTest::addColumn<bool>("sacdTrack");
+        QTest::addColumn<bool>("firstTrack");
+        QTest::addColumn<int>("endSec");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no chain for 8 kHz input") << 8000 << false << false << 0 << "converter set-up failed (%1): Output";
+        QTest::newRow("SACD track ending before its start")
+            << 88200 << true << false << 1 << "SACD track has no length (%1): from 00:03:00 to 00:01:00";
+        QTest::newRow("SACD track ending at its start")
+            << 88200 << true << false << 3 << "SACD track has no length (%1): from 00:03:00 to 00:03:00";
+        QTest::newRow("SACD first track ending before its start")
+            << 88200 << true << true << 1 << "SACD track has no length (%1): from 00:03:00 to 00:01:00";
+    }
+    void refusedBeforeFirstBlock()
+    {
+        QFETCH(int, inRate);
+        QFETCH(bool, sacdTrack);
+        QFETCH(bool, firstTrack);
+        QFETCH(int, endSec);
+        QFETCH(QString, reason);
+        QString in = mIn;
+        if (inRate != 88200) {
+            in = mDir.filePath(QStringLiteral("in%1.wav").arg(inRate));
+            JUDGE_VERIFY(MakeTone(in, inRate, 16, 2, 0.2, 1000.0, 0.5));
+        }
         QTemporaryDir outside;
         const QString out = outside.filePath(QStringLiteral("o.wav"));
         TConvThread worker;
         TJobRecorder rec(&worker);
         TConvThread::TParams job = Job(in, out, mCache);
-        job.OutFreq = 48000;
+        job.OutFreq = sacdTrack ? 44100 : 48000;
+        if (sacdTrack) {
+            // A later track of the image, read from the extracted file.
+            job.FileInOriginal = mDir.filePath(QStringLiteral("disc.iso"));
+            job.ISOAllTrackRemoveSilence = true;
+            job.ISOFirstTrack = firstTrack;
+            job.CuttedFile.Index01.Min = 0;
+            job.CuttedFile.Index01.Sec = 3;
+            job.CuttedFile.Index01.Frames = 0;
+            job.CuttedFile.End.Min = 0;
+            job.CuttedFile.End.Sec = endSec;
+            job.CuttedFile.End.Frames = 0;
+        }
         QVERIFY(Run(worker, job));
-        QVERIFY(rec.LogHas(QStringLiteral("Error: converter set-up failed (") + in + QStringLiteral("): Output")));
+        const QString line = QStringLiteral("Error: ") + reason.arg(in);
+        if (!rec.LogHas(line))
+            for (const QString& l : rec.Log())
+                qWarning("%s", qPrintable(l));
+        QVERIFY(rec.LogHas(line));
         QCOMPARE(rec.EndCodes(), QList<int>{30});
+        QCOMPARE(rec.Messages().size(), 1);
+        QVERIFY(rec.Messages()[0].Text.startsWith(line));
         QVERIFY(!QFileInfo::exists(out) || worker.GetFileListForDeleting().contains(out));
     }
 
