@@ -289,10 +289,22 @@ bool TWavWork::TakeFormatFromFmt(const TChunk& chunk, bool report, QList<QString
             errs->append(MessageMake(QStringLiteral("Unsupported type of file (%s)"), mParams.FileName));
         return false;
     }
+    bool floatPoint = tag == 3;
+    if (tag == 0xFFFE && chunk.Size >= 40) {
+        if (std::memcmp(p + 24, kFloatSubformat, 16) == 0) {
+            floatPoint = true;
+        } else if (std::memcmp(p + 24, kPcmSubformat, 16) != 0) {
+            // Compressed or vendor data behind the extensible tag: read as
+            // integers it would come out as noise.
+            if (report && errs)
+                errs->append(MessageMake(QStringLiteral("Unsupported type of file (%s)"), mParams.FileName));
+            return false;
+        }
+    }
     mChannels = Le16(p + 2);
     mSampleRate = Le32(p + 4);
     mBitDepth = Le16(p + 14);
-    mFloatPoint = tag == 3;
+    mFloatPoint = floatPoint;
     if (chunk.Size >= 40)
         mChannelMask = Le32(p + 20);
     mFullScale = mFloatPoint ? 1.0 : std::ldexp(1.0, mBitDepth > 0 ? mBitDepth - 1 : 0);

@@ -202,6 +202,14 @@ private:
     // false only when the loudness meter it needs cannot be set up.
     bool AddNewBextIfAsked();
     bool TakeFormatFromFmt(const TChunk& chunk, bool report, QList<QString>* errs);
+    // Sub-formats of a 40-byte fmt chunk (offset 24), the GUID bytes as
+    // stored in the file: PCM 00000001-0000-0010-8000-00AA00389B71 and IEEE
+    // float 00000003-... With tag 0xFFFE only this GUID tells float from
+    // integer samples of the same width.
+    static constexpr unsigned char kPcmSubformat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                                        0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    static constexpr unsigned char kFloatSubformat[16] = {0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                                          0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
     void ResetFormatAndLists();
 
     QList<TMarkerEntry64> mMarkers;

@@ -42,9 +42,6 @@ qint16 Hundredths(float value)
     return static_cast<qint16>(rounded);
 }
 
-const unsigned char kPcmSubformat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
-                                         0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
-
 } // namespace
 
 void TWavWork::SetSize32LimitForTest(quint64 limit)

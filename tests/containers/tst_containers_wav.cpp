@@ -49,6 +49,34 @@ Planar MakeSignal(const TFormat& f, int frames)
     return s;
 }
 
+
+// ffmpeg writes a 10 ms file of the codec with a different tone and level on
+// every channel, so that a swapped or misread channel shows. From 3 channels
+// on its fmt chunk is the 40-byte extensible one (tag 0xFFFE).
+judges::TRun FfmpegTones(const QString& file, const QString& codec, int channels)
+{
+    QStringList exprs;
+    for (int c = 0; c < channels; ++c)
+        exprs << QStringLiteral("%1*sin(2*PI*%2*t)").arg(0.1 * (c + 1)).arg(300 + 100 * c);
+    return judges::Run(QStringLiteral("ffmpeg"),
+                       {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                        QStringLiteral("lavfi"), QStringLiteral("-i"),
+                        QStringLiteral("aevalsrc=exprs=%1:s=48000:d=0.01").arg(exprs.join(QLatin1Char('|'))),
+                        QStringLiteral("-c:a"), codec, file});
+}
+
+// Offset of the payload of the first fmt chunk, -1 when there is none.
+int FmtPayload(const QByteArray& d)
+{
+    for (int p = 12; p + 8 <= d.size();) {
+        const quint32 size = qFromLittleEndian<quint32>(d.constData() + p + 4);
+        if (d.mid(p, 4) == "fmt ")
+            return p + 8;
+        p += 8 + int(size) + int(size & 1u);
+    }
+    return -1;
+}
+
 } // namespace
 
 class TstContainersWav : public QObject
@@ -354,6 +382,76 @@ private slots:
         QCOMPARE(int(qFromLittleEndian<quint16>(d.constData() + 56)), tag);
         if (fmtSize == 40)
             QCOMPARE(qFromLittleEndian<quint32>(d.constData() + 56 + 20), mask);
+    }
+
+    // ---- extensible fmt chunks (tag 0xFFFE): the sub-format decides ----
+
+    void extensibleRead_data()
+    {
+        QTest::addColumn<QString>("codec");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<bool>("isFloat");
+        QTest::addColumn<QByteArray>("subformat");   // replaces ffmpeg's GUID when not empty
+        const struct { const char* codec; int bits; bool isFloat; } types[] = {
+            {"pcm_s16le", 16, false}, {"pcm_s24le", 24, false}, {"pcm_s32le", 32, false},
+            {"pcm_f32le", 32, true}, {"pcm_f64le", 64, true}};
+        for (const int channels : {3, 6})
+            for (const auto& t : types)
+                QTest::addRow("%s %d ch", t.codec, channels)
+                    << QString::fromLatin1(t.codec) << channels << t.bits << t.isFloat << QByteArray();
+        // MS-ADPCM's GUID: the bytes are no integers to read.
+        QTest::newRow("unknown sub-format") << QStringLiteral("pcm_s16le") << 3 << 16 << false
+                                            << QByteArray::fromHex("0200000000001000800000aa00389b71");
+    }
+    // Samples as ffmpeg decodes the same file; an unknown sub-format is
+    // refused as an unsupported file.
+    void extensibleRead()
+    {
+        QFETCH(QString, codec);
+        QFETCH(int, channels);
+        QFETCH(int, bits);
+        QFETCH(bool, isFloat);
+        QFETCH(QByteArray, subformat);
+        const QString file = path(QStringLiteral("ext_%1_%2.wav").arg(codec).arg(channels));
+        JUDGE_VERIFY(FfmpegTones(file, codec, channels));
+        QByteArray d = ReadBytes(file);
+        const int fmt = FmtPayload(d);
+        QVERIFY(fmt > 0);
+        QCOMPARE(qFromLittleEndian<quint32>(d.constData() + fmt - 4), 40u);
+        QCOMPARE(int(qFromLittleEndian<quint16>(d.constData() + fmt)), 0xFFFE);
+        QCOMPARE(d.mid(fmt + 24, 16).toHex(), QByteArray(isFloat ? "03" : "01") + "00000000001000800000aa00389b71");
+        if (!subformat.isEmpty()) {
+            d.replace(fmt + 24, 16, subformat);
+            QVERIFY(WriteBytes(file, d));
+            TWavWork r;
+            TWavWork::TParams p;
+            p.FileName = file;
+            QVERIFY(r.Create(&p, nullptr));
+            QList<QString> errs;
+            QVERIFY(!r.OpenFile(false, false, &errs));
+            QVERIFY2(errs.contains(QStringLiteral("Unsupported type of file (") + file + QStringLiteral(")")),
+                     qPrintable(errs.join(QLatin1Char('|'))));
+            return;
+        }
+        TFormat f;
+        Planar s;
+        QVERIFY(ReadWav(file, f, s));
+        QCOMPARE(f.Bits, bits);
+        QCOMPARE(f.Float, isFloat);
+        QCOMPARE(f.Channels, channels);
+        QCOMPARE(f.Rate, 48000u);
+        const std::vector<double> ref = judges::DecodeF64(file);
+        QCOMPARE(ref.size(), size_t(480 * channels));
+        const double scale = isFloat ? 1.0 : std::ldexp(1.0, bits - 1);
+        for (int c = 0; c < channels; ++c) {
+            QCOMPARE(s[c].size(), 480);
+            for (int i = 0; i < 480; ++i)
+                if (s[c][i] / scale != ref[size_t(i * channels + c)])
+                    QFAIL(qPrintable(QStringLiteral("frame %1 channel %2: read %3, ffmpeg %4")
+                                         .arg(i).arg(c).arg(s[c][i] / scale, 0, 'g', 17)
+                                         .arg(ref[size_t(i * channels + c)], 0, 'g', 17)));
+        }
     }
 
     // ---- pad bytes when reading ----
@@ -894,7 +992,7 @@ private slots:
         // A 40-byte fmt chunk carries the mask into the reader.
         QByteArray fmt = Le16(0xFFFE) + Le16(quint16(channels)) + Le32(48000) + Le32(48000u * 2 * channels)
                          + Le16(quint16(2 * channels)) + Le16(16) + Le16(22) + Le16(16) + Le32(mask)
-                         + QByteArray(16, '\0');
+                         + QByteArray::fromHex("0100000000001000800000aa00389b71");
         const QString file = path(QStringLiteral("labels.wav"));
         QVERIFY(WriteBytes(file, Riff(Chunk("fmt ", mask ? fmt : Fmt16(quint16(channels), 48000, 16).mid(8))
                                       + Chunk("data", QByteArray(2 * channels, '\0')))));
