@@ -77,6 +77,45 @@ int FmtPayload(const QByteArray& d)
     return -1;
 }
 
+// Reads the file through TWavWork and writes it anew the way the worker
+// converts: the source's chunks taken over, then the output format.
+bool ConvertWav(const QString& in, const QString& out, int bits, bool isFloat)
+{
+    TWavWork r;
+    TWavWork::TParams rp;
+    rp.FileName = in;
+    if (!r.Create(&rp, nullptr) || !r.OpenFile(false, false, nullptr))
+        return false;
+    TWavWork w;
+    TWavWork::TParams wp;
+    wp.FileName = out;
+    if (!w.Create(&wp, nullptr) || !w.OpenFile(true, false, nullptr) || !w.CopyChunksFromAnotherFile(&r))
+        return false;
+    const unsigned short channels = r.GetChannels();
+    w.SetChannels(channels);
+    w.SetFloatPointSample(isFloat);
+    w.SetBitDepth(static_cast<unsigned short>(bits));
+    w.SetSampleRate(r.GetSampleRate());
+    bool ok = w.SaveAllChunksNoData(nullptr);
+    const double gain = (isFloat ? 1.0 : std::ldexp(1.0, bits - 1))
+                        / (r.IsFloatPointSample() ? 1.0 : std::ldexp(1.0, r.GetBitDepth() - 1));
+    const unsigned block = r.GetBlockForRead_smpls();
+    Planar buffer(channels, QVector<double>(static_cast<int>(block)));
+    QVector<double*> pointers(channels);
+    for (int c = 0; c < channels; ++c)
+        pointers[c] = buffer[c].data();
+    while (ok) {
+        const unsigned n = r.ReadData(pointers.data(), channels, block, nullptr);
+        if (n == 0)
+            break;
+        for (QVector<double>& plane : buffer)
+            for (double& v : plane)
+                v *= gain;
+        ok = w.WriteData(pointers.data(), channels, n, nullptr) == n;
+    }
+    return w.CloseFile() && ok;
+}
+
 } // namespace
 
 class TstContainersWav : public QObject
@@ -112,7 +151,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(mDir.isValid());
-        JUDGES_REQUIRE("ffmpeg", "ffprobe", judges::Python());
+        JUDGES_REQUIRE("ffmpeg", "ffprobe", "sox", judges::Python());
     }
     void cleanup() { TAudioFileWork::SetWriteFailAfterForTest(-1); TWavWork::SetSize32LimitForTest(0); }
 
@@ -380,8 +419,10 @@ private slots:
         const QByteArray d = ReadBytes(file);
         QCOMPARE(int(qFromLittleEndian<quint32>(d.constData() + 52)), fmtSize);
         QCOMPARE(int(qFromLittleEndian<quint16>(d.constData() + 56)), tag);
-        if (fmtSize == 40)
+        if (fmtSize == 40) {
             QCOMPARE(qFromLittleEndian<quint32>(d.constData() + 56 + 20), mask);
+            QCOMPARE(d.mid(56 + 24, 16).toHex(), QByteArray(isFloat ? "03" : "01") + "00000000001000800000aa00389b71");
+        }
     }
 
     // ---- extensible fmt chunks (tag 0xFFFE): the sub-format decides ----
@@ -451,6 +492,69 @@ private slots:
                     QFAIL(qPrintable(QStringLiteral("frame %1 channel %2: read %3, ffmpeg %4")
                                          .arg(i).arg(c).arg(s[c][i] / scale, 0, 'g', 17)
                                          .arg(ref[size_t(i * channels + c)], 0, 'g', 17)));
+        }
+    }
+
+    void extensibleConvert_data()
+    {
+        QTest::addColumn<QString>("inCodec");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<bool>("isFloat");
+        QTest::addColumn<QString>("outCodec");
+        QTest::addColumn<QString>("soxEncoding");
+        const QString soxInt = QStringLiteral("Signed Integer PCM");
+        const QString soxFloat = QStringLiteral("Floating Point PCM");
+        QTest::newRow("f32 3 ch -> s16") << "pcm_f32le" << 3 << 16 << false << "pcm_s16le" << soxInt;
+        QTest::newRow("f32 3 ch -> s24") << "pcm_f32le" << 3 << 24 << false << "pcm_s24le" << soxInt;
+        QTest::newRow("f32 3 ch -> s32") << "pcm_f32le" << 3 << 32 << false << "pcm_s32le" << soxInt;
+        QTest::newRow("f32 3 ch -> f64") << "pcm_f32le" << 3 << 64 << true << "pcm_f64le" << soxFloat;
+        QTest::newRow("f64 6 ch -> s24") << "pcm_f64le" << 6 << 24 << false << "pcm_s24le" << soxInt;
+        QTest::newRow("f64 6 ch -> f32") << "pcm_f64le" << 6 << 32 << true << "pcm_f32le" << soxFloat;
+        QTest::newRow("f32 4 ch -> s16") << "pcm_f32le" << 4 << 16 << false << "pcm_s16le" << soxInt;
+        QTest::newRow("s24 6 ch -> f32") << "pcm_s24le" << 6 << 32 << true << "pcm_f32le" << soxFloat;
+    }
+    // An extensible source converted: ffprobe and sox must read the codec
+    // written and the samples, within the rounding of the output type.
+    void extensibleConvert()
+    {
+        QFETCH(QString, inCodec);
+        QFETCH(int, channels);
+        QFETCH(int, bits);
+        QFETCH(bool, isFloat);
+        QFETCH(QString, outCodec);
+        QFETCH(QString, soxEncoding);
+        const QString in = path(QStringLiteral("conv_%1_%2.wav").arg(inCodec).arg(channels));
+        const QString out = path(QStringLiteral("conv_%1_%2_to_%3.wav").arg(inCodec).arg(channels).arg(outCodec));
+        JUDGE_VERIFY(FfmpegTones(in, inCodec, channels));
+        QVERIFY(ConvertWav(in, out, bits, isFloat));
+        const QByteArray d = ReadBytes(out);
+        const int fmt = FmtPayload(d);
+        QVERIFY(fmt > 0);
+        if (qFromLittleEndian<quint32>(d.constData() + fmt - 4) == 40)
+            QCOMPARE(d.mid(fmt + 24, 16).toHex(),
+                     QByteArray(isFloat ? "03" : "01") + "00000000001000800000aa00389b71");
+        QCOMPARE(judges::Probe(out, QStringLiteral("stream=codec_name")), outCodec);
+        QCOMPARE(judges::Probe(out, QStringLiteral("stream=channels")), QString::number(channels));
+        const judges::TRun soxInfo = judges::Run(QStringLiteral("sox"), {QStringLiteral("--i"), out});
+        JUDGE_VERIFY(soxInfo);
+        QVERIFY2(soxInfo.Text().contains(QStringLiteral("%1-bit %2").arg(bits).arg(soxEncoding)),
+                 qPrintable(soxInfo.Text()));
+        const judges::TRun soxRaw = judges::Run(QStringLiteral("sox"), {out, QStringLiteral("-t"), QStringLiteral("f64"),
+                                                                        QStringLiteral("-")});
+        JUDGE_VERIFY(soxRaw);
+        const std::vector<double> ref = judges::DecodeF64(in);
+        const std::vector<double> got = judges::DecodeF64(out);
+        QCOMPARE(ref.size(), size_t(480 * channels));
+        QCOMPARE(got.size(), ref.size());
+        QCOMPARE(size_t(soxRaw.Out.size()), 8 * ref.size());
+        // Half a step of the output; sox passes samples through 32-bit integers.
+        const double step = isFloat ? (bits == 32 ? 1e-7 : 0.0) : std::ldexp(0.5, 1 - bits);
+        for (size_t k = 0; k < ref.size(); ++k) {
+            const double bySox = qFromLittleEndian<double>(soxRaw.Out.constData() + 8 * k);
+            if (std::fabs(got[k] - ref[k]) > step || std::fabs(bySox - ref[k]) > step + 1e-9)
+                QFAIL(qPrintable(QStringLiteral("sample %1: source %2, ffmpeg %3, sox %4")
+                                     .arg(k).arg(ref[k], 0, 'g', 17).arg(got[k], 0, 'g', 17).arg(bySox, 0, 'g', 17)));
         }
     }
 
