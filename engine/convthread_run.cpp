@@ -175,6 +175,13 @@ bool TConvThread::PrepareInput(TConvJob& job)
         opened = false;
         errors.append(QStringLiteral("no sample format in the file"));
     }
+    // The readers open files whose samples they cannot deliver (MS-ADPCM,
+    // 12-bit, ...) so that their tags stay readable; converted, such a file
+    // would end as an empty output reported as done. DSF has no PCM type.
+    if (opened && !job.InIsDSF && job.In->GetSampleType() == 0) {
+        opened = false;
+        errors.append(TAudioFileWork::MessageMake(QStringLiteral("Unsupported type of file (%s)"), fileIn));
+    }
     if (!opened) {
         mProcessing = false;
         Log(QStringLiteral("Error opening (") + fileIn + QStringLiteral("): ") + errors.join(QLatin1Char(',')));

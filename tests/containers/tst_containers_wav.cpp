@@ -558,6 +558,41 @@ private slots:
         }
     }
 
+    // Files the reader opens for their format and tags but has no samples
+    // for: it says so by sample type 0 and reads nothing, which the worker
+    // takes as an unsupported input.
+    void undeliverableSamples_data()
+    {
+        QTest::addColumn<QString>("codec");   // ffmpeg's encoder, or empty for the bytes below
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("bits");
+        QTest::newRow("MS-ADPCM by ffmpeg") << QStringLiteral("adpcm_ms") << QByteArray() << 4;
+        QTest::newRow("12-bit PCM") << QString() << Riff(Fmt16(1, 8000, 12) + Chunk("data", QByteArray(64, 1))) << 12;
+    }
+    void undeliverableSamples()
+    {
+        QFETCH(QString, codec);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, bits);
+        const QString file = path(QStringLiteral("undeliverable.wav"));
+        if (codec.isEmpty())
+            QVERIFY(WriteBytes(file, bytes));
+        else
+            JUDGE_VERIFY(FfmpegTones(file, codec, 1));
+        TWavWork r;
+        TWavWork::TParams p;
+        p.FileName = file;
+        QVERIFY(r.Create(&p, nullptr));
+        QVERIFY(r.OpenFile(false, false, nullptr));
+        QCOMPARE(r.GetChannels(), (unsigned short)1);
+        QCOMPARE(r.GetSampleRate(), codec.isEmpty() ? 8000u : 48000u);
+        QCOMPARE(int(r.GetBitDepth()), bits);
+        QCOMPARE(r.GetSampleType(), 0);
+        QVector<double> plane(304);
+        double* planes[1] = {plane.data()};
+        QCOMPARE(r.ReadData(planes, 1, 304, nullptr), 0u);
+    }
+
     // ---- pad bytes when reading ----
 
     void padBytes_data()

@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <cstdio>
 #include <cstring>
@@ -131,13 +132,35 @@ private slots:
     void unreadableInput_data()
     {
         QTest::addColumn<QByteArray>("content");
-        QTest::newRow("empty") << QByteArray();
-        QTest::newRow("not audio") << QByteArray("this is no RIFF file at all, only text", 38);
-        QTest::newRow("truncated header") << QByteArray("RIFF\x10\x00\x00\x00WAVEfmt ", 16);
+        QTest::addColumn<QString>("reason");   // in the log after the file name when not empty
+        QTest::newRow("empty") << QByteArray() << QString();
+        QTest::newRow("not audio") << QByteArray("this is no RIFF file at all, only text", 38) << QString();
+        QTest::newRow("truncated header") << QByteArray("RIFF\x10\x00\x00\x00WAVEfmt ", 16) << QString();
+        // The reader opens these (their tags stay readable) but has no
+        // samples to give: converted they would end as an empty success.
+        const auto wav = [](quint16 tag, quint16 bits, quint16 align) {
+            QByteArray fmt(16, '\0');
+            qToLittleEndian<quint16>(tag, fmt.data());
+            qToLittleEndian<quint16>(1, fmt.data() + 2);
+            qToLittleEndian<quint32>(8000, fmt.data() + 4);
+            qToLittleEndian<quint32>(8000u * align, fmt.data() + 8);
+            qToLittleEndian<quint16>(align, fmt.data() + 12);
+            qToLittleEndian<quint16>(bits, fmt.data() + 14);
+            const QByteArray data(512, '\x11');
+            QByteArray body = QByteArray("WAVEfmt ") + QByteArray("\x10\0\0\0", 4) + fmt + QByteArray("data");
+            QByteArray size(4, '\0');
+            qToLittleEndian<quint32>(quint32(data.size()), size.data());
+            body += size + data;
+            qToLittleEndian<quint32>(quint32(body.size()), size.data());
+            return QByteArray("RIFF") + size + body;
+        };
+        QTest::newRow("MS-ADPCM") << wav(2, 4, 256) << QStringLiteral("Unsupported type of file (");
+        QTest::newRow("12-bit PCM") << wav(1, 12, 2) << QStringLiteral("Unsupported type of file (");
     }
     void unreadableInput()
     {
         QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
         const QString in = mDir.filePath(QStringLiteral("bad.wav"));
         QFile f(in);
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -152,6 +175,8 @@ private slots:
             for (const QString& line : rec.Log())
                 qWarning("%s", qPrintable(line));
         QVERIFY(rec.LogHas(QStringLiteral("Error opening (") + in + QStringLiteral("): ")));
+        if (!reason.isEmpty())
+            QVERIFY(rec.LogHas(reason + in + QStringLiteral(")")));
         // A failed job, so that the window's run says so.
         QCOMPARE(rec.EndCodes(), QList<int>{int(TConvThread::EndFailed)});
         QVERIFY(!QFileInfo::exists(out));
