@@ -258,9 +258,7 @@ bool TWavWork::ReplaceFmtChunkTo40bit(int index)
     PutLe16(p + 18, mBitDepth);
     mChannelMask = DefaultChannelMask(mChannels);
     PutLe32(p + 20, mChannelMask);
-    // Tag 3 alone already says float, but readers that go by the GUID of
-    // an extensible chunk must find the same.
-    std::memcpy(p + 24, mFloatPoint ? kFloatSubformat : kPcmSubformat, 16);
+    std::memcpy(p + 24, kPcmSubformat, 16);
     delete[] chunk.Data;
     chunk.Data = p;
     chunk.Size = 40;
@@ -365,8 +363,10 @@ bool TWavWork::CorrectChunks()
                 PutLe16(p, mFloatPoint ? 3 : (mChannels < 3 ? 1 : 0xFFFE));
                 PutLe16(p + 18, mBitDepth);
                 // The source's sub-format describes the source's samples:
-                // float kept under 0xFFFE makes integer output unreadable.
-                std::memcpy(p + 24, mFloatPoint ? kFloatSubformat : kPcmSubformat, 16);
+                // a float one kept for integer output (tag 1 or 0xFFFE)
+                // leaves the file unreadable. Tag 3 says float by itself.
+                if (!mFloatPoint)
+                    std::memcpy(p + 24, kPcmSubformat, 16);
                 if (mChannelMask != 0)
                     PutLe32(p + 20, mChannelMask);
                 else

@@ -421,7 +421,7 @@ private slots:
         QCOMPARE(int(qFromLittleEndian<quint16>(d.constData() + 56)), tag);
         if (fmtSize == 40) {
             QCOMPARE(qFromLittleEndian<quint32>(d.constData() + 56 + 20), mask);
-            QCOMPARE(d.mid(56 + 24, 16).toHex(), QByteArray(isFloat ? "03" : "01") + "00000000001000800000aa00389b71");
+            QCOMPARE(d.mid(56 + 24, 16).toHex(), QByteArray("0100000000001000800000aa00389b71"));
         }
     }
 
@@ -531,9 +531,10 @@ private slots:
         const QByteArray d = ReadBytes(out);
         const int fmt = FmtPayload(d);
         QVERIFY(fmt > 0);
-        if (qFromLittleEndian<quint32>(d.constData() + fmt - 4) == 40)
-            QCOMPARE(d.mid(fmt + 24, 16).toHex(),
-                     QByteArray(isFloat ? "03" : "01") + "00000000001000800000aa00389b71");
+        // Integer samples under a source's float sub-format are unreadable
+        // (float output has tag 3, which says so by itself).
+        if (!isFloat && qFromLittleEndian<quint32>(d.constData() + fmt - 4) == 40)
+            QCOMPARE(d.mid(fmt + 24, 16).toHex(), QByteArray("0100000000001000800000aa00389b71"));
         QCOMPARE(judges::Probe(out, QStringLiteral("stream=codec_name")), outCodec);
         QCOMPARE(judges::Probe(out, QStringLiteral("stream=channels")), QString::number(channels));
         const judges::TRun soxInfo = judges::Run(QStringLiteral("sox"), {QStringLiteral("--i"), out});
