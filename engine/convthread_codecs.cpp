@@ -81,18 +81,23 @@ bool TConvThread::WAVtoFLAC(const QString& wavPath, const QString& flacPath, int
 {
     Log(QStringLiteral("Encode FLAC '") + wavPath + QStringLiteral("' to '") + flacPath + QStringLiteral("'"));
     bool ok = false;
+    bool made = false;
     {
         TFlacEncoder encoder(nullptr, wavPath, level);
         connect(&encoder, &TFlacEncoder::WriteLogMessage, this, &TConvThread::onLogMessageSlot,
                 Qt::DirectConnection);
-        ok = encoder.is_valid() && encoder.OpenInFile(8192)
-             && encoder.init(flacPath.toUtf8().toStdString()) == FLAC__STREAM_ENCODER_INIT_STATUS_OK;
-        ok = ok && encoder.ProcessInFile();
+        made = encoder.is_valid() && encoder.OpenInFile(8192)
+               && encoder.init(flacPath.toUtf8().toStdString()) == FLAC__STREAM_ENCODER_INIT_STATUS_OK;
+        ok = made && encoder.ProcessInFile();
         encoder.Close();
     }
     if (!ok) {
         Log(QStringLiteral("Error: FLAC encoding failed (") + flacPath + QStringLiteral(")"));
-        SafeRemoveFile(flacPath);
+        // Closing the encoder finishes a valid stream of what it took: a file
+        // it made must not stay looking like the result. Before that, a file
+        // at the final name is not this job's.
+        if (made)
+            DiscardMadeFile(flacPath);
     }
     return ok;
 }

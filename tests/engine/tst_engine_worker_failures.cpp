@@ -6,6 +6,7 @@
 // line, leaves no partial output behind as if complete, and never touches the
 // input.
 
+#include "engine/tchannelthreads.h"
 #include "engine/tconvthread.h"
 
 #include "filesizelimit.h"
@@ -95,6 +96,10 @@ int RunLowDiskChild(int argc, char** argv)
     if (mount("tmpfs", argv[3], "tmpfs", 0, options.constData()) != 0)
         return kNoMountNamespace;
     QCoreApplication app(argc, argv);
+    // "serial": every channel on the job's thread, so a FLAC output is
+    // encoded after the loop instead of beside it.
+    if (argc > 7 && std::strcmp(argv[7], "serial") == 0)
+        TChannelThreads::LimitThreads(1);
     const QString folder = QString::fromLocal8Bit(argv[3]);
     const QString name = argc > 6 ? QString::fromLocal8Bit(argv[6]) : QStringLiteral("low.wav");
     return RunJobAndReport(QString::fromLocal8Bit(argv[2]), folder + QLatin1Char('/') + name,
@@ -266,8 +271,15 @@ private slots:
     // fits): the encoder fails, beside the conversion where the job has
     // channel threads, after the loop otherwise; the job ends failed with
     // the encoder's message and leaves no partial FLAC file.
+    void flacOnFullVolume_data()
+    {
+        QTest::addColumn<bool>("serial");
+        QTest::newRow("encoded beside the conversion") << false;
+        QTest::newRow("encoded after the loop") << true;
+    }
     void flacOnFullVolume()
     {
+        QFETCH(bool, serial);
         const QString noise = mDir.filePath(QStringLiteral("noise.wav"));
         JUDGE_VERIFY(judges::Run(QStringLiteral("sox"),
                                  {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("88200"), QStringLiteral("-b"),
@@ -279,7 +291,7 @@ private slots:
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(),
                     {QString::fromLatin1(kLowDiskChildSwitch), noise, mountPoint.path(), mCache, QStringLiteral("1"),
-                     QStringLiteral("full.flac")});
+                     QStringLiteral("full.flac"), serial ? QStringLiteral("serial") : QStringLiteral("threads")});
         QVERIFY(child.waitForFinished(60000));
         if (child.exitCode() == kNoMountNamespace)
             QSKIP("no privilege for a private mount namespace here");
