@@ -937,8 +937,12 @@ print(x.size, "%.4f" % worst, "%.1f" % (1000.0 * at / rate))
         QTRY_VERIFY_WITH_TIMEOUT(paused.load(), 20000);
         // The writer's threads exist once the job has started its loop.
         QTRY_COMPARE_WITH_TIMEOUT(worker.GetChannelThreadIds().size(), threads - 1 + writers, 20000);
-        const QList<qint64> ids = worker.GetChannelThreadIds();
-        const auto asleep = [&ids] {
+        // The ids are read anew each time: a thread seen as it was being
+        // replaced would otherwise count as awake for ever.
+        const auto asleep = [&worker, expected = threads - 1 + writers] {
+            const QList<qint64> ids = worker.GetChannelThreadIds();
+            if (ids.size() != expected)
+                return false;
             for (qint64 tid : ids)
                 if (ThreadState(tid) != 'S')
                     return false;
