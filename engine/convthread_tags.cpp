@@ -349,14 +349,18 @@ void TConvThread::WriteMergedCueSheet(TConvJob& job)
             lastAlbumPerformer = f.Text;
     }
     const qint64 start = qMax<qint64>(0, p.TotalMergedSamplesBeg);
-    const double rate = job.EffectiveOutRate > 0 ? job.EffectiveOutRate : 1;
+    // The start is a count of the merged file's samples, and the file plays
+    // at the rate its header names: OutFreq, also where the chain resamples
+    // to 440/432 of it to transpose. Counted at that faster rate, every
+    // later track's index would fall early by 1.85 %.
+    const double rate = p.OutFreq > 0 ? p.OutFreq : 1;
     const qint64 minutes = static_cast<qint64>(static_cast<double>(start) / (rate * 60.0));
     const double rest = static_cast<double>(start) - rate * 60.0 * static_cast<double>(minutes);
     const qint64 seconds = static_cast<qint64>(rest / rate);
     const double rest2 = rest - static_cast<double>(seconds) * rate;
     const qint64 frames = static_cast<qint64>(rest2 / (rate / 75.0));
     Log(QStringLiteral("TotalMergedSamplesEnd:") + QString::number(start) + QStringLiteral(" OutputSampleRateHz:")
-        + QString::number(job.EffectiveOutRate) + QStringLiteral(" Min:") + QString::number(minutes)
+        + QString::number(rate) + QStringLiteral(" Min:") + QString::number(minutes)
         + QStringLiteral(" Sec:") + QString::number(seconds) + QStringLiteral(" Frm:") + QString::number(frames));
     const QString performer = lastPerformer.isEmpty() ? lastAlbumPerformer : lastPerformer;
     if (!performer.isEmpty())

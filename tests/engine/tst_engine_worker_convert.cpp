@@ -384,14 +384,30 @@ print(x.size, "%.4f" % worst, "%.1f" % (1000.0 * at / rate))
     }
 
     // Three inputs merged into one WAV with a cue sheet whose INDEX times are
-    // where the pieces begin; quotes in titles cannot break the sheet.
+    // where the pieces begin in the file as it plays; quotes in titles
+    // cannot break the sheet. The transposing kind writes 55/54 as many
+    // samples, labelled with the requested rate.
+    void mergeWithCueSheet_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("indexes");
+        // 2 s, then 3.5 s (37.5 frames truncate to 37).
+        QTest::newRow("FP") << int(TConverter1Ch::KindFP)
+                            << QStringList{QStringLiteral("00:00:00"), QStringLiteral("00:02:00"), QStringLiteral("00:03:37")};
+        // 89832 and 157206 samples at 44100 Hz: 2.0370 s (2.78 frames) and
+        // 3.5648 s (42.36 frames).
+        QTest::newRow("FPtrans") << int(TConverter1Ch::KindFPtrans)
+                                 << QStringList{QStringLiteral("00:00:00"), QStringLiteral("00:02:02"), QStringLiteral("00:03:42")};
+    }
     void mergeWithCueSheet()
     {
+        QFETCH(int, kind);
+        QFETCH(QStringList, indexes);
         const QList<double> seconds{2.0, 1.5, 1.0};
         const QStringList titles{QStringLiteral("One"), QStringLiteral("\"Two\"\nLines"), QStringLiteral("Three")};
         TConvThread worker;
         TJobRecorder rec(&worker);
-        const QString out = mDir.filePath(QStringLiteral("merged.wav"));
+        const QString out = mDir.filePath(QStringLiteral("merged_%1.wav").arg(QTest::currentDataTag()));
         QString written;
         QString mergedName;
         qint64 mergedEnd = 0;
@@ -405,7 +421,7 @@ print(x.size, "%.4f" % worst, "%.1f" % (1000.0 * at / rate))
             rec.Clear();
             TConvThread::TParams m = Job(in, out, mCache);
             m.OutFreq = 44100;
-            m.FilterBandType = TConverter1Ch::KindFP;
+            m.FilterBandType = kind;
             m.Merge = true;
             m.FirstFileForMerging = i == 0;
             m.LastFileForMerging = i == seconds.size() - 1;
@@ -431,23 +447,23 @@ print(x.size, "%.4f" % worst, "%.1f" % (1000.0 * at / rate))
             mergedEnd = worker.GetMergedSamplesEnd();
             QVERIFY(worker.GetGaplessData(converters, modulator, expectedOut, writtenOut));
         }
-        const QJsonObject j = Judge(out, kToneHz);
-        QCOMPARE(j.value(QStringLiteral("samples")).toInt(), int(4.5 * 44100));
+        const bool transposed = kind == TConverter1Ch::KindFPtrans;
+        const QJsonObject j = Judge(out, transposed ? kToneHz * 54.0 / 55.0 : kToneHz);
+        // The transposing chains run at 44100 x 440/432 truncated: 44916 Hz.
+        QCOMPARE(j.value(QStringLiteral("samples")).toInt(), int(4.5 * (transposed ? 44916 : 44100)));
         QCOMPARE(j.value(QStringLiteral("rate")).toInt(), 44100);
-        QFile cue(mDir.filePath(QStringLiteral("merged.cue")));
+        QFile cue(mDir.filePath(QStringLiteral("merged_%1.cue").arg(QTest::currentDataTag())));
         QVERIFY(cue.open(QIODevice::ReadOnly));
         const QString sheet = QString::fromLocal8Bit(cue.readAll());
         const QStringList lines = sheet.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         QCOMPARE(lines.value(0), QStringLiteral("REM File created by Tarnwell"));
         QVERIFY(lines.contains(QStringLiteral("TITLE \"Merged Album\"")));
-        QVERIFY(lines.contains(QStringLiteral("FILE \"merged.wav\" WAVE")));
-        QStringList indexes;
+        QVERIFY(lines.contains(QStringLiteral("FILE \"%1\" WAVE").arg(QFileInfo(out).fileName())));
+        QStringList sheetIndexes;
         for (const QString& l : lines)
             if (l.startsWith(QStringLiteral("    INDEX 01 ")))
-                indexes.append(l.mid(13));
-        // 2 s, then 3.5 s (37.5 frames truncate to 37).
-        QCOMPARE(indexes, (QStringList{QStringLiteral("00:00:00"), QStringLiteral("00:02:00"),
-                                       QStringLiteral("00:03:37")}));
+                sheetIndexes.append(l.mid(13));
+        QCOMPARE(sheetIndexes, indexes);
         QVERIFY(lines.contains(QStringLiteral("    TITLE \"'Two' Lines\"")));
         QCOMPARE(lines.filter(QStringLiteral("  TRACK ")).size(), 3);
     }
