@@ -7,7 +7,7 @@
 // std::thread calls it), so this test runs in the plain build only: the
 // sanitizers replace it as well.
 #include "chainmeasure.h"
-#include "engine/tchannelthreads.h"
+#include "channelcalls.h"
 
 #include <QtTest>
 
@@ -17,7 +17,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -115,31 +114,9 @@ private slots:
         for (int ch = 0; ch < channels; ++ch)
             for (quint64 i = 0; i < total; ++i)
                 in[size_t(ch)][i] = 0.4 * std::sin(2 * M_PI * (300.0 + 200 * ch) * double(i) / inRate);
-        const quint64 room = 4 * 20000;
-        std::vector<std::vector<double>> want(static_cast<size_t>(channels), std::vector<double>(room));
-        std::vector<std::vector<double>> got(static_cast<size_t>(channels), std::vector<double>(room));
-        quint64 at = 0;
-        for (size_t call = 0; call < calls.size(); ++call) {
-            const quint64 n = calls[call];
-            std::vector<double*> outs(static_cast<size_t>(channels));
-            std::vector<const double*> ins(static_cast<size_t>(channels));
-            std::vector<std::int32_t> produced(static_cast<size_t>(channels), -2);
-            for (int ch = 0; ch < channels; ++ch) {
-                outs[size_t(ch)] = got[size_t(ch)].data();
-                ins[size_t(ch)] = in[size_t(ch)].data() + at;
-            }
-            threads.Convert(outs.data(), room, ins.data(), n, produced.data());
-            for (int ch = 0; ch < channels; ++ch) {
-                const std::int32_t expected =
-                    serial[size_t(ch)].Convert4(want[size_t(ch)].data(), room, ins[size_t(ch)], n);
-                QVERIFY2(expected >= 0, "the serial run failed");
-                QCOMPARE(produced[size_t(ch)], expected);
-                QVERIFY2(std::memcmp(want[size_t(ch)].data(), got[size_t(ch)].data(),
-                                     size_t(expected) * sizeof(double)) == 0,
-                         qPrintable(QStringLiteral("call %1, channel %2").arg(call).arg(ch)));
-            }
-            at += n;
-        }
+        ConvertCallsAsSerial(threads, serial, threaded, in, calls, [](quint64) { return quint64(4 * 20000); });
+        if (QTest::currentTestFailed())
+            return;
         threads.Stop();
         QCOMPARE(threads.Threads(), 1);
     }

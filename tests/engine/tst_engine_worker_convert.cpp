@@ -4,6 +4,7 @@
 // workers at once; the channel threads of a job.
 
 #include "chainmeasure.h"
+#include "channelcalls.h"
 #include "engine/tchannelthreads.h"
 #include "engine/tconvthread.h"
 
@@ -876,33 +877,11 @@ print(x.size, "%.4f" % worst, "%.1f" % (1000.0 * at / rate))
         QCOMPARE(threads.Threads(), 2 * channels);
         QVERIFY(threads.ChainsCut());
         const double ratio = double(outRate) / inRate * (kind == TConverter1Ch::KindFPtrans ? 55.0 / 54.0 : 1.0);
-        const quint64 most = static_cast<quint64>(capacity * ratio * double(*std::max_element(calls.begin(), calls.end())));
-        std::vector<std::vector<double>> want(static_cast<size_t>(channels), std::vector<double>(most));
-        std::vector<std::vector<double>> got(static_cast<size_t>(channels), std::vector<double>(most));
-        quint64 at = 0;
-        for (size_t call = 0; call < calls.size(); ++call) {
-            const quint64 n = calls[call];
-            const quint64 room = static_cast<quint64>(capacity * ratio * double(std::max<quint64>(n, 1000)));
-            std::vector<double*> outs(static_cast<size_t>(channels));
-            std::vector<const double*> ins(static_cast<size_t>(channels));
-            std::vector<std::int32_t> produced(static_cast<size_t>(channels), -2);
-            for (int ch = 0; ch < channels; ++ch) {
-                outs[size_t(ch)] = got[size_t(ch)].data();
-                ins[size_t(ch)] = in[size_t(ch)].data() + at;
-            }
-            threads.Convert(outs.data(), room, ins.data(), n, produced.data());
-            for (int ch = 0; ch < channels; ++ch) {
-                const std::int32_t expected =
-                    serial[size_t(ch)].Convert4(want[size_t(ch)].data(), room, ins[size_t(ch)], n);
-                QVERIFY2(expected >= 0, "the serial run failed");
-                QCOMPARE(produced[size_t(ch)], expected);
-                QVERIFY2(std::memcmp(want[size_t(ch)].data(), got[size_t(ch)].data(),
-                                     size_t(expected) * sizeof(double)) == 0,
-                         qPrintable(QStringLiteral("call %1, channel %2").arg(call).arg(ch)));
-                QCOMPARE(cutOnes[size_t(ch)].HeldOutputCount(), serial[size_t(ch)].HeldOutputCount());
-            }
-            at += n;
-        }
+        ConvertCallsAsSerial(threads, serial, cutOnes, in, calls, [&](quint64 n) {
+            return static_cast<quint64>(capacity * ratio * double(std::max<quint64>(n, 1000)));
+        });
+        if (QTest::currentTestFailed())
+            return;
         // The first long call of a measuring row is timed, whole.
         QCOMPARE(threads.PipedBlocks(), cut < 0 ? 4 : 5);
         threads.Stop();
