@@ -5,6 +5,15 @@
 
 #include <new>
 
+namespace {
+
+// FLAC's order: front left, front right, front centre, LFE, back centre,
+// side left, side right; with 8 channels back left and right, then sides.
+const quint32 kFlac7ChannelMask = 0x70F;
+const quint32 kFlac8ChannelMask = 0x63F;
+
+} // namespace
+
 TFlacDecoder::TFlacDecoder(QString outFileName, QObject* parent)
     : QObject(parent)
     , mOutFileName(outFileName)
@@ -71,6 +80,23 @@ bool TFlacDecoder::CreateOutFile(QList<TAudioFileWork::TId3FrameDecoded>& frames
     }
     mWavOpen = true;
     return true;
+}
+
+QString TFlacDecoder::FrameFormatMismatch(const ::FLAC__FrameHeader& header) const
+{
+    const auto text = [](const char* what, unsigned frameValue, unsigned headerValue) {
+        return QStringLiteral("Error: FLAC frame format differs from its stream header (%1: %2 instead of %3)")
+            .arg(QLatin1String(what))
+            .arg(frameValue)
+            .arg(headerValue);
+    };
+    if (header.channels != mChannels)
+        return text("channels", header.channels, mChannels);
+    if (header.bits_per_sample != mBitsPerSample)
+        return text("bits per sample", header.bits_per_sample, mBitsPerSample);
+    if (header.sample_rate != mSampleRate)
+        return text("sample rate", header.sample_rate, mSampleRate);
+    return QString();
 }
 
 void TFlacDecoder::Fail(const QString& message)
@@ -145,6 +171,12 @@ void TFlacDecoder::metadata_callback(const ::FLAC__StreamMetadata* metadata)
     mWav.SetBitDepth(static_cast<unsigned short>(mWavBits));
     mWav.SetSampleRate(mSampleRate);
     mWav.SetChannels(static_cast<unsigned short>(mChannels));
+    // FLAC fixes its channel order; for 7 channels it differs from the
+    // WAV writer's default (back centre, then side left and right).
+    if (mChannels == 7)
+        mWav.SetChannelMask(kFlac7ChannelMask);
+    else if (mChannels == 8)
+        mWav.SetChannelMask(kFlac8ChannelMask);
     QList<QString> errs;
     if (!mWav.SaveAllChunksNoData(&errs))
         Fail(QStringLiteral("ERROR: cannot write header of temp in-file (") + mOutFileName + ")");
@@ -161,8 +193,15 @@ void TFlacDecoder::metadata_callback(const ::FLAC__StreamMetadata* metadata)
     }
     if (mFailed || !mWavOpen)
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+    // The WAV's header and the shift below come from STREAMINFO; a frame of
+    // another format would be written as wrong samples.
+    const QString mismatch = FrameFormatMismatch(frame->header);
+    if (!mismatch.isEmpty()) {
+        Fail(mismatch);
+        return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+    }
     const unsigned blockSize = frame->header.blocksize;
-    if (frame->header.channels != mChannels || !ResizeBuffer(blockSize)) {
+    if (!ResizeBuffer(blockSize)) {
         const QString text = QStringLiteral("ERROR: memory allocation error");
         Fail(text);
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;

@@ -59,6 +59,9 @@ protected:
 private:
     void FreeBuffers();
     void Fail(const QString& message);
+    // Why a frame cannot be written into the WAV begun from STREAMINFO;
+    // empty when its channels, depth and rate are the stream's.
+    QString FrameFormatMismatch(const ::FLAC__FrameHeader& header) const;
 
     TWavWork mWav;
     bool mWavOpen = false;

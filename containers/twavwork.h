@@ -106,6 +106,9 @@ public:
     void SetBitDepth(unsigned short bits) override;
     void SetFloatPointSample(bool floatPoint) override;
     void SetChannels(unsigned short channels) override;
+    // A speaker mask other than the default of the channel count (after
+    // SetChannels, which resets it); written into a 40-byte fmt.
+    void SetChannelMask(quint32 mask);
     bool OpenFile(bool write, bool readWrite, QList<QString>* errs) override;
     bool CloseFile() override;
     bool CreateChunks() override;

@@ -818,6 +818,14 @@ void TWavWork::SetChannels(unsigned short channels)
     CorrectChunks();
 }
 
+void TWavWork::SetChannelMask(quint32 mask)
+{
+    if (!mCreated)
+        return;
+    mChannelMask = mask;
+    CorrectChunks();
+}
+
 // ---- samples ----
 
 unsigned int TWavWork::WriteData(double** buffers, unsigned short channels, unsigned int frames, QList<QString>* errs)

@@ -7,6 +7,7 @@
 #include "containers/tflacdecoder.h"
 #include "containers/tflacencoder.h"
 
+#include "flacmismatch.h"
 #include "judges.h"
 #include "testfiles.h"
 
@@ -125,6 +126,7 @@ private slots:
         QTest::newRow("24 bit 5 channels") << 48000u << 24u << 5u;
         QTest::newRow("24 bit 6 channels") << 48000u << 24u << 6u;
         QTest::newRow("24 bit 7 channels") << 44100u << 24u << 7u;
+        QTest::newRow("16 bit 8 channels") << 48000u << 16u << 8u;
         QTest::newRow("32 bit stereo") << 44100u << 32u << 2u;
     }
     void decodeLikeFlac()
@@ -144,7 +146,42 @@ private slots:
         QVERIFY2(r.ok, qPrintable(r.log.join(QLatin1Char('\n'))));
         QCOMPARE(judges::Probe(ours, QStringLiteral("stream=sample_rate")), QString::number(rate));
         QCOMPARE(judges::Probe(ours, QStringLiteral("stream=channels")), QString::number(channels));
+        // 7 and 8 channels keep their meaning: the speaker layout is the
+        // reference decoder's, the tones (200 + 100 c Hz) in its order.
+        // Fewer channels take the WAV writer's own table.
+        if (channels >= 7)
+            QCOMPARE(judges::Probe(ours, QStringLiteral("stream=channel_layout")),
+                     judges::Probe(reference, QStringLiteral("stream=channel_layout")));
         CompareDecodes(ours, reference);
+    }
+
+    // Frames that disagree with STREAMINFO, or change format between
+    // frames, end the decode with the reason; no WAV is left.
+    void decodeFormatMismatch_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        for (const flacmismatch::TCase& c : flacmismatch::Cases())
+            QTest::newRow(c.Name) << QString::fromLatin1(c.Name)
+                                  << QStringLiteral("Error: FLAC frame format differs from its stream header ")
+                                         + QLatin1String(c.Reason);
+    }
+    void decodeFormatMismatch()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString flac = dir.filePath(QStringLiteral("in.flac"));
+        const QString ours = dir.filePath(QStringLiteral("ours.wav"));
+        QString why;
+        QVERIFY2(flacmismatch::WriteCase(name, flac, dir.path(), &why), qPrintable(why));
+        qInfo("%s", qPrintable(flacmismatch::ReferenceVerdict(flac)));
+        TFlacDecoder decoder(ours);
+        QList<TAudioFileWork::TId3FrameDecoded> frames;
+        QVERIFY(decoder.CreateOutFile(frames));
+        QVERIFY(!decoder.Decode(flac));
+        QCOMPARE(decoder.LastError(), reason);
+        QVERIFY(!QFile::exists(ours));
     }
 
     // Depths the WAV writer does not take are widened, level kept.

@@ -10,6 +10,7 @@
 #include "engine/tconvthread.h"
 
 #include "filesizelimit.h"
+#include "flacmismatch.h"
 #include "workertesthelpers.h"
 
 #include <QCoreApplication>
@@ -185,6 +186,45 @@ private slots:
         // A failed job, so that the window's run says so.
         QCOMPARE(rec.EndCodes(), QList<int>{int(TConvThread::EndFailed)});
         QVERIFY(!QFileInfo::exists(out));
+    }
+
+    // A FLAC input whose frames disagree with its STREAMINFO, or change
+    // format, ends as unreadable: its reason in the log, code 30, no output,
+    // no temporary WAV in the cache.
+    void flacFormatMismatch_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        for (const flacmismatch::TCase& c : flacmismatch::Cases())
+            QTest::newRow(c.Name) << QString::fromLatin1(c.Name)
+                                  << QStringLiteral("Error: FLAC frame format differs from its stream header ")
+                                         + QLatin1String(c.Reason);
+    }
+    void flacFormatMismatch()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        QTemporaryDir sections;
+        const QString in = mDir.filePath(name + QStringLiteral(".flac"));
+        QString why;
+        QVERIFY2(flacmismatch::WriteCase(name, in, sections.path(), &why), qPrintable(why));
+        qInfo("%s", qPrintable(flacmismatch::ReferenceVerdict(in)));
+        const QString out = mDir.filePath(name + QStringLiteral("_out.wav"));
+        TConvThread worker;
+        TJobRecorder rec(&worker);
+        TConvThread::TParams job = Job(in, out, mCache);
+        job.OutFreq = 44100;
+        job.FilterBandType = TConverter1Ch::KindFP;
+        QVERIFY(Run(worker, job));
+        const QString line = QStringLiteral("Error decoding FLAC (") + in + QStringLiteral("): ") + reason;
+        if (!rec.LogHas(line))
+            for (const QString& l : rec.Log())
+                qWarning("%s", qPrintable(l));
+        QVERIFY(rec.LogHas(line));
+        QCOMPARE(rec.EndCodes(), QList<int>{int(TConvThread::EndFailed)});
+        QVERIFY(!QFileInfo::exists(out));
+        QVERIFY(!worker.GetFileListForDeleting().contains(out));
+        QVERIFY(QDir(mCache).entryList(QDir::Files).isEmpty());
     }
 
     // RLIMIT_FSIZE makes the kernel refuse writes past the limit: in the
