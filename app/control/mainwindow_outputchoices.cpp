@@ -182,6 +182,30 @@ bool MainWindow::OutFormatCmbcurrentIndexChanged(int index)
     return usable;
 }
 
+void MainWindow::ReloadOutFormatsKeepingChoices()
+{
+    const QString format = ui->OutFormatCmb->currentText();
+    const QString bits = ui->OutBitCmb->currentText();
+    const QString rate = ui->FreqDiskrCmb->currentText();
+    LoadAddOutExtentions(true, QString(), QString());
+    const Qt::MatchFlags exact = Qt::MatchExactly | Qt::MatchCaseSensitive;
+    const int formatPos = ui->OutFormatCmb->findText(format, exact);
+    if (formatPos < 0)
+        return;
+    // The refill chose its first item before the format menu was rebuilt:
+    // the handler runs again so the menu and the dependent lists follow.
+    if (ui->OutFormatCmb->currentIndex() == formatPos)
+        on_OutFormatCmb_currentIndexChanged(formatPos);
+    else
+        ui->OutFormatCmb->setCurrentIndex(formatPos);
+    const int bitPos = ui->OutBitCmb->findText(bits, exact);
+    if (bitPos >= 0)
+        ui->OutBitCmb->setCurrentIndex(bitPos);
+    const int ratePos = ui->FreqDiskrCmb->findText(rate, exact);
+    if (ratePos >= 0)
+        ui->FreqDiskrCmb->setCurrentIndex(ratePos);
+}
+
 bool MainWindow::OutFormatCmbcurrentIndexChangedAdd(int index)
 {
     if (index < 0)

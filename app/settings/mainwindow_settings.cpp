@@ -239,7 +239,7 @@ void MainWindow::ShowSettings(int tab)
     if (dialog.mAccepted) {
         SetISOMode();
         SetSkin();
-        LoadAddOutExtentions(true, QString(), QString());
+        ReloadOutFormatsKeepingChoices();
         for (TMetaTagEditor& editor : mMetaTagEditors) {
             editor.SetMaxWidth(mSettings.MtDataArtworkMaxWidth);
             editor.SetMaxHeight(mSettings.MtDataArtworkMaxHeight);

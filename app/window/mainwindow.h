@@ -376,6 +376,10 @@ public:
     // other texts, "as input " included).
     QString SampleRateIntToStr(int rate) const;
     int SampleRateStrToInt(const QString& caption) const;
+    // Rebuilds the output format list (LoadAddOutExtentions) and chooses
+    // again the format, bit depth and rate shown before, where the rebuilt
+    // lists still hold them.
+    void ReloadOutFormatsKeepingChoices();
     // Steps a combo: direction 1 up, any other value down, wrapping.
     void RotaryOutFileFormat(int direction);
     void RotaryBitPerSample(int direction);

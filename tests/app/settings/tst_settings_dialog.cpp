@@ -9,6 +9,7 @@
 #include "ui_mainwindow.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -64,6 +65,8 @@ private slots:
     void outOfList();
     void cancelKeepsRecord_data();
     void cancelKeepsRecord();
+    void okKeepsOutputChoices_data();
+    void okKeepsOutputChoices();
     void coresChoice_data();
     void coresChoice();
     void restartAfterDialog_data();
@@ -327,6 +330,47 @@ void TstSettingsDialog::cancelKeepsRecord()
     QCOMPARE(fieldsAfter, fieldsBefore);
     QCOMPARE(w.mSettings.FilterBandType, 4);
     QCOMPARE(StoredKeys(), before);
+}
+
+// OK rebuilds the output format list; the format, bit depth and rate the
+// user chose stay chosen, on screen, in the menus and in the store.
+void TstSettingsDialog::okKeepsOutputChoices_data()
+{
+    QTest::addColumn<QString>("format");
+    for (const char* format : {"WAV", "FLAC", "AIFF", "AIF", "RF64", "DSF"})
+        QTest::newRow(format) << QString::fromLatin1(format);
+}
+
+void TstSettingsDialog::okKeepsOutputChoices()
+{
+    QFETCH(QString, format);
+    MainWindow& w = *mWindow;
+    const int formatPos = w.ui->OutFormatCmb->findText(format);
+    QVERIFY(formatPos >= 0);
+    w.ui->OutFormatCmb->setCurrentIndex(formatPos);
+    // Not the "as input" item; not the first rate.
+    QVERIFY(w.ui->OutBitCmb->count() >= 2);
+    QVERIFY(w.ui->FreqDiskrCmb->count() >= 3);
+    w.ui->OutBitCmb->setCurrentIndex(w.ui->OutBitCmb->count() - 2);
+    w.ui->FreqDiskrCmb->setCurrentIndex(1);
+    const QString bits = w.ui->OutBitCmb->currentText();
+    const QString rate = w.ui->FreqDiskrCmb->currentText();
+    const int bitPos = w.ui->OutBitCmb->currentIndex();
+
+    RunDialog(w, nullptr);
+    QCOMPARE(w.ui->OutFormatCmb->currentText(), format);
+    QCOMPARE(w.ui->OutBitCmb->currentText(), bits);
+    QCOMPARE(w.ui->FreqDiskrCmb->currentText(), rate);
+    QCOMPARE(w.mSettings.OutFormatIndex, formatPos);
+    QCOMPARE(w.mSettings.BitDepthIndex, bitPos);
+    QCOMPARE(w.mSettings.SamplingRateIndex, 1);
+    const QJsonObject stored = StoredKeys();
+    QCOMPARE(stored.value(QStringLiteral("OutFormatIndex")).toString(), QString::number(formatPos));
+    QCOMPARE(stored.value(QStringLiteral("BitDepthIndex")).toString(), QString::number(bitPos));
+    QCOMPARE(stored.value(QStringLiteral("SamplingRateIndex")).toString(), QStringLiteral("1"));
+    // The format menu shows the same choice.
+    QVERIFY(w.mFormatActionGroup->checkedAction());
+    QCOMPARE(w.mFormatActionGroup->checkedAction()->text(), format);
 }
 
 void TstSettingsDialog::coresChoice_data()
