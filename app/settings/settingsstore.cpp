@@ -494,6 +494,8 @@ TStoreReadResult ReadSettingsStore(QSettings& store, bool native, TSettings& s, 
         const int type = list.metaType().id();
         if (type == QMetaType::QStringList || type == QMetaType::QVariantList || type == QMetaType::QString)
             s.ReadDataList = list.toStringList();
+        s.UpdateServer = store.value(QStringLiteral("UpdateServer"), s.UpdateServer).toString();
+        s.UpdateChecksumURL = store.value(QStringLiteral("UpdateChecksumURL"), s.UpdateChecksumURL).toString();
     }
     Log(QStringLiteral("Read FileName Template"));
     s.FileNameTemplate = store.value(QStringLiteral("FileNameTemplate"), TSettings::DefaultFileNameTemplate).toString();
@@ -714,6 +716,8 @@ bool WriteAll(QSettings& store, bool native, const TSettings& s, const TStoreWin
         set("CheckUpdPeriod", s.CheckUpdPeriod);
         set("CheckInfo", s.CheckInfo);
         set("ReadDataList", s.ReadDataList);
+        set("UpdateServer", s.UpdateServer);
+        set("UpdateChecksumURL", s.UpdateChecksumURL);
     }
     store.endGroup();
 

@@ -1,5 +1,7 @@
 #include "app/settings/tsettings.h"
 
+#include "buildconfig/tarnwellbuildconfig.h"
+
 const QString TSettings::DefaultFileNameTemplate =
     QStringLiteral("%performer%/%year% - %album%/%tracknumm%%trackname%");
 
@@ -27,5 +29,6 @@ TSettings::TSettings()
     , CopyAddFilesFilter(QStringLiteral("*.jpg;*.jpeg;*.bmp;*.doc;*.txt"))
     , Encoding(QStringLiteral("Local"))
     , FileNameTemplate(DefaultFileNameTemplate)
+    , UpdateServer(QString::fromUtf8(kTarnwellUpdateServer))
 {
 }

@@ -106,6 +106,8 @@ public:
     int CheckUpdPeriod = 2;            // 0..6
     int CheckInfo = -1;                // news: -1 not asked yet, 0 off, 1 on
     QStringList ReadDataList;          // news items already read
+    QString UpdateServer;              // "https://host[:port]"; default: the build's, often empty
+    QString UpdateChecksumURL;         // the installer's checksum file; empty: the installer's + ".sha256"
     QString Encoding;                  // cue sheets: "Local" or a codec name
     QString Language;
     bool DebugLog = false;

@@ -17,6 +17,8 @@ void MainWindow::StartUpdate()
     if (mUpdater) {
         mUpdater->Destroy();
         TUpdater::TParams params;
+        params.SetServer(mSettings.UpdateServer);
+        params.ChecksumURL = mSettings.UpdateChecksumURL;
         params.CachePath = CacheFolder();
         params.CheckVersion = plan.CheckVersion;
         params.CheckNews = plan.CheckNews;

@@ -5,6 +5,7 @@
 #include "app/tools/tupdater.h"
 #include "app/window/desktopentry.h"
 #include "app/window/guidelinks.h"
+#include "buildconfig/tarnwellbuildconfig.h"
 #include "containers/tlogfilemltthread.h"
 #include "engine/records/tfilemeasurements.h"
 #include "engine/tconvthread.h"
@@ -105,7 +106,7 @@ MainWindow::MainWindow(QWidget* parent)
     ui->ProgressTimeLb->hide();
     ui->ProgressDescCloseBt->hide();
 
-    const QString title = QStringLiteral("Tarnwell") + QStringLiteral(" v.") + tr("13.4.0");
+    const QString title = QStringLiteral("Tarnwell") + QStringLiteral(" v.") + tr(kTarnwellVersion);
     setWindowTitle(title);
     onLogMessage(title, QDateTime::currentDateTime());
     onLogMessage(QStringLiteral("Qt version: ") + QString::number(QT_VERSION_MAJOR) + QLatin1Char('.')
@@ -529,7 +530,7 @@ void MainWindow::changeEvent(QEvent* event)
     ui->retranslateUi(this);
     // The form's texts come back as designed: the title, the shortcuts in
     // their designed modifiers and the guide links without their host.
-    setWindowTitle(QStringLiteral("Tarnwell") + QStringLiteral(" v.") + tr("13.4.0"));
+    setWindowTitle(QStringLiteral("Tarnwell") + QStringLiteral(" v.") + tr(kTarnwellVersion));
     ApplyNativeShortcuts(this);
     ApplyGuideLinks(this);
 

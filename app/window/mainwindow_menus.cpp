@@ -208,7 +208,7 @@ void MainWindow::ConnectInputWorkers()
 
 void MainWindow::ConnectUpdater()
 {
-    MakeConnection(this, SIGNAL(StartDownloadInstaller(bool)), mUpdater, SLOT(onStartDownloadInstaller(bool)),
+    MakeConnection(this, SIGNAL(StartDownloadInstaller(bool)), mUpdater, SLOT(onStartDownloadInstaller()),
                    Qt::AutoConnection);
     MakeConnection(mUpdater, SIGNAL(ResultInfoRequest(QString)), this, SLOT(onResultInfoRequest(QString)),
                    Qt::AutoConnection);

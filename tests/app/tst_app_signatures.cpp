@@ -69,7 +69,7 @@ const TSignature kSignatures[] = {
     {&TDownloadFile::staticMetaObject, Signal, "DownloadFinished(bool, QString)"},
     {&TDownloadFile::staticMetaObject, Signal, "DownloadProgress(qint64, qint64)"},
     {&TDownloadFile::staticMetaObject, Signal, "ErrorAppear(QString)"},
-    {&TUpdater::staticMetaObject, Slot, "onStartDownloadInstaller(bool)"},
+    {&TUpdater::staticMetaObject, Slot, "onStartDownloadInstaller()"},
     {&TUpdater::staticMetaObject, Signal, "ResultInfoRequest(QString)"},
     {&TUpdater::staticMetaObject, Signal, "ResultVersionRequest(QString, QString, QString, QString)"},
     {&TUpdater::staticMetaObject, Signal, "ResultDownloadInstaller(QString, QString)"},
@@ -236,7 +236,7 @@ const TPair kPairs[] = {
     {TParty::Updater, "DownloadProgress(qint64, qint64, bool)", TParty::Window,
      "onDownloadUpdProgress(qint64, qint64, bool)", Automatic},
     {TParty::Updater, "LogMessage(QString, QDateTime)", TParty::Window, "onLogMessage(QString, QDateTime)", Automatic},
-    {TParty::Window, "StartDownloadInstaller(bool)", TParty::Updater, "onStartDownloadInstaller(bool)", Automatic},
+    {TParty::Window, "StartDownloadInstaller(bool)", TParty::Updater, "onStartDownloadInstaller()", Automatic},
 };
 
 } // namespace

@@ -72,7 +72,7 @@ inline const std::map<QString, TFieldAccess>& Fields()
         STORE_FIELD(ProcessingPriority), STORE_FIELD(DSDOutputAtt_dB), STORE_FIELD(OutputAttenuator_dB),
         STORE_FIELD(MtDataArtworkMaxWidth), STORE_FIELD(MtDataArtworkMaxHeight), STORE_FIELD(CopyAddFilesFilter),
         STORE_FIELD(CopyAddFiles), STORE_FIELD(DateLastCheckUpdate), STORE_FIELD(CheckUpdPeriod),
-        STORE_FIELD(CheckInfo), STORE_FIELD(ReadDataList), STORE_FIELD(Encoding), STORE_FIELD(Language),
+        STORE_FIELD(CheckInfo), STORE_FIELD(ReadDataList), STORE_FIELD(UpdateServer), STORE_FIELD(UpdateChecksumURL), STORE_FIELD(Encoding), STORE_FIELD(Language),
         STORE_FIELD(DebugLog), STORE_FIELD(FileNameTemplate), STORE_FIELD(LoudR128), STORE_FIELD(DefaultAvgNormLv),
         STORE_FIELD(SaveLNorm), STORE_FIELD(PlayerExePathPCM), STORE_FIELD(PlayerExeParamsPCM),
         STORE_FIELD(EditorExePathPCM), STORE_FIELD(EditorExeParamsPCM), STORE_FIELD(PlayerExePathDSD),

@@ -217,6 +217,8 @@ QList<TTripRow> TripRows(const QString& folder)
         {"CheckUpdPeriod", 6, {}},
         {"CheckInfo", 7, 1},
         {"ReadDataList", QStringList{QStringLiteral("a,b")}, {}},
+        {"UpdateServer", QStringLiteral("https://updates.example:8443"), {}},
+        {"UpdateChecksumURL", QStringLiteral("https://sums.example/tarnwell.sha256"), {}},
         {"Encoding", QStringLiteral("Shift_JIS"), {}},
         {"Language", QStringLiteral("zh_TW"), {}},
         {"DebugLog", true, {}},
@@ -553,10 +555,10 @@ void TstAppSettingsStore::writeLayout_data()
                                       "Player%20and%20editor", "Geometry"};
     const QStringList iniGroups = nativeGroups.mid(0, 5);
     QTest::newRow("native, level choices saved")
-        << true << true << false << nativeGroups << QList<int>{58, 8, 9, 17, 1, 8, 5} << 106;
-    QTest::newRow("native") << true << false << false << nativeGroups << QList<int>{58, 8, 9, 12, 1, 8, 5} << 101;
+        << true << true << false << nativeGroups << QList<int>{60, 8, 9, 17, 1, 8, 5} << 108;
+    QTest::newRow("native") << true << false << false << nativeGroups << QList<int>{60, 8, 9, 12, 1, 8, 5} << 103;
     QTest::newRow("native before the first show")
-        << true << false << true << nativeGroups << QList<int>{58, 8, 9, 12, 1, 8, 1} << 97;
+        << true << false << true << nativeGroups << QList<int>{60, 8, 9, 12, 1, 8, 1} << 99;
     QTest::newRow("INI path") << false << true << false << iniGroups << QList<int>{45, 8, 9, 17, 1} << 80;
 }
 
@@ -600,6 +602,10 @@ void TstAppSettingsStore::writeLayout()
         wanted.insert(groups[i], counts[i]);
     QCOMPARE(written, wanted);
     QCOMPARE(sum, total);
+    // The update server and checksum address are the native store's only.
+    for (const auto& group : layout)
+        for (const char* key : {"UpdateServer", "UpdateChecksumURL"})
+            QCOMPARE(group.second.contains(QLatin1String(key)), native && group.first == QLatin1String("Main%20Settings"));
     // The cache folder is made for the native store only.
     QCOMPARE(QFileInfo(cache).isDir(), native);
 }

@@ -1,24 +1,142 @@
-// The updater stand-in on the shared manager: every request says in the log
-// that checks are not available, reports no result, and sends nothing: a
-// responder on loopback that the request addresses counts no connection.
+// The updater's chain against the scripted responder as update server on
+// loopback: requests in order, states, signals and log lines, the files left
+// in a temporary cache folder; the installer judged by sha256sum.
 
 #include "app/tools/tupdater.h"
 #include "app/tools/updatecheckplan.h"
+#include "buildconfig/tarnwellbuildconfig.h"
 #include "httpresponder.h"
+#include "judges.h"
 
 #include <QDir>
+#include <QFile>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdlib>
+
 using httptest::TExchange;
 using httptest::THttpResponder;
+using httptest::TScript;
+
+namespace {
+
+constexpr int kTimeoutMs = 3000;
+
+const QByteArray kInfo = "/mscn/prices/infodata.txt";
+const QByteArray kVer = "/mscn/prices/ver.php";
+const QByteArray kDesc = "/mscn/prices/ver-desc.txt";
+const QByteArray kInstaller = "/mscn/prices/tarnwell-linux-x86_64.tar.gz";
+const QByteArray kSums = "/mscn/prices/tarnwell-linux-x86_64.tar.gz.sha256";
+
+// Every signal of the updater in order, each with the state it was sent in:
+// "[state] log: text", "[state] info: text", "[state] version: a|b|c|d",
+// "[state] installer: file|error". Progress is counted apart.
+struct TRecorder
+{
+    QStringList Events;
+    int Progress = 0;
+    int InstallerProgress = 0;
+    std::function<void(const QString&)> OnLog;
+    std::function<void()> OnVersion;
+
+    void Attach(TUpdater* updater, QObject* context)
+    {
+        auto tag = [updater] { return QStringLiteral("[%1] ").arg(updater->State()); };
+        QObject::connect(updater, &TUpdater::LogMessage, context, [this, tag](QString text, QDateTime when) {
+            QVERIFY(when.isValid());
+            Events << tag() + QStringLiteral("log: ") + text;
+            if (OnLog)
+                OnLog(text);
+        });
+        QObject::connect(updater, &TUpdater::ResultInfoRequest, context,
+                         [this, tag](QString info) { Events << tag() + QStringLiteral("info: ") + info; });
+        QObject::connect(updater, &TUpdater::ResultVersionRequest, context,
+                         [this, tag](QString a, QString b, QString c, QString d) {
+                             Events << tag() + QStringLiteral("version: ") + QStringList{a, b, c, d}.join(QLatin1Char('|'));
+                             if (OnVersion)
+                                 OnVersion();
+                         });
+        QObject::connect(updater, &TUpdater::ResultDownloadInstaller, context, [this, tag](QString file, QString error) {
+            Events << tag() + QStringLiteral("installer: ") + file + QLatin1Char('|') + error;
+        });
+        QObject::connect(updater, &TUpdater::DownloadProgress, context, [this](qint64, qint64, bool installer) {
+            ++Progress;
+            if (installer)
+                ++InstallerProgress;
+        });
+    }
+};
+
+QStringList Targets(const THttpResponder& server)
+{
+    QStringList targets;
+    for (const httptest::TRecordedRequest& request : server.Requests())
+        if (!request.Repeat)
+            targets << QString::fromLatin1(request.Target);
+    return targets;
+}
+
+QStringList Expand(QStringList lines, const QString& server, const QString& cache)
+{
+    for (QString& line : lines)
+        line.replace(QStringLiteral("%S"), server).replace(QStringLiteral("%C"), cache);
+    return lines;
+}
+
+QString ErrorText(QNetworkReply::NetworkError code, const QString& url)
+{
+    return QStringLiteral("Network error code (%1) for %2").arg(int(code)).arg(url);
+}
+
+} // namespace
 
 class TstAppToolsUpdater : public QObject
 {
     Q_OBJECT
 
+    QNetworkAccessManager mManager;
+    QTemporaryDir mCertDir;
+
+    // A check with the update server `server` and the cache `cache`.
+    static TUpdater::TParams Params(const THttpResponder& server, const QString& cache, bool news = true,
+                                    bool version = true)
+    {
+        TUpdater::TParams p;
+        p.SetServer(server.UrlText(QString()));
+        p.CachePath = cache;
+        p.CheckNews = news;
+        p.CheckVersion = version;
+        return p;
+    }
+
+    // Waits until `events` ends with a line holding `last`, then a little
+    // more so that anything that should not come would have come.
+    static bool WaitFor(const TRecorder& rec, const QString& last)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 8000) {
+            if (!rec.Events.isEmpty() && rec.Events.last().contains(last)) {
+                QTest::qWait(150);
+                return true;
+            }
+            QTest::qWait(20);
+        }
+        return false;
+    }
+
 private slots:
+    void initTestCase()
+    {
+        JUDGES_REQUIRE(QStringLiteral("sha256sum"), QStringLiteral("openssl"));
+        QCOMPARE(qgetenv("TARNWELL_NET_TIMEOUT_MS").toInt(), kTimeoutMs);
+        mManager.setProxy(QNetworkProxy::NoProxy);
+    }
+
     // CheckUpdPeriod 3 is "never by itself", CheckInfo 0 "no news"; the
     // user's request always checks the version.
     void plan_data()
@@ -51,48 +169,449 @@ private slots:
         QCOMPARE(p.CheckNews, news);
     }
 
-    void checksTouchNoNetwork()
+    void versionNumber_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("number");
+        const qint64 v1340 = 13000000000LL + 4000000LL;
+        QTest::newRow("13.4.0") << "13.4.0" << v1340;
+        QTest::newRow("13.4") << "13.4" << v1340;
+        QTest::newRow("13.4.0.7") << "13.4.0.7" << v1340 + 7;
+        QTest::newRow("13.4.0-beta") << "13.4.0-beta" << v1340;
+        QTest::newRow("13.x") << "13.x" << qint64(-1);
+        QTest::newRow("trailing dot") << "13." << qint64(-1);
+        QTest::newRow("empty") << "" << qint64(-1);
+        QTest::newRow("blanks around") << " 13.4 " << v1340;
+        QTest::newRow("empty middle part") << "13..4" << qint64(-1);
+        QTest::newRow("five parts") << "13.4.0.7.99" << v1340 + 7;
+        QTest::newRow("part of 1000 spills") << "13.1000" << 14000000000LL;
+        QTest::newRow("largest 32-bit part") << "0.0.0.4294967295" << 4294967295LL;
+        QTest::newRow("part beyond 32 bits") << "13.4294967296" << qint64(-1);
+        QTest::newRow("sign") << "+13.4" << qint64(-1);
+        QTest::newRow("rc suffix") << "13.5.0-rc1" << 13005000000LL;
+    }
+    void versionNumber()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, number);
+        QCOMPARE(TUpdater::VersionNumberToNum(text), number);
+    }
+
+    void addresses_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("https") << "https://updates.example/x" << true;
+        QTest::newRow("http loopback v4") << "http://127.0.0.1:8080/x" << true;
+        QTest::newRow("http loopback v6") << "http://[::1]:8080/x" << true;
+        QTest::newRow("http localhost") << "http://localhost/x" << true;
+        QTest::newRow("http remote") << "http://updates.example/x" << false;
+        QTest::newRow("http other address") << "http://192.0.2.1/x" << false;
+        QTest::newRow("ftp") << "ftp://updates.example/x" << false;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("no scheme") << "/mscn/prices/ver.php" << false;
+    }
+    void addresses()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, usable);
+        QCOMPARE(TUpdater::UsableAddress(address), usable);
+    }
+
+    void checksumFile_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("digest");
+        const QByteArray d(64, 'a');
+        const QByteArray e = QByteArray(63, 'b') + 'C';
+        const QString name = QStringLiteral("tarnwell-linux-x86_64.tar.gz");
+        QTest::newRow("text mode") << d + "  " + name.toLatin1() + "\n" << QString::fromLatin1(d);
+        QTest::newRow("binary mode") << d + " *" + name.toLatin1() << QString::fromLatin1(d);
+        QTest::newRow("single blank") << d + " " + name.toLatin1() << QString::fromLatin1(d);
+        QTest::newRow("second line, upper case") << d + "  other.tar.gz\r\n" + e + "  " + name.toLatin1() + "\r\n"
+                                                 << QString::fromLatin1(e).toLower();
+        QTest::newRow("other name only") << d + "  other.tar.gz\n" << QString();
+        QTest::newRow("name as a prefix") << d + "  " + name.toLatin1() + ".old\n" << QString();
+        QTest::newRow("short digest") << d.left(63) + "  " + name.toLatin1() << QString();
+        QTest::newRow("not hex") << QByteArray(64, 'g') + "  " + name.toLatin1() << QString();
+        QTest::newRow("empty") << QByteArray() << QString();
+    }
+    void checksumFile()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, digest);
+        QCOMPARE(TUpdater::DigestFromChecksumFile(content, QStringLiteral("tarnwell-linux-x86_64.tar.gz")), digest);
+    }
+
+    void configuration()
+    {
+        // The build names no server unless configured with one.
+        TUpdater::TParams defaults;
+        QCOMPARE(defaults.InfoURL.isEmpty(), QByteArray(kTarnwellUpdateServer).isEmpty());
+        QVERIFY(defaults.ChecksumURL.isEmpty());
+        TUpdater::TParams set;
+        set.SetServer(QStringLiteral("https://updates.example:8443/"));
+        QCOMPARE(set.InfoURL, QStringLiteral("https://updates.example:8443/mscn/prices/infodata.txt"));
+        QCOMPARE(set.VerURL, QStringLiteral("https://updates.example:8443/mscn/prices/ver.php"));
+        QCOMPARE(set.VerDescURL, QStringLiteral("https://updates.example:8443/mscn/prices/ver-desc.txt"));
+        QCOMPARE(set.InstallerURL,
+                 QStringLiteral("https://updates.example:8443/mscn/prices/tarnwell-linux-x86_64.tar.gz"));
+        set.SetServer(QString());
+        QVERIFY(set.InfoURL.isEmpty() && set.VerURL.isEmpty() && set.InstallerURL.isEmpty());
+
+        QTemporaryDir cache;
+        TUpdater updater(&mManager, this);
+        QCOMPARE(updater.parent(), this);
+        QCOMPARE(updater.NetworkManager(), &mManager);
+        TRecorder rec;
+        rec.Attach(&updater, this);
+
+        TUpdater::TParams none;
+        none.SetServer(QString());
+        none.CachePath = cache.path();
+        QVERIFY(!updater.Create(none));
+        QVERIFY(!updater.Active());
+        // The news alone needs only its address.
+        TUpdater::TParams plain;
+        plain.SetServer(QStringLiteral("http://192.0.2.1"));
+        plain.VerURL = QStringLiteral("https://updates.example/v");
+        plain.CachePath = cache.path();
+        QVERIFY(!updater.Create(plain));
+        plain.CheckNews = false;
+        plain.VerDescURL = QStringLiteral("https://updates.example/d");
+        plain.InfoURL.clear();
+        // The installer without a check: no server either.
+        updater.onStartDownloadInstaller();
+        QCOMPARE(rec.Events, (QStringList{
+                                 "[0] log: Update server not configured",
+                                 "[0] log: Update server must use https: http://192.0.2.1/mscn/prices/infodata.txt",
+                                 "[0] log: Start download installer () ",
+                                 "[0] log: Update server not configured",
+                                 "[0] installer: |Update server not configured",
+                             }));
+        QTest::qWait(100);
+        QCOMPARE(int(mManager.findChildren<QNetworkReply*>().size()), 0);
+        QVERIFY(QDir(cache.path()).isEmpty());
+    }
+
+    void chain_data()
+    {
+        QTest::addColumn<TScript>("script");
+        QTest::addColumn<bool>("news");
+        QTest::addColumn<bool>("version");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<QStringList>("targets");
+        QTest::addColumn<int>("state");
+
+        const QString i = QString::fromLatin1(kInfo), v = QString::fromLatin1(kVer), d = QString::fromLatin1(kDesc);
+        const QStringList newsLines = {"[1] log: Info download success (%S" + i + ") (%C/info.txt)",
+                                       "[1] log: Info file got (%S" + i + ") [8]", "[1] info: Tip one"};
+        const QStringList verStart = {"[1] log: Ver num download start (%C/ver.php)"};
+        auto verLines = [](const QString& version) {
+            return QStringList{"[2] log: Ver num download success (%C/ver.php)",
+                               "[2] log: Decoded ver file (%C/ver.php) " + version,
+                               "[3] log: Ver desc download success (%C/ver-desc.php)"};
+        };
+        const TExchange news = TExchange::Ok("Tip one").For(kInfo);
+        const TExchange ver = TExchange::Ok("13.5.0\n").For(kVer);
+        const TExchange desc = TExchange::Ok("<b>New</b>").For(kDesc);
+
+        QTest::newRow("news, version, description")
+            << TScript{news, ver, desc} << true << true << "version:"
+            << newsLines + verStart + verLines("13.5.0") + QStringList{"[4] version: 13.4.0|13.5.0|13.5.0|<b>New</b>"}
+            << QStringList{i, v, d} << 4;
+        QTest::newRow("no news: starts at the version")
+            << TScript{news, ver, desc} << false << true << "version:"
+            << verLines("13.5.0") + QStringList{"[4] version: 13.4.0|13.5.0|13.5.0|<b>New</b>"} << QStringList{v, d}
+            << 4;
+        QTest::newRow("no version: rests after the news")
+            << TScript{news, ver, desc} << true << false << "info:" << newsLines << QStringList{i} << 1;
+        QTest::newRow("zero byte in the news")
+            << TScript{TExchange::Ok(QByteArray("ab\0cd", 5)).For(kInfo)} << true << false << "info:"
+            << QStringList{"[1] log: Info download success (%S" + i + ") (%C/info.txt)",
+                           "[1] log: Info file got (%S" + i + ") [6]", "[1] info: ab"}
+            << QStringList{i} << 1;
+        QTest::newRow("release candidate passed whole")
+            << TScript{TExchange::Ok(" 13.5.0-rc1 \r\n").For(kVer), desc} << false << true << "version:"
+            << verLines("13.5.0-rc1") + QStringList{"[4] version: 13.4.0|13.5.0-rc1|13.5.0-rc1|<b>New</b>"}
+            << QStringList{v, d} << 4;
+        QTest::newRow("a word: no description fetched")
+            << TScript{TExchange::Ok("latest").For(kVer), desc} << false << true << "Error: start getting"
+            << QStringList{"[2] log: Ver num download success (%C/ver.php)",
+                           "[0] log: Error: start getting ver desc (%C/ver.php)"}
+            << QStringList{v} << 0;
+        QTest::newRow("version body shorter than announced")
+            << TScript{TExchange::CloseEarly("13.", 10).For(kVer), desc} << false << true << "Network error"
+            << QStringList{"[0] log: " + ErrorText(QNetworkReply::RemoteHostClosedError, "%S" + v)} << QStringList{v}
+            << 0;
+        QTest::newRow("network error during the news")
+            << TScript{TExchange::WithStatus(404, "gone").For(kInfo), ver, desc} << true << true << "Network error"
+            << QStringList{"[0] log: " + ErrorText(QNetworkReply::ContentNotFoundError, "%S" + i)} << QStringList{i}
+            << 0;
+        QTest::newRow("network error during the description")
+            << TScript{ver, TExchange::WithStatus(404).For(kDesc)} << false << true << "Network error"
+            << verLines("13.5.0").mid(0, 2)
+                   + QStringList{"[0] log: " + ErrorText(QNetworkReply::ContentNotFoundError, "%S" + d)}
+            << QStringList{v, d} << 0;
+    }
+    void chain()
+    {
+        QFETCH(TScript, script);
+        QFETCH(bool, news);
+        QFETCH(bool, version);
+        QFETCH(QString, last);
+        QFETCH(QStringList, events);
+        QFETCH(QStringList, targets);
+        QFETCH(int, state);
+
+        THttpResponder server;
+        QVERIFY(server.Start(script));
+        QTemporaryDir cache;
+        TUpdater updater(&mManager, this);
+        TRecorder rec;
+        rec.Attach(&updater, this);
+        TUpdater::TParams p = Params(server, cache.path(), news, version);
+        QVERIFY(updater.Create(p));
+        QVERIFY2(WaitFor(rec, last), qPrintable(rec.Events.join(QLatin1Char('\n'))));
+        QCOMPARE(rec.Events, Expand(events, server.UrlText(QString()), cache.path()));
+        QCOMPARE(Targets(server), targets);
+        QCOMPARE(updater.State(), state);
+        QCOMPARE(rec.InstallerProgress, 0);
+        // Every file of the chain is deleted once read.
+        QCOMPARE(QDir(cache.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
+
+    void createTwiceChecksOnce()
     {
         THttpResponder server;
-        QVERIFY(server.Start({TExchange::Ok("2.0.0"), TExchange::Ok("news"), TExchange::Ok("desc"),
-                              TExchange::Ok("installer")}));
+        QVERIFY(server.Start({TExchange::Ok("13.5").For(kVer), TExchange::Ok("d").For(kDesc)}));
         QTemporaryDir cache;
-        QNetworkAccessManager manager;
-        TUpdater updater(&manager, this);
-        QCOMPARE(updater.NetworkManager(), &manager);
-        QCOMPARE(updater.parent(), this);
-
-        QStringList log;
-        int results = 0;
-        connect(&updater, &TUpdater::LogMessage, this, [&log](QString line, QDateTime when) {
-            QVERIFY(when.isValid());
-            log << line;
-        });
-        connect(&updater, &TUpdater::ResultInfoRequest, this, [&results] { ++results; });
-        connect(&updater, &TUpdater::ResultVersionRequest, this, [&results] { ++results; });
-        connect(&updater, &TUpdater::ResultDownloadInstaller, this, [&results] { ++results; });
-        connect(&updater, &TUpdater::DownloadProgress, this, [&results] { ++results; });
-
-        TUpdater::TParams p;
-        p.InfoURL = server.UrlText(QStringLiteral("/info.txt"));
-        p.VerURL = server.UrlText(QStringLiteral("/ver.php"));
-        p.VerDescURL = server.UrlText(QStringLiteral("/ver-desc.txt"));
-        p.InstallerURL = server.UrlText(QStringLiteral("/installer.dmg"));
-        p.CachePath = cache.path();
-        QVERIFY(!updater.Create(p));
-        updater.onStartDownloadInstaller(true);
-        updater.onStartDownloadInstaller(false);
+        TUpdater updater(&mManager, this);
+        TRecorder rec;
+        rec.Attach(&updater, this);
+        TUpdater::TParams p = Params(server, cache.path(), false);
+        QVERIFY(updater.Create(p));
+        QVERIFY(updater.Create(p));
+        QVERIFY(WaitFor(rec, QStringLiteral("version:")));
+        QCOMPARE(Targets(server), (QStringList{kVer, kDesc}));
+        QCOMPARE(rec.Events.filter(QStringLiteral("version:")).size(), 1);
+        // Destroy makes the next Create a new check.
         QVERIFY(updater.Destroy());
-        QTest::qWait(500);
+        QCOMPARE(updater.State(), 0);
+        QVERIFY(updater.Version().isEmpty());
+    }
 
-        QCOMPARE(log, (QStringList{QStringLiteral("Update and news checks are not available in this build yet"),
-                                   QStringLiteral("Installer download is not available in this build yet")}));
-        QCOMPARE(results, 0);
-        QCOMPARE(server.Connections(), 0);
+    // The description file is taken away between its download and its
+    // reading: the result carries no text, not the previous check's.
+    void unreadableDescriptionAfterGoodCheck()
+    {
+        THttpResponder server;
+        QVERIFY(server.Start({TExchange::Ok("13.5").For(kVer), TExchange::Ok("first").For(kDesc)}));
+        QTemporaryDir cache;
+        TUpdater updater(&mManager, this);
+        TRecorder rec;
+        rec.Attach(&updater, this);
+        TUpdater::TParams p = Params(server, cache.path(), false);
+        QVERIFY(updater.Create(p));
+        QVERIFY(WaitFor(rec, QStringLiteral("version:")));
+        QCOMPARE(rec.Events.last(), QStringLiteral("[4] version: 13.4.0|13.5|13.5|first"));
+
+        rec.Events.clear();
+        rec.OnLog = [&cache](const QString& line) {
+            if (line.startsWith(QStringLiteral("Ver desc download success")))
+                QVERIFY(QFile::remove(cache.path() + QStringLiteral("/ver-desc.php")));
+        };
+        updater.Destroy();
+        QVERIFY(updater.Create(p));
+        QVERIFY(WaitFor(rec, QStringLiteral("version:")));
+        QCOMPARE(rec.Events.last(), QStringLiteral("[4] version: 13.4.0|13.5|13.5|"));
+        QVERIFY(updater.VerDesc().isEmpty());
+    }
+
+    void selfSignedServer()
+    {
+        QVERIFY(mCertDir.isValid());
+        QSslConfiguration tls;
+        QString certificate;
+        QString error;
+        QVERIFY2(httptest::MakeSelfSignedTls(mCertDir.path(), QStringLiteral("loopback"), QStringLiteral("127.0.0.1"),
+                                             &tls, &certificate, &error),
+                 qPrintable(error));
+        THttpResponder server;
+        QVERIFY(server.StartTls({TExchange::Ok("news").For(kInfo), TExchange::Ok("13.5").For(kVer)}, tls));
+        QTemporaryDir cache;
+        TUpdater updater(&mManager, this);
+        TRecorder rec;
+        rec.Attach(&updater, this);
+        TUpdater::TParams p = Params(server, cache.path());
+        QVERIFY(p.InfoURL.startsWith(QStringLiteral("https://")));
+        QVERIFY(updater.Create(p));
+        QVERIFY(WaitFor(rec, QStringLiteral("Network error code")));
+        QVERIFY2(rec.Events.first().startsWith(QStringLiteral("[0] log: Network error(s) SSL (")),
+                 qPrintable(rec.Events.join(QLatin1Char('\n'))));
+        QVERIFY(rec.Events.filter(QStringLiteral("info:")).isEmpty());
+        QVERIFY(rec.Events.filter(QStringLiteral("Ver num")).isEmpty());
+        QCOMPARE(updater.State(), 0);
         QCOMPARE(server.RequestCount(), 0);
-        QVERIFY(QDir(cache.path()).isEmpty());
+    }
+
+    void installer_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QString>("result"); // "ok" or the error text with %S
+        QTest::addColumn<QStringList>("targets");
+        QTest::newRow("verified") << "good" << "installer:" << "ok"
+                                  << QStringList{kSums, kInstaller};
+        QTest::newRow("one byte changed")
+            << "changed" << "installer:" << "Checksum mismatch (%S" + QString::fromLatin1(kInstaller) + ")"
+            << QStringList{kSums, kInstaller};
+        QTest::newRow("line for another name")
+            << "other name" << "installer:"
+            << "Installer checksum not available (%S" + QString::fromLatin1(kSums) + ")" << QStringList{kSums};
+        QTest::newRow("malformed line")
+            << "malformed" << "installer:"
+            << "Installer checksum not available (%S" + QString::fromLatin1(kSums) + ")" << QStringList{kSums};
+        QTest::newRow("checksum 404")
+            << "404" << "installer:"
+            << ErrorText(QNetworkReply::ContentNotFoundError, "%S" + QString::fromLatin1(kSums))
+            << QStringList{kSums};
+        QTest::newRow("checksum address on a second port") << "second port" << "installer:" << "ok"
+                                                           << QStringList{kInstaller};
+        QTest::newRow("connection closed mid-installer")
+            << "closed" << "installer:"
+            << ErrorText(QNetworkReply::RemoteHostClosedError, "%S" + QString::fromLatin1(kInstaller))
+            << QStringList{kSums, kInstaller};
+    }
+    void installer()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, last);
+        QFETCH(QString, result);
+        QFETCH(QStringList, targets);
+
+        QByteArray payload(70000, '\0');
+        for (int k = 0; k < payload.size(); ++k)
+            payload[k] = char((k * 131 + 7) & 0xFF);
+        // sha256sum makes the checksum file, as a server's operator would.
+        QTemporaryDir source;
+        const QString name = QStringLiteral("tarnwell-linux-x86_64.tar.gz");
+        {
+            QFile file(source.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(payload);
+        }
+        judges::TOptions inFolder;
+        inFolder.WorkingFolder = source.path();
+        const judges::TRun sums = judges::Run(QStringLiteral("sha256sum"), {name}, inFolder);
+        QVERIFY2(sums.Ok(), qPrintable(sums.Failure()));
+        QByteArray sumsFile = sums.Out;
+        QByteArray served = payload;
+        if (kind == QLatin1String("changed"))
+            served[1000] = char(served[1000] ^ 1);
+        if (kind == QLatin1String("other name"))
+            sumsFile.replace(name.toLatin1(), "tarnwell-linux-aarch64.tar.gz");
+        if (kind == QLatin1String("malformed"))
+            sumsFile = sumsFile.left(60) + "  " + name.toLatin1() + "\n";
+
+        TScript script{TExchange::Ok("13.5").For(kVer), TExchange::Ok("d").For(kDesc),
+                       TExchange::Ok(served).For(kInstaller)};
+        if (kind == QLatin1String("closed"))
+            script.last() = TExchange::CloseEarly(served.left(30000), served.size()).For(kInstaller);
+        if (kind == QLatin1String("404"))
+            script << TExchange::WithStatus(404).For(kSums);
+        else if (kind != QLatin1String("second port"))
+            script << TExchange::Ok(sumsFile).For(kSums);
+        THttpResponder server;
+        QVERIFY(server.Start(script));
+        THttpResponder second;
+        QVERIFY(second.Start({TExchange::Ok(sumsFile).For("/sums.txt")}));
+
+        QTemporaryDir cache;
+        TUpdater updater(&mManager, this);
+        TRecorder rec;
+        rec.Attach(&updater, this);
+        TUpdater::TParams p = Params(server, cache.path(), false);
+        if (kind == QLatin1String("second port"))
+            p.ChecksumURL = second.UrlText(QStringLiteral("/sums.txt"));
+        QVERIFY(updater.Create(p));
+        QVERIFY(WaitFor(rec, QStringLiteral("version:")));
+        rec.Events.clear();
+        updater.onStartDownloadInstaller();
+        QVERIFY2(WaitFor(rec, last), qPrintable(rec.Events.join(QLatin1Char('\n'))));
+
+        QStringList got = Targets(server);
+        got.removeAll(QString::fromLatin1(kVer));
+        got.removeAll(QString::fromLatin1(kDesc));
+        QCOMPARE(got, targets);
+        QCOMPARE(second.RequestCount(), kind == QLatin1String("second port") ? 1 : 0);
+        const QStringList results = rec.Events.filter(QStringLiteral("installer: "));
+        QCOMPARE(results.size(), 1);
+        const QString installerPath = cache.path() + QLatin1Char('/') + name;
+        const QStringList left =
+            QDir(cache.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        if (result == QLatin1String("ok")) {
+            QCOMPARE(results.first(), "[6] installer: " + installerPath + "|");
+            QCOMPARE(updater.State(), 6);
+            QCOMPARE(left, QStringList{name});
+            QVERIFY(rec.InstallerProgress > 0);
+            const judges::TRun check = judges::Run(QStringLiteral("sha256sum"), {QStringLiteral("-c"), "-"},
+                                                   [&] {
+                                                       judges::TOptions o;
+                                                       o.WorkingFolder = cache.path();
+                                                       o.Input = sums.Out;
+                                                       return o;
+                                                   }());
+            QVERIFY2(check.Ok(), qPrintable(check.Failure()));
+        } else {
+            const QString text = QString(result).replace(QStringLiteral("%S"), server.UrlText(QString()));
+            QCOMPARE(results.first(), "[0] installer: |" + text);
+            QCOMPARE(updater.State(), 0);
+            QCOMPARE(left, QStringList());
+        }
+    }
+
+    // The version result's receiver starts the installer inside the
+    // emission: one chain, state 5 then 6.
+    void installerFromVersionResult()
+    {
+        const QByteArray payload = "archive bytes";
+        const QByteArray digest = QCryptographicHash::hash(payload, QCryptographicHash::Sha256).toHex();
+        THttpResponder server;
+        QVERIFY(server.Start({TExchange::Ok("13.5").For(kVer), TExchange::Ok("d").For(kDesc),
+                              TExchange::Ok(digest + "  tarnwell-linux-x86_64.tar.gz\n").For(kSums),
+                              TExchange::Ok(payload).For(kInstaller)}));
+        QTemporaryDir cache;
+        TUpdater updater(&mManager, this);
+        TRecorder rec;
+        rec.Attach(&updater, this);
+        int stateAfterStart = -1;
+        rec.OnVersion = [&] {
+            updater.onStartDownloadInstaller();
+            stateAfterStart = updater.State();
+        };
+        TUpdater::TParams p = Params(server, cache.path(), false);
+        QVERIFY(updater.Create(p));
+        QVERIFY(WaitFor(rec, QStringLiteral("installer:")));
+        QCOMPARE(stateAfterStart, 5);
+        QCOMPARE(updater.State(), 6);
+        QCOMPARE(Targets(server), (QStringList{kVer, kDesc, kSums, kInstaller}));
+        QCOMPARE(rec.Events.filter(QStringLiteral("version:")).size(), 1);
+        QCOMPARE(rec.Events.filter(QStringLiteral("installer:")),
+                 QStringList{"[6] installer: " + cache.path() + "/tarnwell-linux-x86_64.tar.gz|"});
+        QVERIFY(rec.Events.contains("[4] log: Start download installer (" + server.UrlText(QString::fromLatin1(kInstaller))
+                                    + ") 13.5"));
     }
 };
 
-QTEST_GUILESS_MAIN(TstAppToolsUpdater)
+int main(int argc, char** argv)
+{
+    // Read once by the download worker, so it is set before anything runs.
+    qputenv("TARNWELL_NET_TIMEOUT_MS", QByteArray::number(kTimeoutMs));
+    QCoreApplication app(argc, argv);
+    TstAppToolsUpdater test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_app_tools_updater.moc"

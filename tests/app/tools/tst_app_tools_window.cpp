@@ -71,7 +71,7 @@ private slots:
         QCOMPARE(tabs->currentIndex(), starts ? 1 : 0);
         QCOMPARE(log.size(), starts ? 1 : 0);
         if (starts)
-            QCOMPARE(log[0], QStringLiteral("Update and news checks are not available in this build yet"));
+            QCOMPARE(log[0], QStringLiteral("Update server not configured"));
         QTest::qWait(200);
         QCOMPARE(server.Connections(), 0);
     }

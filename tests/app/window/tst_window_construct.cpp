@@ -686,7 +686,7 @@ void TstWindowConstruct::connectionTable()
          "onFilesPreProcessed(QStringList, bool, bool, bool, bool, qint64, qint64, qint64)", Qt::QueuedConnection},
         {&w.mLogTimer, "timeout()", win, "onLogToScreen()", Qt::AutoConnection},
         {win, "sigStartBt_clicked()", win, "on_StartBt_clicked()", Qt::QueuedConnection},
-        {win, "StartDownloadInstaller(bool)", w.mUpdater, "onStartDownloadInstaller(bool)", Qt::AutoConnection},
+        {win, "StartDownloadInstaller(bool)", w.mUpdater, "onStartDownloadInstaller()", Qt::AutoConnection},
         {w.mUpdater, "ResultInfoRequest(QString)", win, "onResultInfoRequest(QString)", Qt::AutoConnection},
         {w.mUpdater, "ResultVersionRequest(QString, QString, QString, QString)", win, "onResultVersionRequest(QString, QString, QString, QString)", Qt::AutoConnection},
         {w.mUpdater, "ResultDownloadInstaller(QString, QString)", win, "onResultDownloadInstaller(QString, QString)", Qt::AutoConnection},
