@@ -76,6 +76,18 @@ float TConvThread::ByteToSec(unsigned int bytes)
     return static_cast<float>(bytes) / 176400.0f;
 }
 
+bool TConvThread::SetCDRipJob(const TParams& params)
+{
+    if (mCreated)
+        return false;
+    QMutexLocker lock(&mParamsMutex);
+    mParams.FileIn = params.FileIn;
+    mParams.FastCDRipper = params.FastCDRipper;
+    mParams.ForceCDx1Speed = params.ForceCDx1Speed;
+    mParams.StepDelay = params.StepDelay;
+    return true;
+}
+
 void TConvThread::GetCDErrorDisplay(TCDErrorDisplay& out)
 {
     QMutexLocker lock(&mCDErrorsMutex);

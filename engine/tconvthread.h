@@ -276,6 +276,9 @@ public:
     // Ends a rip at its next step, as Terminate does for a job; for a
     // worker that holds none.
     void StopCDRip() { mStop = true; }
+    // Sets the job fields a rip reads (FileIn, FastCDRipper, ForceCDx1Speed,
+    // StepDelay) on a worker that holds no job; false while one is held.
+    bool SetCDRipJob(const TParams& params);
 
     // ---- metadata subsystem (convthread_metadata.cpp) ----
     bool GetMatatagsFromInFile();
