@@ -26,6 +26,7 @@
 #include <atomic>
 
 struct TConvJob;
+class CdDevice;
 
 // The conversion worker: converts one job (TParams) at a time in a thread of
 // its own. The window constructs its workers once and reuses them: Create
@@ -44,10 +45,11 @@ struct TConvJob;
 //   convthread_loop.cpp      block loop and close-down
 //   convthread_codecs.cpp    decoding and encoding steps (codec subsystem)
 //   convthread_metadata.cpp  tag collection helpers (metadata subsystem)
+//   convthread_cdrip.cpp     ripping an audio-CD track, with its error map
 // The last two hold the members other subsystems own; they are replaced
-// there without touching the worker. The audio-CD members below stay empty
-// until the ripper arrives; IsFileFromCD (platform/iscdfile.h) already knows
-// the tracks of the program's CD volume folders (platform/cd/cdvolumes.h).
+// there without touching the worker. IsFileFromCD (platform/iscdfile.h)
+// knows the tracks of the program's CD volume folders
+// (platform/cd/cdvolumes.h), which the ripper reads.
 //
 // Threads: the window's thread calls the job-control operations; run and
 // what it calls run in the worker thread. Lock order: mCopyFromCDMutex, then
@@ -256,6 +258,28 @@ public:
     QString AddTimeToFileName(QString path, QString prefix);
     bool WAVtoFLAC(const QString& wavPath, const QString& flacPath, int level);
 
+    // ---- audio CD (convthread_cdrip.cpp) ----
+    // Rips `trackFile`, a track of a CD volume folder, into the AIFF file
+    // `outFile` and fills the error map. True when every sector was read
+    // and written (doubtful bytes marked); false on a setup or read failure,
+    // a write failure or a stop.
+    bool MakeCopyFile(QString outFile, QString trackFile);
+    // A copy of the current rip's error map (any thread).
+    void GetCDErrorDisplay(TCDErrorDisplay& out);
+    // Bytes per sector of an area set (0x10 audio, 0x02 C2 flags, 0x04 Q).
+    static unsigned int SectorSize(unsigned char areas);
+    // Seconds of CD audio (176400 bytes a second).
+    static float ByteToSec(unsigned int bytes);
+    // The rip's pause after each pass and at its end when the job asks for
+    // step delays, in ms; tests shorten it.
+    static std::atomic<int> sCDStepDelay_ms;
+    // Ends a rip at its next step, as Terminate does for a job; for a
+    // worker that holds none.
+    void StopCDRip() { mStop = true; }
+    // Sets the job fields a rip reads (FileIn, FastCDRipper, ForceCDx1Speed,
+    // StepDelay) on a worker that holds no job; false while one is held.
+    bool SetCDRipJob(const TParams& params);
+
     // ---- metadata subsystem (convthread_metadata.cpp) ----
     bool GetMatatagsFromInFile();
     void MetadataFileToID3(QList<TAudioFileWork::TId3FrameDecoded>& frames);
@@ -340,6 +364,11 @@ private:
     // comes back in RefusalLog.
     void ApplyPriorityLocked(QString& RefusalLog);
     void ApplyPriorityLocked(qint64 Tid, QString& RefusalLog);
+    // Sector reads and the read speed of the rip (convthread_cdrip.cpp).
+    int ReadCDAudio(CdDevice* device, unsigned char*& data, unsigned char areas, int firstSector, int sectorCount);
+    bool CDRomSetReadSpeed(CdDevice* device, unsigned short speed);
+    // kind 0 read, 1 C2, 2 fatal, 3 recovered.
+    void MarkCDError(int kind, qint64 pos);
 
     std::atomic<bool> mCreated{false};
     std::atomic<bool> mPaused{false};

@@ -95,6 +95,15 @@ bool SimCdDevice::ParseRule(const QString& text, Rule& rule, QString& why)
         {"eio", Rule::ReadFailure, -1},                     {"short", Rule::ShortRead, 1 << 30},
         {"zero", Rule::ZeroRead, -1},
     };
+    if (kind == QLatin1String("alter")) {
+        rule.Action = Rule::Alter;
+        if (words.size() != 5 || !ParseCount(words.at(3), rule.Arg, 0, CdDevice::kUserDataBytes - 1)
+            || !ParseCount(words.at(4), rule.Mask, 1, 0xFF)) {
+            why = QStringLiteral("an alter rule reads: <range> <which> alter <byte> <xor 1..255>");
+            return false;
+        }
+        return true;
+    }
     for (const Kind& k : kKinds) {
         if (kind != QLatin1String(k.Name))
             continue;
@@ -215,9 +224,9 @@ int SimCdDevice::ReadCd(qint32 lba, int count, int areas, unsigned char* buffer)
         for (const Rule* rule : marks) {
             if (number < rule->First || number > rule->Last)
                 continue;
-            if (rule->Action == Rule::Flip)
-                sector[rule->Arg] ^= 0xFF;
-            if (flags)
+            if (rule->Action == Rule::Flip || rule->Action == Rule::Alter)
+                sector[rule->Arg] ^= static_cast<unsigned char>(rule->Mask);
+            if (flags && rule->Action != Rule::Alter)
                 flags[rule->Arg / 8] |= static_cast<unsigned char>(1u << (rule->Arg % 8));
         }
     }

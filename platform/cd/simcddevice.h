@@ -17,6 +17,8 @@
 //                 <first>[-<last>] <which> flip <k>   audio byte k (0..2351) of every
 //                                                     sector of the range inverted, its C2 bit set
 //                 <first>[-<last>] <which> c2 <k>     the C2 bit of byte k set, the byte unchanged
+//                 <first>[-<last>] <which> alter <k> <x>  audio byte k XORed with x (1..255),
+//                                                     no C2 bit: a misread the drive missed
 //                 <first>[-<last>] <which> eio        the read fails with EIO
 //                 <first>[-<last>] <which> short <n>  the read delivers its first n sectors only
 //                 <first>[-<last>] <which> zero       the read delivers nothing
@@ -60,12 +62,13 @@ public:
 private:
     struct Rule
     {
-        enum Kind { Flip, C2Only, ReadFailure, ShortRead, ZeroRead, EjectBusy };
+        enum Kind { Flip, C2Only, Alter, ReadFailure, ShortRead, ZeroRead, EjectBusy };
         Kind Action = Flip;
         qint32 First = 0;
         qint32 Last = 0;
         int Ordinal = 0;  // 0: any
         int Arg = 0;      // byte index or sector count
+        int Mask = 0xFF;  // the XOR of Flip and Alter
         int Seen = 0;     // reads (ejects) that touched the range so far
     };
 

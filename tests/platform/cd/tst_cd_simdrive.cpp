@@ -147,6 +147,7 @@ void TestCdSimDrive::faultOnItsRead_data()
     QTest::addColumn<QString>("error");
     QTest::newRow("flip") << "flip 17" << 10 * kC2Sector << "";
     QTest::newRow("C2 bit alone") << "c2 2351" << 10 * kC2Sector << "";
+    QTest::newRow("misread without C2 bit") << "alter 6 5" << 10 * kC2Sector << "";
     QTest::newRow("read failure") << "eio" << -1 << qt_error_string(EIO);
     QTest::newRow("short read") << "short 3" << 3 * kC2Sector << "";
     QTest::newRow("zero-length read") << "zero" << 0 << "";
@@ -183,13 +184,17 @@ void TestCdSimDrive::faultOnItsRead()
         if (result < 0)
             QCOMPARE(drive->ErrorString(), error);
         const bool flip = kind.startsWith(QLatin1String("flip"));
+        const bool alter = kind.startsWith(QLatin1String("alter"));
         const bool marks = flip || kind.startsWith(QLatin1String("c2"));
-        const int k = kind.section(QLatin1Char(' '), 1).toInt();
+        const int k = kind.section(QLatin1Char(' '), 1, 1).toInt();
+        const int mask = kind.section(QLatin1Char(' '), 2, 2).toInt();
         for (int i = 0; i < qMax(0, result) / kC2Sector; ++i) {
             const unsigned char* sector = r.Bytes.data() + i * kC2Sector;
             const bool inRange = read.Lba + i >= 100;
             QByteArray expected = disc.mid(i * CdDevice::kUserDataBytes, CdDevice::kUserDataBytes);
             QByteArray flags(CdDevice::kErrorFlagsBytes, '\0');
+            if (inRange && alter)
+                expected[k] = char(expected.at(k) ^ mask);
             if (inRange && marks) {
                 if (flip)
                     expected[k] = char(~expected.at(k));
@@ -339,6 +344,8 @@ void TestCdSimDrive::openFailures_data()
     QTest::newRow("range upside down") << "" << "10-9 1 eio\n"
                                        << "faults.txt line 1: the range is <first>[-<last>] with first <= last";
     QTest::newRow("byte beyond the sector") << "" << "10 1 flip 2352\n" << "faults.txt line 1: wrong argument of \"flip\"";
+    QTest::newRow("alter without a mask") << "" << "10 1 alter 3 0\n"
+                                          << "faults.txt line 1: an alter rule reads: <range> <which> alter <byte> <xor 1..255>";
     QTest::newRow("eject with a range") << "" << "eject 1 eio\n"
                                         << "faults.txt line 1: an eject rule reads: eject <which> busy";
 }
