@@ -134,6 +134,9 @@ public:
     // from the ID3v2 tag (replaced only when there is one).
     static bool GetMp3Desc(TFileDesc& desc, const QString& fileName);
 
+    // A stop was asked for the running search (any thread).
+    bool IsStopRequested() const { return mSearchFile->IsStopped(); }
+
     // Test seam: when set, FilePassFilter reads records through it instead of
     // GetFileDesc (set before Create; called in the worker thread).
     std::function<bool(TFileDesc&, const QString&)> ReadDescForTest;

@@ -3,6 +3,7 @@
 // against what ffprobe, metaflac and mutagen say of them; hand-made MPEG
 // headers; hostile and cut files; two threads reading the same files.
 
+#include "app/tools/tsearchfile.h"
 #include "app/tools/tsearchfilestool.h"
 #include "containers/tdsffilework.h"
 
@@ -11,11 +12,16 @@
 #include "testfiles.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
+#include <QSet>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -133,7 +139,35 @@ QString FrameText(const TFileDesc& desc, const QString& id)
     return QString();
 }
 
+// GNU find's set of files below `root` (links followed, hidden names left
+// out) whose names end with one of the extensions in any letter case.
+QSet<QString> FoundByFind(const QString& root, const QStringList& extensions)
+{
+    QStringList args{QStringLiteral("-L"), root, QStringLiteral("-not"), QStringLiteral("-path"),
+                     QStringLiteral("*/.*"), QStringLiteral("-type"), QStringLiteral("f"), QStringLiteral("(")};
+    for (const QString& extension : extensions) {
+        if (args.last() != QLatin1String("("))
+            args << QStringLiteral("-o");
+        args << QStringLiteral("-iname") << QStringLiteral("*.") + extension;
+    }
+    args << QStringLiteral(")");
+    const judges::TRun run = judges::Run(QStringLiteral("find"), args);
+    if (!run)
+        qWarning("%s", qPrintable(run.Failure()));
+    QSet<QString> files;
+    for (const QString& line : run.Text().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        files.insert(line);
+    return files;
+}
+
+bool Touch(const QString& path)
+{
+    return testfiles::WriteMakingFolders(path, QByteArray("x"));
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(TBitDepth)
 
 class TestSearchFiles : public QObject
 {
@@ -563,6 +597,240 @@ private slots:
         QVERIFY(testfiles::WriteBytes(path, bytes));
         TFileDesc whole;
         QVERIFY(TSearchFilesTool::GetFileDesc(whole, path));
+    }
+
+    // ---- the folder walker ----
+
+    // The walk finds what GNU find finds, in the order of extensions, then
+    // names ignoring case, then sub-folders depth first.
+    void finderAgreesWithFind()
+    {
+        const QString root = Path("tree");
+        for (const char* name : {"b.wav", "A.WAV", "c.Wav", ".hidden.wav", "x.txt", "z.flac", "sub1/d.wav",
+                                 "sub1/E.flac", "sub1/deep/f.wav", ".hid/g.wav", "Sub2/h.wav", "Sub2/.i.wav"})
+            QVERIFY(Touch(root + "/" + name));
+        TSearchFile finder;
+        QStringList signals_;
+        connect(&finder, &TSearchFile::ShowCurrentDir, this, [&signals_](QString dir) { signals_ << dir; });
+        TSearchFile::TParams params;
+        params.Extensions = {"wav", "flac"};
+        params.NestedDirs = true;
+        QVERIFY(finder.Create(params));
+        QList<QString> found;
+        QVERIFY(finder.FindFilesWithNestedDirs(found, root));
+        const QStringList expected = {root + "/A.WAV", root + "/b.wav", root + "/c.Wav", root + "/z.flac",
+                                      root + "/sub1/d.wav", root + "/sub1/E.flac", root + "/sub1/deep/f.wav",
+                                      root + "/Sub2/h.wav"};
+        QCOMPARE(QStringList(found), expected);
+        QCOMPARE(QSet<QString>(found.cbegin(), found.cend()), FoundByFind(root, params.Extensions));
+        QCOMPARE(signals_, QStringList({"Found files: 0 - " + root, "Found files: 4 - " + root + "/sub1",
+                                        "Found files: 6 - " + root + "/sub1/deep",
+                                        "Found files: 7 - " + root + "/Sub2"}));
+    }
+
+    void finderVariants_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QStringList>("extensions");
+        QTest::addColumn<bool>("nested");
+        QTest::addColumn<QStringList>("expected");  // after the walked text (one separator dropped)
+        QTest::addColumn<int>("folders");
+        QTest::newRow("an extension twice in two cases")
+            << "" << QStringList{"wav", "WAV"} << false << QStringList{"/a.wav", "/B.WAV", "/a.wav", "/B.WAV"} << 1;
+        QTest::newRow("a trailing separator") << "/" << QStringList{"wav"} << false << QStringList{"/a.wav", "/B.WAV"} << 1;
+        QTest::newRow("two trailing separators, one dropped")
+            << "//" << QStringList{"wav"} << false << QStringList{"/a.wav", "/B.WAV"} << 1;
+        QTest::newRow("nesting off") << "" << QStringList{"wav"} << false << QStringList{"/a.wav", "/B.WAV"} << 1;
+        QTest::newRow("nesting on") << "" << QStringList{"wav"} << true
+                                    << QStringList{"/a.wav", "/B.WAV", "/s/c.wav", "/s/t/d.wav", "/u/e.wav"} << 4;
+        QTest::newRow("no extensions: every folder visited") << "" << QStringList{} << true << QStringList{} << 4;
+    }
+
+    void finderVariants()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(QStringList, extensions);
+        QFETCH(bool, nested);
+        QFETCH(QStringList, expected);
+        QFETCH(int, folders);
+        const QString root = Path("variants");
+        for (const char* name : {"a.wav", "B.WAV", "s/c.wav", "s/t/d.wav", "u/e.wav", ".h/f.wav"})
+            QVERIFY(Touch(root + "/" + name));
+        TSearchFile finder;
+        int signalled = 0;
+        connect(&finder, &TSearchFile::ShowCurrentDir, this, [&signalled] { ++signalled; });
+        TSearchFile::TParams params;
+        params.Extensions = extensions;
+        params.NestedDirs = nested;
+        finder.Create(params);
+        QList<QString> found;
+        QVERIFY(finder.FindFilesWithNestedDirs(found, root + suffix));
+        QStringList expectedPaths;
+        const QString walked = suffix.isEmpty() ? root : root + suffix.chopped(1);
+        for (const QString& relative : expected)
+            expectedPaths << walked + relative;
+        QCOMPARE(QStringList(found), expectedPaths);
+        QCOMPARE(signalled, folders);
+    }
+
+    // A cycle of links ends; every real folder is walked once.
+    void finderLinkCycle()
+    {
+        const QString root = Path("cycle");
+        QVERIFY(Touch(root + "/a/one.wav"));
+        QVERIFY(Touch(root + "/a/b/two.wav"));
+        QVERIFY(QFile::link(root, root + "/a/b/up"));
+        QVERIFY(QFile::link(root + "/a", root + "/a/b/again"));
+        TSearchFile finder;
+        QStringList folders;
+        connect(&finder, &TSearchFile::ShowCurrentDir, this, [&folders](QString dir) { folders << dir; });
+        TSearchFile::TParams params;
+        params.Extensions = {"wav"};
+        params.NestedDirs = true;
+        finder.Create(params);
+        QList<QString> found;
+        QVERIFY(finder.FindFilesWithNestedDirs(found, root));
+        QCOMPARE(QStringList(found), QStringList({root + "/a/one.wav", root + "/a/b/two.wav"}));
+        QCOMPARE(folders.size(), 3);
+    }
+
+    // Terminate mid-walk: the paths so far come back and no later signal.
+    void finderTerminate()
+    {
+        const QString root = Path("terminate");
+        for (const char* name : {"a/1.wav", "b/2.wav", "c/3.wav", "d/4.wav"})
+            QVERIFY(Touch(root + "/" + name));
+        TSearchFile finder;
+        QStringList folders;
+        connect(&finder, &TSearchFile::ShowCurrentDir, this, [&](QString dir) {
+            folders << dir;
+            if (folders.size() == 3)   // entering "b": "a" is done
+                finder.Terminate();
+        });
+        TSearchFile::TParams params;
+        params.Extensions = {"wav"};
+        params.NestedDirs = true;
+        finder.Create(params);
+        QList<QString> found;
+        QVERIFY(!finder.FindFilesWithNestedDirs(found, root));
+        QCOMPARE(QStringList(found), QStringList({root + "/a/1.wav"}));
+        QCOMPARE(folders.size(), 3);
+        QList<QString> names;
+        QVERIFY(!finder.FindFiles(names, root + "/a", "*.wav"));
+        QVERIFY(names.isEmpty());
+        finder.Create(params);   // usable again
+        QVERIFY(finder.FindFiles(names, root + "/a", "*.wav"));
+        QCOMPARE(names, QList<QString>({"1.wav"}));
+    }
+
+    // The root folder is walked as "/", not as the working folder.
+    void finderRoot()
+    {
+        TSearchFile finder;
+        QStringList folders;
+        connect(&finder, &TSearchFile::ShowCurrentDir, this, [&folders](QString dir) { folders << dir; });
+        TSearchFile::TParams params;
+        params.Extensions = {"no-such-extension-here"};
+        finder.Create(params);
+        QList<QString> found;
+        QVERIFY(finder.FindFilesWithNestedDirs(found, "/"));
+        QCOMPARE(folders, QStringList({"Found files: 0 - /"}));
+        QVERIFY(found.isEmpty());
+    }
+
+    // ---- the search worker ----
+
+    void worker_data()
+    {
+        QTest::addColumn<QList<qint32>>("rates");
+        QTest::addColumn<QList<TBitDepth>>("depths");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("1 bit") << QList<qint32>{} << QList<TBitDepth>{{1, false}}
+                               << QStringList{"disc.iso", "dsd64.dsf", "dsd64_2ch.dff"};
+        QTest::newRow("32 bit float") << QList<qint32>{} << QList<TBitDepth>{{32, true}}
+                                      << QStringList{"f32.aiff", "f32_192k.wav"};
+        QTest::newRow("44100 and 16 bit") << QList<qint32>{44100} << QList<TBitDepth>{{16, false}}
+                                          << QStringList{"cbr_info.mp3", "s16.aiff", "s16.flac", "s16.wav"};
+        QTest::newRow("both lists empty")
+            << QList<qint32>{} << QList<TBitDepth>{}
+            << QStringList{"cbr_info.mp3", "disc.iso", "dsd64.dsf", "dsd64_2ch.dff", "f32.aiff", "f32_192k.wav",
+                           "s16.aiff", "s16.flac", "s16.wav", "short.aif", "song.m4a"};
+        QTest::newRow("2822400 Hz") << QList<qint32>{2822400} << QList<TBitDepth>{}
+                                    << QStringList{"disc.iso", "dsd64.dsf", "dsd64_2ch.dff"};
+    }
+
+    void worker()
+    {
+        QFETCH(QList<qint32>, rates);
+        QFETCH(QList<TBitDepth>, depths);
+        QFETCH(QStringList, expected);
+        const QString root = Path("worker");
+        if (!QFile::exists(root)) {
+            for (const char* name : {"s16.wav", "f32_192k.wav", "s16.aiff", "f32.aiff", "s16.flac", "cbr_info.mp3",
+                                     "dsd64.dsf", "dsd64_2ch.dff"})
+                QVERIFY(testfiles::WriteMakingFolders(root + "/sub/" + name, testfiles::ReadBytes(Path(name))));
+            dsdiff::TSpec dst;
+            dst.Compression = "DST ";
+            QVERIFY(testfiles::WriteBytes(root + "/dst.dff", dsdiff::Build(dst)));
+            QVERIFY(testfiles::WriteBytes(root + "/short.aif", "not read"));
+            QVERIFY(testfiles::WriteBytes(root + "/song.m4a", "not read"));
+            QFile iso(root + "/disc.iso");
+            QVERIFY(iso.open(QIODevice::WriteOnly));
+            QVERIFY(iso.resize(TSearchFilesTool::SacdMasterTocOffset));
+            QVERIFY(iso.seek(TSearchFilesTool::SacdMasterTocOffset));
+            iso.write("SACDMTOC");
+        }
+        TSearchFilesTool tool;
+        QSignalSpy ended(&tool, &TSearchFilesTool::EndOfProcessing);
+        TSearchFilesTool::TParams params;
+        params.RootDir = root;
+        params.Filter.Extensions = {"wav", "aiff", "flac", "mp3", "dsf", "dff", "iso", "aif", "m4a"};
+        params.Filter.SampleRates = rates;
+        params.Filter.BitDepths = depths;
+        QVERIFY(tool.Create(params));
+        QVERIFY(!tool.Create(params));   // refused while marked running
+        QVERIFY(ended.wait(20000));
+        QStringList names;
+        for (const QString& path : ended.first().first().toStringList())
+            names << QFileInfo(path).fileName();
+        names.sort();
+        QCOMPARE(names, expected);
+        QVERIFY(tool.Destroy());
+    }
+
+    // A stop ends the reading too: no file is opened after it, and the files
+    // that passed before it are delivered.
+    void workerStopDeliversThePrefix()
+    {
+        const QString root = Path("stop");
+        for (int i = 0; i < 40; ++i)
+            QVERIFY(Touch(root + QStringLiteral("/f%1.wav").arg(i, 2, 10, QLatin1Char('0'))));
+        TSearchFilesTool tool;
+        std::atomic<int> reads{0};
+        std::atomic<bool> third{false};
+        tool.ReadDescForTest = [&](TFileDesc& desc, const QString& path) {
+            const int n = ++reads;
+            desc.SampleRate = path.endsWith(QLatin1String("f01.wav")) ? 1 : 44100;
+            if (n == 3) {
+                third = true;
+                QElapsedTimer waited;
+                waited.start();
+                while (!tool.IsStopRequested() && waited.elapsed() < 20000)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            return true;
+        };
+        QSignalSpy ended(&tool, &TSearchFilesTool::EndOfProcessing);
+        TSearchFilesTool::TParams params;
+        params.RootDir = root;
+        params.Filter.Extensions = {"wav"};
+        params.Filter.SampleRates = {44100};
+        QVERIFY(tool.Create(params));
+        QTRY_VERIFY_WITH_TIMEOUT(third.load(), 20000);
+        QVERIFY(tool.Destroy());
+        QCOMPARE(reads.load(), 3);
+        QCOMPARE(ended.size(), 1);
+        QCOMPARE(ended.first().first().toStringList(), QStringList({root + "/f00.wav", root + "/f02.wav"}));
     }
 
     // The readers keep no state: two threads over the same 200 files agree.
