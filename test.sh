@@ -41,6 +41,7 @@ tsan_runs=(
   "tests/engine/tst_engine_priority workerThread channelThreads"
   "tests/engine/tst_engine_cdrip mapCopyReadWhileTheNextRipRuns"
   "tests/app/tools/tst_app_tools_download"
+  "tests/app/tools/tst_app_tools_search twoThreads"
   "tests/app/input/tst_app_input_threads"
   "tests/app/input/tst_app_dirscan stopMidScan terminateWithoutWaitThenDestructor"
   "tests/app/input/tst_app_dirscan_window quitDuringScan"

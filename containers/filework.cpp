@@ -21,33 +21,59 @@ bool FindDirs(QList<QString>& list, QString folder, QString mask)
 
 namespace {
 
+// One walk's fixed inputs and running state.
+struct TNestedWalk
+{
+    const QList<QString>& Masks;
+    bool AsExtensions;
+    const TFindWalkHooks* Hooks; // null: the free functions' plain walk
+    QSet<QString> Visited;
+    qsizetype Found = 0;
+
+    bool Stopped() const { return Hooks && Hooks->Stop && Hooks->Stop(); }
+};
+
 // Linked folders are followed, but every real folder is searched once, so a
 // cycle of links ends.
-bool FindWithNested(QList<QString>& list, QString folder, const QList<QString>& masks, bool asExtensions,
-                    int nested, QSet<QString>& visited)
+bool FindWithNested(QList<QString>& list, QString folder, int nested, TNestedWalk& walk)
 {
-    if (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))
+    if (walk.Stopped())
+        return false;
+    // The root folder alone keeps its separator: without it the text would
+    // name the working folder.
+    const bool root = walk.Hooks && folder == QLatin1String("/");
+    if (!root && (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))))
         folder.chop(1);
+    const QString prefix = root ? QStringLiteral("/") : folder + QLatin1Char('/');
+    if (walk.Hooks && walk.Hooks->EnterFolder)
+        walk.Hooks->EnterFolder(folder, walk.Found);
     list.clear();
-    for (const QString& entry : masks) {
+    for (const QString& entry : walk.Masks) {
+        if (walk.Stopped())
+            return false;
         QList<QString> names;
-        FindFiles(names, folder, asExtensions ? QStringLiteral("*.") + entry : entry);
+        FindFiles(names, folder, walk.AsExtensions ? QStringLiteral("*.") + entry : entry);
         for (const QString& name : names)
-            list.append(folder + QLatin1Char('/') + name);
+            list.append(prefix + name);
+        walk.Found += names.size();
     }
     if (nested == 0)
         return list.isEmpty();
-    visited.insert(QFileInfo(folder).canonicalFilePath());
+    walk.Visited.insert(QFileInfo(folder).canonicalFilePath());
+    if (walk.Stopped())
+        return false;
     QList<QString> dirs;
     FindDirs(dirs, folder, QStringLiteral("*"));
     for (const QString& dir : dirs) {
         if (dir == QLatin1String(".") || dir == QLatin1String(".."))
             continue;
-        const QString sub = folder + QLatin1Char('/') + dir;
-        if (visited.contains(QFileInfo(sub).canonicalFilePath()))
+        if (walk.Stopped())
+            return false;
+        const QString sub = prefix + dir;
+        if (walk.Visited.contains(QFileInfo(sub).canonicalFilePath()))
             continue;
         QList<QString> found;
-        FindWithNested(found, sub, masks, asExtensions, 1, visited);
+        FindWithNested(found, sub, 1, walk);
         list.append(found);
     }
     return dirs.isEmpty() && list.isEmpty();
@@ -57,14 +83,22 @@ bool FindWithNested(QList<QString>& list, QString folder, const QList<QString>& 
 
 bool FindFilesWithNestedDirs(QList<QString>& list, QString folder, QList<QString> extensions, int nested)
 {
-    QSet<QString> visited;
-    return FindWithNested(list, folder, extensions, true, nested, visited);
+    TNestedWalk walk{extensions, true, nullptr, {}, 0};
+    return FindWithNested(list, folder, nested, walk);
 }
 
 bool FindFileMaskWithNestedDirs(QList<QString>& list, QString folder, QList<QString> masks, int nested)
 {
-    QSet<QString> visited;
-    return FindWithNested(list, folder, masks, false, nested, visited);
+    TNestedWalk walk{masks, false, nullptr, {}, 0};
+    return FindWithNested(list, folder, nested, walk);
+}
+
+bool WalkNestedDirs(QList<QString>& list, QString folder, QList<QString> masks, bool asExtensions, bool nested,
+                    const TFindWalkHooks& hooks)
+{
+    TNestedWalk walk{masks, asExtensions, &hooks, {}, 0};
+    FindWithNested(list, folder, nested ? 1 : 0, walk);
+    return !walk.Stopped();
 }
 
 QString ChangeFileExt(QString path, QString extension)

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <functional>
+
 // File-system helpers used all over the program. Stateless; any thread.
 
 // Bare names of the files in `folder` matching `mask`, sorted by name
@@ -18,6 +20,23 @@ bool FindDirs(QList<QString>& list, QString folder, QString mask);
 bool FindFilesWithNestedDirs(QList<QString>& list, QString folder, QList<QString> extensions, int nested);
 // As FindFilesWithNestedDirs with whole name masks ("cover.jpg", "*.png").
 bool FindFileMaskWithNestedDirs(QList<QString>& list, QString folder, QList<QString> masks, int nested);
+
+// What a caller of WalkNestedDirs adds to the walk above. Either may be
+// empty; both are called in the walking thread.
+struct TFindWalkHooks
+{
+    // Asked before every folder and every listing; true ends the walk, which
+    // then unwinds without listing anything more.
+    std::function<bool()> Stop;
+    // Called on entering a folder (its text without a trailing separator)
+    // with the number of files the walk has found so far.
+    std::function<void(const QString& folder, qsizetype foundSoFar)> EnterFolder;
+};
+// The walk of FindFilesWithNestedDirs (asExtensions) or
+// FindFileMaskWithNestedDirs with the hooks; the root "/" is walked as "/".
+// False when the stop ended it; `list` then holds what was found before.
+bool WalkNestedDirs(QList<QString>& list, QString folder, QList<QString> masks, bool asExtensions, bool nested,
+                    const TFindWalkHooks& hooks);
 
 // folder + "/" + complete base name + "." + extension.
 QString ChangeFileExt(QString path, QString extension);

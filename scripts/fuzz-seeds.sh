@@ -5,7 +5,7 @@
 set -euo pipefail
 out=${1:?usage: scripts/fuzz-seeds.sh <folder>}
 python=/usr/bin/python3   # Debian's, with mutagen
-mkdir -p "$out"/{wav,aiff,dsf,id3,listinfo,cddb,cdtoc,cue,cddbreply,sacd,extractor}
+mkdir -p "$out"/{wav,aiff,dsf,id3,listinfo,cddb,cdtoc,cue,cddbreply,sacd,extractor,dff,mp3}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 ff() { ffmpeg -v error -y -f lavfi -i "sine=frequency=997:sample_rate=${rate:-44100}:duration=0.02" "$@"; }
@@ -231,5 +231,50 @@ PY
 printf -- '-i %%inputfile%% %%mch%% -p -o %%outgroupdir%%\x00-x "Live" at Ten.iso\x00FILE "x.dff" WAVE\nTRACK 1 AUDIO\nTITLE "One"\nINDEX 01 00:00:00\nTRACK 2 AUDIO\nINDEX 01 00:04:00\n' >"$out/extractor/sheet.bin"
 printf -- '"%%inputfile%%" --out=%%outputfile%% %%itisgroup%% x%%mch%%y\x00a b\x00' >"$out/extractor/quoted.bin"
 printf -- '%%inputfile%%\x00n\x0001 - A.dsf\n02 - B.dsf\n2147483648 - C.dsf\nBonus.dsf\n' >"$out/extractor/names.bin"
+
+# MP3 by lame: constant bitrate (Info frame), VBR (Xing), no tag frame,
+# MPEG 2 and 2.5 rates, mono; one with an ID3v2.4 tag by mutagen.
+sox -n -r 44100 -b 16 -c 2 "$work/mp3_src.wav" synth 0.2 sine 440
+sox -n -r 22050 -b 16 -c 1 "$work/mp3_22k.wav" synth 0.2 sine 440
+sox -n -r 8000 -b 16 -c 2 "$work/mp3_8k.wav" synth 0.2 sine 440
+lame --quiet -b 128 --cbr "$work/mp3_src.wav" "$out/mp3/lame_cbr.mp3"
+lame --quiet -V 2 "$work/mp3_src.wav" "$out/mp3/lame_vbr.mp3"
+lame --quiet -t -b 64 "$work/mp3_src.wav" "$out/mp3/lame_notag.mp3"
+lame --quiet -b 32 "$work/mp3_22k.wav" "$out/mp3/lame_22k_mono.mp3"
+lame --quiet -b 16 "$work/mp3_8k.wav" "$out/mp3/lame_8k.mp3"
+cp "$out/mp3/lame_notag.mp3" "$out/mp3/mutagen_v24.mp3"
+"$python" - "$out/mp3/mutagen_v24.mp3" <<'PY'
+import sys
+from mutagen.id3 import ID3, TIT2, TPE1, APIC
+t = ID3()
+t.add(TIT2(encoding=3, text='Seed title'))
+t.add(TPE1(encoding=1, text='Seed artist'))
+t.add(APIC(encoding=3, mime='image/png', type=3, desc='c', data=b'\x89PNG' + bytes(60)))
+t.save(sys.argv[1], v2_version=4)
+PY
+
+# DSDIFF in the version 1.5 layout (no tool here writes one): stereo DSD64,
+# six channels DSD128 with comment and ID3 chunks, and a DST-compressed one.
+"$python" - "$out/dff" <<'PY'
+import struct, sys
+out = sys.argv[1]
+def chunk(cid, body):
+    return cid + struct.pack('>Q', len(body)) + body + (b'\0' if len(body) % 2 else b'')
+def dff(path, rate, channels, frames, compression=b'DSD ', extra=b''):
+    ids = [b'SLFT', b'SRGT', b'C   ', b'LFE ', b'LS  ', b'RS  '][:channels]
+    name = b'not compressed' if compression == b'DSD ' else b'DST Encoded'
+    prop = b'SND ' + chunk(b'FS  ', struct.pack('>I', rate)) \
+        + chunk(b'CHNL', struct.pack('>H', channels) + b''.join(ids)) \
+        + chunk(b'CMPR', compression + bytes([len(name)]) + name)
+    sound = bytes([0x69]) * (frames // 8 * channels)
+    body = b'DSD ' + chunk(b'FVER', struct.pack('>I', 0x01050000)) + chunk(b'PROP', prop) + extra
+    body += chunk(b'DSD ', sound) if compression == b'DSD ' else chunk(b'DST ', chunk(b'DSTF', sound[:64]))
+    open(path, 'wb').write(chunk(b'FRM8', body))
+dff(f'{out}/stereo_dsd64.dff', 2822400, 2, 2048)
+comment = struct.pack('>HHBBBBHHI', 1, 2026, 1, 2, 3, 4, 0, 0, 5) + b'hello'
+tag = b'ID3\x04\x00\x00\x00\x00\x00\x0f' + b'TIT2\x00\x00\x00\x05\x00\x00\x03Six'
+dff(f'{out}/six_dsd128_comt_id3.dff', 5644800, 6, 1024, extra=chunk(b'COMT', comment) + chunk(b'ID3 ', tag))
+dff(f'{out}/dst.dff', 2822400, 2, 2048, compression=b'DST ')
+PY
 
 echo "seeds in $out: $(find "$out" -type f | wc -l) files"

@@ -24,7 +24,8 @@ build_packages=(
 # and read it with dbus-monitor; the acceptance run drives the built program
 # from outside: xdotool for focus and keys, the accessibility bus and
 # pyatspi for its buttons and menus, python3-xlib for the close request,
-# ImageMagick's import for the screenshots.
+# ImageMagick's import for the screenshots. lame writes the MP3 files that
+# the format readers are judged on.
 test_packages=(
   ffmpeg sox flac python3-mutagen python3-numpy xvfb xauth fonts-dejavu-core
   curl openssl
@@ -34,6 +35,7 @@ test_packages=(
   desktop-file-utils
   dbus-bin dbus-daemon
   xdotool python3-pyatspi at-spi2-core python3-xlib imagemagick
+  lame
 )
 fuzz_packages=(
   clang libclang-rt-14-dev

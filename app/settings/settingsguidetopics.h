@@ -55,6 +55,13 @@ inline constexpr TSettingsGuideTopic kSettingsGuideTopics[] = {
     {"updating the program", "/tutorials/updates"},
 };
 
+// The two guide links of the Tools dialog (forms/ttoolsdialog.ui), in the
+// same form.
+inline constexpr TSettingsGuideTopic kToolsGuideTopics[] = {
+    {"downmixing multichannel audio to stereo", "/tutorials/multichannel-downmix"},
+    {"counting clipped samples of the output files", "/tutorials/clipping-detection"},
+};
+
 // The page path of a topic of the table; empty for a topic it does not hold.
 inline QString SettingsGuidePath(const QString& topic)
 {

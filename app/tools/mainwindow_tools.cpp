@@ -1,13 +1,14 @@
 #include "app/window/mainwindow.h"
 
+#include "app/tools/ttoolsdialog.h"
 #include "app/tools/tupdater.h"
 #include "app/tools/updatecheckplan.h"
 #include "ui_mainwindow.h"
 
 #include <QTabWidget>
 
-// Updates, news and the tools dialog. The checks themselves, the news page
-// and the tools dialog come with them; the updater says so in the log.
+// Updates, news and the tools dialog. The checks themselves and the news
+// page come with them; the updater says so in the log.
 
 void MainWindow::StartUpdate()
 {
@@ -64,11 +65,30 @@ void MainWindow::onDownloadUpdProgress(qint64 Recieved, qint64 Total, bool Insta
 
 void MainWindow::on_ToolsBt_clicked()
 {
-    LogNotAvailable(QStringLiteral("Tools"));
-    // The tools dialog edits DownMix and DownMixMode; the mode shown in the
-    // status bar follows them.
-    mDownmixMode = !mSettings.DownMix ? -1 : (mSettings.DownMixMode == 1 || mSettings.DownMixMode == 2)
-                                                 ? mSettings.DownMixMode
-                                                 : 0;
-    ShowSettingsInStatus();
+    TToolsDialog* dialog = new TToolsDialog(nullptr);
+    TToolsDialog::TParams params;
+    params.LastDirectory = mSettings.LastDir;
+    params.AdditionalExtensions = mAddExtensionsIn;
+    params.ClippingList = &mClippingList;
+    params.ClippingTableState = mSettings.ClippingTableState;
+    dialog->SetDownMixEnabled(mSettings.DownMix);
+    dialog->SetDownMixMode(mSettings.DownMixMode);
+    if (dialog->Create(params)) {
+        dialog->exec();
+        mSettings.ClippingTableState = dialog->getClippingTableState();
+        mSettings.LastDir = dialog->GetLastDirectory();
+        mSettings.DownMix = dialog->GetDownMixEnabled();
+        mSettings.DownMixMode = dialog->GetDownMixMode();
+        if (dialog->IsSentFoundFilesToInputList()) {
+            InFilesListClear();
+            InFilesListInsertRows(dialog->GetFindedFiles());
+            CreateMetaTagEditorList();
+        }
+        // The mode shown in the status bar follows DownMix and DownMixMode.
+        mDownmixMode = !mSettings.DownMix ? -1
+                       : (mSettings.DownMixMode == 1 || mSettings.DownMixMode == 2) ? mSettings.DownMixMode
+                                                                                      : 0;
+        ShowSettingsInStatus();
+    }
+    delete dialog;
 }
