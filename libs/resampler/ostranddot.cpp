@@ -91,12 +91,16 @@ namespace Avx2 {
 
 using namespace OstrandSimd::Avx2;
 // With sixteen registers: eight vectors per pass for the other steps; for
-// step 1 six vectors three taps at a time (eight rows held) keep six chains
-// in flight, four left the multiply-adds waiting on their latency.
+// step 1 twelve vectors three taps at a time with the rows read, not held:
+// holding them (eight rows for six vectors) left six chains in flight and
+// the multiply-adds waiting on their latency, at 0.70-0.75 of the rate of
+// twelve read (rows of 274 and 439 taps, 66 to 132 vectors, on an AMD
+// family 26 core).
 constexpr int kFoldWide = 8;
 constexpr int kPlainWide = 8;
-constexpr int kPlain1Wide = 6;
+constexpr int kPlain1Wide = 12;
 constexpr int kPlain1WideTaps = 3;
+constexpr bool kPlain1Held = false;
 constexpr int kPlain1NarrowTaps = 4;
 
 #include "ostranddot_lanes.inc"
@@ -148,6 +152,7 @@ constexpr int kFoldWide = 12;
 constexpr int kPlainWide = 12;
 constexpr int kPlain1Wide = 12;
 constexpr int kPlain1WideTaps = 8;
+constexpr bool kPlain1Held = true;
 constexpr int kPlain1NarrowTaps = 8;
 
 #include "ostranddot_lanes.inc"

@@ -197,11 +197,31 @@ std::int64_t Avx512SplitRows(std::int64_t I, std::int64_t M)
     return best;
 }
 
-// The same for lanes of four: the AVX2 kernel takes six rows a pass; the
-// transposes four.
+// The same for lanes of four: the AVX2 kernel cuts a count that passes of
+// nine to twelve rows cover into such passes, at one rate per row;
+// otherwise it takes twelve rows a pass, then one of nine to eleven, or
+// passes of four at about half the rate per row. The transposes take four.
 std::int64_t Avx2LaneRows(std::int64_t I)
 {
-    return ((I - 1 + 3) / 4 + 5) / 6 * 6;
+    const std::int64_t need = (I - 1 + 3) / 4;
+    const auto covered = [](std::int64_t Q) { return Q >= 9 * ((Q + 11) / 12); };
+    // In rows of a pass of twelve.
+    const auto cost = [&](std::int64_t Q) {
+        const std::int64_t rest = Q % 12;
+        return covered(Q) ? Q : 12 * (Q / 12) + (rest >= 9 ? rest : rest / 4 * 8);
+    };
+    std::int64_t best = 0, least = 0;
+    for (std::int64_t Q = need; Q < need + 12; ++Q) {
+        const std::int64_t rest = Q % 12;
+        if (!covered(Q) && rest % 4 != 0 && rest < 9)
+            continue;
+        const std::int64_t c = cost(Q);
+        if (best == 0 || c < least) {
+            best = Q;
+            least = c;
+        }
+    }
+    return best;
 }
 
 // Split's scratch in lanes of W (4 or 8) for Q rows of lanes.
