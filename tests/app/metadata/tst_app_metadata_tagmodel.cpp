@@ -367,6 +367,15 @@ private slots:
         TMetaTagEditor model = Bound(path);
         QVERIFY(model.ReadFile());
         QVERIFY(!model.IsChanged());
+        if (name == QLatin1String("s.wav")) {
+            // Nothing edited: the missing TSSE is added, and that is a change.
+            QVERIFY(model.SaveMetadata());
+            QVERIFY(model.IsChanged());
+            QVERIFY(model.ReadFile());
+            QVERIFY(!model.IsChanged());
+            QVERIFY(model.SaveMetadata());
+            QVERIFY(!model.IsChanged());   // TSSE was there already
+        }
         model.SetTrackName(QStringLiteral("Edited title"));
         model.SetAlbum(QStringLiteral("Edited album"));
         QVERIFY(model.SaveMetadata());
