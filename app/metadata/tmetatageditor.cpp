@@ -46,6 +46,16 @@ bool IsPlainFileName(const QString& name)
            && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
 }
 
+// Writable for this process, and not made read-only by its owner (which
+// root could write anyway).
+bool IsWritableFile(const QString& path)
+{
+    const QFileInfo info(path);
+    const QFileDevice::Permissions anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup
+                                              | QFileDevice::WriteOther;
+    return info.isWritable() && (info.permissions() & anyWrite) != 0;
+}
+
 } // namespace
 
 TMetaTagEditor::~TMetaTagEditor()
@@ -233,7 +243,7 @@ bool TMetaTagEditor::ReadFile()
         if (!ok)
             mFrames.clear();
     } else if (mSuffix == QLatin1String("aiff") || mSuffix == QLatin1String("aif")) {
-        if (QFileInfo(path).isWritable()) {
+        if (IsWritableFile(path)) {
             TAiffWork work;
             TAudioFileWork::TParams params;
             params.FileName = path;

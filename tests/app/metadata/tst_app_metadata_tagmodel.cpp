@@ -23,8 +23,6 @@
 
 #include <vector>
 
-#include <unistd.h>
-
 using TFrame = TAudioFileWork::TId3FrameDecoded;
 
 namespace {
@@ -333,8 +331,6 @@ private slots:
             QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
             TMetaTagEditor model = Bound(path);
             const bool wav = path.endsWith(QLatin1String(".wav"));
-            if (::geteuid() == 0 && !wav)
-                continue;   // root may write every file
             QCOMPARE(model.ReadFile(), wav);
             QCOMPARE(model.GetTrackName(), wav ? QStringLiteral("Read only") : QString());
         }
