@@ -5,7 +5,7 @@
 set -euo pipefail
 out=${1:?usage: scripts/fuzz-seeds.sh <folder>}
 python=/usr/bin/python3   # Debian's, with mutagen
-mkdir -p "$out"/{wav,aiff,dsf,id3,listinfo,cddb,cdtoc,cue,cddbreply,sacd,extractor,dff,mp3}
+mkdir -p "$out"/{wav,aiff,dsf,id3,listinfo,cddb,cdtoc,cue,cddbreply,sacd,extractor,dff,mp3,flaccomment}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 ff() { ffmpeg -v error -y -f lavfi -i "sine=frequency=997:sample_rate=${rate:-44100}:duration=0.02" "$@"; }
@@ -276,5 +276,10 @@ tag = b'ID3\x04\x00\x00\x00\x00\x00\x0f' + b'TIT2\x00\x00\x00\x05\x00\x00\x03Six
 dff(f'{out}/six_dsd128_comt_id3.dff', 5644800, 6, 1024, extra=chunk(b'COMT', comment) + chunk(b'ID3 ', tag))
 dff(f'{out}/dst.dff', 2822400, 2, 2048, compression=b'DST ')
 PY
+
+# FLAC comment entries: a table of contents and plain names.
+printf 'CDTOC=3+96+4B66+9A3F+D3C7' >"$out/flaccomment/cdtoc.txt"
+printf 'TITLE=a=b' >"$out/flaccomment/title.txt"
+printf 'CATALOG #=C1' >"$out/flaccomment/catalog.txt"
 
 echo "seeds in $out: $(find "$out" -type f | wc -l) files"

@@ -3,6 +3,7 @@
 #include "app/help/sitepages.h"
 #include "app/window/dialogstyle.h"
 #include "app/window/guidehost.h"
+#include "buildconfig/tarnwellbuildconfig.h"
 #include "ui_taboutdialog.h"
 
 #include <QDesktopServices>
@@ -34,7 +35,7 @@ void TAboutDialog::SetOwnTexts()
 {
     ui->AdvLb->setText(QStringLiteral("64-bit floating point processing"));
     ui->VersionLb->setTextFormat(Qt::RichText);
-    ui->VersionLb->setText(QStringLiteral("<html><head/><body><p>") + tr(" Version: ") + tr("13.4.0")
+    ui->VersionLb->setText(QStringLiteral("<html><head/><body><p>") + tr(" Version: ") + tr(kTarnwellVersion)
                            + QStringLiteral("</p></body></html>"));
 }
 

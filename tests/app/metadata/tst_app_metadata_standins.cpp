@@ -89,8 +89,10 @@ private slots:
         QVERIFY(model.Create(p));
         QCOMPARE(model.GetFilePathName(), p.FileName);
         QCOMPARE(model.GetFileName(), QStringLiteral("01 Song.flac"));
+        // Binding a bound model changes nothing, and says so with true (the
+        // scan binds models the window bound).
         p.FileName = QStringLiteral("/music/other.wav");
-        QVERIFY(!model.Create(p));
+        QVERIFY(model.Create(p));
         QCOMPARE(model.GetFilePathName(), QStringLiteral("/music/Album/01 Song.flac"));
 
         QList<TMetaTagEditor> list{model};
