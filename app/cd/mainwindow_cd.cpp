@@ -1,11 +1,15 @@
 #include "app/window/mainwindow.h"
 
+#include "app/cd/tselectlunettadlg.h"
+#include "engine/tconvthread.h"
+
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMenu>
 
-// The CD side of the window. Ripping, its error display and the CD database
-// choice come with CD ripping; the worker that asks for a database entry is
-// answered at once with none.
+// The CD side of the window: the choice among CD database entries that a
+// worker asks for, and the waits for workers that may be asking.
 
 void MainWindow::SetMenuCDEject()
 {
@@ -31,12 +35,40 @@ void MainWindow::onCDRipresult(QString TrackFileName, quint64 ErrorBytesCnt, qui
     Q_UNUSED(ErrorDisplay);
 }
 
+// The asking worker waits in the signal until this returns.
 void MainWindow::onSelectDBMetadataEntry(qint32* Entry, QList<TDomainAlbumData>& Albums)
 {
-    Q_UNUSED(Albums);
-    // The asking worker waits for the answer: none chosen.
-    if (Entry)
-        *Entry = -1;
+    if (!Entry)
+        return;
+    *Entry = -1;
+    // A stop or close waits for the workers: no dialog then.
+    if (mWindingDown || Albums.isEmpty())
+        return;
+    if (Albums.size() == 1) {
+        *Entry = 0;
+        return;
+    }
+    TSelectLunettaDlg* dialog = new TSelectLunettaDlg(nullptr);
+    dialog->SetAlbumsList(Albums);
+    dialog->setWindowFlags(Qt::WindowStaysOnTopHint);
+    if (!mCDDatabaseWinGeometry.isEmpty())
+        dialog->restoreGeometry(mCDDatabaseWinGeometry);
+    mEntryDialog = dialog;
+    const int result = dialog->exec();
+    mEntryDialog = nullptr;
+    if (result == QDialog::Accepted && !mWindingDown)
+        *Entry = dialog->GetCDDatabaseEntryNum();
+    mCDDatabaseWinGeometry = dialog->saveGeometry();
+    delete dialog;
+}
+
+void MainWindow::WaitForWorker(TConvThread* Worker)
+{
+    if (!Worker)
+        return;
+    while (!Worker->wait(50))
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    Worker->WaitFor();
 }
 
 void MainWindow::on_RippingErrorsBt_clicked()

@@ -1108,6 +1108,7 @@ void MainWindow::FillJobSettings(TConvThread::TParams& Job)
     Job.CDDBFailPhrase2 = s.CDDBFailPhrase2;
     Job.CDDBReadingParameters = s.CDDBReadingParameters;
     Job.LunettaExe = s.LunettaExe;
+    Job.CDDBServer = s.CDDBServer;
     Job.LunettaParams = s.LunettaParams;
     Job.FastCDRipper = s.FastCDRipper;
     Job.ForceCDx1Speed = s.ForceCDx1Speed;

@@ -58,6 +58,7 @@
 #include <QPair>
 #include <QPixmap>
 #include <QPoint>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -83,6 +84,7 @@ class QTabWidget;
 class TConvThread;
 class TDownloadFile;
 class TLabelClicked;
+class TSelectLunettaDlg;
 class TUpdater;
 class Ui_MainWindow;
 
@@ -425,6 +427,11 @@ public:
 
     // ---- cd/mainwindow_cd.cpp
     void SetMenuCDEject();
+    // Waits for a worker's thread in 50 ms slices, delivering the window's
+    // posted calls between them: a worker may wait for an answer of this
+    // window (an entry question), which then comes while a stop or close
+    // is under way, as -1.
+    void WaitForWorker(TConvThread* Worker);
 
     // ---- tools/mainwindow_tools.cpp
     void StartUpdate();
@@ -908,6 +915,8 @@ public:
     QAction* mActPreferences = nullptr;       // "Preferences..." of the menu bar
     QList<TMadeConnection> mMadeConnections;  // in the order made
     QList<TCDErrorDisplay> mCDErrors;
+    bool mWindingDown = false;                // a stop or close is under way: entry questions get -1
+    QPointer<TSelectLunettaDlg> mEntryDialog; // the open CD database entry dialog
     QString mOutputVolumeText;
     QStringList mNewsLines;
     QStringList mShownInfoItems;              // news items shown as new, to be marked read
