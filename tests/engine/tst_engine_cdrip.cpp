@@ -161,6 +161,7 @@ private slots:
     void lookupChoiceTagsTheOutput();
     void lookupFailures_data();
     void lookupFailures();
+    void lookupInAFolderWithQuotes();
     void serverArguments_data();
     void serverArguments();
 
@@ -995,6 +996,32 @@ void TestEngineCdRip::lookupFailures()
     QCOMPARE(LookupFolders(cache), QStringList());
     if (tool)
         QCOMPARE(ToolRuns(), 1);
+}
+
+// Quotes and backslashes in the cache folder reach the tool unchanged: its
+// arguments are a list.
+void TestEngineCdRip::lookupInAFolderWithQuotes()
+{
+    const QString disc = MountDisc(QStringLiteral("twelve"), QStringLiteral("Audio CD q"));
+    QVERIFY(!disc.isEmpty());
+    QVERIFY(!WriteToolScript(QStringLiteral("entries=1\nalbum=Quoted\n")).isEmpty());
+    const QString cache = mDir.filePath(QStringLiteral("ca\"che \\ 'x"));
+    const QString out = mDir.filePath(QStringLiteral("quoted-out"));
+    QVERIFY(QDir().mkpath(cache) && QDir().mkpath(out));
+    auto run = MakeWorker(0);
+    TConvThread::TParams job = CdJob(disc + QStringLiteral("/5 Audio Track.aiff"), out, cache);
+    QVERIFY(workertest::Run(*run->Worker, job));
+    QVERIFY2(run->Has(QStringLiteral("Read CD db success end")), qPrintable(run->Text()));
+    TDomainAlbumData album;
+    QVERIFY(run->Worker->GetDomainAlbumData(album));
+    QCOMPARE(album.Album, QStringLiteral("Quoted 0"));
+    QFile runs(mScript + QStringLiteral(".runs"));
+    QVERIFY(runs.open(QIODevice::ReadOnly));
+    const QStringList args = QString::fromUtf8(runs.readAll()).trimmed().split(QLatin1Char('|'));
+    QCOMPARE(args.value(0), disc + QStringLiteral("/.TOC.plist"));
+    QVERIFY2(args.value(1).startsWith(cache + QStringLiteral("/cddb-")), qPrintable(args.value(1)));
+    QVERIFY(args.value(1).endsWith(QStringLiteral("/audio%num%.cddb")));
+    QCOMPARE(LookupFolders(cache), QStringList());
 }
 
 void TestEngineCdRip::serverArguments_data()
