@@ -333,6 +333,7 @@ void MainWindow::onFilesPreProcessed(QStringList NormalizedInFileList, bool NotC
     mTotalFatalErrors = 0;
     mTotalRecoveredErrors = 0;
     mAnyPreEmphasis = false;
+    mPreEmphasisResults = 0;
     for (QWidget* hidden : {static_cast<QWidget*>(ui->ErrorTable), static_cast<QWidget*>(ui->RippingErrorsBt),
                             static_cast<QWidget*>(ui->RipHelpLb), static_cast<QWidget*>(ui->ErrorLedLb),
                             static_cast<QWidget*>(ui->PreEmphasisLedLb)})

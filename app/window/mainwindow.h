@@ -621,6 +621,8 @@ public slots:
     void onSelectDBMetadataEntry(qint32* Entry, QList<TDomainAlbumData>& Albums);
     void on_RippingErrorsBt_clicked();
     void on_ErrorTable_cellDoubleClicked(int row, int column);
+    void ErrorTableInsertRow(QString FileName, QString ErrorType, quint64 Fatal, quint64 Recovered,
+                             QString AdditionalInfo, bool PreEmphasis);
 
     // ---- tools/mainwindow_tools.cpp
     void onStartUpdate();
@@ -881,9 +883,10 @@ public:
     QStringList mLogBuffer;
     bool mFirstShowDone = false;
     QList<TDamagedCDTrack> mDamagedCDTracks;
-    qint64 mTotalFatalErrors = 0;
-    qint64 mTotalRecoveredErrors = 0;
+    quint64 mTotalFatalErrors = 0;
+    quint64 mTotalRecoveredErrors = 0;
     bool mAnyPreEmphasis = false;
+    quint64 mPreEmphasisResults = 0;          // results of the run with pre-emphasis
     TUpdater* mUpdater = nullptr;             // parent: window
     bool mUpdateCheckRunning = false;
     bool mUserUpdateCheck = false;

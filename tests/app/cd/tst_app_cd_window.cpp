@@ -2,6 +2,8 @@
 // entries (answered by a dialog only when there is a choice), and Stop while
 // a worker waits for that choice.
 
+#include "app/cd/tcderrordisplaydialog.h"
+#include "app/cd/tdisplaycderrorlabel.h"
 #include "app/cd/tselectlunettadlg.h"
 #include "app/window/mainwindow.h"
 #include "engine/tconvthread.h"
@@ -10,6 +12,8 @@
 #include "guitest.h"
 #include "tmodalanswerer.h"
 #include "windowtestlog.h"
+#include "ui_mainwindow.h"
+#include "ui_tcderrordisplaydialog.h"
 #include "ui_tselectlunettadlg.h"
 
 #include <QAction>
@@ -89,6 +93,32 @@ private:
     bool mStop = false;
     std::thread mThread;
 };
+
+// A map of a 2-channel track of `frames` sample frames with marks given as
+// "pos:flags" (C, F, R, E).
+TCDErrorDisplay MakeMap(const QString& name, qint64 frames, const QStringList& marks)
+{
+    TCDErrorDisplay map;
+    TCDErrorDisplay::TParams params;
+    params.FileName = name;
+    params.SampleRate = 44100;
+    params.Channels = 2;
+    params.FileSize = frames * 4;
+    map.Create(params);
+    for (const QString& m : marks) {
+        const qint64 pos = m.section(QLatin1Char(':'), 0, 0).toLongLong();
+        const QString flags = m.section(QLatin1Char(':'), 1, 1);
+        if (flags.contains(QLatin1Char('C')))
+            map.AddDetectedC2Error(pos);
+        if (flags.contains(QLatin1Char('F')))
+            map.AddFatalError(pos);
+        if (flags.contains(QLatin1Char('R')))
+            map.AddRecoveredErrors(pos);
+        if (flags.contains(QLatin1Char('E')))
+            map.AddReadedError(pos);
+    }
+    return map;
+}
 
 QList<TDomainAlbumData> Albums(const QList<QPair<QString, int>>& albumsAndTracks)
 {
@@ -320,6 +350,191 @@ private slots:
         QVERIFY(!logHas(QStringLiteral("Send data CD db")));
         QTest::qWait(50);
         QVERIFY(!w.mWindingDown);
+    }
+
+    void ripResultRow_data()
+    {
+        QTest::addColumn<quint64>("fatal");
+        QTest::addColumn<quint64>("recovered");
+        QTest::addColumn<quint64>("length");
+        QTest::addColumn<bool>("pre");
+        QTest::addColumn<QString>("info");
+        QTest::newRow("0.04 % shows 0.1") << quint64(4) << quint64(0) << quint64(10000) << false
+                                          << "Fatal errors=0.1% Probably recovered=0.0%";
+        QTest::newRow("12.34 % shows 12.3") << quint64(0) << quint64(1234) << quint64(10000) << true
+                                            << "Fatal errors=0.0% Probably recovered=12.3%";
+        QTest::newRow("file length 0 shows 0.0") << quint64(3) << quint64(2) << quint64(0) << false
+                                                 << "Fatal errors=0.0% Probably recovered=0.0%";
+    }
+
+    void ripResultRow()
+    {
+        QFETCH(quint64, fatal);
+        QFETCH(quint64, recovered);
+        QFETCH(quint64, length);
+        QFETCH(bool, pre);
+        QFETCH(QString, info);
+
+        MainWindow w;
+        w.mSettings.CheckInfo = 1;
+        const QString file = QStringLiteral("/v/Audio CD/3 Audio Track.aiff");
+        w.onCDRipresult(file, fatal, recovered, length, pre, MakeMap(file, 1000, {}));
+        QTableWidget* table = w.ui->ErrorTable;
+        QCOMPARE(table->rowCount(), 1);
+        const QStringList texts = {file, pre ? QStringLiteral("Yes") : QString(), QStringLiteral("CDrip"),
+                                   QString::number(fatal), QString::number(recovered), info};
+        for (int c = 0; c < 6; ++c) {
+            QCOMPARE(table->item(0, c)->text(), texts.at(c));
+            QCOMPARE(table->item(0, c)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
+        }
+        QCOMPARE(table->item(0, 0)->toolTip(), file);
+        QCOMPARE(table->item(0, 5)->toolTip(), info);
+        for (QWidget* shown : {static_cast<QWidget*>(table), static_cast<QWidget*>(w.ui->RippingErrorsBt),
+                               static_cast<QWidget*>(w.ui->RipHelpLb), static_cast<QWidget*>(w.ui->ErrorLedLb),
+                               static_cast<QWidget*>(w.ui->PreEmphasisLedLb)})
+            QVERIFY(!shown->isHidden());
+    }
+
+    void ripResultLamps()
+    {
+        MainWindow w;
+        w.mSettings.CheckInfo = 1;
+        auto lamp = [](QLabel* label, const char* picture) {
+            return label->pixmap().toImage() == QPixmap(QLatin1String(":/new/prefix1/") + QLatin1String(picture)).toImage();
+        };
+        QVERIFY(!QPixmap(QStringLiteral(":/new/prefix1/Led On Red.png")).isNull());
+        QCOMPARE(QPixmap(QStringLiteral(":/new/prefix1/Led On Red.png")).size(), QSize(16, 16));
+        w.onCDRipresult(QStringLiteral("/v/1.aiff"), 0, 0, 1000, true, TCDErrorDisplay());
+        QCOMPARE(w.ui->ErrorLedLb->toolTip(), QStringLiteral("No errors"));
+        QVERIFY(lamp(w.ui->ErrorLedLb, "Led Off.png"));
+        QCOMPARE(w.ui->PreEmphasisLedLb->toolTip(), QStringLiteral("Total pre emphasis=1"));
+        QVERIFY(lamp(w.ui->PreEmphasisLedLb, "Led On.png"));
+        w.onCDRipresult(QStringLiteral("/v/2.aiff"), 0, 7, 1000, false, MakeMap(QStringLiteral("/v/2.aiff"), 250, {"8:CR"}));
+        QCOMPARE(w.ui->ErrorLedLb->toolTip(), QStringLiteral("Total probably recovered errors=7"));
+        QVERIFY(lamp(w.ui->ErrorLedLb, "Led On.png"));
+        w.onCDRipresult(QStringLiteral("/v/3.aiff"), 5, 2, 1000, true, MakeMap(QStringLiteral("/v/3.aiff"), 250, {"4:CF"}));
+        QCOMPARE(w.ui->ErrorLedLb->toolTip(), QStringLiteral("Total Fatal Errors=5"));
+        QVERIFY(lamp(w.ui->ErrorLedLb, "Led On Red.png"));
+        // Results with pre-emphasis, not errors.
+        QCOMPARE(w.ui->PreEmphasisLedLb->toolTip(), QStringLiteral("Total pre emphasis=2"));
+        QCOMPARE(w.mTotalRecoveredErrors, quint64(9));
+    }
+
+    // A result without entries keeps an empty map in its row: later rows
+    // open their own maps.
+    void ripResultMapsPerRow()
+    {
+        MainWindow w;
+        w.mSettings.CheckInfo = 1;
+        w.onCDRipresult(QStringLiteral("/v/1 Audio Track.aiff"), 0, 0, 1000, true, TCDErrorDisplay());
+        const QString second = QStringLiteral("/v/2 Audio Track.aiff");
+        w.onCDRipresult(second, 1, 0, 1000, false, MakeMap(second, 250, {"4:CF"}));
+        {
+            TModalAnswerer answerer;
+            answerer.RejectDialog(QStringLiteral("TCDErrorDisplayDialog"), second);
+            w.on_ErrorTable_cellDoubleClicked(1, 3);
+            QVERIFY(answerer.Done());
+        }
+        {
+            TModalAnswerer answerer;
+            answerer.AnswerMessageBox(QMessageBox::Ok, QStringLiteral("No read errors were recorded for this track"));
+            w.on_ErrorTable_cellDoubleClicked(0, 0);
+            QVERIFY(answerer.Done());
+        }
+        {
+            w.ui->ErrorTable->setCurrentCell(-1, -1);
+            TModalAnswerer answerer;
+            answerer.AnswerMessageBox(QMessageBox::Ok, QStringLiteral("No read errors"));
+            w.on_RippingErrorsBt_clicked();
+            QVERIFY(answerer.Done());
+            QCOMPARE(w.ui->ErrorTable->currentRow(), 0);
+        }
+    }
+
+    void errorDialogTable()
+    {
+        TCDErrorDisplay map = MakeMap(QStringLiteral("/v/5 Audio Track.aiff"), 44100 * 3,
+                                      {"7000:C", "7002:CF", "176400:R", "176402:FE", "400000:CRE"});
+        TCDErrorDisplayDialog dialog;
+        dialog.show();
+        QTableWidget* table = dialog.findChild<QTableWidget*>(QStringLiteral("CDErrTab"));
+        TDisplayCDErrorLabel* graph = dialog.findChild<TDisplayCDErrorLabel*>(QStringLiteral("CDErrDiplayWdg"));
+        QVERIFY(table && graph);
+        TCDErrorDisplay wrong;
+        dialog.SetCDErrorDisplay(wrong);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Dialog"));
+        QCOMPARE(table->rowCount(), 0);
+        dialog.SetCDErrorDisplay(map);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("/v/5 Audio Track.aiff"));
+        QCOMPARE(table->rowCount(), 5);
+        QCOMPARE(table->item(2, 0)->text(), QLocale().toString(44100));
+        QCOMPARE(table->item(4, 0)->text(), QLocale().toString(100000));
+        QCOMPARE(table->item(4, 0)->data(Qt::UserRole).toInt(), 4);
+        QCOMPARE(table->item(2, 2)->text(), QStringLiteral("00:00:01.000"));
+        QCOMPARE(table->item(1, 3)->text(), QStringLiteral("C2"));
+        QCOMPARE(table->item(1, 3)->textAlignment(), int(Qt::AlignCenter));
+        QVERIFY(!table->item(2, 3));
+        const QStringList results = {QString(), QStringLiteral("F"), QStringLiteral("R"), QStringLiteral("RE"),
+                                     QStringLiteral("RE")};
+        for (int r = 0; r < 5; ++r)
+            QCOMPARE(table->item(r, 4) ? table->item(r, 4)->text() : QString(), results.at(r));
+
+        // Sorted by Bytes, descending: row 0 is entry 4.
+        table->sortItems(1, Qt::DescendingOrder);
+        QCOMPARE(dialog.GetRowData(0), 4);
+        table->setCurrentCell(0, 0);
+        QCOMPARE(graph->Marker(), qint64(4));
+        table->setCurrentCell(4, 0);
+        QCOMPARE(graph->Marker(), qint64(0));
+        dialog.on_GotoRight();  // on the last row: nothing
+        QCOMPARE(table->currentRow(), 4);
+        dialog.on_GotoBegBt_clicked();
+        QCOMPARE(table->currentRow(), 0);
+        dialog.on_GotoLeft();   // on the first row: nothing
+        QCOMPARE(table->currentRow(), 0);
+        dialog.on_GotoEndBt_clicked();
+        QCOMPARE(table->currentRow(), 4);
+        table->setCurrentCell(-1, -1);
+        dialog.on_GotoRight();
+        QCOMPARE(table->currentRow(), 0);
+        QCOMPARE(dialog.GetRowData(99), -1);
+    }
+
+    // The pictures from the formulas: L = H / 4, x = floor((W - 1) * frame / total).
+    void errorGraphPixels()
+    {
+        const int W = 101;
+        const int H = 4;
+        const qint64 total = 1000;
+        // frame 100 channel 0 C2; frame 500 channel 1 fatal+read; frame 900 channel 0 recovered.
+        TCDErrorDisplay map = MakeMap(QStringLiteral("g"), total, {"400:C", "2002:FE", "3600:R"});
+        const QImage image = TDisplayCDErrorLabel::ErrorsImage(map, W, H);
+        QCOMPARE(image.size(), QSize(W, H));
+        auto at = [&](int x, int y) { return image.pixelColor(x, y).rgb(); };
+        const int x100 = (W - 1) * 100 / total;
+        const int x500 = (W - 1) * 500 / total;
+        const int x900 = (W - 1) * 900 / total;
+        QCOMPARE(at(x100, 0), TDisplayCDErrorLabel::kColorC2.rgb());
+        QCOMPARE(at(x100, 1), QColor(0, 0, 0).rgb());
+        QCOMPARE(at(x500, 3), TDisplayCDErrorLabel::kColorRead.rgb());  // yellow over red
+        QCOMPARE(at(x900, 1), TDisplayCDErrorLabel::kColorRecover.rgb());
+        QCOMPARE(at(x900, 0), QColor(0, 0, 0).rgb());
+        // The grey line at y = 2L where no mark is.
+        QCOMPARE(at(3, 2), TDisplayCDErrorLabel::kColorLine.rgb());
+        QCOMPARE(at(3, 0), QColor(0, 0, 0).rgb());
+
+        // The marker: its own overlay, white at alpha 150, clamped.
+        const QImage marker = TDisplayCDErrorLabel::MarkerImage(map, 1, W, H);
+        for (int y = 0; y < H; ++y)
+            QCOMPARE(marker.pixelColor(x500, y), QColor(255, 255, 255, 150));
+        QCOMPARE(marker.pixelColor(x500 + 1, 0).alpha(), 0);
+        TCDErrorDisplay end = MakeMap(QStringLiteral("g"), total, {"3996:C"});  // the last frame
+        QCOMPARE(TDisplayCDErrorLabel::MarkerImage(end, 0, W, H).pixelColor(W - 2, 0).alpha(), 150);
+        QCOMPARE(TDisplayCDErrorLabel::MarkerImage(end, 5, W, H).pixelColor(W - 2, 0).alpha(), 0);
+
+        // Nothing to draw: background only.
+        QVERIFY(TDisplayCDErrorLabel::ErrorsImage(MakeMap(QStringLiteral("g"), total, {}), W, H).isNull());
+        QVERIFY(TDisplayCDErrorLabel::ErrorsImage(MakeMap(QStringLiteral("g"), 0, {"4:C"}), W, H).isNull());
     }
 
     void ejectEntry()
