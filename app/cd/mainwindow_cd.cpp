@@ -1,6 +1,7 @@
 #include "app/window/mainwindow.h"
 
 #include "app/cd/tcderrordisplaydialog.h"
+#include "app/cd/tejectcddlg.h"
 #include "app/cd/tselectlunettadlg.h"
 #include "app/window/qmessageboxcustom.h"
 #include "engine/tconvthread.h"
@@ -43,7 +44,8 @@ void MainWindow::SetMenuCDEject()
 
 void MainWindow::on_EjectCD()
 {
-    LogNotAvailable(QStringLiteral("Eject CD"));
+    TEjectCDDlg dialog(nullptr);
+    dialog.exec();
 }
 
 void MainWindow::onCDRipresult(QString TrackFileName, quint64 ErrorBytesCnt, quint64 ErrorsProbablyRecovered,

@@ -4,9 +4,11 @@
 
 #include "app/cd/tcderrordisplaydialog.h"
 #include "app/cd/tdisplaycderrorlabel.h"
+#include "app/cd/tejectcddlg.h"
 #include "app/cd/tselectlunettadlg.h"
 #include "app/window/mainwindow.h"
 #include "engine/tconvthread.h"
+#include "platform/cd/cddevice.h"
 #include "platform/cd/cdvolumes.h"
 #include "cddiscwriter.h"
 #include "guitest.h"
@@ -19,12 +21,14 @@
 #include <QAction>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QListWidget>
 #include <QFile>
 #include <QMenu>
 #include <QMutex>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QThread>
 
 #include <atomic>
@@ -542,17 +546,92 @@ private slots:
         MainWindow w;
         w.SetMenuCDEject();  // no File menu yet: nothing to add to
         w.mMenuFile = new QMenu(&w);
+        w.mMenuFile->addAction(QStringLiteral("Open..."));
         w.SetMenuCDEject();
-        QCOMPARE(w.mMenuFile->actions().size(), 1);
-        QCOMPARE(w.mMenuFile->actions().first()->text(), QStringLiteral("Eject CD..."));
-        w.mMenuFile->actions().first()->trigger();
-        w.onLogToScreen();   // the log view's periodic flush writes the file
-        QFile log(mLogFile);
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        QVERIFY(QString::fromUtf8(log.readAll()).contains(QStringLiteral("Eject CD: not available")));
+        QCOMPARE(w.mMenuFile->actions().size(), 2);
+        QCOMPARE(w.mMenuFile->actions().last()->text(), QStringLiteral("Eject CD..."));
+        QTemporaryDir dir;
+        SetUpDrives(dir, {});
+        TModalAnswerer answerer;
+        answerer.RejectDialog(QStringLiteral("TEjectCDDlg"), QStringLiteral("Eject CD"));
+        w.mMenuFile->actions().last()->trigger();
+        QVERIFY(answerer.Done());
+    }
+
+    // Two simulated discs: both listed; a click ejects only its own. The
+    // drive's busy rule and a disc being read are shown, then the dialog
+    // closes.
+    void ejectDialog_data()
+    {
+        QTest::addColumn<QString>("faults");  // of the second drive
+        QTest::addColumn<bool>("holdOpen");   // the second drive is being read
+        QTest::addColumn<QString>("message"); // "" when the eject works
+        QTest::newRow("ejects the second") << "" << false << "";
+        QTest::newRow("drive busy") << "eject 1 busy\n" << false << "The drive is busy";
+        QTest::newRow("disc being read") << "" << true << "The disc is being read";
+    }
+
+    void ejectDialog()
+    {
+        QFETCH(QString, faults);
+        QFETCH(bool, holdOpen);
+        QFETCH(QString, message);
+
+        QTemporaryDir dir;
+        const QStringList drives = SetUpDrives(dir, {QString(), faults});
+        QCOMPARE(drives.size(), 2);
+        const QStringList volumes = ScanCDDevices();
+        QCOMPARE(volumes.size(), 2);
+        // A rip holds the second drive: its folder stays, the eject is refused.
+        std::unique_ptr<CdDevice> held;
+        if (holdOpen) {
+            QString error;
+            held = OpenCdDevice(cddisc::SimDeviceString(drives.at(1)), error);
+            QVERIFY2(held, qPrintable(error));
+        }
+        TEjectCDDlg dialog;
+        dialog.show();
+        auto* list = dialog.findChild<QListWidget*>(QStringLiteral("CDList"));
+        QVERIFY(list);
+        QStringList listed;
+        for (int i = 0; i < list->count(); ++i)
+            listed << list->item(i)->text();
+        TModalAnswerer answerer;
+        if (!message.isEmpty())
+            answerer.AnswerMessageBox(QMessageBox::Ok, message);
+        QCOMPARE(listed.size(), 2);
+        emit list->itemClicked(list->item(1));
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(answerer.Done());
+        QCOMPARE(listed, volumes);
+        QVERIFY(!QFile::exists(drives.at(0) + QStringLiteral("/ejected")));
+        QCOMPARE(QFile::exists(drives.at(1) + QStringLiteral("/ejected")), message.isEmpty());
+        QVERIFY(QFileInfo::exists(volumes.at(0)));
+        QCOMPARE(QFileInfo::exists(volumes.at(1)), !message.isEmpty());
     }
 
 private:
+    // Simulated drives named by TARNWELL_SIM_CD, one disc each, their volume
+    // folders under a runtime folder of `dir`; the drives' folders.
+    QStringList SetUpDrives(QTemporaryDir& dir, const QStringList& faults)
+    {
+        const QString runtime = dir.filePath(QStringLiteral("runtime"));
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        QStringList folders;
+        for (int i = 0; i < faults.size(); ++i) {
+            const QString folder = dir.filePath(QStringLiteral("drive%1").arg(i));
+            if (!cddisc::WriteDisc(cddisc::AudioDisc({0, 40 + i}, 100), folder))
+                return {};
+            if (!faults.at(i).isEmpty() && !cddisc::WriteBytes(folder + QStringLiteral("/faults.txt"), faults.at(i).toUtf8()))
+                return {};
+            folders << folder;
+        }
+        qputenv("TARNWELL_SIM_CD", QFile::encodeName(folders.join(QLatin1Char(':'))));
+        return folders;
+    }
+
     QString mLogFile;
 };
 
