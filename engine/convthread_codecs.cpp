@@ -6,6 +6,7 @@
 #include "containers/filework.h"
 #include "containers/tflacdecoder.h"
 #include "containers/tflacencoder.h"
+#include "platform/iscdfile.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -20,9 +21,11 @@ QString TConvThread::InFileConvertToWAV()
     }
     if (mStop)
         return QString();
+    if (GetFileType(fileIn) == 2 && IsFileFromCD(fileIn))
+        return CopyTrackFromCD();
     switch (GetFileType(fileIn)) {
     case 0: // WAV
-    case 2: // AIFF: audio-CD tracks are not recognised on this platform yet
+    case 2: // AIFF
     case 3: // DSF
     case 6: // RF64
         return fileIn;

@@ -2,6 +2,7 @@
 
 #include "containers/filework.h"
 #include "engine/tconvjob.h"
+#include "platform/iscdfile.h"
 #include "platform/threadpriority.h"
 
 #include <QDir>
@@ -92,7 +93,10 @@ bool TConvThread::Create(TParams* params)
     mStop = false;
     const QString fileIn = params->FileIn;
     const QString fileOut = params->FileOut;
-    mTempInFileName = AddTimeToFileName(ChangeFileExt(fileIn, QStringLiteral("wav")), QStringLiteral("in"));
+    // A CD track is ripped into an AIFF file.
+    const bool cdTrack = GetFileType(fileIn) == 2 && IsFileFromCD(fileIn);
+    mTempInFileName = AddTimeToFileName(ChangeFileExt(fileIn, cdTrack ? QStringLiteral("aiff") : QStringLiteral("wav")),
+                                        QStringLiteral("in"));
     const bool dff = QFileInfo(fileOut).suffix().toLower() == QLatin1String("dff");
     mTempOutFileName = AddTimeToFileName(ChangeFileExt(fileOut, dff ? QStringLiteral("dsf") : QStringLiteral("wav")),
                                          QStringLiteral("out"));
@@ -491,11 +495,4 @@ QString TConvThread::CueSafeText(const QString& text)
             c = QLatin1Char(' ');
     }
     return out;
-}
-
-void TConvThread::onAppearDomainAlbumData(const TDomainAlbumData& DomainAlbumData)
-{
-    QMutexLocker albumLock(&mDomainAlbumDataMutex);
-    if (mDomainAlbumData.ParentFolder.isEmpty() || mDomainAlbumData.ParentFolder == DomainAlbumData.ParentFolder)
-        mDomainAlbumData.Copy(DomainAlbumData);
 }

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 
+#include <cstring>
+
 namespace {
 
 const QString kQuote = QStringLiteral("\"");
@@ -160,6 +162,18 @@ void TConvThread::NameOutput(TConvJob& job)
             Log(QStringLiteral("Cant create out file dir 2 '") + folder + QStringLiteral("'"));
         for (const char* ext : {"inf", "cddb", "cdindex", "cdtext"})
             SafeDeleteFile(p.CachePath, ChangeFileExt(job.PreparedInFile, QLatin1String(ext)));
+    }
+    // The ripped disc's table of contents goes with the track, as read.
+    if (!mCDRawTOC.isEmpty()) {
+        for (qsizetype i = mMetadata.size() - 1; i >= 0; --i)
+            if (mMetadata.at(i).Id == QLatin1String("MCDI"))
+                mMetadata.removeAt(i);
+        TAudioFileWork::TId3FrameDecoded toc;
+        toc.Id = QStringLiteral("MCDI");
+        if (toc.CreateBinBuff(static_cast<int>(mCDRawTOC.size()))) {
+            std::memcpy(toc.Data, mCDRawTOC.constData(), static_cast<size_t>(mCDRawTOC.size()));
+            mMetadata.append(toc);
+        }
     }
 
     // T8: the cue piece's tags.

@@ -21,6 +21,7 @@
 #include <QList>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 
 #include <atomic>
@@ -45,6 +46,7 @@ class CdDevice;
 //   convthread_loop.cpp      block loop and close-down
 //   convthread_codecs.cpp    decoding and encoding steps (codec subsystem)
 //   convthread_metadata.cpp  tag collection helpers (metadata subsystem)
+//   convthread_cd.cpp        a CD track's input: database lookup and shared album
 //   convthread_cdrip.cpp     ripping an audio-CD track, with its error map
 // The last two hold the members other subsystems own; they are replaced
 // there without touching the worker. IsFileFromCD (platform/iscdfile.h)
@@ -165,6 +167,9 @@ public:
         bool DontLimitPathLen = false;
         QString LunettaExe;
         QString LunettaParams;
+        // The CD database server of the lookups, "http://host[:port]";
+        // empty leaves it to the CD metadata tool's build.
+        QString CDDBServer;
     };
 
     // Tag values handed to the naming template.
@@ -257,6 +262,16 @@ public:
     bool OutFileConvert();
     QString AddTimeToFileName(QString path, QString prefix);
     bool WAVtoFLAC(const QString& wavPath, const QString& flacPath, int level);
+
+    // ---- audio CD (convthread_cd.cpp) ----
+    // The input step of a CD track: the album lookup once per disc, then
+    // the rip into the temporary input; its name, or empty on failure.
+    QString CopyTrackFromCD();
+    // The CD metadata tool: the one beside the program unless set (tests).
+    static QString CDMetadataToolPath();
+    static void SetCDMetadataToolPath(const QString& path);
+    // "http://host[:port]" as the tool's server and port arguments.
+    static QStringList CDDBServerArguments(const QString& server);
 
     // ---- audio CD (convthread_cdrip.cpp) ----
     // Rips `trackFile`, a track of a CD volume folder, into the AIFF file
@@ -364,6 +379,13 @@ private:
     // comes back in RefusalLog.
     void ApplyPriorityLocked(QString& RefusalLog);
     void ApplyPriorityLocked(qint64 Tid, QString& RefusalLog);
+    // The lookup of the CD database step (convthread_cd.cpp); the caller
+    // holds mCopyFromCDMutex.
+    void LookUpCDDatabase(const QString& fileIn, const QString& cachePath, const QString& server);
+    // Runs the tool with an argument list in `folder`, polling every 500 ms;
+    // false when a stop ended it (killed).
+    bool RunCDMetadataTool(const QString& program, const QStringList& args, const QString& folder);
+    void StoreCDAlbumEntry(const TDomainAlbumData& entry);
     // Sector reads and the read speed of the rip (convthread_cdrip.cpp).
     int ReadCDAudio(CdDevice* device, unsigned char*& data, unsigned char areas, int firstSector, int sectorCount);
     bool CDRomSetReadSpeed(CdDevice* device, unsigned short speed);
@@ -415,6 +437,8 @@ private:
     QList<qint64> mChannelThreadIds;
 
     static QMutex mCopyFromCDMutex;
+    static QMutex sCDMetadataToolMutex;
+    static QString sCDMetadataTool;
     // The choice whose refusal was logged last (-1: none since the last
     // choice applied), shared by all workers: one line for a refusal that
     // every worker and every next file meets again.

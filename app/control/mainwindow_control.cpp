@@ -1,5 +1,6 @@
 #include "app/window/mainwindow.h"
 
+#include "app/cd/tselectlunettadlg.h"
 #include "app/control/additionalfiles.h"
 #include "app/control/cachefolder.h"
 #include "app/control/obsoletefiles.h"
@@ -68,6 +69,19 @@ void MainWindow::onDeleteObsoleteFiles()
 
 void MainWindow::StopConvert()
 {
+    // Pressed while a CD database entry dialog is open: that dialog runs
+    // below this call and its worker waits for it. The workers are told to
+    // stop, the dialog goes, and the stop comes again from the main loop.
+    mWindingDown = true;
+    if (mEntryDialog) {
+        if (mThreadSlots)
+            for (int i = 0; i < mThreadCount; ++i)
+                if (mThreadSlots[i].Thread)
+                    mThreadSlots[i].Thread->Terminate(false);
+        mEntryDialog->reject();
+        QMetaObject::invokeMethod(this, [this] { StopConvert(); }, Qt::QueuedConnection);
+        return;
+    }
     LogRun(QStringLiteral("Stop processing beg"));
     mConvertRunning = false;
     try {
@@ -87,7 +101,7 @@ void MainWindow::StopConvert()
                 mThreadSlots[i].Thread->Terminate(false);
             for (int i = 0; i < n; ++i) {
                 TThreadSlot& s = mThreadSlots[i];
-                s.Thread->WaitFor();
+                WaitForWorker(s.Thread);
                 mObsoleteFiles.append(s.Thread->GetFileListForDeleting());
                 mObsoleteFiles.removeDuplicates();
                 if (!mObsoleteFilesTimer.isActive())
@@ -120,6 +134,7 @@ void MainWindow::StopConvert()
     } catch (...) {
         LogRun(QStringLiteral("Stop processing: exception"));
     }
+    mWindingDown = false;
     LogRun(QStringLiteral("Stop processing end"));
 }
 

@@ -333,6 +333,7 @@ void MainWindow::onFilesPreProcessed(QStringList NormalizedInFileList, bool NotC
     mTotalFatalErrors = 0;
     mTotalRecoveredErrors = 0;
     mAnyPreEmphasis = false;
+    mPreEmphasisResults = 0;
     for (QWidget* hidden : {static_cast<QWidget*>(ui->ErrorTable), static_cast<QWidget*>(ui->RippingErrorsBt),
                             static_cast<QWidget*>(ui->RipHelpLb), static_cast<QWidget*>(ui->ErrorLedLb),
                             static_cast<QWidget*>(ui->PreEmphasisLedLb)})
@@ -1108,6 +1109,7 @@ void MainWindow::FillJobSettings(TConvThread::TParams& Job)
     Job.CDDBFailPhrase2 = s.CDDBFailPhrase2;
     Job.CDDBReadingParameters = s.CDDBReadingParameters;
     Job.LunettaExe = s.LunettaExe;
+    Job.CDDBServer = s.CDDBServer;
     Job.LunettaParams = s.LunettaParams;
     Job.FastCDRipper = s.FastCDRipper;
     Job.ForceCDx1Speed = s.ForceCDx1Speed;

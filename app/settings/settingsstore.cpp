@@ -550,6 +550,7 @@ TStoreReadResult ReadSettingsStore(QSettings& store, bool native, TSettings& s, 
         }
     }
     s.FastCDRipper = r.NonZero("FastCDRipper", true, R::RaiseNever);
+    s.CDDBServer = r.Text("CDDBServer").trimmed();
     // A missing key keeps the record's value and touches nothing else.
     s.ForceCDx1Speed = r.NonZero("ForceCDx1Speed", s.ForceCDx1Speed, R::RaiseNever);
     store.endGroup();
@@ -730,6 +731,7 @@ bool WriteAll(QSettings& store, bool native, const TSettings& s, const TStoreWin
     set("ForceCDx1Speed", Flag(s.ForceCDx1Speed));
     set("LunettaExe", s.LunettaExe);
     set("LunettaParams", s.LunettaParams);
+    set("CDDBServer", s.CDDBServer);
     store.endGroup();
 
     store.beginGroup(QStringLiteral("ISO 1-bit"));

@@ -64,6 +64,7 @@ public:
     bool ForceCDx1Speed = false;
     QString LunettaExe;                // empty: the bundled CD metadata tool
     QString LunettaParams;
+    QString CDDBServer;                // "http://host[:port]" of CD lookups; empty: the tool's build decides
     QString UnarchiverPath;            // "../" resolves against the program's folder
     QString ObsoleteUnarchiverPath1;   // no key; older defaults of UnarchiverPath
     QString ObsoleteUnarchiverPath2;   // no key

@@ -58,6 +58,7 @@
 #include <QPair>
 #include <QPixmap>
 #include <QPoint>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -83,6 +84,7 @@ class QTabWidget;
 class TConvThread;
 class TDownloadFile;
 class TLabelClicked;
+class TSelectLunettaDlg;
 class TUpdater;
 class Ui_MainWindow;
 
@@ -429,6 +431,11 @@ public:
 
     // ---- cd/mainwindow_cd.cpp
     void SetMenuCDEject();
+    // Waits for a worker's thread in 50 ms slices, delivering the window's
+    // posted calls between them: a worker may wait for an answer of this
+    // window (an entry question), which then comes while a stop or close
+    // is under way, as -1.
+    void WaitForWorker(TConvThread* Worker);
 
     // ---- tools/mainwindow_tools.cpp
     void StartUpdate();
@@ -618,6 +625,8 @@ public slots:
     void onSelectDBMetadataEntry(qint32* Entry, QList<TDomainAlbumData>& Albums);
     void on_RippingErrorsBt_clicked();
     void on_ErrorTable_cellDoubleClicked(int row, int column);
+    void ErrorTableInsertRow(QString FileName, QString ErrorType, quint64 Fatal, quint64 Recovered,
+                             QString AdditionalInfo, bool PreEmphasis);
 
     // ---- tools/mainwindow_tools.cpp
     void onStartUpdate();
@@ -878,9 +887,10 @@ public:
     QStringList mLogBuffer;
     bool mFirstShowDone = false;
     QList<TDamagedCDTrack> mDamagedCDTracks;
-    qint64 mTotalFatalErrors = 0;
-    qint64 mTotalRecoveredErrors = 0;
+    quint64 mTotalFatalErrors = 0;
+    quint64 mTotalRecoveredErrors = 0;
     bool mAnyPreEmphasis = false;
+    quint64 mPreEmphasisResults = 0;          // results of the run with pre-emphasis
     TUpdater* mUpdater = nullptr;             // parent: window
     bool mUpdateCheckRunning = false;
     bool mUserUpdateCheck = false;
@@ -912,6 +922,8 @@ public:
     QAction* mActPreferences = nullptr;       // "Preferences..." of the menu bar
     QList<TMadeConnection> mMadeConnections;  // in the order made
     QList<TCDErrorDisplay> mCDErrors;
+    bool mWindingDown = false;                // a stop or close is under way: entry questions get -1
+    QPointer<TSelectLunettaDlg> mEntryDialog; // the open CD database entry dialog
     QString mOutputVolumeText;
     QStringList mNewsLines;
     QStringList mShownInfoItems;              // news items shown as new, to be marked read

@@ -1,5 +1,6 @@
 #include "app/window/mainwindow.h"
 
+#include "app/cd/tselectlunettadlg.h"
 #include "app/input/convertinputgroup.h"
 #include "app/window/twebinfodialog.h"
 #include "containers/tlogfilemltthread.h"
@@ -97,15 +98,18 @@ void MainWindow::Destroy()
     if (mObsoleteFilesTimer.isActive())
         mObsoleteFilesTimer.stop();
 
+    mWindingDown = true;
     if (mThreadSlots && mThreadCount > 0) {
         // All asked first, so they wind down together; then each awaited.
         for (int i = 0; i < mThreadCount; ++i)
             if (mThreadSlots[i].Thread)
                 mThreadSlots[i].Thread->Terminate(false);
+        if (mEntryDialog)
+            mEntryDialog->reject();
         for (int i = 0; i < mThreadCount; ++i) {
             if (!mThreadSlots[i].Thread)
                 continue;
-            mThreadSlots[i].Thread->WaitFor();
+            WaitForWorker(mThreadSlots[i].Thread);
             mObsoleteFiles.append(mThreadSlots[i].Thread->GetFileListForDeleting());
             mObsoleteFiles.removeDuplicates();
         }

@@ -5,6 +5,7 @@
 #include "app/window/qcustomapplication.h"
 #include "app/window/qmessageboxcustom.h"
 #include "containers/tlogfilemltthread.h"
+#include "platform/cd/cdvolumewatcher.h"
 #include "platform/desktopopen.h"
 
 #include <QIcon>
@@ -67,6 +68,10 @@ int TarnwellMain(int& argc, char** argv)
     // events once the loop runs.
     PostCommandLineFileOpens(&app, QCoreApplication::arguments());
     gGeneralLog.WriteMessDate(QStringLiteral("Before main window show"));
+
+    // Discs put in or taken out while the program runs.
+    CdVolumeWatcher cdVolumes;
+    cdVolumes.start(QThread::LowPriority);
 
     int result = 0;
     try {

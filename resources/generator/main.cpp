@@ -202,14 +202,19 @@ QImage NameDirIcon()
     return image;
 }
 
-QImage Led(bool on)
+QImage Led(bool on, bool red = false)
 {
     QImage image = Canvas(16, 16);
     QPainter p(&image);
     Begin(p);
     const QPointF centre(8.0, 8.0);
     QRadialGradient glow(QPointF(6.5, 6.0), 7.5);
-    if (on) {
+    if (on && red) {
+        glow.setColorAt(0.0, QColor(0xff, 0xd0, 0xc8));
+        glow.setColorAt(0.45, QColor(0xe0, 0x30, 0x28));
+        glow.setColorAt(1.0, QColor(0x96, 0x14, 0x10));
+        p.setPen(Pen(QColor(0x46, 0x0a, 0x08), 1.2));
+    } else if (on) {
         glow.setColorAt(0.0, QColor(0xd8, 0xff, 0xc8));
         glow.setColorAt(0.45, QColor(0x3c, 0xd0, 0x46));
         glow.setColorAt(1.0, QColor(0x1a, 0x8a, 0x25));
@@ -486,6 +491,7 @@ int main(int argc, char** argv)
         {"NameDir.png", png(NameDirIcon)},
         {"Led On.png", png([] { return Led(true); })},
         {"Led Off.png", png([] { return Led(false); })},
+        {"Led On Red.png", png([] { return Led(true, true); })},
         {"TarnwellIcon.png", png([] { return Emblem(256); })},
         {"Halvard.ico", TWriter(WriteIco)},
         {"BaseAl.png", png(WindowGround)},

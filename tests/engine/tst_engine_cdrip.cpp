@@ -4,9 +4,12 @@
 
 #include "engine/records/tcderrordisplay.h"
 #include "engine/tconvthread.h"
+#include "platform/cd/cdvolumes.h"
+#include "platform/iscdfile.h"
 
 #include "cddiscwriter.h"
 #include "judges.h"
+#include "workertesthelpers.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -16,6 +19,9 @@
 #include <QThread>
 #include <QtEndian>
 
+#include <QScopeGuard>
+
+#include <functional>
 #include <memory>
 
 namespace {
@@ -151,7 +157,22 @@ private slots:
     void mapCopyCarriesEverything();
     void mapCreateRefusals();
 
+    void lookupOncePerDisc();
+    void lookupChoiceTagsTheOutput();
+    void lookupFailures_data();
+    void lookupFailures();
+    void lookupInAFolderWithQuotes();
+    void serverArguments_data();
+    void serverArguments();
+
 private:
+    // A simulated disc as the program shows it: its volume folder under the
+    // CD volumes root. Returns the volume folder.
+    QString MountDisc(const QString& disc, const QString& volumeName, const QString& faults = QString());
+    // The fake tool's script; its runs are counted in script + ".runs".
+    QString WriteToolScript(const QString& text);
+    int ToolRuns() const;
+    QStringList LookupFolders(const QString& cache) const;
     // A drive folder for `disc` with `faults`, its volume folder with the
     // marker; returns the volume folder.
     QString MakeDrive(const QString& disc, const QString& faults, QString* driveFolder = nullptr,
@@ -159,12 +180,21 @@ private:
 
     QTemporaryDir mDir;
     int mDrives = 0;
+    QString mScript;
 };
 
 void TestEngineCdRip::initTestCase()
 {
-    JUDGES_REQUIRE("sox", "ffprobe");
+    JUDGES_REQUIRE("sox", "ffprobe", judges::Python());
     QVERIFY(mDir.isValid());
+    const QString runtime = mDir.filePath(QStringLiteral("runtime"));
+    QVERIFY(QDir().mkpath(runtime));
+    QVERIFY(QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    QVERIFY(QDir().mkpath(CDVolumesRoot()));
+    mScript = mDir.filePath(QStringLiteral("tool.script"));
+    qputenv("TARNWELL_FAKE_LUNETTA", QFile::encodeName(mScript));
+    TConvThread::SetCDMetadataToolPath(QStringLiteral(FAKE_LUNETTA));
     TConvThread::sCDStepDelay_ms = 1;
     for (const char* name : {"plain", "twelve", "enhanced", "equal"}) {
         const TDiscKind kind = MakeDiscKind(QLatin1String(name));
@@ -676,6 +706,339 @@ void TestEngineCdRip::mapCreateRefusals()
     QVERIFY(map.Create(params));
     QCOMPARE(map.GetErrCnt(), qint64(0));
     QVERIFY(!map.IsOverflow());
+}
+
+QString TestEngineCdRip::MountDisc(const QString& disc, const QString& volumeName, const QString& faults)
+{
+    QString driveFolder;
+    const QString inner = MakeDrive(disc, faults, &driveFolder);
+    if (inner.isEmpty())
+        return QString();
+    const QString volume = CDVolumesRoot() + QLatin1Char('/') + volumeName;
+    if (!QDir().mkpath(volume) || !QFile::copy(inner + QStringLiteral("/.TOC.plist"), volume + QStringLiteral("/.TOC.plist")))
+        return QString();
+    return volume;
+}
+
+QString TestEngineCdRip::WriteToolScript(const QString& text)
+{
+    QFile::remove(mScript + QStringLiteral(".runs"));
+    return cddisc::WriteBytes(mScript, text.toUtf8()) ? mScript : QString();
+}
+
+int TestEngineCdRip::ToolRuns() const
+{
+    QFile runs(mScript + QStringLiteral(".runs"));
+    if (!runs.open(QIODevice::ReadOnly))
+        return 0;
+    return runs.readAll().count('\n');
+}
+
+QStringList TestEngineCdRip::LookupFolders(const QString& cache) const
+{
+    return QDir(cache).entryList({QStringLiteral("cddb-*")}, QDir::Dirs | QDir::Hidden);
+}
+
+namespace {
+
+// Album, album performer, track title and the MCDI frame (hex) of a WAV
+// file's ID3 tag, as mutagen reads them.
+QString TagsByMutagen(const QString& path)
+{
+    const judges::TRun run = judges::RunPython(
+        QStringLiteral("import sys, mutagen.wave\n"
+                       "t = mutagen.wave.WAVE(sys.argv[1]).tags\n"
+                       "g = lambda k: str(t[k].text[0]) if k in t else '-'\n"
+                       "m = [f for f in t.values() if f.FrameID == 'MCDI']\n"
+                       "print('|'.join([g('TALB'), g('TPE2'), g('TIT2'), m[0].data.hex() if m else '-']))\n"),
+        {path});
+    return run.Text();
+}
+
+// The raw TOC image of a one-session disc, built by the rules of the image.
+QByteArray RawTocOf(const cddisc::TDisc& disc)
+{
+    const cddisc::TSession& s = disc.Sessions.first();
+    QByteArray raw;
+    auto entry = [&](int control, int point, qint32 sector) {
+        char e[8] = {0, char(0x10 | control), char(point), 0};
+        qToLittleEndian<qint32>(sector, e + 4);
+        raw.append(e, 8);
+    };
+    for (const cddisc::TTrack& t : s.Tracks)
+        entry(t.Control, t.Number, t.Start);
+    entry(s.Tracks.last().Control, 0xA2, s.LeadOut);
+    QByteArray head(4, '\0');
+    qToLittleEndian<quint16>(quint16(2 + raw.size()), head.data());
+    head[2] = char(s.Tracks.first().Number);
+    head[3] = char(s.Tracks.last().Number);
+    return head + raw;
+}
+
+struct TWorkerRun
+{
+    std::unique_ptr<TConvThread> Worker;
+    QStringList Log;
+    QMutex Mutex;
+    QList<int> Choices;  // entry counts the window was asked about
+
+    bool Has(const QString& part)
+    {
+        QMutexLocker lock(&Mutex);
+        for (const QString& line : Log)
+            if (line.contains(part))
+                return true;
+        return false;
+    }
+    QString Text()
+    {
+        QMutexLocker lock(&Mutex);
+        return Log.join(QLatin1Char('\n'));
+    }
+};
+
+// A worker whose log is kept and whose choice requests are answered with
+// `answer` at once (or with the `onAsk` action).
+std::unique_ptr<TWorkerRun> MakeWorker(qint32 answer, std::function<void()> onAsk = {})
+{
+    auto run = std::make_unique<TWorkerRun>();
+    run->Worker = std::make_unique<TConvThread>();
+    TWorkerRun* r = run.get();
+    QObject::connect(r->Worker.get(), &TConvThread::onLogMessage, r->Worker.get(),
+                     [r](const QString& line, const QDateTime&) {
+                         QMutexLocker lock(&r->Mutex);
+                         r->Log << line;
+                     },
+                     Qt::DirectConnection);
+    QObject::connect(r->Worker.get(), &TConvThread::SelectDBMetadataEntry, r->Worker.get(),
+                     [r, answer, onAsk](qint32* index, QList<TDomainAlbumData>& entries) {
+                         {
+                             QMutexLocker lock(&r->Mutex);
+                             r->Choices << int(entries.size());
+                         }
+                         if (onAsk)
+                             onAsk();
+                         *index = entries.isEmpty() ? -1 : answer;
+                     },
+                     Qt::DirectConnection);
+    return run;
+}
+
+TConvThread::TParams CdJob(const QString& track, const QString& outFolder, const QString& cache)
+{
+    TConvThread::TParams job = workertest::Job(track, outFolder + QStringLiteral("/out.wav"), cache);
+    job.OutBit = 16;
+    return job;
+}
+
+} // namespace
+
+// Tracks 1 and 2 of one disc on two workers: one tool run, the second
+// worker takes the first one's entry; a track of another disc keeps its own.
+void TestEngineCdRip::lookupOncePerDisc()
+{
+    const QString discA = MountDisc(QStringLiteral("twelve"), QStringLiteral("Audio CD"));
+    const QString discB = MountDisc(QStringLiteral("twelve"), QStringLiteral("Audio CD 2"));
+    QVERIFY(!discA.isEmpty() && !discB.isEmpty());
+    QVERIFY(!WriteToolScript(QStringLiteral("entries=1\nalbum=First\n")).isEmpty());
+    const QString cache = mDir.filePath(QStringLiteral("once-cache"));
+    const QString out = mDir.filePath(QStringLiteral("once-out"));
+    QVERIFY(QDir().mkpath(cache) && QDir().mkpath(out + QStringLiteral("/a")) && QDir().mkpath(out + QStringLiteral("/b"))
+            && QDir().mkpath(out + QStringLiteral("/c")));
+
+    auto first = MakeWorker(0);
+    auto second = MakeWorker(0);
+    auto other = MakeWorker(0);
+    // The window connects every worker to every other one.
+    for (TWorkerRun* from : {first.get(), second.get(), other.get()})
+        for (TWorkerRun* to : {first.get(), second.get(), other.get()})
+            if (from != to)
+                connect(from->Worker.get(), &TConvThread::AppearDomainAlbumData, to->Worker.get(),
+                        &TConvThread::onAppearDomainAlbumData, Qt::DirectConnection);
+
+    TConvThread::TParams jobA = CdJob(discA + QStringLiteral("/1 Audio Track.aiff"), out + QStringLiteral("/a"), cache);
+    TConvThread::TParams jobB = CdJob(discA + QStringLiteral("/2 Audio Track.aiff"), out + QStringLiteral("/b"), cache);
+    TConvThread::TParams jobC = CdJob(discB + QStringLiteral("/3 Audio Track.aiff"), out + QStringLiteral("/c"), cache);
+    QVERIFY(IsFileFromCD(jobA.FileIn));
+    // The second and third workers hold their jobs before the first shares
+    // its entry: they wait on the CD lock.
+    QVERIFY(first->Worker->Create(&jobA));
+    QTRY_VERIFY(first->Has(QStringLiteral("Read CD db beg")));
+    QVERIFY(second->Worker->Create(&jobB));
+    QVERIFY(other->Worker->Create(&jobC));
+    first->Worker->WaitFor();
+    second->Worker->WaitFor();
+    other->Worker->WaitFor();
+
+    QVERIFY2(first->Has(QStringLiteral("Read CD db success end")), qPrintable(first->Text()));
+    QVERIFY2(second->Has(QStringLiteral(" accepted=1 is CD track=1 samedir=1 ")), qPrintable(second->Text()));
+    QVERIFY(!second->Has(QStringLiteral("Read CD db beg")));
+    QVERIFY(second->Has(QStringLiteral("Track from CD copied sucessfully")));
+    QVERIFY2(other->Has(QStringLiteral(" accepted=0 is CD track=1 samedir=0 ")), qPrintable(other->Text()));
+    QVERIFY(other->Has(QStringLiteral("Read CD db beg")));
+    QCOMPARE(ToolRuns(), 2);
+    QCOMPARE(LookupFolders(cache), QStringList());
+    TDomainAlbumData album;
+    QVERIFY(second->Worker->GetDomainAlbumData(album));
+    QCOMPARE(album.Album, QStringLiteral("First 0"));
+    QCOMPARE(album.ParentFolder, QFileInfo(discA).absoluteFilePath());
+}
+
+// Three entries: the window is asked once and picks the second; the output
+// carries its album and the disc's table of contents.
+void TestEngineCdRip::lookupChoiceTagsTheOutput()
+{
+    const QString disc = MountDisc(QStringLiteral("plain"), QStringLiteral("Audio CD 3"));
+    QVERIFY(!disc.isEmpty());
+    QVERIFY(!WriteToolScript(QStringLiteral("entries=3\nalbum=Pick\nperformer=Band\ntracks=3\n")).isEmpty());
+    const QString cache = mDir.filePath(QStringLiteral("choice-cache"));
+    const QString out = mDir.filePath(QStringLiteral("choice-out"));
+    QVERIFY(QDir().mkpath(cache) && QDir().mkpath(out));
+    auto run = MakeWorker(1);
+    TConvThread::TParams job = CdJob(disc + QStringLiteral("/2 Audio Track.aiff"), out, cache);
+    QVERIFY(workertest::Run(*run->Worker, job));
+    QCOMPARE(run->Choices, QList<int>{3});
+    QVERIFY2(run->Has(QStringLiteral("Read CD db success end")), qPrintable(run->Text()));
+    const QString result = run->Worker->GetResultFileName();
+    QVERIFY2(QFileInfo::exists(result), qPrintable(run->Text()));
+    const QByteArray toc = RawTocOf(MakeDiscKind(QStringLiteral("plain")).Disc);
+    QCOMPARE(TagsByMutagen(result), QStringLiteral("Pick 1|Band|Song 2 of 1|") + QString::fromLatin1(toc.toHex()));
+    QCOMPARE(LookupFolders(cache), QStringList());
+    // The temporary input was an AIFF file of the rip, and it is gone.
+    QVERIFY(run->Has(QStringLiteral(".aiff' (")) || run->Has(QStringLiteral(".aiff")));
+}
+
+void TestEngineCdRip::lookupFailures_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("tool");       // false: no tool at the path
+    QTest::addColumn<bool>("stale");      // an old entry file of another disc in the cache folder
+    QTest::addColumn<bool>("stopInTool");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("asked");   // entry counts the window was asked about
+    QTest::addColumn<QString>("logHas");
+    QTest::addColumn<QString>("album");   // the worker's entry afterwards: "-" none, "?" no-data
+    QTest::addColumn<bool>("ripped");
+
+    QTest::newRow("Cancel with three entries") << "entries=3\n" << true << false << false << -1 << "3"
+                                                << "Multy CD database entry cancelled (3)|Send wrong data CD db" << "?"
+                                                << true;
+    QTest::newRow("no entry") << "entries=0\n" << true << false << false << 0 << "0"
+                              << "Multy CD database entry cancelled (0)" << "?" << true;
+    QTest::newRow("titles all empty") << "entries=1\nemptytitles=1\n" << true << false << false << 0 << ""
+                                      << "Trying read CD db fault end (|Send wrong data CD db" << "?" << true;
+    QTest::newRow("tool missing") << "" << false << false << false << 0 << "" << "Error: No metadata app (" << "-"
+                                  << true;
+    QTest::newRow("failure phrase after an entry was taken")
+        << "entries=1\nsay=Cddb connect failed.\n" << true << false << false << 0 << ""
+        << "Send data CD db|Trying read CD db fault end (" << "Album 0" << true;
+    QTest::newRow("tool crashes after one entry") << "entries=1\ncrash=1\n" << true << false << false << 0 << ""
+                                                  << "Metadata app crashed" << "Album 0" << true;
+    QTest::newRow("stale entry of another disc is not read") << "entries=1\nalbum=Fresh\n" << true << true << false << 0
+                                                             << "" << "Read CD db success end" << "Fresh 0" << true;
+    QTest::newRow("Stop while the tool runs") << "entries=1\nhang=1\n" << true << false << true << 0 << ""
+                                              << "Metadata app killed on stop" << "-" << false;
+}
+
+void TestEngineCdRip::lookupFailures()
+{
+    QFETCH(QString, script);
+    QFETCH(bool, tool);
+    QFETCH(bool, stale);
+    QFETCH(bool, stopInTool);
+    QFETCH(int, answer);
+    QFETCH(QString, asked);
+    QFETCH(QString, logHas);
+    QFETCH(QString, album);
+    QFETCH(bool, ripped);
+
+    const QString disc = MountDisc(QStringLiteral("twelve"), QStringLiteral("Audio CD f%1").arg(mDrives));
+    QVERIFY(!disc.isEmpty());
+    QVERIFY(!WriteToolScript(script).isEmpty());
+    const QString cache = mDir.filePath(QStringLiteral("fail-cache%1").arg(mDrives));
+    const QString out = mDir.filePath(QStringLiteral("fail-out%1").arg(mDrives));
+    QVERIFY(QDir().mkpath(cache) && QDir().mkpath(out));
+    if (stale)
+        QVERIFY(cddisc::WriteBytes(cache + QStringLiteral("/audio0.cddb"),
+                                   "210 rock 0 x\nDTITLE=Old / Other disc\nTTITLE0=Old song\n.\n"));
+    const QString missing = mDir.filePath(QStringLiteral("no-such-tool"));
+    if (!tool)
+        TConvThread::SetCDMetadataToolPath(missing);
+    auto restore = qScopeGuard([] { TConvThread::SetCDMetadataToolPath(QStringLiteral(FAKE_LUNETTA)); });
+
+    auto run = MakeWorker(answer);
+    TConvThread::TParams job = CdJob(disc + QStringLiteral("/4 Audio Track.aiff"), out, cache);
+    QVERIFY(run->Worker->Create(&job));
+    if (stopInTool) {
+        QTRY_VERIFY(run->Has(QStringLiteral("Launch '")));
+        QTest::qWait(300);
+        run->Worker->Terminate(false);
+    }
+    run->Worker->WaitFor();
+
+    const QString log = run->Text();
+    for (const QString& part : logHas.split(QLatin1Char('|')))
+        QVERIFY2(log.contains(part), qPrintable(part + QStringLiteral(" missing in:\n") + log));
+    if (!tool)
+        QVERIFY(log.contains(QStringLiteral("Error: No metadata app (") + missing + QStringLiteral(")")));
+    QStringList askedCounts;
+    for (int n : run->Choices)
+        askedCounts << QString::number(n);
+    QCOMPARE(askedCounts.join(QLatin1Char(',')), asked);
+    TDomainAlbumData entry;
+    // False when the worker holds no entry.
+    QCOMPARE(run->Worker->GetDomainAlbumData(entry), album != QLatin1String("-"));
+    const QString held = entry.ParentFolder.isEmpty() ? QStringLiteral("-")
+                         : entry.WrongData            ? QStringLiteral("?")
+                                                      : entry.Album;
+    QCOMPARE(held, album);
+    QCOMPARE(log.contains(QStringLiteral("Track from CD copied sucessfully")), ripped);
+    QCOMPARE(LookupFolders(cache), QStringList());
+    if (tool)
+        QCOMPARE(ToolRuns(), 1);
+}
+
+// Quotes and backslashes in the cache folder reach the tool unchanged: its
+// arguments are a list.
+void TestEngineCdRip::lookupInAFolderWithQuotes()
+{
+    const QString disc = MountDisc(QStringLiteral("twelve"), QStringLiteral("Audio CD q"));
+    QVERIFY(!disc.isEmpty());
+    QVERIFY(!WriteToolScript(QStringLiteral("entries=1\nalbum=Quoted\n")).isEmpty());
+    const QString cache = mDir.filePath(QStringLiteral("ca\"che \\ 'x"));
+    const QString out = mDir.filePath(QStringLiteral("quoted-out"));
+    QVERIFY(QDir().mkpath(cache) && QDir().mkpath(out));
+    auto run = MakeWorker(0);
+    TConvThread::TParams job = CdJob(disc + QStringLiteral("/5 Audio Track.aiff"), out, cache);
+    QVERIFY(workertest::Run(*run->Worker, job));
+    QVERIFY2(run->Has(QStringLiteral("Read CD db success end")), qPrintable(run->Text()));
+    TDomainAlbumData album;
+    QVERIFY(run->Worker->GetDomainAlbumData(album));
+    QCOMPARE(album.Album, QStringLiteral("Quoted 0"));
+    QFile runs(mScript + QStringLiteral(".runs"));
+    QVERIFY(runs.open(QIODevice::ReadOnly));
+    const QStringList args = QString::fromUtf8(runs.readAll()).trimmed().split(QLatin1Char('|'));
+    QCOMPARE(args.value(0), disc + QStringLiteral("/.TOC.plist"));
+    QVERIFY2(args.value(1).startsWith(cache + QStringLiteral("/cddb-")), qPrintable(args.value(1)));
+    QVERIFY(args.value(1).endsWith(QStringLiteral("/audio%num%.cddb")));
+    QCOMPARE(LookupFolders(cache), QStringList());
+}
+
+void TestEngineCdRip::serverArguments_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("none") << "" << QStringList();
+    QTest::newRow("host") << "http://cddb.example" << QStringList{"http://cddb.example"};
+    QTest::newRow("host and port") << "http://127.0.0.1:8880" << QStringList{"http://127.0.0.1", "8880"};
+    QTest::newRow("blanks around") << "  http://h:1  " << QStringList{"http://h", "1"};
+}
+
+void TestEngineCdRip::serverArguments()
+{
+    QFETCH(QString, server);
+    QFETCH(QStringList, args);
+    QCOMPARE(TConvThread::CDDBServerArguments(server), args);
 }
 
 QTEST_GUILESS_MAIN(TestEngineCdRip)

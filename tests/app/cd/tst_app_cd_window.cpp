@@ -1,18 +1,43 @@
-// The CD side of the window: the eject entry and a worker thread that asks
-// for a CD database entry through a blocking queued connection gets -1 and
-// goes on.
+// The CD side of the window: the eject entry, the choice among CD database
+// entries (answered by a dialog only when there is a choice), and Stop while
+// a worker waits for that choice.
 
+#include "app/cd/tcderrordisplaydialog.h"
+#include "app/cd/tdisplaycderrorlabel.h"
+#include "app/cd/tejectcddlg.h"
+#include "app/cd/tselectlunettadlg.h"
 #include "app/window/mainwindow.h"
+#include "engine/tconvthread.h"
+#include "platform/cd/cddevice.h"
+#include "platform/cd/cdvolumes.h"
+#include "cddiscwriter.h"
 #include "guitest.h"
+#include "tmodalanswerer.h"
 #include "windowtestlog.h"
+#include "ui_mainwindow.h"
+#include "ui_tcderrordisplaydialog.h"
+#include "ui_tselectlunettadlg.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QListWidget>
 #include <QFile>
 #include <QMenu>
+#include <QMutex>
+#include <QScreen>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <memory>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -41,6 +66,81 @@ protected:
     }
 };
 
+// Ends the process when a test hangs (a deadlock would block the test for
+// ever): the window and its workers waiting for each other.
+class TWatchdog
+{
+public:
+    explicit TWatchdog(int seconds)
+        : mThread([this, seconds] {
+              std::unique_lock<std::mutex> lock(mMutex);
+              if (!mDone.wait_for(lock, std::chrono::seconds(seconds), [this] { return mStop; })) {
+                  std::fprintf(stderr, "watchdog: the test hangs\n");
+                  _exit(3);
+              }
+          })
+    {
+    }
+    ~TWatchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mStop = true;
+        }
+        mDone.notify_all();
+        mThread.join();
+    }
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mDone;
+    bool mStop = false;
+    std::thread mThread;
+};
+
+// A map of a 2-channel track of `frames` sample frames with marks given as
+// "pos:flags" (C, F, R, E).
+TCDErrorDisplay MakeMap(const QString& name, qint64 frames, const QStringList& marks)
+{
+    TCDErrorDisplay map;
+    TCDErrorDisplay::TParams params;
+    params.FileName = name;
+    params.SampleRate = 44100;
+    params.Channels = 2;
+    params.FileSize = frames * 4;
+    map.Create(params);
+    for (const QString& m : marks) {
+        const qint64 pos = m.section(QLatin1Char(':'), 0, 0).toLongLong();
+        const QString flags = m.section(QLatin1Char(':'), 1, 1);
+        if (flags.contains(QLatin1Char('C')))
+            map.AddDetectedC2Error(pos);
+        if (flags.contains(QLatin1Char('F')))
+            map.AddFatalError(pos);
+        if (flags.contains(QLatin1Char('R')))
+            map.AddRecoveredErrors(pos);
+        if (flags.contains(QLatin1Char('E')))
+            map.AddReadedError(pos);
+    }
+    return map;
+}
+
+QList<TDomainAlbumData> Albums(const QList<QPair<QString, int>>& albumsAndTracks)
+{
+    QList<TDomainAlbumData> albums;
+    for (const auto& a : albumsAndTracks) {
+        TDomainAlbumData album;
+        album.Album = a.first;
+        album.Performer = QStringLiteral("Band");
+        for (int t = 0; t < a.second; ++t) {
+            TAudioMetatags track;
+            track.Title = QStringLiteral("%1 song %2").arg(a.first).arg(t + 1);
+            album.Tracks.append(track);
+        }
+        albums.append(album);
+    }
+    return albums;
+}
+
 } // namespace
 
 class TstAppCdWindow : public QObject
@@ -54,11 +154,15 @@ private slots:
         QVERIFY(!mLogFile.isEmpty());
     }
 
+    // Asked from another thread through the blocking connection: the dialog
+    // opens in the window's thread, Cancel gives -1 and the thread goes on.
     void databaseChoiceAnswersNone()
     {
         MainWindow w;
         // The first-run question answered, as the harness seeds the store.
         w.mSettings.CheckInfo = 1;
+        TModalAnswerer answerer;
+        answerer.RejectDialog(QStringLiteral("TSelectLunettaDlg"));
         TAskingWorker worker;
         QVERIFY(connect(&worker, SIGNAL(SelectDBMetadataEntry(qint32*, QList<TDomainAlbumData>&)), &w,
                         SLOT(onSelectDBMetadataEntry(qint32*, QList<TDomainAlbumData>&)),
@@ -69,22 +173,465 @@ private slots:
         QCOMPARE(qint32(worker.mAnswer), -1);
     }
 
+    // One entry: 0 without a dialog; none: -1 without one.
+    void entryChoiceWithoutDialog()
+    {
+        MainWindow w;
+        w.mSettings.CheckInfo = 1;
+        TModalAnswerer answerer;
+        QList<TDomainAlbumData> one = Albums({{QStringLiteral("Only"), 2}});
+        qint32 entry = 7;
+        w.onSelectDBMetadataEntry(&entry, one);
+        QCOMPARE(entry, 0);
+        QList<TDomainAlbumData> none;
+        w.onSelectDBMetadataEntry(&entry, none);
+        QCOMPARE(entry, -1);
+        QCOMPARE(answerer.Seen().size(), 0);
+    }
+
+    void entryChoiceDialog_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<int>("pick");  // -1: combo box untouched
+        QTest::addColumn<int>("answer");
+        QTest::newRow("OK untouched") << true << -1 << 0;
+        QTest::newRow("OK on the third, equal to the second") << true << 2 << 2;
+        QTest::newRow("Cancel") << false << 1 << -1;
+    }
+
+    void entryChoiceDialog()
+    {
+        QFETCH(bool, accept);
+        QFETCH(int, pick);
+        QFETCH(int, answer);
+
+        MainWindow w;
+        w.mSettings.CheckInfo = 1;
+        // Equal texts are separate items; an entry without tracks shows none.
+        QList<TDomainAlbumData> albums =
+            Albums({{QStringLiteral("First"), 3}, {QStringLiteral("Same"), 2}, {QStringLiteral("Same"), 0}});
+        const QRect saved(40, 50, 420, 330);
+        {
+            TSelectLunettaDlg probe;
+            probe.setGeometry(saved);
+            w.mCDDatabaseWinGeometry = probe.saveGeometry();
+        }
+        QStringList items;
+        QList<int> rows;
+        QString firstRow;
+        bool onTop = false;
+        QRect shown;
+        TModalAnswerer answerer;
+        answerer.AnswerDialog(QStringLiteral("TSelectLunettaDlg"), [&](QDialog* dialog) {
+            auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("CDDBentryCmb"));
+            auto* table = dialog->findChild<QTableWidget*>(QStringLiteral("AlbumContentTable"));
+            for (int i = 0; i < combo->count(); ++i) {
+                items << combo->itemText(i);
+                combo->setCurrentIndex(i);
+                rows << table->rowCount();
+            }
+            combo->setCurrentIndex(0);
+            firstRow = table->item(0, 0) ? table->item(0, 0)->text() : QString();
+            if (pick >= 0)
+                combo->setCurrentIndex(pick);
+            onTop = dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            shown = dialog->geometry();
+            dialog->resize(510, 320);
+            if (accept)
+                dialog->accept();
+            else
+                dialog->reject();
+        }, QStringLiteral("Select CD Database Entry"));
+        qint32 entry = 7;
+        w.onSelectDBMetadataEntry(&entry, albums);
+        QVERIFY(answerer.Done());
+        QCOMPARE(entry, answer);
+        QCOMPARE(items, QStringList({QStringLiteral("First / Band"), QStringLiteral("Same / Band"),
+                                     QStringLiteral("Same / Band")}));
+        QCOMPARE(rows, QList<int>({3, 2, 0}));
+        QCOMPARE(firstRow, QStringLiteral("First song 1"));
+        QVERIFY(onTop);
+        QCOMPARE(shown.size(), saved.size());
+        // The geometry is kept whatever the answer.
+        TSelectLunettaDlg probe;
+        QVERIFY(probe.restoreGeometry(w.mCDDatabaseWinGeometry));
+        QCOMPARE(probe.geometry().size(), QSize(510, 320));
+    }
+
+    void entryDialogForm()
+    {
+        TSelectLunettaDlg dialog;
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Select CD Database Entry"));
+        QCOMPARE(dialog.size(), QSize(400, 300));
+        auto* table = dialog.findChild<QTableWidget*>(QStringLiteral("AlbumContentTable"));
+        QVERIFY(table);
+        QCOMPARE(table->columnCount(), 1);
+        QCOMPARE(table->horizontalHeaderItem(0)->text(), QStringLiteral("Name"));
+        QCOMPARE(dialog.GetCDDatabaseEntryNum(), -1);
+        for (const char* name : {"frame", "verticalLayout", "verticalLayout_2", "CDDBentryCmb", "buttonBox"})
+            QVERIFY2(dialog.findChild<QObject*>(QLatin1String(name)), name);
+    }
+
+    // A worker of the window asks about three entries of a simulated disc;
+    // Stop, pressed while the dialog is open or while the question is still
+    // queued, ends the run at once: the cancel line, no entry.
+    void stopWhileAsked_data()
+    {
+        QTest::addColumn<bool>("dialogOpen");
+        QTest::newRow("dialog open") << true;
+        QTest::newRow("question still queued") << false;
+    }
+
+    void stopWhileAsked()
+    {
+        QFETCH(bool, dialogOpen);
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString runtime = dir.filePath(QStringLiteral("runtime"));
+        QVERIFY(QDir().mkpath(runtime));
+        QVERIFY(QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        const cddisc::TDisc disc = cddisc::AudioDisc({0, 40}, 80);
+        const QString drive = dir.filePath(QStringLiteral("drive"));
+        QVERIFY(cddisc::WriteDisc(disc, drive));
+        const QString volume = CDVolumesRoot() + QStringLiteral("/Audio CD");
+        QVERIFY(cddisc::WriteVolumeMarker(volume, cddisc::SimDeviceString(drive), cddisc::FullTocReply(disc)));
+        const QString script = dir.filePath(QStringLiteral("tool.script"));
+        QVERIFY(cddisc::WriteBytes(script, "entries=3\n"));
+        qputenv("TARNWELL_FAKE_LUNETTA", QFile::encodeName(script));
+        TConvThread::SetCDMetadataToolPath(QStringLiteral(FAKE_LUNETTA));
+        const QString cache = dir.filePath(QStringLiteral("cache"));
+        QVERIFY(QDir().mkpath(cache));
+
+        TWatchdog watchdog(60);
+        MainWindow w;
+        w.mSettings.CheckInfo = 1;
+        QVERIFY(w.mThreadCount >= 1);
+        TConvThread* worker = w.mThreadSlots[0].Thread;
+        QVERIFY(worker);
+        QMutex mutex;
+        QStringList log;
+        connect(worker, &TConvThread::onLogMessage, this, [&](const QString& line, const QDateTime&) {
+            QMutexLocker lock(&mutex);
+            log << line;
+        }, Qt::DirectConnection);
+        auto logHas = [&](const QString& part) {
+            QMutexLocker lock(&mutex);
+            return log.join(QLatin1Char('\n')).contains(part);
+        };
+        TConvThread::TParams job;
+        job.FileIn = job.FileInOriginal = volume + QStringLiteral("/1 Audio Track.aiff");
+        job.FileOut = dir.filePath(QStringLiteral("out.wav"));
+        job.CachePath = cache;
+
+        QElapsedTimer sinceStop;
+        TModalAnswerer answerer;
+        if (dialogOpen)
+            answerer.AnswerDialog(QStringLiteral("TSelectLunettaDlg"), [&](QDialog*) {
+                sinceStop.start();
+                w.StopConvert();
+            });
+        QVERIFY(worker->Create(&job));
+        if (dialogOpen) {
+            QTRY_VERIFY_WITH_TIMEOUT(worker->isFinished(), 20000);
+            QVERIFY(answerer.Done());
+        } else {
+            // No event is handled here: the question stays queued.
+            QElapsedTimer waited;
+            waited.start();
+            while (!logHas(QStringLiteral("CDDB File Name=")) && waited.elapsed() < 20000)
+                QThread::msleep(10);
+            QThread::msleep(200);
+            sinceStop.start();
+            w.StopConvert();
+            QVERIFY(worker->isFinished());
+            QCOMPARE(answerer.Seen().size(), 0);
+        }
+        QVERIFY2(sinceStop.elapsed() < 2000, qPrintable(QString::number(sinceStop.elapsed())));
+        QVERIFY2(logHas(QStringLiteral("Multy CD database entry cancelled (3)")), qPrintable(log.join('\n')));
+        QVERIFY(!logHas(QStringLiteral("Send wrong data CD db")));
+        QVERIFY(!logHas(QStringLiteral("Send data CD db")));
+        QTest::qWait(50);
+        QVERIFY(!w.mWindingDown);
+    }
+
+    void ripResultRow_data()
+    {
+        QTest::addColumn<quint64>("fatal");
+        QTest::addColumn<quint64>("recovered");
+        QTest::addColumn<quint64>("length");
+        QTest::addColumn<bool>("pre");
+        QTest::addColumn<QString>("info");
+        QTest::newRow("0.04 % shows 0.1") << quint64(4) << quint64(0) << quint64(10000) << false
+                                          << "Fatal errors=0.1% Probably recovered=0.0%";
+        QTest::newRow("12.34 % shows 12.3") << quint64(0) << quint64(1234) << quint64(10000) << true
+                                            << "Fatal errors=0.0% Probably recovered=12.3%";
+        QTest::newRow("file length 0 shows 0.0") << quint64(3) << quint64(2) << quint64(0) << false
+                                                 << "Fatal errors=0.0% Probably recovered=0.0%";
+    }
+
+    void ripResultRow()
+    {
+        QFETCH(quint64, fatal);
+        QFETCH(quint64, recovered);
+        QFETCH(quint64, length);
+        QFETCH(bool, pre);
+        QFETCH(QString, info);
+
+        MainWindow w;
+        w.mSettings.CheckInfo = 1;
+        const QString file = QStringLiteral("/v/Audio CD/3 Audio Track.aiff");
+        w.onCDRipresult(file, fatal, recovered, length, pre, MakeMap(file, 1000, {}));
+        QTableWidget* table = w.ui->ErrorTable;
+        QCOMPARE(table->rowCount(), 1);
+        const QStringList texts = {file, pre ? QStringLiteral("Yes") : QString(), QStringLiteral("CDrip"),
+                                   QString::number(fatal), QString::number(recovered), info};
+        for (int c = 0; c < 6; ++c) {
+            QCOMPARE(table->item(0, c)->text(), texts.at(c));
+            QCOMPARE(table->item(0, c)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
+        }
+        QCOMPARE(table->item(0, 0)->toolTip(), file);
+        QCOMPARE(table->item(0, 5)->toolTip(), info);
+        for (QWidget* shown : {static_cast<QWidget*>(table), static_cast<QWidget*>(w.ui->RippingErrorsBt),
+                               static_cast<QWidget*>(w.ui->RipHelpLb), static_cast<QWidget*>(w.ui->ErrorLedLb),
+                               static_cast<QWidget*>(w.ui->PreEmphasisLedLb)})
+            QVERIFY(!shown->isHidden());
+    }
+
+    void ripResultLamps()
+    {
+        MainWindow w;
+        w.mSettings.CheckInfo = 1;
+        auto lamp = [](QLabel* label, const char* picture) {
+            return label->pixmap().toImage() == QPixmap(QLatin1String(":/new/prefix1/") + QLatin1String(picture)).toImage();
+        };
+        QVERIFY(!QPixmap(QStringLiteral(":/new/prefix1/Led On Red.png")).isNull());
+        QCOMPARE(QPixmap(QStringLiteral(":/new/prefix1/Led On Red.png")).size(), QSize(16, 16));
+        w.onCDRipresult(QStringLiteral("/v/1.aiff"), 0, 0, 1000, true, TCDErrorDisplay());
+        QCOMPARE(w.ui->ErrorLedLb->toolTip(), QStringLiteral("No errors"));
+        QVERIFY(lamp(w.ui->ErrorLedLb, "Led Off.png"));
+        QCOMPARE(w.ui->PreEmphasisLedLb->toolTip(), QStringLiteral("Total pre emphasis=1"));
+        QVERIFY(lamp(w.ui->PreEmphasisLedLb, "Led On.png"));
+        w.onCDRipresult(QStringLiteral("/v/2.aiff"), 0, 7, 1000, false, MakeMap(QStringLiteral("/v/2.aiff"), 250, {"8:CR"}));
+        QCOMPARE(w.ui->ErrorLedLb->toolTip(), QStringLiteral("Total probably recovered errors=7"));
+        QVERIFY(lamp(w.ui->ErrorLedLb, "Led On.png"));
+        w.onCDRipresult(QStringLiteral("/v/3.aiff"), 5, 2, 1000, true, MakeMap(QStringLiteral("/v/3.aiff"), 250, {"4:CF"}));
+        QCOMPARE(w.ui->ErrorLedLb->toolTip(), QStringLiteral("Total Fatal Errors=5"));
+        QVERIFY(lamp(w.ui->ErrorLedLb, "Led On Red.png"));
+        // Results with pre-emphasis, not errors.
+        QCOMPARE(w.ui->PreEmphasisLedLb->toolTip(), QStringLiteral("Total pre emphasis=2"));
+        QCOMPARE(w.mTotalRecoveredErrors, quint64(9));
+    }
+
+    // A result without entries keeps an empty map in its row: later rows
+    // open their own maps.
+    void ripResultMapsPerRow()
+    {
+        MainWindow w;
+        w.mSettings.CheckInfo = 1;
+        w.onCDRipresult(QStringLiteral("/v/1 Audio Track.aiff"), 0, 0, 1000, true, TCDErrorDisplay());
+        const QString second = QStringLiteral("/v/2 Audio Track.aiff");
+        w.onCDRipresult(second, 1, 0, 1000, false, MakeMap(second, 250, {"4:CF"}));
+        {
+            TModalAnswerer answerer;
+            answerer.RejectDialog(QStringLiteral("TCDErrorDisplayDialog"), second);
+            w.on_ErrorTable_cellDoubleClicked(1, 3);
+            QVERIFY(answerer.Done());
+        }
+        {
+            TModalAnswerer answerer;
+            answerer.AnswerMessageBox(QMessageBox::Ok, QStringLiteral("No read errors were recorded for this track"));
+            w.on_ErrorTable_cellDoubleClicked(0, 0);
+            QVERIFY(answerer.Done());
+        }
+        {
+            w.ui->ErrorTable->setCurrentCell(-1, -1);
+            TModalAnswerer answerer;
+            answerer.AnswerMessageBox(QMessageBox::Ok, QStringLiteral("No read errors"));
+            w.on_RippingErrorsBt_clicked();
+            QVERIFY(answerer.Done());
+            QCOMPARE(w.ui->ErrorTable->currentRow(), 0);
+        }
+    }
+
+    void errorDialogTable()
+    {
+        TCDErrorDisplay map = MakeMap(QStringLiteral("/v/5 Audio Track.aiff"), 44100 * 3,
+                                      {"7000:C", "7002:CF", "176400:R", "176402:FE", "400000:CRE"});
+        TCDErrorDisplayDialog dialog;
+        dialog.show();
+        QTableWidget* table = dialog.findChild<QTableWidget*>(QStringLiteral("CDErrTab"));
+        TDisplayCDErrorLabel* graph = dialog.findChild<TDisplayCDErrorLabel*>(QStringLiteral("CDErrDiplayWdg"));
+        QVERIFY(table && graph);
+        TCDErrorDisplay wrong;
+        dialog.SetCDErrorDisplay(wrong);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Dialog"));
+        QCOMPARE(table->rowCount(), 0);
+        dialog.SetCDErrorDisplay(map);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("/v/5 Audio Track.aiff"));
+        QCOMPARE(table->rowCount(), 5);
+        QCOMPARE(table->item(2, 0)->text(), QLocale().toString(44100));
+        QCOMPARE(table->item(4, 0)->text(), QLocale().toString(100000));
+        QCOMPARE(table->item(4, 0)->data(Qt::UserRole).toInt(), 4);
+        QCOMPARE(table->item(2, 2)->text(), QStringLiteral("00:00:01.000"));
+        QCOMPARE(table->item(1, 3)->text(), QStringLiteral("C2"));
+        QCOMPARE(table->item(1, 3)->textAlignment(), int(Qt::AlignCenter));
+        QVERIFY(!table->item(2, 3));
+        const QStringList results = {QString(), QStringLiteral("F"), QStringLiteral("R"), QStringLiteral("RE"),
+                                     QStringLiteral("RE")};
+        for (int r = 0; r < 5; ++r)
+            QCOMPARE(table->item(r, 4) ? table->item(r, 4)->text() : QString(), results.at(r));
+
+        // Sorted by Bytes, descending: row 0 is entry 4.
+        table->sortItems(1, Qt::DescendingOrder);
+        QCOMPARE(dialog.GetRowData(0), 4);
+        table->setCurrentCell(0, 0);
+        QCOMPARE(graph->Marker(), qint64(4));
+        table->setCurrentCell(4, 0);
+        QCOMPARE(graph->Marker(), qint64(0));
+        dialog.on_GotoRight();  // on the last row: nothing
+        QCOMPARE(table->currentRow(), 4);
+        dialog.on_GotoBegBt_clicked();
+        QCOMPARE(table->currentRow(), 0);
+        dialog.on_GotoLeft();   // on the first row: nothing
+        QCOMPARE(table->currentRow(), 0);
+        dialog.on_GotoEndBt_clicked();
+        QCOMPARE(table->currentRow(), 4);
+        table->setCurrentCell(-1, -1);
+        dialog.on_GotoRight();
+        QCOMPARE(table->currentRow(), 0);
+        QCOMPARE(dialog.GetRowData(99), -1);
+    }
+
+    // The pictures from the formulas: L = H / 4, x = floor((W - 1) * frame / total).
+    void errorGraphPixels()
+    {
+        const int W = 101;
+        const int H = 4;
+        const qint64 total = 1000;
+        // frame 100 channel 0 C2; frame 500 channel 1 fatal+read; frame 900 channel 0 recovered.
+        TCDErrorDisplay map = MakeMap(QStringLiteral("g"), total, {"400:C", "2002:FE", "3600:R"});
+        const QImage image = TDisplayCDErrorLabel::ErrorsImage(map, W, H);
+        QCOMPARE(image.size(), QSize(W, H));
+        auto at = [&](int x, int y) { return image.pixelColor(x, y).rgb(); };
+        const int x100 = (W - 1) * 100 / total;
+        const int x500 = (W - 1) * 500 / total;
+        const int x900 = (W - 1) * 900 / total;
+        QCOMPARE(at(x100, 0), TDisplayCDErrorLabel::kColorC2.rgb());
+        QCOMPARE(at(x100, 1), QColor(0, 0, 0).rgb());
+        QCOMPARE(at(x500, 3), TDisplayCDErrorLabel::kColorRead.rgb());  // yellow over red
+        QCOMPARE(at(x900, 1), TDisplayCDErrorLabel::kColorRecover.rgb());
+        QCOMPARE(at(x900, 0), QColor(0, 0, 0).rgb());
+        // The grey line at y = 2L where no mark is.
+        QCOMPARE(at(3, 2), TDisplayCDErrorLabel::kColorLine.rgb());
+        QCOMPARE(at(3, 0), QColor(0, 0, 0).rgb());
+
+        // The marker: its own overlay, white at alpha 150, clamped.
+        const QImage marker = TDisplayCDErrorLabel::MarkerImage(map, 1, W, H);
+        for (int y = 0; y < H; ++y)
+            QCOMPARE(marker.pixelColor(x500, y), QColor(255, 255, 255, 150));
+        QCOMPARE(marker.pixelColor(x500 + 1, 0).alpha(), 0);
+        TCDErrorDisplay end = MakeMap(QStringLiteral("g"), total, {"3996:C"});  // the last frame
+        QCOMPARE(TDisplayCDErrorLabel::MarkerImage(end, 0, W, H).pixelColor(W - 2, 0).alpha(), 150);
+        QCOMPARE(TDisplayCDErrorLabel::MarkerImage(end, 5, W, H).pixelColor(W - 2, 0).alpha(), 0);
+
+        // Nothing to draw: background only.
+        QVERIFY(TDisplayCDErrorLabel::ErrorsImage(MakeMap(QStringLiteral("g"), total, {}), W, H).isNull());
+        QVERIFY(TDisplayCDErrorLabel::ErrorsImage(MakeMap(QStringLiteral("g"), 0, {"4:C"}), W, H).isNull());
+    }
+
     void ejectEntry()
     {
         MainWindow w;
         w.SetMenuCDEject();  // no File menu yet: nothing to add to
         w.mMenuFile = new QMenu(&w);
+        w.mMenuFile->addAction(QStringLiteral("Open..."));
         w.SetMenuCDEject();
-        QCOMPARE(w.mMenuFile->actions().size(), 1);
-        QCOMPARE(w.mMenuFile->actions().first()->text(), QStringLiteral("Eject CD..."));
-        w.mMenuFile->actions().first()->trigger();
-        w.onLogToScreen();   // the log view's periodic flush writes the file
-        QFile log(mLogFile);
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        QVERIFY(QString::fromUtf8(log.readAll()).contains(QStringLiteral("Eject CD: not available")));
+        QCOMPARE(w.mMenuFile->actions().size(), 2);
+        QCOMPARE(w.mMenuFile->actions().last()->text(), QStringLiteral("Eject CD..."));
+        QTemporaryDir dir;
+        SetUpDrives(dir, {});
+        TModalAnswerer answerer;
+        answerer.RejectDialog(QStringLiteral("TEjectCDDlg"), QStringLiteral("Eject CD"));
+        w.mMenuFile->actions().last()->trigger();
+        QVERIFY(answerer.Done());
+    }
+
+    // Two simulated discs: both listed; a click ejects only its own. The
+    // drive's busy rule and a disc being read are shown, then the dialog
+    // closes.
+    void ejectDialog_data()
+    {
+        QTest::addColumn<QString>("faults");  // of the second drive
+        QTest::addColumn<bool>("holdOpen");   // the second drive is being read
+        QTest::addColumn<QString>("message"); // "" when the eject works
+        QTest::newRow("ejects the second") << "" << false << "";
+        QTest::newRow("drive busy") << "eject 1 busy\n" << false << "The drive is busy";
+        QTest::newRow("disc being read") << "" << true << "The disc is being read";
+    }
+
+    void ejectDialog()
+    {
+        QFETCH(QString, faults);
+        QFETCH(bool, holdOpen);
+        QFETCH(QString, message);
+
+        QTemporaryDir dir;
+        const QStringList drives = SetUpDrives(dir, {QString(), faults});
+        QCOMPARE(drives.size(), 2);
+        const QStringList volumes = ScanCDDevices();
+        QCOMPARE(volumes.size(), 2);
+        // A rip holds the second drive: its folder stays, the eject is refused.
+        std::unique_ptr<CdDevice> held;
+        if (holdOpen) {
+            QString error;
+            held = OpenCdDevice(cddisc::SimDeviceString(drives.at(1)), error);
+            QVERIFY2(held, qPrintable(error));
+        }
+        TEjectCDDlg dialog;
+        dialog.show();
+        auto* list = dialog.findChild<QListWidget*>(QStringLiteral("CDList"));
+        QVERIFY(list);
+        QStringList listed;
+        for (int i = 0; i < list->count(); ++i)
+            listed << list->item(i)->text();
+        TModalAnswerer answerer;
+        if (!message.isEmpty())
+            answerer.AnswerMessageBox(QMessageBox::Ok, message);
+        QCOMPARE(listed.size(), 2);
+        emit list->itemClicked(list->item(1));
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(answerer.Done());
+        QCOMPARE(listed, volumes);
+        QVERIFY(!QFile::exists(drives.at(0) + QStringLiteral("/ejected")));
+        QCOMPARE(QFile::exists(drives.at(1) + QStringLiteral("/ejected")), message.isEmpty());
+        QVERIFY(QFileInfo::exists(volumes.at(0)));
+        QCOMPARE(QFileInfo::exists(volumes.at(1)), !message.isEmpty());
     }
 
 private:
+    // Simulated drives named by TARNWELL_SIM_CD, one disc each, their volume
+    // folders under a runtime folder of `dir`; the drives' folders.
+    QStringList SetUpDrives(QTemporaryDir& dir, const QStringList& faults)
+    {
+        const QString runtime = dir.filePath(QStringLiteral("runtime"));
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        QStringList folders;
+        for (int i = 0; i < faults.size(); ++i) {
+            const QString folder = dir.filePath(QStringLiteral("drive%1").arg(i));
+            if (!cddisc::WriteDisc(cddisc::AudioDisc({0, 40 + i}, 100), folder))
+                return {};
+            if (!faults.at(i).isEmpty() && !cddisc::WriteBytes(folder + QStringLiteral("/faults.txt"), faults.at(i).toUtf8()))
+                return {};
+            folders << folder;
+        }
+        qputenv("TARNWELL_SIM_CD", QFile::encodeName(folders.join(QLatin1Char(':'))));
+        return folders;
+    }
+
     QString mLogFile;
 };
 

@@ -59,7 +59,7 @@ inline const std::map<QString, TFieldAccess>& Fields()
         STORE_FIELD(Dither), STORE_FIELD(DitheringInvolving), STORE_FIELD(FlacCompressing),
         STORE_FIELD(IncludeSubDirectories), STORE_FIELD(CDDBNumTrying), STORE_FIELD(CDDBFailPhrase1),
         STORE_FIELD(CDDBFailPhrase2), STORE_FIELD(CDDBReadingParameters), STORE_FIELD(FastCDRipper),
-        STORE_FIELD(ForceCDx1Speed), STORE_FIELD(LunettaExe), STORE_FIELD(LunettaParams),
+        STORE_FIELD(ForceCDx1Speed), STORE_FIELD(LunettaExe), STORE_FIELD(LunettaParams), STORE_FIELD(CDDBServer),
         STORE_FIELD(UnarchiverPath), STORE_FIELD(UnarchiverParams), STORE_FIELD(InstallCodecsDir),
         STORE_FIELD(CacheDir), STORE_FIELD(LastDir), STORE_FIELD(LastPicDir), STORE_FIELD(SamplingRateIndex),
         STORE_FIELD(BitDepthIndex), STORE_FIELD(OutFormatIndex), STORE_FIELD(TargetSaveNameDir),

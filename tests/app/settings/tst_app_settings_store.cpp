@@ -177,6 +177,7 @@ QList<TTripRow> TripRows(const QString& folder)
         {"ForceCDx1Speed", true, {}},
         {"LunettaExe", QStringLiteral("/opt/my tools/lunetta"), {}},
         {"LunettaParams", QStringLiteral("--a=\"b c\""), {}},
+        {"CDDBServer", QStringLiteral(" http://127.0.0.1:8880 "), QStringLiteral("http://127.0.0.1:8880")},
         {"UnarchiverPath", QStringLiteral("../Resources/keka7z.app/Contents/MacOS/keka7z"),
          QStringLiteral("/usr/bin/7z")},
         {"UnarchiverParams", QStringLiteral("x -o\"%codecinstalldir%\" %inputfile%"), {}},
@@ -555,11 +556,11 @@ void TstAppSettingsStore::writeLayout_data()
                                       "Player%20and%20editor", "Geometry"};
     const QStringList iniGroups = nativeGroups.mid(0, 5);
     QTest::newRow("native, level choices saved")
-        << true << true << false << nativeGroups << QList<int>{60, 8, 9, 17, 1, 8, 5} << 108;
-    QTest::newRow("native") << true << false << false << nativeGroups << QList<int>{60, 8, 9, 12, 1, 8, 5} << 103;
+        << true << true << false << nativeGroups << QList<int>{60, 9, 9, 17, 1, 8, 5} << 109;
+    QTest::newRow("native") << true << false << false << nativeGroups << QList<int>{60, 9, 9, 12, 1, 8, 5} << 104;
     QTest::newRow("native before the first show")
-        << true << false << true << nativeGroups << QList<int>{60, 8, 9, 12, 1, 8, 1} << 99;
-    QTest::newRow("INI path") << false << true << false << iniGroups << QList<int>{45, 8, 9, 17, 1} << 80;
+        << true << false << true << nativeGroups << QList<int>{60, 9, 9, 12, 1, 8, 1} << 100;
+    QTest::newRow("INI path") << false << true << false << iniGroups << QList<int>{45, 9, 9, 17, 1} << 81;
 }
 
 void TstAppSettingsStore::writeLayout()

@@ -5,6 +5,7 @@
 
 #include "platform/cd/cddevice.h"
 #include "platform/cd/cdvolumes.h"
+#include "platform/cd/cdvolumewatcher.h"
 #include "platform/cd/readcdtoc.h"
 #include "platform/iscdfile.h"
 
@@ -62,6 +63,7 @@ private slots:
     void cleanup();
     void volumesOfSimulatedDiscs();
     void refreshFollowsTheDrives();
+    void watcherFollowsTheDrives();
     void folderOfAHeldDriveStays();
     void isFileFromCD_data();
     void isFileFromCD();
@@ -190,6 +192,30 @@ void TestCdVolumes::volumesOfSimulatedDiscs()
     toctest::TParsed r;
     QVERIFY(ReadCDTOC(nullptr, second + "/12 Audio Track.aiff", r.Sessions, r.Tracks, r.Raw, r.Lines));
     QCOMPARE(r.Tracks.size(), 12);
+}
+
+// The program's watcher: a disc put in while it runs gets its folder, one
+// taken out loses it, without anyone asking.
+void TestCdVolumes::watcherFollowsTheDrives()
+{
+    const QString drive = mDir->filePath(QStringLiteral("drive"));
+    QVERIFY(QDir().mkpath(drive));
+    UseDrives({QStringLiteral("drive")});
+    CdVolumeWatcher watcher(100);
+    watcher.start();
+    QTest::qWait(300);
+    QVERIFY(!QFileInfo::exists(mDir->filePath(QStringLiteral("run/tarnwell/Volumes/Audio CD"))));
+    // The disc goes in.
+    QVERIFY(cddisc::WriteBytes(drive + QStringLiteral("/toc.bin"), toctest::TwoTrackDisc()));
+    const QString folder = mDir->filePath(QStringLiteral("run/tarnwell/Volumes/Audio CD"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(folder + QStringLiteral("/.TOC.plist")), 5000);
+    QVERIFY(IsFileFromCD(folder + QStringLiteral("/2 Audio Track.aiff")));
+    // And out again.
+    QVERIFY(cddisc::WriteBytes(drive + QStringLiteral("/ejected"), QByteArray()));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(folder), 5000);
+    QVERIFY(!IsFileFromCD(folder + QStringLiteral("/2 Audio Track.aiff")));
+    watcher.Stop();
+    QVERIFY(watcher.isFinished());
 }
 
 void TestCdVolumes::refreshFollowsTheDrives()
