@@ -25,7 +25,7 @@ int DropTransferTimeoutMs()
     return ok && ms > 0 ? ms : 30000;
 }
 
-QString SizeText(const QImage& image)
+QString DropSizeText(const QImage& image)
 {
     return QString::number(image.width()) + QLatin1Char('x') + QString::number(image.height());
 }
@@ -121,7 +121,7 @@ void QDragAndDropLabel::dropEvent(QDropEvent* event)
     CancelDownload();
     const QMimeData* data = event->mimeData();
     mDropImage = data && data->hasImage() ? qvariant_cast<QImage>(data->imageData()) : QImage();
-    Log(QStringLiteral("Drop event ") + SizeText(mDropImage));
+    Log(QStringLiteral("Drop event ") + DropSizeText(mDropImage));
     if (!data)
         return;
     if (data->hasImage()) {
@@ -171,7 +171,7 @@ void QDragAndDropLabel::DropUrl(const QUrl& url)
             return;
         }
         if (mDropImage.loadFromData(QByteArray::fromBase64(text.toLocal8Bit()))) {
-            Log(QStringLiteral("Dimensions ") + SizeText(mDropImage));
+            Log(QStringLiteral("Dimensions ") + DropSizeText(mDropImage));
             ShowScaled(size());
             emit PictureUpdated(mDropImage, QStringLiteral("PNG"));
         }
@@ -287,7 +287,7 @@ void QDragAndDropLabel::OnDownloadFinished(QNetworkReply* reply)
     mDropImage = QImage::fromData(body);
     if (mDropImage.isNull())
         Log(QStringLiteral("Download is not a picture"));
-    Log(QStringLiteral("Dimensions ") + SizeText(mDropImage));
+    Log(QStringLiteral("Dimensions ") + DropSizeText(mDropImage));
     ShowScaled(size());
     emit PictureUpdated(mDropImage, QStringLiteral("PNG"));
 }
@@ -296,7 +296,7 @@ void QDragAndDropLabel::FailDownload(const QString& reason)
 {
     Log(reason);
     mDropImage = QImage();
-    Log(QStringLiteral("Dimensions ") + SizeText(mDropImage));
+    Log(QStringLiteral("Dimensions ") + DropSizeText(mDropImage));
     ShowScaled(size());
     emit PictureUpdated(mDropImage, QStringLiteral("PNG"));
 }
