@@ -85,9 +85,7 @@ void MainWindow::on_ToolsBt_clicked()
             CreateMetaTagEditorList();
         }
         // The mode shown in the status bar follows DownMix and DownMixMode.
-        mDownmixMode = !mSettings.DownMix ? -1
-                       : (mSettings.DownMixMode == 1 || mSettings.DownMixMode == 2) ? mSettings.DownMixMode
-                                                                                      : 0;
+        SetDownmixMode();
         ShowSettingsInStatus();
     }
     delete dialog;

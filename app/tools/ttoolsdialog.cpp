@@ -88,6 +88,7 @@ void TToolsDialog::FillClippingTable()
     table->clear();
     table->setColumnCount(2);
     table->setHorizontalHeaderLabels({tr("File"), tr("Overloaded (samples)")});
+    table->horizontalHeader()->setStretchLastSection(true);
     table->setRowCount(0);
     if (!mParams.ClippingList)
         return;
@@ -103,6 +104,11 @@ void TToolsDialog::FillClippingTable()
         }
         ++row;
     }
+    // Whole paths on one line each; a saved header state replaces these
+    // widths in Create.
+    table->setWordWrap(false);
+    table->resizeColumnsToContents();
+    table->resizeRowsToContents();
 }
 
 int TToolsDialog::SearchTabByName(const QString& name) const
