@@ -428,6 +428,14 @@ public:
 
     // ---- tools/mainwindow_tools.cpp
     void StartUpdate();
+    // Whether a version result is presented now; may set DateLastCheckUpdate.
+    bool NeedUpdate();
+    QString GetContentStr(QString Data, QString Tag);
+    bool DecodeDateTime(QDateTime& Result, QString Text);
+    QString GetContent(QString, QString);
+    // The news page opens web addresses only, in the desktop's browser.
+    void ConnectInfoBrowser();
+    void onInfoLinkClicked(const QUrl& url);
 
     // ---- window/mainwindow_player.cpp
     // Which outside program a file goes to.
