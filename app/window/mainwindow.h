@@ -186,6 +186,8 @@ public:
     // for an empty one (and says so in the log).
     static QString GetLogFileNameIn(QString DataFolder);
     static QString GetDataLocationPath();
+    // "search_engines.ini" in the data folder: the web search presets.
+    static QString GetSearchEngineFileName();
     static QString GetCachPathStatic();
 
     // ---- window/mainwindow.cpp
