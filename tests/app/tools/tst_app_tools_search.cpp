@@ -6,6 +6,7 @@
 
 #include "app/tools/searchrequest.h"
 #include "app/tools/tsearchdlg.h"
+#include "app/window/guidehost.h"
 #include "app/window/mainwindow.h"
 #include "guitest.h"
 #include "httpresponder.h"
@@ -432,6 +433,25 @@ private slots:
             QVERIFY(!d.GetSearchRequest(request, browser));
             QVERIFY(request.isEmpty());
         }
+    }
+
+    // The guide link follows the guide host: a link to its page, or the
+    // caption alone.
+    void guideLink()
+    {
+        SetGuideHostForTests(QStringLiteral("guide.example"));
+        {
+            TSearchDlg d;
+            QVERIFY(Ui(d)->label_7->text().contains(
+                QStringLiteral("href=\"https://guide.example/tutorials/search-request-architector\"")));
+        }
+        SetGuideHostForTests(QString());
+        {
+            TSearchDlg d;
+            QVERIFY(!Ui(d)->label_7->text().contains(QStringLiteral("href")));
+            QVERIFY(Ui(d)->label_7->text().contains(QStringLiteral("Read guide...")));
+        }
+        SetGuideHostForTests(std::nullopt);
     }
 
     void searchEngineFileName()
