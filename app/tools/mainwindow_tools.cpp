@@ -34,12 +34,13 @@ void MainWindow::StartUpdate()
         params.CachePath = CacheFolder();
         params.CheckVersion = plan.CheckVersion;
         params.CheckNews = plan.CheckNews;
-        if (!mUpdater->Create(params) && mUserUpdateCheck && !mUpdater->Active()) {
+        const bool started = mUpdater->Create(params);
+        const bool noServer = params.VerURL.isEmpty();
+        if (!started && mUserUpdateCheck && (noServer || !TUpdater::UsableAddress(params.VerURL))) {
             // Without a usable server nothing was asked; the user who asked
             // is told so.
-            const QString text = params.VerURL.isEmpty()
-                                     ? tr("No update server is configured.")
-                                     : tr("Update server must use https: ") + mSettings.UpdateServer.toHtmlEscaped();
+            const QString text = noServer ? tr("No update server is configured.")
+                                          : tr("Update server must use https: ") + mSettings.UpdateServer.toHtmlEscaped();
             QMessageBoxCustom box(QMessageBox::NoIcon, tr("Version info"), text, QMessageBox::Ok, this);
             box.exec();
             setEnableControls(true);
