@@ -5,12 +5,14 @@
 # on a machine that has them all, the package manager is not started.
 set -euo pipefail
 
+# xdg-utils: the desktop's default browser for web search addresses.
 build_packages=(
   build-essential cmake ninja-build pkg-config lld
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-5compat-dev
   libflac++-dev libflac-dev
   libfftw3-dev libsoxr-dev libebur128-dev
   qt6-tools-dev qt6-l10n-tools
+  xdg-utils
 )
 # Independent judges of what we write and compute; a virtual X display and
 # real fonts for the screenshot tests of the windows; curl judges the HTTP

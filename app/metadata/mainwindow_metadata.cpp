@@ -2,16 +2,23 @@
 
 #include "app/control/cachefolder.h"
 #include "app/metadata/artworkcachebudget.h"
+#include "app/tools/tsearchdlg.h"
+#include "app/window/qmessageboxcustom.h"
 #include "app/window/ramsize.h"
+#include "platform/programlauncher.h"
 #include "ui_mainwindow.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QDateTime>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
 #include <QPixmap>
+#include <QStandardPaths>
+#include <QUrl>
 
 // The metadata side of the window: the album picture, the picture labels'
 // sizes and the comment table's copy work; reading, editing and saving tags
@@ -167,7 +174,54 @@ void MainWindow::on_AlbumArtPicOpenBt_pressed()
 
 void MainWindow::on_SearchSongInfoBt_clicked()
 {
-    LogNotAvailable(QStringLiteral("Song information search"));
+    QString request;
+    QString browser;
+    bool found = false;
+    {
+        TSearchDlg dialog(nullptr);
+        dialog.SetAlbumName(ui->MtEdAlbumCmb->currentText());
+        dialog.SetTrackName(ui->MtEdTrackCmb->currentText());
+        dialog.SetPerformer(ui->MtEdArtistCmb->currentText());
+        dialog.mSearchEngineFileName = GetSearchEngineFileName();
+        found = dialog.GetSearchRequest(request, browser);
+    }
+    if (!found || request.isEmpty())
+        return;
+
+    // No shell: the request must be a web address, and it reaches the
+    // browser as its one argument (an address never begins with "-").
+    const QUrl url(request, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.isRelative() || url.host().isEmpty()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        QMessageBoxCustom box(QMessageBox::Warning, QStringLiteral("Warning"),
+                              tr("Not a web address: ") + request.toHtmlEscaped(), QMessageBox::Ok, this);
+        box.exec();
+        return;
+    }
+    QString program;
+    const QString name = browser.trimmed();
+    if (name.contains(QLatin1Char('/'))) {
+        const QFileInfo info(name);
+        if (info.isFile() && info.isExecutable())
+            program = info.absoluteFilePath();
+    } else if (!name.isEmpty()) {
+        program = QStandardPaths::findExecutable(name);
+    }
+    // No browser, or one this system does not have (a path from another
+    // system): the desktop's default browser.
+    if (program.isEmpty()) {
+        QDesktopServices::openUrl(url);
+        return;
+    }
+    QString error;
+    if (!StartDetachedProgram(program, {url.toString(QUrl::FullyEncoded)}, &error)) {
+        QMessageBoxCustom box(QMessageBox::Warning, QStringLiteral("Warning"),
+                              tr("The web browser could not be started: ") + program.toHtmlEscaped()
+                                  + QStringLiteral("<br />") + error.toHtmlEscaped(),
+                              QMessageBox::Ok, this);
+        box.exec();
+    }
 }
 
 void MainWindow::on_RightTab_currentChanged(int index)

@@ -188,6 +188,8 @@ public:
     // for an empty one (and says so in the log).
     static QString GetLogFileNameIn(QString DataFolder);
     static QString GetDataLocationPath();
+    // "search_engines.ini" in the data folder: the web search presets.
+    static QString GetSearchEngineFileName();
     static QString GetCachPathStatic();
 
     // ---- window/mainwindow.cpp
@@ -439,6 +441,14 @@ public:
 
     // ---- tools/mainwindow_tools.cpp
     void StartUpdate();
+    // Whether a version result is presented now; may set DateLastCheckUpdate.
+    bool NeedUpdate();
+    QString GetContentStr(QString Data, QString Tag);
+    bool DecodeDateTime(QDateTime& Result, QString Text);
+    QString GetContent(QString, QString);
+    // The news page opens web addresses only, in the desktop's browser.
+    void ConnectInfoBrowser();
+    void onInfoLinkClicked(const QUrl& url);
 
     // ---- window/mainwindow_player.cpp
     // Which outside program a file goes to.

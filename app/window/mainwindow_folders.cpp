@@ -127,6 +127,13 @@ QString MainWindow::GetDataLocationPath()
     return mDataLocationPathStatic;
 }
 
+QString MainWindow::GetSearchEngineFileName()
+{
+    if (mDataLocationPathStatic.isEmpty())
+        mDataLocationPathStatic = GetSysPathStatic(QStandardPaths::AppLocalDataLocation);
+    return mDataLocationPathStatic + QStringLiteral("/search_engines.ini");
+}
+
 QString MainWindow::GetCachPathStatic()
 {
     if (mCachPathStatic.isEmpty())

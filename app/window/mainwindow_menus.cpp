@@ -220,6 +220,7 @@ void MainWindow::ConnectUpdater()
                    SLOT(onDownloadUpdProgress(qint64, qint64, bool)), Qt::AutoConnection);
     MakeConnection(mUpdater, SIGNAL(LogMessage(QString, QDateTime)), this, SLOT(onLogMessage(QString, QDateTime)),
                    Qt::AutoConnection);
+    ConnectInfoBrowser();
 }
 
 void MainWindow::ConnectMetadataScanner()

@@ -1,5 +1,6 @@
 #include "app/window/mainwindow.h"
 
+#include "app/tools/newsitems.h"
 #include "ui_mainwindow.h"
 
 #include <QIcon>
@@ -13,11 +14,11 @@ void MainWindow::on_FileAndInfoTab_currentChanged(int index)
         return;
     if (ui->FileAndInfoTab->tabText(index) != mInfoTabName)
         return;
-    // Opening the news page marks the news shown there as read; the
-    // settings are written when the window closes.
+    // Opening the news page marks the news shown there as read, each date
+    // once; the settings are written when the window closes.
     ui->FileAndInfoTab->setTabIcon(index, QIcon(QPixmap()));
-    if (!mShownInfoItems.isEmpty())
-        mSettings.ReadDataList.append(mShownInfoItems);
+    MarkNewsRead(mSettings.ReadDataList, mShownInfoItems);
+    mShownInfoItems.clear();
 }
 
 void MainWindow::on_MainSplitter_splitterMoved(int pos, int index)

@@ -20,12 +20,14 @@ run does not wait for.
 """
 
 import glob
+import http.server
 import os
 import re
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 import pyatspi
@@ -572,9 +574,124 @@ def run(program_path, shots, preload=None):
     program.finish_actions()
     if code != 0:
         raise Failure("second run: exit code %d; output:\n%s" % (code, program.output_text()))
+
+    # ---- third and fourth start: news from an update server on loopback
+    news_runs(program_path, root, preload, shots)
     log("passed; screenshots in " + shots)
     # Kept when the run fails: the program's output and log file tell why.
     shutil.rmtree(root, ignore_errors=True)
+
+
+# ---- news from an update server on loopback -----------------------------------
+
+NEWS_DATES = ["2026-03-01 1200", "2026-03-02 1200"]
+NEWS = "".join("<news><date>%s</date><newstext>Tip %d of the week</newstext></news>\n" % (d, i + 1)
+               for i, d in enumerate(NEWS_DATES))
+
+
+class NewsServer(http.server.ThreadingHTTPServer):
+    """The update server's news text on 127.0.0.1; counts the requests."""
+
+    def __init__(self):
+        self.news_requests = 0
+        server = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                body = NEWS.encode() if self.path == "/mscn/prices/infodata.txt" else b"not here"
+                if self.path == "/mscn/prices/infodata.txt":
+                    server.news_requests += 1
+                self.send_response(200 if body != b"not here" else 404)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        super().__init__(("127.0.0.1", 0), Handler)
+        threading.Thread(target=self.serve_forever, daemon=True).start()
+
+
+def store_path(root):
+    return os.path.join(root, "config", "brisken", "Tarnwell.conf")
+
+
+def set_store_keys(root, keys):
+    """Sets keys of "Main Settings" in the native store file between runs."""
+    with open(store_path(root), encoding="utf-8") as f:
+        lines = f.read().splitlines()
+    out, in_main = [], False
+    for line in lines:
+        if line.startswith("["):
+            in_main = line == "[Main%20Settings]"
+            out.append(line)
+            if in_main:
+                out.extend("%s=%s" % item for item in keys.items())
+            continue
+        if in_main and line.split("=", 1)[0] in keys:
+            continue
+        out.append(line)
+    with open(store_path(root), "w", encoding="utf-8") as f:
+        f.write("\n".join(out) + "\n")
+
+
+def stored_read_list(root):
+    with open(store_path(root), encoding="utf-8") as f:
+        for line in f.read().splitlines():
+            if line.startswith("ReadDataList="):
+                return [item.strip() for item in line.split("=", 1)[1].split(",") if item.strip()]
+    return []
+
+
+def news_start(program_path, root, preload, shots, run_name):
+    """One start with the news server set: the news on the "Your Info"
+    page, opened once, then closed."""
+    program = Program(program_path, root, run_name, preload)
+    window = main_window(program)
+    main_xid = poll("the main window on the screen", lambda: x_window(program.pid, MAIN_TITLE))
+    tab = poll("the Your Info tab", lambda: find(window, role_name(pyatspi.ROLE_PAGE_TAB, "Your Info")))
+
+    def news_text():
+        for node in find_all(window, lambda n: n.getRole() in (pyatspi.ROLE_LABEL, pyatspi.ROLE_TEXT)):
+            try:
+                text = node.queryText()
+            except NotImplementedError:
+                continue
+            content = text.getText(0, text.characterCount)
+            if "Tip 1 of the week" in content:
+                return content
+        return None
+    time.sleep(1)
+    screenshot(main_xid, os.path.join(shots, run_name + "-before-your-info.png"))
+    bring_to_front(tab)
+    content = poll("the news on the Your Info page", news_text)
+    if "Tip 2 of the week" not in content or "01.03.2026" not in content:
+        raise Failure("news page: " + repr(content))
+    screenshot(main_xid, os.path.join(shots, run_name + "-your-info.png"))
+    code = close_and_wait(program, MAIN_TITLE)
+    program.finish_actions()
+    if code != 0:
+        raise Failure(run_name + ": exit code %d; output:\n%s" % (code, program.output_text()))
+
+
+def news_runs(program_path, root, preload, shots):
+    server = NewsServer()
+    try:
+        set_store_keys(root, {"UpdateServer": "http://127.0.0.1:%d" % server.server_address[1],
+                              "CheckInfo": "1", "CheckUpdPeriod": "3"})
+        for run_name in ("news-first", "news-second"):
+            log(run_name)
+            news_start(program_path, root, preload, shots, run_name)
+            # Each date once, however often the page was opened and the
+            # program started.
+            if stored_read_list(root) != NEWS_DATES:
+                raise Failure(run_name + ": stored ReadDataList " + repr(stored_read_list(root)))
+        if server.news_requests != 2:
+            raise Failure("news requests: %d" % server.news_requests)
+    finally:
+        server.shutdown()
+        server.server_close()
 
 
 def main():

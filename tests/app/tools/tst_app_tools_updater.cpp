@@ -2,6 +2,7 @@
 // loopback: requests in order, states, signals and log lines, the files left
 // in a temporary cache folder; the installer judged by sha256sum.
 
+#include "app/tools/newsitems.h"
 #include "app/tools/tupdater.h"
 #include "app/tools/updatecheckplan.h"
 #include "buildconfig/tarnwellbuildconfig.h"
@@ -241,6 +242,132 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(QString, digest);
         QCOMPARE(TUpdater::DigestFromChecksumFile(content, QStringLiteral("tarnwell-linux-x86_64.tar.gz")), digest);
+    }
+
+    // ---- the news page and the due rule, with fixed times
+
+    void newsPage_data()
+    {
+        QTest::addColumn<QString>("info");
+        QTest::addColumn<QStringList>("read");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QStringList>("readAfter");
+        QTest::addColumn<QStringList>("newDates");
+
+        auto item = [](const QString& date, const QString& text, const QString& extra = QString()) {
+            return "<news><date>" + date + "</date>" + extra + "<newstext>" + text + "</newstext></news>\n";
+        };
+        const QString d1 = "2026-03-01 1200", d2 = "2026-05-02 0830";
+        const QString p1 = "<p>01.03.2026</p><p>First</p>", p2 = "<p>02.05.2026</p><p>Second</p>";
+        const QString sep = "<br /><hr />";
+        QTest::newRow("two items, one read") << item(d1, "First") + item(d2, "Second") << QStringList{d1, "gone"}
+                                             << p1 + sep + p2 << QStringList{d1} << QStringList{d2};
+        QTest::newRow("fx of one character shown")
+            << item(d1, "First", "<fx>x</fx>") << QStringList() << p1 << QStringList() << QStringList{d1};
+        QTest::newRow("fx of two characters hidden")
+            << item(d1, "First", "<fx>xy</fx>") + item(d2, "Second") << QStringList() << p2 << QStringList()
+            << QStringList{d2};
+        QTest::newRow("date of 14 characters") << item(d1.left(14), "First") << QStringList() << QString()
+                                               << QStringList() << QStringList();
+        QTest::newRow("month 13") << item("2026-13-01 1200", "First") << QStringList() << QString() << QStringList()
+                                  << QStringList();
+        QTest::newRow("expired item, also unread")
+            << item(d1, "First", "<actualbeforedate>2026-06-01 0000</actualbeforedate>") + item(d2, "Second")
+            << QStringList{d1, d2} << p2 << QStringList{d2} << QStringList();
+        QTest::newRow("expiry ahead") << item(d1, "First", "<actualbeforedate>2026-06-30 0000</actualbeforedate>")
+                                      << QStringList() << p1 << QStringList() << QStringList{d1};
+        QTest::newRow("expiry not a date") << item(d1, "First", "<actualbeforedate>soon</actualbeforedate>")
+                                           << QStringList() << p1 << QStringList() << QStringList{d1};
+        QTest::newRow("piece starting with its date")
+            << "<date>" + d1 + "</date><newstext>First</newstext></news>" << QStringList() << QString()
+            << QStringList() << QStringList();
+        QTest::newRow("two items, one date") << item(d1, "First") + item(d1, "Again") << QStringList()
+                                             << p1 + sep + "<p>01.03.2026</p><p>Again</p>" << QStringList()
+                                             << QStringList{d1};
+        QTest::newRow("no valid item") << "<news>nothing</news>" << QStringList{d1} << QString() << QStringList()
+                                       << QStringList();
+        QTest::newRow("empty news text") << item(d1, "") << QStringList() << QString() << QStringList()
+                                         << QStringList();
+        QTest::newRow("case of the tags") << "<news><DATE>" + d1 + "</DATE><newstext>First</newstext></news>"
+                                          << QStringList() << QString() << QStringList() << QStringList();
+    }
+    void newsPage()
+    {
+        QFETCH(QString, info);
+        QFETCH(QStringList, read);
+        QFETCH(QString, page);
+        QFETCH(QStringList, readAfter);
+        QFETCH(QStringList, newDates);
+        const QDateTime now(QDate(2026, 6, 15), QTime(10, 0), Qt::LocalTime);
+        const TNewsPage news = BuildNewsPage(info, read, now);
+        QCOMPARE(news.Page, page);
+        QCOMPARE(news.ReadDataList, readAfter);
+        QCOMPARE(news.NewDates, newDates);
+    }
+
+    void newsFields()
+    {
+        QCOMPARE(NewsFieldContent("x<a>bc</a>", "a"), QStringLiteral("bc"));
+        QCOMPARE(NewsFieldContent("<a>bc</a>", "a"), QString());
+        QCOMPARE(NewsFieldContent("x<a>b</a>", "a"), QString());
+        QCOMPARE(NewsFieldContent("x</a><a>bc", "a"), QString());
+        QDateTime result(QDate(2000, 1, 1), QTime(0, 0));
+        const QDateTime before = result;
+        QVERIFY(!DecodeNewsDateTime(result, "2026-03-01 120"));
+        QCOMPARE(result, before);
+        QVERIFY(DecodeNewsDateTime(result, "2026x03x01x1207"));
+        QCOMPARE(result, QDateTime(QDate(2026, 3, 1), QTime(12, 7), Qt::LocalTime));
+        // A pair that is no number reads as 0: hour "ab" is midnight.
+        QVERIFY(DecodeNewsDateTime(result, "2026-03-01 ab07"));
+        QCOMPARE(result.time(), QTime(0, 7));
+        QVERIFY(!DecodeNewsDateTime(result, "2026-02-30 1200"));
+    }
+
+    void markRead()
+    {
+        QStringList read{"a"};
+        MarkNewsRead(read, {"a", "b", "b"});
+        MarkNewsRead(read, {"b"});
+        QCOMPARE(read, (QStringList{"a", "b"}));
+    }
+
+    void updateDue_data()
+    {
+        QTest::addColumn<int>("period");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<bool>("user");
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<QString>("stored");
+        const QDateTime now(QDate(2026, 6, 15), QTime(10, 0), Qt::LocalTime);
+        auto ago = [now](int days) { return now.addDays(-days).toString(Qt::TextDate); };
+        QTest::newRow("never, not asked") << 3 << ago(100) << false << false << QString();
+        QTest::newRow("never, asked") << 3 << ago(0) << true << true << QString();
+        QTest::newRow("empty, weekly: stores now + 7 days")
+            << 1 << QString() << false << false << now.addDays(7).toString(Qt::TextDate);
+        QTest::newRow("empty, asked: presents") << 1 << QString() << true << true
+                                                << now.addDays(7).toString(Qt::TextDate);
+        QTest::newRow("weekly, 6 days") << 1 << ago(6) << false << false << QString();
+        QTest::newRow("weekly, 8 days") << 4 << ago(8) << false << true << QString();
+        QTest::newRow("daily, 2 days") << 0 << ago(2) << false << true << QString();
+        QTest::newRow("daily, 1 day exactly") << 0 << ago(1) << false << false << QString();
+        QTest::newRow("30 days, 29") << 2 << ago(29) << false << false << QString();
+        QTest::newRow("30 days, 31") << 2 << ago(31) << false << true << QString();
+        QTest::newRow("unreadable date") << 0 << "yesterday" << false << false << QString();
+        QTest::newRow("Qt's text format") << 1 << "Mon Jun 1 10:00:00 2026" << false << true << QString();
+    }
+    void updateDue()
+    {
+        QFETCH(int, period);
+        QFETCH(QString, last);
+        QFETCH(bool, user);
+        QFETCH(bool, present);
+        QFETCH(QString, stored);
+        const QDateTime now(QDate(2026, 6, 15), QTime(10, 0), Qt::LocalTime);
+        const TUpdateDue due = UpdateResultDue(period, last, user, now);
+        QCOMPARE(due.Present, present);
+        QCOMPARE(due.StoreDate, stored);
+        if (!stored.isEmpty())
+            QCOMPARE(QDateTime::fromString(stored, Qt::TextDate), now.addDays(7));
     }
 
     void configuration()
