@@ -589,6 +589,7 @@ void MainWindow::onStartConvert()
     DrawProgressMac(0);
     const int passSlots = PassSlotCount();
     ClearMergeChain();
+    mOutputReservations->Reset(mRunInputs + mRunAdditionalFiles);
 
     int started = 0;
     bool anyFailed = false;
@@ -927,6 +928,7 @@ bool MainWindow::StartConvertFile(QString FileIn, QString FileInOriginal, TCutte
     // Settings, slot, sample format, rate, gapless, CD album.
     LogRun(QStringLiteral("SCF 12 ") + FileIn);
     FillJobSettings(job);
+    job.OutputReservations = mOutputReservations;
     job.Param = reinterpret_cast<void*>(static_cast<quintptr>(slot));
     job.Dither = mSettings.Dither ? 8.0 : -1.0;
     LogRun(QStringLiteral("SCF 13 ") + FileIn);

@@ -65,6 +65,8 @@
 #include <QTranslator>
 #include <QUrl>
 
+#include <memory>
+
 class ConvertInputGroup;
 class QAbstractButton;
 class QAction;
@@ -847,6 +849,8 @@ public:
     QStringList mRunInputs;
     QStringList mRunAdditionalFiles;
     QList<TCuttedFiles> mRunCuttedFiles;
+    // The output paths of the pass under way, shared with its workers.
+    std::shared_ptr<TOutputReservations> mOutputReservations = std::make_shared<TOutputReservations>();
     bool mConvertRunning = false;
     bool mPaused = false;
     bool mStoppedForDiskSpace = false;
