@@ -219,11 +219,15 @@ void MainWindow::onFileOpened(QString FileName)
 void MainWindow::on_OpenSourFileBt_clicked()
 {
     onLogMessage(QStringLiteral("OSF BC"), QDateTime::currentDateTime());
-    InFilesListClear();
-    on_AddSourFileBt_clicked();
+    AddSourceFiles(true);
 }
 
 void MainWindow::on_AddSourFileBt_clicked()
+{
+    AddSourceFiles(false);
+}
+
+void MainWindow::AddSourceFiles(bool ReplaceList)
 {
     WriteTrace(QStringLiteral("ASF 1"));
     mMetaEditRow = -1;
@@ -245,7 +249,8 @@ void MainWindow::on_AddSourFileBt_clicked()
         QList<QString> cueAudioExts;
         FixSimulltaneousCUEandAudio(files, audioExts, cueAudioExts, mSettings.PreferFilesToCUE);
 
-        QStringList paths = WithoutDuplicates(files + InFilesListPaths());
+        // The list is replaced only now: a cancelled dialog leaves it whole.
+        QStringList paths = WithoutDuplicates(ReplaceList ? files : files + InFilesListPaths());
         RemoveInputFilesInt(paths);
         SortByCodeUnits(paths);
 

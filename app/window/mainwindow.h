@@ -266,10 +266,17 @@ public:
                                  QString OutFormat);
     void ActivateInFilesList();
     void InFilesListSetRow(int row);
+    // Asks for files and adds them (ReplaceList: they replace the list); a
+    // cancelled dialog changes nothing.
+    void AddSourceFiles(bool ReplaceList);
 
     // ---- input/mainwindow_inputscan.cpp
     // Scans the folder unless a scan runs (it then waits in the queue).
     void StartDirScan(QString Folder, bool ClearFoundOnStop);
+    // The folder chosen in the folder dialog; empty when it was cancelled.
+    QString AskInputFolder();
+    // Queues the folder and scans it (empty: the dialog was cancelled).
+    void AddInputFolder(const QString& Folder);
     // A trace line of the folder scan and the drops into the window log.
     void InputTrace(const QString& Line);
     // The status-bar label (and its tool tip) and the progress text.

@@ -127,7 +127,8 @@ private slots:
         QCOMPARE(Rows(w), expected);
     }
 
-    // Open files clears the table first; a cancelled dialog leaves it empty.
+    // Open files replaces the table with the chosen files; a cancelled
+    // dialog leaves the table and its models as they were.
     void openFilesCancelled()
     {
         MainWindow& w = *mWindow;
@@ -136,8 +137,13 @@ private slots:
         answerer.CancelFileDialog();
         w.on_OpenSourFileBt_clicked();
         QVERIFY(answerer.Done());
-        QCOMPARE(Rows(w), QStringList{});
-        QVERIFY(w.mMetaTagEditors.isEmpty());
+        QCOMPARE(Rows(w), (QStringList{Path("A.wav"), Path("b.wav")}));
+        QCOMPARE(ModelPaths(w.mMetaTagEditors), Rows(w));
+        answerer.AnswerFileDialog({Path("c.flac")});
+        w.on_OpenSourFileBt_clicked();
+        QVERIFY(answerer.Done());
+        QCOMPARE(Rows(w), QStringList{Path("c.flac")});
+        QCOMPARE(ModelPaths(w.mMetaTagEditors), Rows(w));
     }
 
     // Deleting rows 2, 5 and 3 of a selection removes exactly those.
