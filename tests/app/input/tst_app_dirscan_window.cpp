@@ -290,6 +290,24 @@ private slots:
         QCOMPARE(w.InFilesListPaths(), (QStringList{"/m/1.wav", Base() + "/A/a.wav", Base() + "/A/b.wav"}));
     }
 
+    // A folder with a cue sheet and its audio file beside other audio
+    // files: the sheet stands for its own file only.
+    void cueSheetBesideOtherFiles()
+    {
+        MainWindow& w = *mWindow;
+        QVERIFY(filetree::Make(Base(), {"C/album.wav", "C/one.wav", "C/two.wav", "C/three.wav", "C/four.wav"}));
+        QFile cue(Base() + "/C/album.cue");
+        QVERIFY(cue.open(QIODevice::WriteOnly));
+        QVERIFY(cue.write("FILE \"album.wav\" WAVE\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n") > 0);
+        cue.close();
+        AddFolder(Base() + "/C");
+        QTRY_VERIFY_WITH_TIMEOUT(QueueDone(w) && w.mDirFileScaner.isFinished(), 30000);
+        QCOMPARE(w.InFilesListPaths().size(), 5);
+        QVERIFY(!w.InFilesListPaths().contains(Base() + "/C/album.wav"));
+        QVERIFY(w.InFilesListPaths().contains(Base() + "/C/album.cue"));
+        QCOMPARE(ProgressText(w), QStringLiteral("Found files: 5"));
+    }
+
     // While a scan runs only the two folder buttons of the input controls
     // work; the end of the queue gives the controls back.
     void controlsDuringScan()
