@@ -197,6 +197,9 @@ public:
 
     // ---- window/mainwindow_show.cpp
     void ShowWin();
+    // Shows every page of both sides once and fixes the splitter's border:
+    // switching pages afterwards moves no border.
+    void KeepSplitterAcrossPages();
     void Destroy();
     // The splitter's sizes at the first show: exactly one collapsed pane
     // gives the visible width's third to the right pane.
