@@ -9,7 +9,11 @@
 
 #include "ui_mainwindow.h"
 
+#include <QFile>
+#include <QFontInfo>
+#include <QMap>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QTabWidget>
 
 class TstWindowScreens : public QObject
@@ -21,6 +25,7 @@ private slots:
     void pages_data();
     void pages();
     void tabsKeepSplitter();
+    void sameFontsAtEveryStart();
 };
 
 void TstWindowScreens::initTestCase()
@@ -128,6 +133,51 @@ void TstWindowScreens::tabsKeepSplitter()
     settle();
     QVERIFY(!SaveScreenshot(window.get(), QStringLiteral("window-splitter-after-tab-switches")).isEmpty());
     QVERIFY2(moved.isEmpty(), qPrintable(moved.join(QLatin1Char('\n'))));
+}
+
+// Three starts from a fresh settings store: the first fits the buttons font
+// and stores it, the next two read it back. Every widget shows the same
+// font size at each start.
+void TstWindowScreens::sameFontsAtEveryStart()
+{
+    const QString store = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                          + QStringLiteral("/brisken/Tarnwell.conf");
+    QFile::remove(store);
+    QList<QMap<QString, double>> starts;
+    for (int start = 1; start <= 3; ++start) {
+        std::unique_ptr<MainWindow> window = NewTestWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTRY_VERIFY(!window->mFirstShowPending);
+        for (int pass = 0; pass < 3; ++pass) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
+        QMap<QString, double> sizes;
+        for (QWidget* widget : window->findChildren<QWidget*>()) {
+            if (widget->objectName().isEmpty())
+                continue;
+            widget->ensurePolished();
+            sizes.insert(QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ')
+                             + widget->objectName(),
+                         QFontInfo(widget->font()).pointSizeF());
+        }
+        starts << sizes;
+        if (start != 2)
+            QVERIFY(!SaveScreenshot(window.get(), QStringLiteral("window-fonts-start-%1").arg(start)).isEmpty());
+        window->close();
+        QVERIFY(QFile::exists(store));
+    }
+    QStringList changed;
+    for (auto it = starts[0].cbegin(); it != starts[0].cend(); ++it)
+        for (int start = 1; start < 3; ++start)
+            if (!qFuzzyCompare(starts[start].value(it.key(), -1.0), it.value()))
+                changed << QStringLiteral("%1: %2 pt at the first start, %3 pt at start %4")
+                               .arg(it.key())
+                               .arg(it.value())
+                               .arg(starts[start].value(it.key(), -1.0))
+                               .arg(start + 1);
+    QVERIFY2(changed.isEmpty(), qPrintable(changed.mid(0, 20).join(QLatin1Char('\n'))));
 }
 
 TARNWELL_GUI_TEST_MAIN(TstWindowScreens)
