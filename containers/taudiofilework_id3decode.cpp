@@ -24,9 +24,14 @@ bool IsValidId(const unsigned char* id)
     return true;
 }
 
+// A frame id for the log: bytes outside printable ASCII (a damaged tag)
+// show as '?', never as control characters in the log file.
 QString IdText(const unsigned char* id, int n = 4)
 {
-    return QString::fromLatin1(reinterpret_cast<const char*>(id), n);
+    QString text;
+    for (int i = 0; i < n; ++i)
+        text += (id[i] >= 0x20 && id[i] < 0x7F) ? QLatin1Char(char(id[i])) : QLatin1Char('?');
+    return text;
 }
 
 QString Hex(unsigned char b)
@@ -211,7 +216,8 @@ void TAudioFileWork::FrameLog(TId3FrameDecoded& frame)
 {
     Log(QStringLiteral("AF FNM='") + frame.Id + QStringLiteral("' FVL='") + frame.Text
         + QStringLiteral("' FDS='") + frame.Description + QStringLiteral("' FLG='")
-        + QString::fromLatin1(frame.Language, 3) + QStringLiteral("' FTE='")
+        // Only COMM frames carry a language; the others hold zero bytes.
+        + QString::fromLatin1(frame.Language, qsizetype(qstrnlen(frame.Language, 3))) + QStringLiteral("' FTE='")
         + QString::number(static_cast<int>(static_cast<signed char>(frame.TextEncoding)))
         + QStringLiteral("' FMM='") + frame.MIME + QStringLiteral("' FPT='")
         + QString::number(static_cast<int>(static_cast<signed char>(frame.PictureType)))

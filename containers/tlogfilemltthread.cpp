@@ -47,6 +47,12 @@ void TLogFileMltThread::WriteMess(QString text)
 {
     if (!mCreated || !mEnabled)
         return;
+    // Text only: control characters a message may carry from outside data
+    // (NUL above all) have no place in the HTML file; tabs and line ends
+    // stay.
+    text.removeIf([](QChar c) {
+        return c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r');
+    });
     const QByteArray line = (QStringLiteral("<p>") + text + QStringLiteral("</p>\n")).toUtf8();
     QMutexLocker lock(&mMutex);
     bool headerDue = false;

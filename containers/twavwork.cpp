@@ -16,7 +16,17 @@ namespace {
 quint32 Le32(const unsigned char* p) { return qFromLittleEndian<quint32>(p); }
 quint16 Le16(const unsigned char* p) { return qFromLittleEndian<quint16>(p); }
 
-QString Id4(const char* id) { return QString::fromLatin1(id, 4); }
+// A chunk id for the log: bytes outside printable ASCII (a damaged file)
+// show as '?', never as control characters in the log file.
+QString Id4(const char* id)
+{
+    QString text;
+    for (int i = 0; i < 4; ++i) {
+        const auto c = static_cast<unsigned char>(id[i]);
+        text += (c >= 0x20 && c < 0x7F) ? QLatin1Char(char(c)) : QLatin1Char('?');
+    }
+    return text;
+}
 
 QString DecHex(quint64 v) { return QString::number(v) + QStringLiteral("/h") + QString::number(v, 16).toUpper(); }
 

@@ -517,7 +517,9 @@ bool TWavWork::CorrectChunks()
     // 8. positions (every payload padded to even length)
     quint64 dataEnd = 0;
     mTrailingLeftOut = false;
-    if (mDataLen_bytes != 0) {
+    // At the close every size says what was written, none included: a data
+    // chunk copied from a source keeps the source's length until then.
+    if (mDataLen_bytes != 0 || mClosing) {
         quint64 pos = 0;
         for (const TChunk& c : mChunks) {
             if (GetChunkType(c.Id, 4) == ctData) {
@@ -563,7 +565,7 @@ bool TWavWork::CorrectChunks()
     }
 
     // 10. data size
-    if (mDataLen_bytes != 0 && !mRF64)
+    if ((mDataLen_bytes != 0 || mClosing) && !mRF64)
         for (TChunk& c : mChunks)
             if (GetChunkType(c.Id, 4) == ctData)
                 c.Size = static_cast<quint32>(qMin(mDataLen_bytes, limit));
@@ -619,7 +621,9 @@ bool TWavWork::SaveAllChunksNoData(QList<QString>* errs)
             break;
         if (type == ctData) {
             firstSample = mContainerSize;
-            if (mDataLen_bytes == 0 || mTrailingLeftOut)
+            // Before the samples the chunks behind the data wait for the
+            // close; an empty file's close writes them (its tags) too.
+            if (mTrailingLeftOut || (mDataLen_bytes == 0 && !mClosing))
                 break;
             mFilePos += mDataLen_bytes;
             if (!SeekFile(mFilePos) || !SaveChunkPad(mDataLen_bytes))

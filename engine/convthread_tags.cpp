@@ -260,13 +260,29 @@ void TConvThread::NameOutput(TConvJob& job)
         QDir().mkpath(QFileInfo(path).absolutePath());
         mFileOutName = path;
     };
+    // Another job of the run (a same-named input from another folder or of
+    // another format) may already write this name, or an input of the run
+    // may bear it.
+    const auto reserveOutput = [&]() {
+        if (!p.OutputReservations || p.OnlyMeasure)
+            return;
+        const QString reserved = p.OutputReservations->Reserve(mFileOutName);
+        if (reserved != mFileOutName) {
+            Log(QStringLiteral("Output name '") + mFileOutName
+                + QStringLiteral("' is taken in this run (by another output or an input); written as '") + reserved
+                + QStringLiteral("' (") + p.FileInOriginal + QStringLiteral(")"));
+            mFileOutName = reserved;
+        }
+    };
     const int outType = GetFileType(mFileOutName);
     QString written;
     if (outType == 0 || outType == 2 || outType == 3 || outType == 6) {
-        if (p.Merge && !p.FirstMergedOutFile.isEmpty())
+        if (p.Merge && !p.FirstMergedOutFile.isEmpty()) {
             mFileOutName = p.FirstMergedOutFile;
-        else
+        } else {
             applyTemplate();
+            reserveOutput();
+        }
         written = mFileOutName;
         QMutexLocker lock(&mFileOutMutex);
         mMergedOutFileName = mFileOutName;
@@ -278,6 +294,7 @@ void TConvThread::NameOutput(TConvJob& job)
             mMergedOutFileName = p.MergedOutFileName;
         } else {
             applyTemplate();
+            reserveOutput();
             QMutexLocker lock(&mFileOutMutex);
             mMergedOutFileName = mFileOutName;
         }

@@ -10,6 +10,7 @@
 #include "engine/records/tdecompressor.h"
 #include "engine/records/tdomainalbumdata.h"
 #include "engine/records/tmeasurements.h"
+#include "engine/toutputreservations.h"
 
 #include "tconverter1ch.h"
 #include "tsigmadeltamod.h"
@@ -25,6 +26,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <memory>
 
 struct TConvJob;
 class CdDevice;
@@ -56,7 +58,8 @@ class CdDevice;
 // Threads: the window's thread calls the job-control operations; run and
 // what it calls run in the worker thread. Lock order: mCopyFromCDMutex, then
 // the album lock, then the job lock; every other lock (the priority lock
-// among them) is taken alone and no signal is emitted while one is held.
+// among them, and the output reservations' lock of TOutputReservations) is
+// taken alone and no signal is emitted while one is held.
 class TConvThread : public QThread
 {
     Q_OBJECT
@@ -170,6 +173,10 @@ public:
         // The CD database server of the lookups, "http://host[:port]";
         // empty leaves it to the CD metadata tool's build.
         QString CDDBServer;
+        // The run's output paths, shared by its workers: the output name is
+        // reserved there when it is chosen (" (2)" ... when taken). Null: no
+        // reservation (a job on its own).
+        std::shared_ptr<TOutputReservations> OutputReservations;
     };
 
     // Tag values handed to the naming template.

@@ -12,6 +12,8 @@
 #include "platform/desktopnotifications.h"
 #include "ui_mainwindow.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -590,6 +592,7 @@ void MainWindow::onStartConvert()
     DrawProgressMac(0);
     const int passSlots = PassSlotCount();
     ClearMergeChain();
+    mOutputReservations->Reset(mRunInputs + mRunAdditionalFiles);
 
     int started = 0;
     bool anyFailed = false;
@@ -928,6 +931,7 @@ bool MainWindow::StartConvertFile(QString FileIn, QString FileInOriginal, TCutte
     // Settings, slot, sample format, rate, gapless, CD album.
     LogRun(QStringLiteral("SCF 12 ") + FileIn);
     FillJobSettings(job);
+    job.OutputReservations = mOutputReservations;
     job.Param = reinterpret_cast<void*>(static_cast<quintptr>(slot));
     job.Dither = mSettings.Dither ? 8.0 : -1.0;
     LogRun(QStringLiteral("SCF 13 ") + FileIn);
@@ -1137,7 +1141,16 @@ int MainWindow::OverallPercent() const
 {
     if (mRunInputs.isEmpty())
         return 0;
-    return int(float(mFilesDone) / float(mRunInputs.size()) * 100.0f);
+    // The files done and the share of each job under way, so a run of one
+    // file moves as its job does.
+    double done = mFilesDone;
+    if (mThreadSlots)
+        for (int i = 0; i < mThreadCount; ++i) {
+            const TThreadSlot& s = mThreadSlots[i];
+            if (!s.FileIn.isEmpty() && s.ProgressBar)
+                done += std::clamp(s.ProgressBar->value(), 0, 100) / 100.0;
+        }
+    return std::clamp(int(done / double(mRunInputs.size()) * 100.0), 0, 100);
 }
 
 void MainWindow::ExternalEvent(void* Param, int Code, long Progress, int AddCode)
@@ -1148,7 +1161,9 @@ void MainWindow::ExternalEvent(void* Param, int Code, long Progress, int AddCode
     TThreadSlot& s = mThreadSlots[slot];
     if (Code == 10) {
         s.ProgressBar->setValue(int(Progress));
-        DrawProgressMac(float(OverallPercent()));
+        const int overall = OverallPercent();
+        ui->progressAllBar->setValue(overall);
+        DrawProgressMac(float(overall));
         return;
     }
     if (Code != 20)

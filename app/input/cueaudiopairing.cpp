@@ -1,8 +1,13 @@
 #include "app/input/cueaudiopairing.h"
 
+#include "app/input/tcuetomultiplefiles.h"
 #include "containers/filework.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
@@ -17,6 +22,71 @@ struct TEntry
     QString Path;
     QString Folder;
     bool Cue = false;
+};
+
+// Larger files are not cue sheets a person wrote; they name nothing.
+constexpr qint64 kMaxCueSheetBytes = 1 << 20;
+
+// The audio files a sheet's FILE lines name, as cleaned absolute paths
+// (relative names are taken from the sheet's folder); empty when the sheet
+// cannot be read or names none.
+QStringList CueNamedFilePaths(const QString& cuePath)
+{
+    QFile file(cuePath);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxCueSheetBytes)
+        return {};
+    const QByteArray bytes = file.read(kMaxCueSheetBytes);
+    static const QRegularExpression quoted(QStringLiteral("^FILE\\s+\"([^\"]+)\""),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression bare(QStringLiteral("^FILE\\s+(\\S+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QDir folder = QFileInfo(cuePath).absoluteDir();
+    QStringList paths;
+    for (const QString& line : TCueToMultipleFiles::SheetLines(bytes, QStringLiteral("Local"))) {
+        QRegularExpressionMatch m = quoted.match(line);
+        if (!m.hasMatch())
+            m = bare.match(line);
+        if (m.hasMatch())
+            paths.append(QDir::cleanPath(folder.absoluteFilePath(m.captured(1))));
+    }
+    return paths;
+}
+
+// Whether the sheet `cue` stands for the audio file `entry` (both listed).
+// A sheet that names files stands for those; a named file that is missing
+// is taken to be one of its name in another format (the sheet of a WAV
+// kept beside its FLAC). A sheet that names none stands for every file of
+// its folder, as its splitter then looks for its audio among them.
+class TCueNames
+{
+public:
+    explicit TCueNames(const TEntry& cue)
+        : mFolder(cue.Folder)
+    {
+        for (const QString& path : CueNamedFilePaths(cue.Path)) {
+            mPaths.insert(path);
+            if (!QFileInfo::exists(path)) {
+                const QFileInfo missing(path);
+                mMissingStems.insert(missing.absolutePath() + QLatin1Char('/') + missing.completeBaseName());
+            }
+        }
+    }
+    bool StandsFor(const TEntry& entry) const
+    {
+        if (entry.Cue)
+            return false;
+        if (mPaths.isEmpty())
+            return entry.Folder == mFolder;
+        const QFileInfo info(entry.Path);
+        const QString path = QDir::cleanPath(info.absoluteFilePath());
+        return mPaths.contains(path)
+               || mMissingStems.contains(info.absolutePath() + QLatin1Char('/') + info.completeBaseName());
+    }
+
+private:
+    QString mFolder;
+    QSet<QString> mPaths;
+    QSet<QString> mMissingStems;
 };
 
 } // namespace
@@ -47,6 +117,7 @@ void FixSimulltaneousCUEandAudio(QList<QString>& Files, const QList<QString>& Ex
             }
             anyCue = true;
             const TEntry cue = entries.takeAt(i);
+            const TCueNames names(cue);
             // The group is taken from the whole list, also from before the
             // sheet; the walk position moves back by what was before it.
             QList<QString> group;
@@ -54,7 +125,7 @@ void FixSimulltaneousCUEandAudio(QList<QString>& Files, const QList<QString>& Ex
             rest.reserve(entries.size());
             qsizetype removedBefore = 0;
             for (qsizetype k = 0; k < entries.size(); ++k) {
-                if (!entries[k].Cue && entries[k].Folder == cue.Folder) {
+                if (names.StandsFor(entries[k])) {
                     group.append(entries[k].Path);
                     if (k < i)
                         ++removedBefore;

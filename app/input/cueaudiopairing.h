@@ -10,10 +10,13 @@
 QString ReplaceForbiddenSymbols(QString Text);
 
 // Settles a cue sheet listed together with the files of its folder. A cue
-// sheet (suffix "cue", any case) takes out of Files every other entry of its
-// folder (absolute folder, compared case-sensitively) that is not a cue
-// sheet, and moves to the end of the list; entries of other folders keep
-// their order. With PreferAudio the folder's files stay instead of the
+// sheet (suffix "cue", any case) takes out of Files the entries it stands
+// for and moves to the end of the list; other entries keep their order. It
+// stands for the files its FILE lines name (paths compared case-sensitively;
+// a named file that does not exist stands for the entries of its folder and
+// name in any extension); a sheet that names none (unreadable, empty, over
+// 1 MiB) stands for every other entry of its folder that is not a cue
+// sheet. With PreferAudio the folder's files stay instead of the
 // sheet, provided there are at least two of them. Nothing is removed when
 // Files holds fewer than two entries.
 // FoundExts is replaced by the extensions of Exts (without the dot) that

@@ -15,6 +15,9 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QPixmap>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -33,8 +36,31 @@ void WriteTrace(const QString& line)
 
 } // namespace
 
+namespace {
+
+// The file column keeps the file name in view however long its folder path:
+// one line, elided in the middle.
+class TMiddleElideDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = Qt::ElideMiddle;
+        // A wrapped path would break at its slashes and elide its last line.
+        option->features &= ~QStyleOptionViewItem::WrapText;
+    }
+};
+
+} // namespace
+
 void MainWindow::SetInputFileTableHeaders()
 {
+    if (!dynamic_cast<TMiddleElideDelegate*>(ui->InFilesList->itemDelegateForColumn(0)))
+        ui->InFilesList->setItemDelegateForColumn(0, new TMiddleElideDelegate(ui->InFilesList));
     const QStringList titles{tr("File name"),        tr("Track name"), tr("Album"),
                              tr("Performer"),        tr("Alb. Perf."), tr("Sample rate,\nkHz"),
                              tr("Bit\ndepth"),       tr("Channels"),   tr("Length,\nh:m:s")};
@@ -120,6 +146,8 @@ void MainWindow::InFilesListInsertRows(QStringList Paths)
     for (qsizetype i = 0; i < Paths.size(); ++i) {
         auto* item = new QTableWidgetItem(Paths[i]);
         item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        // The whole path, shown as written (a name may hold "<b>").
+        item->setToolTip(Qt::convertFromPlainText(Paths[i], Qt::WhiteSpaceNoWrap));
         ui->InFilesList->setItem(first + int(i), 0, item);
     }
 
@@ -219,11 +247,15 @@ void MainWindow::onFileOpened(QString FileName)
 void MainWindow::on_OpenSourFileBt_clicked()
 {
     onLogMessage(QStringLiteral("OSF BC"), QDateTime::currentDateTime());
-    InFilesListClear();
-    on_AddSourFileBt_clicked();
+    AddSourceFiles(true);
 }
 
 void MainWindow::on_AddSourFileBt_clicked()
+{
+    AddSourceFiles(false);
+}
+
+void MainWindow::AddSourceFiles(bool ReplaceList)
 {
     WriteTrace(QStringLiteral("ASF 1"));
     mMetaEditRow = -1;
@@ -245,7 +277,8 @@ void MainWindow::on_AddSourFileBt_clicked()
         QList<QString> cueAudioExts;
         FixSimulltaneousCUEandAudio(files, audioExts, cueAudioExts, mSettings.PreferFilesToCUE);
 
-        QStringList paths = WithoutDuplicates(files + InFilesListPaths());
+        // The list is replaced only now: a cancelled dialog leaves it whole.
+        QStringList paths = WithoutDuplicates(ReplaceList ? files : files + InFilesListPaths());
         RemoveInputFilesInt(paths);
         SortByCodeUnits(paths);
 

@@ -78,22 +78,32 @@ void MainWindow::CheckCodecsOfNewInputs(const QStringList& Files, const QString&
 void MainWindow::on_OpenSourFileDirBt_clicked()
 {
     InputTrace(QStringLiteral("OSF 1"));
+    // The list, the scan queue and the running scan go only once a folder
+    // is chosen: Cancel changes nothing.
+    const QString folder = AskInputFolder();
     InputTrace(QStringLiteral("OSF 2"));
-    mDirFileScaner.Destroy();
-    mDirScanActive = false;
-    mDirsForScan.clear();
-    mDirScanFound.clear();
-    InFilesListClear();
-    mFoundFilesTotal = 0;
-    ui->StartBt->setEnabled(true);
-    setEnableControls(true);
-    ShowScanState(tr("Folder opening is cancelled"));
-    InputTrace(QStringLiteral("OSF 3"));
+    if (!folder.isEmpty()) {
+        mDirFileScaner.Destroy();
+        mDirScanActive = false;
+        mDirsForScan.clear();
+        mDirScanFound.clear();
+        InFilesListClear();
+        mFoundFilesTotal = 0;
+        ui->StartBt->setEnabled(true);
+        setEnableControls(true);
+        ShowScanState(tr("Folder opening is cancelled"));
+        InputTrace(QStringLiteral("OSF 3"));
+    }
     InputTrace(QStringLiteral("OSF 4"));
-    on_AddSourFileDirBt_clicked();
+    AddInputFolder(folder);
 }
 
 void MainWindow::on_AddSourFileDirBt_clicked()
+{
+    AddInputFolder(AskInputFolder());
+}
+
+QString MainWindow::AskInputFolder()
 {
     InputTrace(QStringLiteral("ASF Beg"));
     mMetaEditRow = -1;
@@ -104,11 +114,18 @@ void MainWindow::on_AddSourFileDirBt_clicked()
     if (!mSettings.LastDir.isEmpty())
         dialog.setDirectory(mSettings.LastDir);
     InputTrace(QStringLiteral("ASF OD"));
-    if (dialog.exec() == QDialog::Accepted) {
-        InputTrace(QStringLiteral("ASF OD Accepted"));
-        // The chosen folder itself: this platform's folder dialog keeps the
-        // folder that shows it as its directory.
-        mSettings.LastDir = QDir::cleanPath(QFileInfo(dialog.selectedFiles().value(0)).absoluteFilePath());
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    InputTrace(QStringLiteral("ASF OD Accepted"));
+    // The chosen folder itself: this platform's folder dialog keeps the
+    // folder that shows it as its directory.
+    return QDir::cleanPath(QFileInfo(dialog.selectedFiles().value(0)).absoluteFilePath());
+}
+
+void MainWindow::AddInputFolder(const QString& Folder)
+{
+    if (!Folder.isEmpty()) {
+        mSettings.LastDir = Folder;
         InputTrace(QStringLiteral("ASF 1"));
         InputTrace(QStringLiteral("ASF 2"));
         const bool queueWasEmpty = mDirsForScan.isEmpty();

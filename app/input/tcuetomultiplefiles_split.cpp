@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QMutexLocker>
+#include <QSet>
 
 #include <algorithm>
 #include <cstring>
@@ -334,6 +335,17 @@ TCopyEnd CopySamples(TAudioFileWork& reader, TAudioFileWork& writer, TSmartPoint
     }
 }
 
+// "<folder>/<name> (n).<ext>", the number before the last extension.
+QString NumberedPieceName(const QString& path, int n)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot > 0 ? name.left(dot) : name;
+    const QString ext = dot > 0 ? name.mid(dot) : QString();
+    return info.path() + QLatin1Char('/') + base + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')') + ext;
+}
+
 } // namespace
 
 void TCueToMultipleFiles::RemoveInstance(TAudioFileWork* file)
@@ -547,6 +559,7 @@ QList<QString> TCueToMultipleFiles::CutFileToFiles()
     QString openBase;
     QList<QString> errs;
 
+    QSet<QString> takenNames;
     const qsizetype count = mCuttedFiles.size();
     for (qsizetype i = 0; i < count && !mStop; ++i) {
         TCuttedFiles& record = mCuttedFiles[i];
@@ -656,6 +669,16 @@ QList<QString> TCueToMultipleFiles::CutFileToFiles()
                 tags.append(frame);
         if (dsd)
             record.FileName = ChangeFileExt(record.FileName, QStringLiteral("dsf"));
+        // Two records of one number and title (a sheet that repeats a
+        // track) would write one file twice: the later one is numbered.
+        if (takenNames.contains(record.FileName)) {
+            int n = 2;
+            while (takenNames.contains(NumberedPieceName(record.FileName, n)))
+                ++n;
+            Log(QStringLiteral("Track file name taken in this split: ") + record.FileName);
+            record.FileName = NumberedPieceName(record.FileName, n);
+        }
+        takenNames.insert(record.FileName);
 
         TWavWork::TParams writeParams;
         writeParams.FileName = record.FileName;

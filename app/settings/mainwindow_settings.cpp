@@ -129,8 +129,10 @@ bool MainWindow::ReadSettings(TSettings& Settings, QString Path)
             mFitDefaultFonts = true;
             break;
         case TStoredFont::Valid:
+            // As the first start's fitting left it: the buttons font goes
+            // where SetButtonsFont puts it, not into the window's own font
+            // (every other widget would shrink to the buttons' size).
             SetButtonsFont(font);
-            setFont(mButtonsFont);
             break;
         case TStoredFont::Refused: mButtonsFont = this->font(); break;
         }

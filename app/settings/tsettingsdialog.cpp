@@ -1,6 +1,7 @@
 #include "app/settings/tsettingsdialog.h"
 
 #include "app/window/dialogstyle.h"
+#include "app/window/guidelinks.h"
 #include "app/window/mainwindow.h"
 #include "app/window/qmessageboxcustom.h"
 #include "ui_tsettingsdialog.h"
@@ -82,6 +83,10 @@ TSettingsDialog::TSettingsDialog(QWidget* parent)
 
     ui->setupUi(this);
     SetDialogStyle(this);
+    // The form's guide labels link to pages without a host: the guide host
+    // goes in front of them, or, in a build without one, they show plain
+    // text that links nowhere.
+    ApplyGuideLinks(this);
     for (int page = 0; page < int(mPageTitles.size()) && page < ui->tabWidget->count(); ++page)
         ui->tabWidget->setTabText(page, mPageTitles[size_t(page)]);
 

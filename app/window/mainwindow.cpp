@@ -200,6 +200,10 @@ MainWindow::MainWindow(QWidget* parent)
 
     // The eleven switches, shown with the options just read.
     CreateStatusLabels();
+    // A stored buttons font was applied before the switches existed; they
+    // take it as the first start's fitting gives it to them.
+    if (!mFitDefaultFonts)
+        SetFontButtonsChild(ui->statusBar->children(), mButtonsFont);
 
     CreateMenus();
 

@@ -66,6 +66,8 @@
 #include <QTranslator>
 #include <QUrl>
 
+#include <memory>
+
 class ConvertInputGroup;
 class QAbstractButton;
 class QAction;
@@ -199,6 +201,9 @@ public:
 
     // ---- window/mainwindow_show.cpp
     void ShowWin();
+    // Shows every page of both sides once and fixes the splitter's border:
+    // switching pages afterwards moves no border.
+    void KeepSplitterAcrossPages();
     void Destroy();
     // The splitter's sizes at the first show: exactly one collapsed pane
     // gives the visible width's third to the right pane.
@@ -268,10 +273,17 @@ public:
                                  QString OutFormat);
     void ActivateInFilesList();
     void InFilesListSetRow(int row);
+    // Asks for files and adds them (ReplaceList: they replace the list); a
+    // cancelled dialog changes nothing.
+    void AddSourceFiles(bool ReplaceList);
 
     // ---- input/mainwindow_inputscan.cpp
     // Scans the folder unless a scan runs (it then waits in the queue).
     void StartDirScan(QString Folder, bool ClearFoundOnStop);
+    // The folder chosen in the folder dialog; empty when it was cancelled.
+    QString AskInputFolder();
+    // Queues the folder and scans it (empty: the dialog was cancelled).
+    void AddInputFolder(const QString& Folder);
     // A trace line of the folder scan and the drops into the window log.
     void InputTrace(const QString& Line);
     // The status-bar label (and its tool tip) and the progress text.
@@ -866,6 +878,8 @@ public:
     QStringList mRunInputs;
     QStringList mRunAdditionalFiles;
     QList<TCuttedFiles> mRunCuttedFiles;
+    // The output paths of the pass under way, shared with its workers.
+    std::shared_ptr<TOutputReservations> mOutputReservations = std::make_shared<TOutputReservations>();
     bool mConvertRunning = false;
     bool mPaused = false;
     bool mStoppedForDiskSpace = false;

@@ -81,6 +81,15 @@ void MainWindow::CreateMenus()
     connect(mActSubDir, SIGNAL(triggered()), this, SLOT(on_AndSubDirMenu()));
     ui->AndSubDirBt->addAction(mActSubDir);
     SetMenuCDEject();
+    // Where no desktop gives an application menu with Quit, the File menu
+    // holds it; it closes the window as its close button does.
+    QAction* quit = mMenuFile->addAction(tr("Quit"));
+    // The desktop's own key; Control+Q where the platform names none.
+    quit->setShortcuts(QKeySequence::Quit);
+    if (quit->shortcut().isEmpty())
+        quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setMenuRole(QAction::QuitRole);
+    connect(quit, &QAction::triggered, this, &QWidget::close);
 
     mMenuConvert = bar->addMenu(tr("Convert"));
     QAction* startStop = mMenuConvert->addAction(tr("Start/Stop"));

@@ -7,6 +7,7 @@
 #include "engine/tconvthread.h"
 #include "ui_mainwindow.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QProgressBar>
@@ -32,6 +33,24 @@ QList<int> MainWindow::RescuedSplitterSizes(const QList<int>& Sizes)
         return Sizes;
     const int x = int(visible * 0.33);
     return {visible - x, x};
+}
+
+void MainWindow::KeepSplitterAcrossPages()
+{
+    // A page lays itself out (and takes the skin's fonts) when first shown:
+    // each page of both sides is shown once, so the panels' minimum widths
+    // count every page from the start. The border then stays where it is;
+    // the splitter moves it only for a minimum width or the user.
+    mHandleTabChange = false;
+    for (QTabWidget* tabs : {ui->FileAndInfoTab, ui->RightTab}) {
+        const int current = tabs->currentIndex();
+        for (int page = 0; page < tabs->count(); ++page)
+            tabs->setCurrentIndex(page);
+        tabs->setCurrentIndex(current);
+    }
+    mHandleTabChange = true;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    ui->MainSplitter->setSizes(ui->MainSplitter->sizes());
 }
 
 void MainWindow::ShowWin()
@@ -80,6 +99,7 @@ void MainWindow::ShowWin()
         mHandleTabChange = true;
     }
     ui->FileAndInfoTab->setCurrentIndex(0);
+    KeepSplitterAcrossPages();
 
     // Still pending: the geometry read at start-up goes back unchanged.
     WriteSettings(QString());

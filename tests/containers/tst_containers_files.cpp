@@ -2,11 +2,13 @@
 
 #include "containers/filework.h"
 #include "containers/tlogfilemltthread.h"
+#include "containers/twavwork.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -80,6 +82,49 @@ private slots:
         QVERIFY(stamp >= before.addMSecs(-1) && stamp <= after);
         QCOMPARE(lines[1], QStringLiteral("<p><font color=\"red\">markup</font></p>"));
         QVERIFY(file.endsWith("</p>\n"));
+    }
+
+    // The log file holds text only: written through messages that carry
+    // NUL and other control characters (a tag frame's log line among them),
+    // a rotation and a restart, both files are valid UTF-8 without NUL.
+    void logHoldsTextOnly()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Logs/LogFile.html"));
+        const QString backup = dir.filePath(QStringLiteral("Logs/~LogFile.html"));
+        QStringList messages;
+        {
+            TWavWork wav;
+            connect(&wav, &TAudioFileWork::onLogMessage, this,
+                    [&messages](const QString& message, const QDateTime&) { messages << message; });
+            TAudioFileWork::TId3FrameDecoded title;
+            title.Id = QStringLiteral("TIT2");
+            title.Text = QStringLiteral("Ünïcode ♪");
+            wav.FrameLog(title);
+        }
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(!messages.first().contains(QChar(0)), qPrintable(messages.first()));
+        messages << QStringLiteral("chunk [id3") + QChar(0) + QStringLiteral("] bell") + QChar(7) + QStringLiteral(" ♪");
+        for (int start = 0; start < 2; ++start) {
+            TLogFileMltThread log;
+            TLogFileMltThread::TProp prop{path, 700};
+            QVERIFY(log.Create(&prop));
+            for (int i = 0; i < 8; ++i)
+                for (const QString& message : std::as_const(messages))
+                    log.WriteMessDate(message);
+            log.Destroy();
+        }
+        QVERIFY(QFile::exists(backup));
+        for (const QString& file : {path, backup}) {
+            const QByteArray bytes = readAll(file);
+            QVERIFY(!bytes.isEmpty());
+            QVERIFY2(!bytes.contains('\0'), qPrintable(file));
+            QVERIFY2(!bytes.contains('\x07'), qPrintable(file));
+            QStringDecoder utf8(QStringDecoder::Utf8);
+            const QString text = utf8(bytes);
+            QVERIFY2(!utf8.hasError(), qPrintable(file));
+            QVERIFY(text.contains(QStringLiteral("Ünïcode ♪")));
+        }
     }
 
     void plainTextIsEscaped_data()

@@ -183,6 +183,34 @@ private slots:
         QVERIFY(!TConvThread::IsSameFile(a, QString()));
     }
 
+    // The run's output reservations: a taken name or an input of the run
+    // gets the first free number before its extension; the same folder
+    // reached through ".." or a link is the same name; Reset forgets.
+    void outputReservations()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+        QVERIFY(QFile::link(dir.path(), dir.filePath(QStringLiteral("sub/up"))));
+        const QString out = dir.filePath(QStringLiteral("tone.wav"));
+        TOutputReservations r;
+        r.Reset({dir.filePath(QStringLiteral("in.flac"))});
+        QCOMPARE(r.Reserve(out), out);
+        QCOMPARE(r.Reserve(dir.filePath(QStringLiteral("sub/../tone.wav"))), dir.filePath(QStringLiteral("sub/../tone (2).wav")));
+        QCOMPARE(r.Reserve(dir.filePath(QStringLiteral("sub/up/tone.wav"))), dir.filePath(QStringLiteral("sub/up/tone (3).wav")));
+        QCOMPARE(r.Reserve(dir.filePath(QStringLiteral("Tone.wav"))), dir.filePath(QStringLiteral("Tone.wav")));
+        // An input of the run is never an output, though no job reserved it.
+        QCOMPARE(r.Reserve(dir.filePath(QStringLiteral("in.flac"))), dir.filePath(QStringLiteral("in (2).flac")));
+        QVERIFY(r.IsReserved(dir.filePath(QStringLiteral("tone (2).wav"))));
+        r.Reset({});
+        QVERIFY(!r.IsReserved(out));
+        QCOMPARE(r.Reserve(out), out);
+        QCOMPARE(r.Reserve(dir.filePath(QStringLiteral("in.flac"))), dir.filePath(QStringLiteral("in.flac")));
+        // Names without an extension, hidden names, dots in folders.
+        QCOMPARE(TOutputReservations::NumberedPath(QStringLiteral("/a.b/name"), 2), QStringLiteral("/a.b/name (2)"));
+        QCOMPARE(TOutputReservations::NumberedPath(QStringLiteral("/x/.hidden"), 3), QStringLiteral("/x/.hidden (3)"));
+        QCOMPARE(TOutputReservations::NumberedPath(QStringLiteral("/x/a.tar.gz"), 2), QStringLiteral("/x/a.tar (2).gz"));
+    }
+
     void createRefusals()
     {
         QTemporaryDir dir;

@@ -1,10 +1,13 @@
 // Where the window's conversions go, from the Start button: an absolute
 // output folder, a folder name beside each input, none, and the two
-// folder-structure buttons; each run checked as every run is (windowrun.h).
+// folder-structure buttons; inputs of a run that would give one output
+// name; each run checked as every run is (windowrun.h).
 
 #include "convertrig.h"
 
 #include <QFile>
+
+#include <algorithm>
 
 class TstAppControlConvertFolders : public QObject
 {
@@ -58,6 +61,82 @@ private slots:
         for (const QString& made : run.NewFiles())
             QVERIFY(QFile::remove(made));
         QDir(expected).removeRecursively();
+    }
+
+    // Inputs whose outputs would bear one name: each job writes its own
+    // file (" (2)", " (3)" before the extension), the log says so, and every
+    // output holds its whole input (lengths by ffprobe; the inputs differ in
+    // length so a lost or doubled one shows).
+    void sameOutputName_data()
+    {
+        QTest::addColumn<QStringList>("inputs");  // "folder/name:milliseconds"; .dsf made from a tone
+        QTest::addColumn<QStringList>("names");   // the outputs' names
+        QTest::newRow("a WAV and a DSF of one name")
+            << QStringList{"pair/tone96.wav:500", "pair/tone96.dsf:300"}
+            << QStringList{"tone96 (2).wav", "tone96.wav"};
+        QTest::newRow("one name in three folders")
+            << QStringList{"a/tone.wav:200", "b/tone.wav:300", "c/tone.wav:400"}
+            << QStringList{"tone (2).wav", "tone (3).wav", "tone.wav"};
+    }
+    void sameOutputName()
+    {
+        QFETCH(QStringList, inputs);
+        QFETCH(QStringList, names);
+        const QString root = mRig.mDir.filePath(QStringLiteral("same"));
+        QDir(root).removeRecursively();
+        QStringList paths;
+        QList<qint64> expected;  // frames at 88.2 kHz
+        for (const QString& spec : inputs) {
+            const QString path = root + QLatin1Char('/') + spec.section(QLatin1Char(':'), 0, 0);
+            const double seconds = spec.section(QLatin1Char(':'), 1).toDouble() / 1000.0;
+            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+            if (path.endsWith(QLatin1String(".dsf"))) {
+                const QString tone = root + QStringLiteral("/dsf-source.wav");
+                JUDGE_VERIFY(workertest::MakeTone(tone, 96000, 24, 2, seconds, TConvertRig::kToneHz,
+                                                  TConvertRig::kToneAmp));
+                TConvThread maker;
+                TConvThread::TParams job = workertest::Job(tone, path, mRig.mDir.path());
+                job.OutFreq = 2822400;
+                job.OutBit = 1;
+                QVERIFY(workertest::Run(maker, job));
+                maker.Destroy();
+                QVERIFY(QFile::remove(tone));
+                QVERIFY(QFileInfo::exists(path));
+            } else {
+                JUDGE_VERIFY(workertest::MakeTone(path, 96000, 24, 2, seconds, TConvertRig::kToneHz,
+                                                  TConvertRig::kToneAmp));
+            }
+            paths << path;
+            expected << qRound64(seconds * 88200);
+        }
+        mRig.Choose(QStringLiteral("WAV"), 88200, QStringLiteral("24 bit"), false);
+        const QString out = mRig.OutFolder();
+        TWindowRun run(*mRig.mWindow);
+        run.SetInputs(paths);
+        run.SetOutputFolder(out);
+        QVERIFY2(run.Start(), qPrintable(run.Failure()));
+        const QStringList problems = run.AfterRunProblems(out, QStringLiteral("wav"), int(inputs.size()));
+        QVERIFY2(problems.isEmpty(),
+                 qPrintable(TConvertRig::Problems(problems) + QLatin1Char('\n') + run.Log().join('\n')));
+        QVERIFY(run.Logged(QStringLiteral("is taken in this run")));
+        QStringList made;
+        QList<qint64> lengths;
+        for (const QString& file : run.NewFiles()) {
+            made << QFileInfo(file).fileName();
+            const QJsonObject j = workertest::Judge(file, TConvertRig::kToneHz);
+            QVERIFY(!j.isEmpty());
+            QCOMPARE(j.value(QStringLiteral("rate")).toInt(), 88200);
+            lengths << j.value(QStringLiteral("samples")).toVariant().toLongLong();
+        }
+        made.sort();
+        QCOMPARE(made, names);
+        // Which job took which name depends on which started first.
+        std::sort(lengths.begin(), lengths.end());
+        std::sort(expected.begin(), expected.end());
+        for (int i = 0; i < expected.size(); ++i)
+            QVERIFY2(std::llabs(lengths[i] - expected[i]) <= 8,  // a DSF ends on whole bytes
+                     qPrintable(QStringLiteral("%1 frames, %2 expected").arg(lengths[i]).arg(expected[i])));
+        QDir(root).removeRecursively();
     }
 };
 

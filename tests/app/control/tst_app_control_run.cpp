@@ -663,6 +663,44 @@ private slots:
         QCOMPARE(CountLines(w, QStringLiteral("Push Start 7.2.1")), 1);
     }
 
+    // The total bar follows the jobs under way, not only the jobs done: a
+    // run of one file moves with its job.
+    void totalBarFollowsJobs_data()
+    {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<QList<int>>("progress");  // of jobs 0, 1, ...
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<int>("afterFirstEnds");
+        QTest::newRow("one file at 50 %") << 1 << QList<int>{50} << 50 << 100;
+        QTest::newRow("one file at 99 %") << 1 << QList<int>{99} << 99 << 100;
+        QTest::newRow("three files at 60 and 30 %") << 3 << QList<int>{60, 30} << 30 << 43;
+    }
+    void totalBarFollowsJobs()
+    {
+        QFETCH(int, files);
+        QFETCH(QList<int>, progress);
+        QFETCH(int, expected);
+        QFETCH(int, afterFirstEnds);
+        MainWindow& w = W();
+        QStringList inputs;
+        for (int i = 0; i < files; ++i)
+            inputs << In(QStringLiteral("t%1.wav").arg(i));
+        w.mRunInputs = inputs;
+        w.mRunAdditionalFiles = inputs;
+        w.mRunCuttedFiles = QList<TCuttedFiles>(files);
+        w.mConvertRunning = true;
+        w.onStartConvert();
+        QCOMPARE(gJobs.size(), files);
+        for (int i = 0; i < progress.size(); ++i)
+            w.ExternalEvent(gJobs[i].Param, 10, progress[i], 0);
+        QCOMPARE(w.ui->progressAllBar->value(), expected);
+        w.ExternalEvent(gJobs[0].Param, 20, 100, 0);
+        if (files > 1)
+            QCOMPARE(w.ui->progressAllBar->value(), afterFirstEnds);
+        for (int i = 1; i < files && w.mConvertRunning; ++i)
+            w.ExternalEvent(gJobs[i].Param, 20, 100, 0);
+    }
+
     // The slot bars stack from the top of their frame without gaps.
     void slotBars_data()
     {

@@ -17,6 +17,13 @@ judge_cue_pieces.py dsfat SOURCE FIRST PIECE [FIRST PIECE ...]
     data is the source's from sample FIRST on, channel by channel, else
     "differ".
 
+judge_cue_pieces.py header PIECE...
+    One line per WAV piece from its raw chunks (not the wave module, which
+    quietly returns fewer frames than a header declares): "DECLARED HELD
+    RIFF", the data chunk's declared bytes, the bytes the file holds for it,
+    and 1 when the RIFF size is the file's length less 8 (RF64: the ds64
+    sizes are used and checked).
+
 judge_cue_pieces.py tags PIECE
     The ID3 frames mutagen reads, as JSON: id -> list of texts; COMM frames
     as "desc=text", APIC as "mime:bytes".
@@ -89,6 +96,26 @@ def dsf_at(source, pairs):
         print(samples, "equal" if same and len(bits) == len(src) else "differ")
 
 
+def header(paths):
+    for path in paths:
+        with open(path, "rb") as f:
+            raw = f.read()
+        kind, riff = raw[0:4], struct.unpack("<I", raw[4:8])[0]
+        assert kind in (b"RIFF", b"RF64") and raw[8:12] == b"WAVE", path
+        pos, declared, held, ds64 = 12, None, None, None
+        while pos + 8 <= len(raw):
+            cid, size = raw[pos:pos + 4], struct.unpack("<I", raw[pos + 4:pos + 8])[0]
+            if cid == b"ds64":
+                ds64 = struct.unpack("<QQ", raw[pos + 8:pos + 24])
+            if cid == b"data":
+                declared = ds64[1] if (kind == b"RF64" and ds64) else size
+                held = min(declared, len(raw) - (pos + 8))
+                size = declared
+            pos += 8 + size + (size & 1)
+        riff_size = ds64[0] if (kind == b"RF64" and ds64) else riff
+        print(declared, held, int(riff_size == len(raw) - 8))
+
+
 def tags(path):
     import mutagen.wave
     f = mutagen.wave.WAVE(path)
@@ -109,6 +136,8 @@ if __name__ == "__main__":
     mode = sys.argv[1]
     if mode == "wav":
         wav_pieces(sys.argv[2:])
+    elif mode == "header":
+        header(sys.argv[2:])
     elif mode == "dsf":
         dsf_pieces(sys.argv[2], sys.argv[3:])
     elif mode == "dsfat":

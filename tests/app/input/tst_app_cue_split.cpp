@@ -12,6 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSemaphore>
@@ -200,6 +203,7 @@ private slots:
     void unquotedFileLineSearchesTheSheetsFolder();
     void fileGroupsReturnToFirst();
     void startPastTheEnd();
+    void repeatedTrackGetsTwoFiles();
     void stopDuringThirdPiece();
     void longTitle();
     void unwritablePieceIsLogged();
@@ -526,6 +530,37 @@ void TstAppCueSplit::startPastTheEnd()
     const TSplit s = Split(Request(cue, dir.filePath(QStringLiteral("out")), dir.filePath(QStringLiteral("tmp"))));
     QCOMPARE(s.Pieces.size(), 4);
     QCOMPARE(WavRanges(s.Pieces), (QStringList{Range(0, 88199), Range(88200, 132299), Range(1, 0), Range(1, 0)}));
+    // Each header declares the bytes the piece holds, none included, and
+    // the empty pieces carry their tags as the others do.
+    const judges::TRun headers = judges::RunPythonScript(QStringLiteral("tests/app/input/judge_cue_pieces.py"),
+                                                         QStringList{QStringLiteral("header")} + s.Pieces);
+    JUDGE_VERIFY(headers);
+    QCOMPARE(headers.Text().split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+             (QStringList{"705600 705600 1", "352800 352800 1", "0 0 1", "0 0 1"}));
+    for (int i = 2; i < 4; ++i) {
+        const judges::TRun tags = judges::RunPythonScript(QStringLiteral("tests/app/input/judge_cue_pieces.py"),
+                                                          {QStringLiteral("tags"), s.Pieces[i]});
+        JUDGE_VERIFY(tags);
+        const QJsonObject frames = QJsonDocument::fromJson(tags.Out).object();
+        QCOMPARE(frames.value(QStringLiteral("TRCK")).toArray().first().toString(), QStringLiteral("%1/4").arg(i + 1));
+    }
+}
+
+// A sheet that repeats a track (same number and title): two files, the
+// second numbered, each with its own samples.
+void TstAppCueSplit::repeatedTrackGetsTwoFiles()
+{
+    QTemporaryDir dir;
+    QVERIFY(WriteIndexWav(dir.filePath(QStringLiteral("a.wav")), 44100, 44100 * 3));
+    const QString cue = dir.filePath(QStringLiteral("album.cue"));
+    QVERIFY(WriteText(cue, QStringLiteral("FILE \"a.wav\" WAVE\nTRACK 05 AUDIO\nTITLE \"Again\"\nINDEX 01 00:00:00\n"
+                                          "TRACK 05 AUDIO\nTITLE \"Again\"\nINDEX 01 00:01:00\n")));
+    const TSplit s = Split(Request(cue, dir.filePath(QStringLiteral("out")), dir.filePath(QStringLiteral("tmp"))));
+    QCOMPARE(s.Pieces.size(), 2);
+    QVERIFY2(s.Pieces[0] != s.Pieces[1], qPrintable(s.Pieces[0]));
+    QVERIFY(s.Pieces[1].endsWith(QStringLiteral(" (2).wav")));
+    QCOMPARE(QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::Files).size(), 2);
+    QCOMPARE(WavRanges(s.Pieces), (QStringList{Range(0, 44099), Range(44100, 132299)}));
 }
 
 void TstAppCueSplit::stopDuringThirdPiece()

@@ -262,6 +262,52 @@ private slots:
         QCOMPARE(w.InFilesListPaths(), QStringList{"/m/1.wav"});
     }
 
+    // Cancelling "Open dir" changes nothing: the list, the queued folder and
+    // the scan under way stay, and the scan's files still arrive.
+    void openFolderCancelled()
+    {
+        MainWindow& w = *mWindow;
+        QVERIFY(filetree::Make(Base(), {"A/a.wav", "A/b.wav"}));
+        w.InFilesListInsertRows({"/m/1.wav"});
+        const auto cancelOpen = [&w] {
+            TModalAnswerer answerer;
+            answerer.CancelFileDialog();
+            w.on_OpenSourFileDirBt_clicked();
+            QVERIFY(answerer.Done());
+        };
+        cancelOpen();
+        QCOMPARE(w.InFilesListPaths(), QStringList{"/m/1.wav"});
+        QCOMPARE(ModelPaths(w.mMetaTagEditors), w.InFilesListPaths());
+
+        auto latch = std::make_unique<TLatch>(w.mDirFileScaner, Base() + "/A");
+        AddFolder(Base() + "/A");
+        QVERIFY(latch->WaitReached());
+        cancelOpen();
+        QVERIFY(w.mDirScanActive);
+        QCOMPARE(w.mDirsForScan.size(), 1);
+        latch->Release();
+        QTRY_VERIFY_WITH_TIMEOUT(QueueDone(w) && w.mDirFileScaner.isFinished(), 30000);
+        QCOMPARE(w.InFilesListPaths(), (QStringList{"/m/1.wav", Base() + "/A/a.wav", Base() + "/A/b.wav"}));
+    }
+
+    // A folder with a cue sheet and its audio file beside other audio
+    // files: the sheet stands for its own file only.
+    void cueSheetBesideOtherFiles()
+    {
+        MainWindow& w = *mWindow;
+        QVERIFY(filetree::Make(Base(), {"C/album.wav", "C/one.wav", "C/two.wav", "C/three.wav", "C/four.wav"}));
+        QFile cue(Base() + "/C/album.cue");
+        QVERIFY(cue.open(QIODevice::WriteOnly));
+        QVERIFY(cue.write("FILE \"album.wav\" WAVE\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n") > 0);
+        cue.close();
+        AddFolder(Base() + "/C");
+        QTRY_VERIFY_WITH_TIMEOUT(QueueDone(w) && w.mDirFileScaner.isFinished(), 30000);
+        QCOMPARE(w.InFilesListPaths().size(), 5);
+        QVERIFY(!w.InFilesListPaths().contains(Base() + "/C/album.wav"));
+        QVERIFY(w.InFilesListPaths().contains(Base() + "/C/album.cue"));
+        QCOMPARE(ProgressText(w), QStringLiteral("Found files: 5"));
+    }
+
     // While a scan runs only the two folder buttons of the input controls
     // work; the end of the queue gives the controls back.
     void controlsDuringScan()
@@ -289,8 +335,10 @@ private slots:
         QTest::newRow("scan held half-way") << false;
         QTest::newRow("result sent, not yet taken") << true;
     }
-    // The open-folder command stops the scan, empties table and queue and
-    // asks for a folder; the stopped scan's files never reach the table.
+    // The open-folder command asks for a folder, then stops the scan and
+    // empties table and queue; the stopped scan's files never stay in the
+    // table. A result sent before the folder is chosen is taken while the
+    // dialog is open (Cancel would keep it), then replaced.
     void openFolderDuringScan()
     {
         QFETCH(bool, resultSent);
@@ -321,7 +369,7 @@ private slots:
         const QString log = LogText(mLogFile);
         for (const char* trace : {"OSF 1", "OSF 2", "OSF 3", "OSF 4"})
             QVERIFY2(log.contains(QStringLiteral(" &gt; ") + QLatin1String(trace)), trace);
-        QVERIFY(log.contains(resultSent ? QStringLiteral(" &gt; PRCD 3") : QStringLiteral("Scan directory terminated")));
+        QVERIFY(log.contains(resultSent ? QStringLiteral(" &gt; PRCD CTE B") : QStringLiteral("Scan directory terminated")));
     }
 
     // Quitting while a scan is held: the window's teardown stops the scan

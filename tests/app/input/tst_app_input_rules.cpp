@@ -104,6 +104,51 @@ private slots:
         QCOMPARE(found, foundExts);
     }
 
+    // A sheet that names its audio stands for those files only: the other
+    // audio files of its folder stay listed.
+    void pairingByNames_data()
+    {
+        QTest::addColumn<QString>("sheet");        // m/a.cue's text
+        QTest::addColumn<QStringList>("onDisk");   // besides m/a.cue; also the list handed in
+        QTest::addColumn<bool>("preferAudio");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList folder{"m/album.wav", "m/x1.wav", "m/x2.wav", "m/x3.wav", "m/x4.wav"};
+        QTest::newRow("named file goes, four others stay")
+            << "REM GENRE Test\r\nFILE \"album.wav\" WAVE\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n"
+            << folder << false << QStringList{"m/x1.wav", "m/x2.wav", "m/x3.wav", "m/x4.wav", "m/a.cue"};
+        QTest::newRow("named WAV kept as FLAC")
+            << "FILE \"album.wav\" WAVE\n" << QStringList{"m/album.flac", "m/x1.wav"} << false
+            << QStringList{"m/x1.wav", "m/a.cue"};
+        QTest::newRow("two named files, lower-case keyword, unquoted name")
+            << "file \"cd 1.wav\" WAVE\nFILE cd2.wav WAVE\n" << QStringList{"m/cd 1.wav", "m/cd2.wav", "m/x1.wav"}
+            << false << QStringList{"m/x1.wav", "m/a.cue"};
+        QTest::newRow("prefer audio keeps the two named files")
+            << "FILE \"cd1.wav\" WAVE\nFILE \"cd2.wav\" WAVE\n" << QStringList{"m/cd1.wav", "m/cd2.wav", "m/x1.wav"}
+            << true << QStringList{"m/x1.wav", "m/cd1.wav", "m/cd2.wav"};
+        QTest::newRow("a named file in a subfolder")
+            << "FILE \"disc/album.wav\" WAVE\n" << QStringList{"m/disc/album.wav", "m/album.wav"} << false
+            << QStringList{"m/album.wav", "m/a.cue"};
+        QTest::newRow("names nothing: stands for the folder")
+            << "REM only a comment\n" << QStringList{"m/x1.wav", "m/x2.wav"} << false << QStringList{"m/a.cue"};
+    }
+    void pairingByNames()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(QStringList, onDisk);
+        QFETCH(bool, preferAudio);
+        QFETCH(QStringList, expected);
+        QTemporaryDir root;
+        QVERIFY(MakeFiles(root.path(), onDisk));
+        QFile cue(root.filePath(QStringLiteral("m/a.cue")));
+        QVERIFY(cue.open(QIODevice::WriteOnly));
+        QVERIFY(cue.write(sheet.toUtf8()) == sheet.toUtf8().size());
+        cue.close();
+        QList<QString> list = Rooted(root.path(), QStringList{"m/a.cue"} + onDisk);
+        QList<QString> found;
+        FixSimulltaneousCUEandAudio(list, {"wav", "flac"}, found, preferAudio);
+        QCOMPARE(list, Rooted(root.path(), expected));
+    }
+
     void forbiddenSymbols_data()
     {
         QTest::addColumn<QString>("text");

@@ -16,6 +16,9 @@
 #include "windowtestlog.h"
 
 #include <QAction>
+#include <QImage>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
@@ -23,6 +26,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
 #include <memory>
 
@@ -127,7 +131,8 @@ private slots:
         QCOMPARE(Rows(w), expected);
     }
 
-    // Open files clears the table first; a cancelled dialog leaves it empty.
+    // Open files replaces the table with the chosen files; a cancelled
+    // dialog leaves the table and its models as they were.
     void openFilesCancelled()
     {
         MainWindow& w = *mWindow;
@@ -136,8 +141,54 @@ private slots:
         answerer.CancelFileDialog();
         w.on_OpenSourFileBt_clicked();
         QVERIFY(answerer.Done());
-        QCOMPARE(Rows(w), QStringList{});
-        QVERIFY(w.mMetaTagEditors.isEmpty());
+        QCOMPARE(Rows(w), (QStringList{Path("A.wav"), Path("b.wav")}));
+        QCOMPARE(ModelPaths(w.mMetaTagEditors), Rows(w));
+        answerer.AnswerFileDialog({Path("c.flac")});
+        w.on_OpenSourFileBt_clicked();
+        QVERIFY(answerer.Done());
+        QCOMPARE(Rows(w), QStringList{Path("c.flac")});
+        QCOMPARE(ModelPaths(w.mMetaTagEditors), Rows(w));
+    }
+
+    // The file column elides a long path in the middle, so the file name
+    // stays in view; its tool tip holds the whole path as plain text.
+    void fileColumnElidesInTheMiddle()
+    {
+        MainWindow& w = *mWindow;
+        const QString path = QStringLiteral("/very/long/folder/of/someone/<b>who</b>/keeps/music/deep/down/"
+                                            "in/many/folders/the-file-name-at-the-end.wav");
+        w.InFilesListInsertRows({path});
+        QTableWidget* table = w.ui->InFilesList;
+        const QTableWidgetItem* item = table->item(0, 0);
+        QCOMPARE(item->text(), path);
+        QTextDocument tip;
+        tip.setHtml(item->toolTip());
+        QCOMPARE(tip.toPlainText(), path);
+
+        // What the column's delegate paints into a narrow cell is what a
+        // plain delegate paints when told to elide in the middle on one line.
+        const QModelIndex index = table->model()->index(0, 0);
+        const auto paint = [&](QAbstractItemDelegate* delegate, Qt::TextElideMode mode, bool wrap) {
+            QImage image(160, 24, QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            QStyleOptionViewItem option;
+            option.initFrom(table);
+            option.rect = image.rect();
+            option.textElideMode = mode;
+            option.features |= QStyleOptionViewItem::HasDisplay;
+            if (wrap)  // as the table asks, its word wrap on
+                option.features |= QStyleOptionViewItem::WrapText;
+            QPainter painter(&image);
+            delegate->paint(&painter, option, index);
+            return image;
+        };
+        QStyledItemDelegate plain;
+        QAbstractItemDelegate* column = table->itemDelegateForColumn(0);
+        QVERIFY(column);
+        QVERIFY(table->wordWrap());
+        const QImage painted = paint(column, Qt::ElideRight, true);
+        QVERIFY(painted == paint(&plain, Qt::ElideMiddle, false));
+        QVERIFY(painted != paint(&plain, Qt::ElideRight, true));
     }
 
     // Deleting rows 2, 5 and 3 of a selection removes exactly those.

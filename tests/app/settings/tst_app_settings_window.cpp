@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDataStream>
 #include <QDir>
+#include <QFontInfo>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
@@ -235,7 +236,10 @@ void TstAppSettingsWindow::fonts()
         QVERIFY(font.fromString(stored));
         QCOMPARE(w.mButtonsFont, font);
         QCOMPARE(w.mTableFont, font);
-        QCOMPARE(w.font(), font);
+        // The buttons take it; the window's own font, which every other
+        // widget inherits, stays.
+        QCOMPARE(QFontInfo(w.ui->OpenSourFileBt->font()).pixelSize(), QFontInfo(font).pixelSize());
+        QCOMPARE(w.font(), windowFont);
         QCOMPARE(w.ui->InFilesList->font(), font);
     } else {
         QCOMPARE(w.mButtonsFont, windowFont);

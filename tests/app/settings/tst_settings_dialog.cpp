@@ -6,6 +6,7 @@
 
 #include "settingsdialogrun.h"
 #include "storetesthelpers.h"
+#include "app/window/guidehost.h"
 #include "ui_mainwindow.h"
 
 #include <QAction>
@@ -17,7 +18,9 @@
 #include <QLibraryInfo>
 #include <QMenu>
 #include <QMessageBox>
+#include <QLabel>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
 using namespace StoreTest;
 using namespace SettingsDialogRun;
@@ -67,6 +70,7 @@ private slots:
     void cancelKeepsRecord();
     void okKeepsOutputChoices_data();
     void okKeepsOutputChoices();
+    void guideLabelsWithoutHost();
     void coresChoice_data();
     void coresChoice();
     void restartAfterDialog_data();
@@ -371,6 +375,30 @@ void TstSettingsDialog::okKeepsOutputChoices()
     // The format menu shows the same choice.
     QVERIFY(w.mFormatActionGroup->checkedAction());
     QCOMPARE(w.mFormatActionGroup->checkedAction()->text(), format);
+}
+
+// A build without a guide host: the dialog's "Read guide..." labels are
+// plain muted text that links nowhere, as the window's own are.
+void TstSettingsDialog::guideLabelsWithoutHost()
+{
+    SetGuideHostForTests(QString());
+    QStringList guides;
+    QStringList linked;
+    RunDialog(*mWindow, [&](TSettingsDialog& d) {
+        for (QLabel* label : d.findChildren<QLabel*>()) {
+            QTextDocument text;
+            text.setHtml(label->text());
+            if (text.toPlainText() != QStringLiteral("Read guide..."))
+                continue;
+            guides << label->objectName();
+            if (label->text().contains(QStringLiteral("href"), Qt::CaseInsensitive)
+                || label->foregroundRole() != QPalette::PlaceholderText)
+                linked << label->objectName() + QStringLiteral(": ") + label->text();
+        }
+    });
+    SetGuideHostForTests(std::nullopt);
+    QVERIFY(guides.size() >= 10);
+    QVERIFY2(linked.isEmpty(), qPrintable(linked.join(QLatin1Char('\n'))));
 }
 
 void TstSettingsDialog::coresChoice_data()

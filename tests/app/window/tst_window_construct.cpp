@@ -507,9 +507,10 @@ void TstWindowConstruct::menus_data()
     QTest::addColumn<QStringList>("checkable");
     QTest::newRow("File") << 0 << QStringLiteral("File")
                           << QStringList{QStringLiteral("Open file..."), QStringLiteral("Open dir..."),
-                                         QStringLiteral("Subdir..."), QStringLiteral("Eject CD...")}
+                                         QStringLiteral("Subdir..."), QStringLiteral("Eject CD..."),
+                                         QStringLiteral("Quit")}
                           << QStringList{QStringLiteral("Ctrl+O"), QStringLiteral("Ctrl+Alt+O"),
-                                         QStringLiteral("Ctrl+U"), QString()}
+                                         QStringLiteral("Ctrl+U"), QString(), QStringLiteral("Ctrl+Q")}
                           << QStringList{QStringLiteral("Subdir...")};
     QTest::newRow("Convert") << 1 << QStringLiteral("Convert")
                              << QStringList{QStringLiteral("Start/Stop"), QStringLiteral("Format"),
@@ -567,6 +568,18 @@ void TstWindowConstruct::menus()
         QCOMPARE(actions[2]->menuRole(), QAction::ApplicationSpecificRole);
         QCOMPARE(actions[0], mWindow->mActPreferences);
     }
+    // Quit closes the window through its close path: the window goes and
+    // its settings are written.
+    if (title == QStringLiteral("File")) {
+        QCOMPARE(actions.last()->menuRole(), QAction::QuitRole);
+        mWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(mWindow.get()));
+        QTRY_VERIFY(!mWindow->mFirstShowPending);
+        QFile::remove(StoreFile());
+        actions.last()->trigger();
+        QVERIFY(!mWindow->isVisible());
+        QVERIFY(QFileInfo::exists(StoreFile()));
+    }
 }
 
 void TstWindowConstruct::keysUnique()
@@ -593,7 +606,7 @@ void TstWindowConstruct::keysUnique()
         for (const QKeySequence& keys : action->shortcuts())
             add(keys, QStringLiteral("action ") + action->text() + QString::number(quintptr(action), 16));
     for (const char* key : {"F3", "F4", "F5", "F6", "F7", "F8", "F1", "Ctrl+O", "Ctrl+Alt+O", "Ctrl+U", "Ctrl+R",
-                            "Ctrl+T"})
+                            "Ctrl+T", "Ctrl+Q"})
         QVERIFY2(owners.contains(QString::fromLatin1(key)), key);
 }
 

@@ -9,6 +9,11 @@
 
 #include "ui_mainwindow.h"
 
+#include <QFile>
+#include <QFontInfo>
+#include <QMap>
+#include <QSplitter>
+#include <QStandardPaths>
 #include <QTabWidget>
 
 class TstWindowScreens : public QObject
@@ -19,6 +24,8 @@ private slots:
     void initTestCase();
     void pages_data();
     void pages();
+    void tabsKeepSplitter();
+    void sameFontsAtEveryStart();
 };
 
 void TstWindowScreens::initTestCase()
@@ -82,6 +89,95 @@ void TstWindowScreens::pages()
     failures.removeAll(QStringLiteral(
         "mpLNormLabel (TLabelClicked) \"[Manual Level]\": clipped, the text needs 81 px and has 80 px"));
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+}
+
+// Switching the pages of either side moves no border: the two panels keep
+// their widths, so the buttons on the right stay under the pointer.
+void TstWindowScreens::tabsKeepSplitter()
+{
+    std::unique_ptr<MainWindow> window = NewTestWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTRY_VERIFY(!window->mFirstShowPending);
+    const auto settle = [] {
+        for (int pass = 0; pass < 3; ++pass) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
+    };
+    settle();
+    const QList<int> sizes = window->ui->MainSplitter->sizes();
+    QStringList moved;
+    for (QTabWidget* tabs : {window->ui->RightTab, window->ui->FileAndInfoTab}) {
+        for (int round = 0; round < 2; ++round) {
+            for (int page = 0; page < tabs->count(); ++page) {
+                tabs->setCurrentIndex(page);
+                settle();
+                if (window->ui->MainSplitter->sizes() != sizes)
+                    moved << QStringLiteral("%1 page %2: %3 -> %4")
+                                 .arg(tabs->objectName())
+                                 .arg(page)
+                                 .arg(QString::number(sizes.value(0)))
+                                 .arg(QString::number(window->ui->MainSplitter->sizes().value(0)));
+            }
+        }
+        tabs->setCurrentIndex(0);
+        settle();
+    }
+    window->ui->RightTab->setCurrentIndex(1);
+    window->ui->FileAndInfoTab->setCurrentIndex(0);
+    // A long path in the file column shows its file name (elided in the
+    // middle).
+    window->InFilesListInsertRows({QStringLiteral("/home/someone/Music/A long folder name of an album/"
+                                                  "Disc 1/Another folder/01 - the track name.wav")});
+    settle();
+    QVERIFY(!SaveScreenshot(window.get(), QStringLiteral("window-splitter-after-tab-switches")).isEmpty());
+    QVERIFY2(moved.isEmpty(), qPrintable(moved.join(QLatin1Char('\n'))));
+}
+
+// Three starts from a fresh settings store: the first fits the buttons font
+// and stores it, the next two read it back. Every widget shows the same
+// font size at each start.
+void TstWindowScreens::sameFontsAtEveryStart()
+{
+    const QString store = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                          + QStringLiteral("/brisken/Tarnwell.conf");
+    QFile::remove(store);
+    QList<QMap<QString, double>> starts;
+    for (int start = 1; start <= 3; ++start) {
+        std::unique_ptr<MainWindow> window = NewTestWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTRY_VERIFY(!window->mFirstShowPending);
+        for (int pass = 0; pass < 3; ++pass) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
+        QMap<QString, double> sizes;
+        for (QWidget* widget : window->findChildren<QWidget*>()) {
+            if (widget->objectName().isEmpty())
+                continue;
+            widget->ensurePolished();
+            sizes.insert(QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ')
+                             + widget->objectName(),
+                         QFontInfo(widget->font()).pointSizeF());
+        }
+        starts << sizes;
+        if (start != 2)
+            QVERIFY(!SaveScreenshot(window.get(), QStringLiteral("window-fonts-start-%1").arg(start)).isEmpty());
+        window->close();
+        QVERIFY(QFile::exists(store));
+    }
+    QStringList changed;
+    for (auto it = starts[0].cbegin(); it != starts[0].cend(); ++it)
+        for (int start = 1; start < 3; ++start)
+            if (!qFuzzyCompare(starts[start].value(it.key(), -1.0), it.value()))
+                changed << QStringLiteral("%1: %2 pt at the first start, %3 pt at start %4")
+                               .arg(it.key())
+                               .arg(it.value())
+                               .arg(starts[start].value(it.key(), -1.0))
+                               .arg(start + 1);
+    QVERIFY2(changed.isEmpty(), qPrintable(changed.mid(0, 20).join(QLatin1Char('\n'))));
 }
 
 TARNWELL_GUI_TEST_MAIN(TstWindowScreens)
