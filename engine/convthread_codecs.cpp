@@ -11,6 +11,43 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 
+namespace {
+
+// File systems take 255 bytes per name. The prefix, stamp and counter keep
+// names apart and the suffix tells the type, so only the middle is cut, at
+// a character boundary.
+constexpr qsizetype kMaxFileNameBytes = 255;
+
+QString CutToUtf8Bytes(const QString& text, qsizetype bytes)
+{
+    QString out;
+    qsizetype used = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype step = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const qsizetype size = text.mid(i, step).toUtf8().size();
+        if (used + size > bytes)
+            break;
+        out += text.mid(i, step);
+        used += size;
+        i += step;
+    }
+    return out;
+}
+
+QString FitTempFileName(const QString& head, const QString& name)
+{
+    if ((head + name).toUtf8().size() <= kMaxFileNameBytes)
+        return head + name;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString suffix = dot > 0 ? name.mid(dot) : QString();
+    const qsizetype room = kMaxFileNameBytes - head.toUtf8().size() - suffix.toUtf8().size();
+    if (room < 0)
+        return CutToUtf8Bytes(head + name, kMaxFileNameBytes);
+    return head + CutToUtf8Bytes(name.left(name.size() - suffix.size()), room) + suffix;
+}
+
+} // namespace
+
 QString TConvThread::InFileConvertToWAV()
 {
     QString fileIn;
@@ -109,8 +146,8 @@ QString TConvThread::AddTimeToFileName(QString path, QString prefix)
         QMutexLocker lock(&mParamsMutex);
         cache = mParams.CachePath;
     }
-    return cache + QLatin1Char('/') + prefix
-           + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"))
-           + QString::number(GetCntrTmpFiles())
-           + TAudioFileWork::NormalizeForFileName(QFileInfo(path).fileName());
+    const QString head = prefix + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"))
+                         + QString::number(GetCntrTmpFiles());
+    return cache + QLatin1Char('/')
+           + FitTempFileName(head, TAudioFileWork::NormalizeForFileName(QFileInfo(path).fileName()));
 }

@@ -2,6 +2,8 @@
 
 #include "containers/taudiofilework.h"
 #include "containers/twavwork.h"
+#include "engine/process/commandline.h"
+#include "engine/process/ttoolrunner.h"
 #include "engine/records/tadditionalextensions.h"
 #include "engine/records/tcderrordisplay.h"
 #include "engine/records/tcdsessiondesc.h"
@@ -20,6 +22,7 @@
 #include <QImage>
 #include <QList>
 #include <QMutex>
+#include <QProcess>
 #include <QString>
 #include <QThread>
 
@@ -43,6 +46,7 @@ struct TConvJob;
 //   convthread_chain.cpp     rate converters (with the gapless hand-over), block buffers
 //   convthread_loop.cpp      block loop and close-down
 //   convthread_codecs.cpp    decoding and encoding steps (codec subsystem)
+//   convthread_runner.cpp    external programs of those steps (codec subsystem)
 //   convthread_metadata.cpp  tag collection helpers (metadata subsystem)
 // The last two hold the members other subsystems own; they are replaced
 // there without touching the worker. The audio-CD members below stay empty
@@ -256,6 +260,16 @@ public:
     QString AddTimeToFileName(QString path, QString prefix);
     bool WAVtoFLAC(const QString& wavPath, const QString& flacPath, int level);
 
+    // ---- external programs (convthread_runner.cpp) ----
+    // "./" and "../" paths anchored at base (the application folder).
+    static QString NormalizePath(QString path, QString base);
+    // Runs one program of the job (TToolRunner); "%inputfile%" is
+    // sourceFile, "%outputfile%" outFile, the rest come from macros.
+    bool LaunchConvertApp(QString commandLine, const QString& outFile, QString workDir, QString sourceFile,
+                          const TCommandMacros& macros = TCommandMacros());
+    // The runner's waits and free-space figure; set before Create.
+    void SetToolRunnerTiming(const TToolRunnerTiming& timing) { mToolTiming = timing; }
+
     // ---- metadata subsystem (convthread_metadata.cpp) ----
     bool GetMatatagsFromInFile();
     void MetadataFileToID3(QList<TAudioFileWork::TId3FrameDecoded>& frames);
@@ -295,6 +309,13 @@ public slots:
     void onLogMessageSlot(QString Message, QDateTime DateTime);
     void onSetConvertersList(QList<TConverter1Ch>& ConvertersList, TSigmaDeltaMod& SigmaDeltaMod);
     void onAppearDomainAlbumData(const TDomainAlbumData& DomainAlbumData);
+    // The text of a running program, logged; the runner itself looks for
+    // its phrases as it drains the text, in the worker thread.
+    void CatchConsoleStdOut(QString text);
+    void CatchConsoleErrOut(QString text);
+    void CatchConsoleOutVoid();
+    void onProcessErrorOccurred(QProcess::ProcessError error);
+    void onProgressClbk(qint64 Processed_bytes, qint64 Total_bytes, QString Comm);
 
 protected:
     void run() override;
@@ -368,8 +389,10 @@ private:
     bool mCDPreEmphasis = false;
     QByteArray mCDRawTOC;
     TSmartPointerArr<unsigned char> mCDReadBuffer;
-    bool mInputCompressed = false;
-    bool mCDDBOk = false;
+    // Set and read by the runner in the worker thread, cleared by the steps.
+    std::atomic<bool> mInputCompressed{false};
+    std::atomic<bool> mCDDBOk{false};
+    TToolRunnerTiming mToolTiming;
     QMutex mDomainAlbumDataMutex;  // the album lock
     TDomainAlbumData mDomainAlbumData;
     QList<TAudioFileWork::TId3FrameDecoded> mMetadata;

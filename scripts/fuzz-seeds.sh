@@ -5,7 +5,7 @@
 set -euo pipefail
 out=${1:?usage: scripts/fuzz-seeds.sh <folder>}
 python=/usr/bin/python3   # Debian's, with mutagen
-mkdir -p "$out"/{wav,aiff,dsf,id3,listinfo,cddb,cdtoc,cue,cddbreply,sacd,extractor}
+mkdir -p "$out"/{wav,aiff,dsf,id3,listinfo,cddb,cdtoc,cue,cddbreply,sacd,extractor,command}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 ff() { ffmpeg -v error -y -f lavfi -i "sine=frequency=997:sample_rate=${rate:-44100}:duration=0.02" "$@"; }
@@ -231,5 +231,9 @@ PY
 printf -- '-i %%inputfile%% %%mch%% -p -o %%outgroupdir%%\x00-x "Live" at Ten.iso\x00FILE "x.dff" WAVE\nTRACK 1 AUDIO\nTITLE "One"\nINDEX 01 00:00:00\nTRACK 2 AUDIO\nINDEX 01 00:04:00\n' >"$out/extractor/sheet.bin"
 printf -- '"%%inputfile%%" --out=%%outputfile%% %%itisgroup%% x%%mch%%y\x00a b\x00' >"$out/extractor/quoted.bin"
 printf -- '%%inputfile%%\x00n\x0001 - A.dsf\n02 - B.dsf\n2147483648 - C.dsf\nBonus.dsf\n' >"$out/extractor/names.bin"
+
+# Command-line templates and a value for their macros, split by a zero byte.
+printf -- '-i %%inputfile%% %%metadataartworkfilef%% -metadata title=%%tracktitle%% "%%ptracktitle%%" -y %%outputfile%%\x00AC\\DC\\' >"$out/command/title.bin"
+printf -- '--ti %%metadataartworkfile%% --tt %%tracktitle%% %%metadataartworkfilewp%% %%urlwp%% ""a""\x00x" -o "y' >"$out/command/quotes.bin"
 
 echo "seeds in $out: $(find "$out" -type f | wc -l) files"
