@@ -1,13 +1,18 @@
 // Decoding and encoding steps of the worker that the codec subsystem owns.
-// Native containers and FLAC go through our own classes; every other format
-// fails with a clear message until the external codecs arrive.
+// Native containers and FLAC go through our own classes; every other input
+// format goes through the decoder program of the input codec table.
 #include "engine/tconvthread.h"
 
 #include "containers/filework.h"
 #include "containers/tflacdecoder.h"
 #include "containers/tflacencoder.h"
+#include "containers/tflactags.h"
+#include "engine/process/programpath.h"
+#include "platform/iscdfile.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
 
@@ -59,25 +64,140 @@ QString TConvThread::InFileConvertToWAV()
         return QString();
     switch (GetFileType(fileIn)) {
     case 0: // WAV
-    case 2: // AIFF: audio-CD tracks are not recognised on this platform yet
     case 3: // DSF
     case 6: // RF64
         return fileIn;
-    case 1: {
-        TFlacDecoder decoder(mTempInFileName);
-        QList<TAudioFileWork::TId3FrameDecoded> noTags;
-        if (!decoder.CreateOutFile(noTags) || !decoder.Decode(fileIn)) {
-            Log(QStringLiteral("Error decoding FLAC (") + fileIn + QStringLiteral("): ") + decoder.LastError());
-            return QString();
-        }
-        return mStop ? QString() : mTempInFileName;
-    }
+    case 1:
+        return FLACtoWAV(mTempInFileName, fileIn) ? mTempInFileName : QString();
+    case 2: // AIFF
+        mTempInFileName = AddTimeToFileName(ChangeFileExt(fileIn, QStringLiteral("aiff")), QStringLiteral("in"));
+        // A track of the program's CD volume folders is read as it lies
+        // until the ripper takes it over.
+        if (IsFileFromCD(fileIn))
+            Log(QStringLiteral("CD track read as a file '") + fileIn + QStringLiteral("'"));
+        return fileIn;
     default:
         Log(QStringLiteral("Decode file begin '") + fileIn + QStringLiteral("' to '") + mTempInFileName
             + QStringLiteral("'"));
-        Log(QStringLiteral("Error: no decoder for this input format yet (") + fileIn + QStringLiteral(")"));
-        return QString();
+        return InOtherFormatToWAV(mTempInFileName, fileIn) ? mTempInFileName : QString();
     }
+}
+
+bool TConvThread::FLACtoWAV(QString wavOut, QString flacIn)
+{
+    if (mStop || QFileInfo(flacIn).suffix().toLower() != QLatin1String("flac"))
+        return false;
+    const QList<TAudioFileWork::TId3FrameDecoded> tags = ReadFlacTags(flacIn);
+    if (!tags.isEmpty())
+        mMetadata = tags;
+    TFlacDecoder decoder(wavOut);
+    decoder.SetStopFlag(&mStop);
+    connect(&decoder, &TFlacDecoder::ProgressClbk, this, &TConvThread::onProgressClbk);
+    connect(&decoder, &TFlacDecoder::WriteLogMessage, this, [this](QString m) { Log(m); }, Qt::DirectConnection);
+    if (!decoder.is_valid()) {
+        Log(QStringLiteral("Error allocating decoder"));
+        return false;
+    }
+    if (!decoder.CreateOutFile(mMetadata)) {
+        Log(QStringLiteral("Error creating decoder"));
+        return false;
+    }
+    // Decode checks the state, the MD5 signature and the sample count and
+    // removes the WAV on any failure or stop: a cut stream is never
+    // converted as if it were whole.
+    const bool ok = decoder.Decode(flacIn);
+    Log(QStringLiteral("Decoding: ") + (ok ? QStringLiteral("succeeded") : QStringLiteral("FAILED")));
+    if (!ok) {
+        Log(QStringLiteral("Error decoding FLAC (") + flacIn + QStringLiteral("): ") + decoder.LastError());
+        SafeRemoveFile(wavOut);
+    }
+    return ok && !mStop;
+}
+
+bool TConvThread::InOtherFormatToWAV(QString& outWav, QString& inFile)
+{
+    mInputCompressed = false;
+    mMetadataFile.clear();
+    mArtworkFile.clear();
+    if (mStop)
+        return false;
+    QString exe;
+    QString params;
+    QString unavailable;
+    QString helpUrl;
+    {
+        QMutexLocker lock(&mParamsMutex);
+        exe = mParams.InConverterExeNames.value(0);
+        params = mParams.InConverterParams.value(0);
+        unavailable = mParams.InUnavailableCodecMess;
+        helpUrl = mParams.MissingCodecHelpUrl;
+    }
+    if (exe.isEmpty() || params.isEmpty()) {
+        Log(QStringLiteral("Error: no decoder for this input format (") + inFile + QStringLiteral(")"));
+        return false;
+    }
+    if (QFileInfo(outWav).suffix().toLower() != QLatin1String("wav"))
+        return false;
+    mMetadataFile = AddTimeToFileName(ChangeFileExt(inFile, QStringLiteral("txt")), QStringLiteral("in"));
+    mArtworkFile = AddTimeToFileName(ChangeFileExt(inFile, QStringLiteral("png")), QStringLiteral("albart"));
+
+    exe.replace(QStringLiteral("%userhome%"), QDir::homePath());
+    const QString program = ResolveProgramPath(exe, QCoreApplication::applicationDirPath());
+    const QFileInfo programInfo(program);
+    if (!programInfo.isFile() || !programInfo.isExecutable()) {
+        QString message = QStringLiteral("Error: No input decoder app '") + program + QStringLiteral("'");
+        if (!unavailable.isEmpty())
+            message += QLatin1Char('\n') + unavailable;
+        if (!helpUrl.isEmpty())
+            message += QStringLiteral("\nWhat possibly to do <a href=\"") + helpUrl.toHtmlEscaped()
+                       + QStringLiteral("\">read here &gt;&gt;</a>");
+        Log(message);
+        emit sigLowDiskSpace(false, message);
+        mMetadataFile.clear();
+        mArtworkFile.clear();
+        return false;
+    }
+    // The decoder runs in its own folder; every file it is given is absolute.
+    const QString workDir = programInfo.absolutePath();
+
+    TCommandMacros macros;
+    macros.Set(QStringLiteral("%decoderprogram%"), program);
+    macros.Set(QStringLiteral("%metadatafile%"), mMetadataFile);
+    macros.Set(QStringLiteral("%metadataartworkfile%"), mArtworkFile);
+    macros.SetList(QStringLiteral("%metadataartworkfilef%"),
+                   {QStringLiteral("-vcodec"), QStringLiteral("copy"), mArtworkFile});
+    if (params.contains(QLatin1String("%outputfiledsf%"))) {
+        outWav = ChangeFileExt(outWav, QStringLiteral("dsf"));
+        macros.Set(QStringLiteral("%outputfiledsf%"), outWav);
+    }
+    const QString pictureMacro = QStringLiteral("%metadataartworkfilef%");
+    const bool withPicture = params.contains(pictureMacro);
+    QString command = QStringLiteral("%decoderprogram% ") + params;
+    for (int run = 1; run <= 2; ++run) {
+        const bool ok = LaunchConvertApp(command, outWav, workDir, inFile, macros);
+        if (mStop)
+            break;
+        if (!ok) {
+            SafeRemoveFile(outWav);
+            if (!withPicture || run == 2)
+                break;
+        } else if (QFileInfo(outWav).size() > 12 || !withPicture || run == 2) {
+            return true;
+        }
+        // A decoder asked for a picture the input does not have may refuse
+        // the whole run: once more without it. The picture's option leaves
+        // the template, so options around it keep their places.
+        QString again = params;
+        again.replace(pictureMacro, QString());
+        command = QStringLiteral("%decoderprogram% ") + again;
+        SafeRemoveFile(mArtworkFile);
+    }
+    SafeRemoveFile(outWav);
+    SafeRemoveFile(mMetadataFile);
+    SafeRemoveFile(mArtworkFile);
+    mMetadataFile.clear();
+    mArtworkFile.clear();
+    return false;
 }
 
 bool TConvThread::OutFileConvert()

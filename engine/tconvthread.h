@@ -102,6 +102,10 @@ public:
         QList<QString> InConverterExeNames;
         QList<QString> InConverterParams;
         TDecompressor InDecompressor;
+        // Shown when the input decoder is missing (the codec entry's text),
+        // with the guide's page on it when there is a guide (else empty).
+        QString InUnavailableCodecMess;
+        QString MissingCodecHelpUrl;
         QList<QString> OutConverterExeNames;
         QList<QString> OutConverterParams;
         QString OutSampleRateCode;
@@ -255,6 +259,10 @@ public:
 
     // ---- codec subsystem (convthread_codecs.cpp) ----
     QString InFileConvertToWAV();
+    // The FLAC input decoded into wavOut with its tags (also into mMetadata).
+    bool FLACtoWAV(QString wavOut, QString flacIn);
+    // The job's input decoder run on inFile; outWav may become a ".dsf".
+    bool InOtherFormatToWAV(QString& outWav, QString& inFile);
     // False when the final output could not be made.
     bool OutFileConvert();
     QString AddTimeToFileName(QString path, QString prefix);

@@ -193,8 +193,9 @@ bool TToolRunner::Run(const QString& commandLine, const TCommandMacros& macros, 
             };
             result = logExists();
             // Some tools finish the file after their own end; ffmpeg never does.
-            if (!result && !commandLine.contains(QLatin1String("-vcodec copy"))
-                && !commandLine.contains(QLatin1String("ffmpeg"))) {
+            const QString started = program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
+            if (!result && !started.contains(QLatin1String("-vcodec copy"))
+                && !started.contains(QLatin1String("ffmpeg"))) {
                 for (int i = 0; i < Timing.GraceSteps && !StopRequested() && !CompressionReported(); ++i) {
                     if (QFileInfo::exists(outFile))
                         break;
