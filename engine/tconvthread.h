@@ -267,6 +267,23 @@ public:
     bool OutFileConvert();
     QString AddTimeToFileName(QString path, QString prefix);
     bool WAVtoFLAC(const QString& wavPath, const QString& flacPath, int level);
+    // PADDING of a FLAC output: 200000 bytes and room for the job's comments.
+    int FlacOutputPadding();
+    // The job's tags and pictures into a finished FLAC output; false (logged)
+    // when they cannot be written; the audio stays.
+    bool WriteFlacOutputTags(const QString& flacPath);
+    // The encoder and, when the entry has one, the tag writer.
+    bool OutWAVtoOtherFormat(const QString& outFile, const QString& wavIn);
+    // The tag writer's file over the encoded output in one step (the
+    // runner's seam first); false with the reason, target untouched.
+    bool ReplaceFileWith(const QString& target, const QString& source, QString* error);
+    // The tag, picture and web-address macros of an encoder or tag writer
+    // from the frames of the temporary WAV (first frame of an id wins);
+    // writes the artwork PNG (limited in size) and the web-address data
+    // file (its name in addressFile) when there are any. Every macro of the
+    // catalogue that stays unfilled is set empty.
+    void ReplaceParamMacros(TCommandMacros& macros, const QList<TAudioFileWork::TId3FrameDecoded>& frames,
+                            const QString& tempWav, QString* addressFile);
 
     // ---- external programs (convthread_runner.cpp) ----
     // "./" and "../" paths anchored at base (the application folder).

@@ -11,6 +11,10 @@
 #include <QStorageInfo>
 #include <QThread>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 namespace {
 
 const QLatin1String kCompressedPhrase1("error: input file is compressed");
@@ -134,7 +138,8 @@ bool TToolRunner::Run(const QString& commandLine, const TCommandMacros& macros, 
             + QLocale().toString(QFileInfo(source).size()) + QStringLiteral(" Bytes)"));
         TCommandMacros filled = macros;
         filled.Set(QStringLiteral("%inputfile%"), source);
-        filled.Set(QStringLiteral("%outputfile%"), outFile);
+        if (!outFile.isEmpty() || !macros.Contains(QStringLiteral("%outputfile%")))
+            filled.Set(QStringLiteral("%outputfile%"), outFile);
         Say(QStringLiteral("Work path: ") + workDir);
         Say(QStringLiteral("Convert app: ") + commandLine);
 
@@ -247,4 +252,33 @@ bool TToolRunner::Run(const QString& commandLine, const TCommandMacros& macros, 
         *Compressed = false;
     Say(QStringLiteral("End codec processing: ") + program);
     return result;
+}
+
+bool ReplaceFileOver(const QString& target, const QString& source, QString* error)
+{
+    const auto fail = [error](const QString& why) {
+        if (error != nullptr)
+            *error = why;
+        return false;
+    };
+    const QByteArray from = QFile::encodeName(source);
+    const QByteArray to = QFile::encodeName(target);
+    if (::rename(from.constData(), to.constData()) == 0)
+        return true;
+    if (errno != EXDEV)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    // Another file system: a copy beside the target first, so the target
+    // is replaced whole or not at all.
+    const QString beside = QFileInfo(target).absolutePath() + QStringLiteral("/.") + QFileInfo(target).fileName()
+                           + QStringLiteral(".part");
+    QFile::remove(beside);
+    if (!QFile::copy(source, beside))
+        return fail(QStringLiteral("cannot copy to ") + beside);
+    if (::rename(QFile::encodeName(beside).constData(), to.constData()) != 0) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(beside);
+        return fail(why);
+    }
+    QFile::remove(source);
+    return true;
 }

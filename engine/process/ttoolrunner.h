@@ -21,14 +21,24 @@ struct TToolRunnerTiming
     // Bytes free on the volume of a file's folder; -1 unknown. Null: the
     // volume's own figure (GetFreeSpaceByFile).
     std::function<qint64(const QString&)> FreeSpace;
+    // Puts a finished file over another (ReplaceFileOver); tests make it fail.
+    std::function<bool(const QString& target, const QString& source, QString* error)> ReplaceFile;
 };
+
+// Puts `source` in the place of `target` in one step: a rename on one file
+// system, else a copy beside the target renamed over it. On failure the
+// target is as it was and `source` stays.
+bool ReplaceFileOver(const QString& target, const QString& source, QString* error);
 
 // Runs one external program of a conversion job, synchronously, in the
 // calling thread: the command line is built from its template (program
 // first) with "%inputfile%" and "%outputfile%" added to the given macros,
 // the program runs in workDir (made when missing), its end is awaited while
 // the stop flag is watched, and the step succeeds only when the program
-// ended normally with code 0 and, when outFile is given, left outFile.
+// ended normally with code 0 and, when outFile is given, left outFile (a
+// tool may finish the file after its end: a missing output is looked for
+// again for a while, except after ffmpeg, which never does). With outFile
+// empty, a "%outputfile%" of the macros stays as given.
 //
 // A program that reports a compressed DSDIFF input ("error: input file is
 // compressed" or the chunk reader's "unknown compression") has the job's
