@@ -7,7 +7,6 @@
 #include "containers/tflacdecoder.h"
 #include "containers/tflacencoder.h"
 #include "containers/tflactags.h"
-#include "containers/twavwork.h"
 #include "engine/process/programpath.h"
 #include "platform/iscdfile.h"
 
@@ -440,15 +439,13 @@ bool TConvThread::OutWAVtoOtherFormat(const QString& outFile, const QString& wav
         return info.isFile() && info.isExecutable();
     };
 
-    QList<TAudioFileWork::TId3FrameDecoded> tags;
+    // The tags the temporary WAV was written with: the job's.
+    bool noTags = false;
     {
-        TWavWork reader(wavIn);
-        QByteArray tag;
-        QString message;
-        if (reader.GetID3TagFromFile(tag, wavIn, message))
-            reader.DecodeId3Tag(tags, reinterpret_cast<const unsigned char*>(tag.constData()),
-                                static_cast<unsigned int>(tag.size()), message);
+        QMutexLocker lock(&mParamsMutex);
+        noTags = mParams.ForceNoId3;
     }
+    const QList<TAudioFileWork::TId3FrameDecoded> tags = OutputTags(mMetadata, noTags);
     QStringList madeFiles;   // the web-address data files of both runs
     const auto cleanUp = [&] {
         for (const QString& f : madeFiles)

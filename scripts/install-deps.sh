@@ -27,6 +27,7 @@ build_packages=(
 # ImageMagick's import for the screenshots.
 test_packages=(
   ffmpeg sox flac python3-mutagen python3-numpy xvfb xauth fonts-dejavu-core
+  wavpack lame opus-tools vorbis-tools musepack-tools atomicparsley
   curl openssl
   libcdio-utils
   python3-libdiscid binutils cd-discid

@@ -177,9 +177,11 @@ void SetPictureAndAddressMacros(TCommandMacros& macros, const QString& artworkFi
     macros.Set(QStringLiteral("%pmetadataartworkfile%"), artworkFile);
     macros.Set(QStringLiteral("%metadataartworkfile%"), artworkFile);
     // The attached-picture disposition lets the MP4 muxer take the PNG as
-    // the cover instead of refusing it as a video stream.
+    // the cover instead of refusing it as a video stream; only the audio of
+    // the first input, so a picture the temporary WAV carries in its ID3
+    // chunk does not come along as a second cover.
     macros.SetList(QStringLiteral("%metadataartworkfilef%"),
-                   art ? QStringList{QStringLiteral("-i"), artworkFile, QStringLiteral("-map"), QStringLiteral("0"),
+                   art ? QStringList{QStringLiteral("-i"), artworkFile, QStringLiteral("-map"), QStringLiteral("0:a"),
                                      QStringLiteral("-map"), QStringLiteral("1"), QStringLiteral("-vcodec"),
                                      QStringLiteral("copy"), QStringLiteral("-disposition:v"),
                                      QStringLiteral("attached_pic"), QStringLiteral("-metadata:s:v"),

@@ -66,6 +66,7 @@ bool BuildCommand(const QString& commandLine, const TCommandMacros& macros, cons
 // standing alone gives no argument, nor does a switch just before it).
 //   %pmetadataartworkfile%, %metadataartworkfile%  the picture's path
 //   %metadataartworkfilef%   ffmpeg: the picture as a second input, copied as the attached cover
+//                            (-i <path> -map 0:a -map 1 -vcodec copy -disposition:v attached_pic ...)
 //   %metadataartworkfilea%   --artwork <path>
 //   %metadataartworkfilewp%  --write-binary-tag "Cover Art (Front)=@<path>"
 //   %urlwp%                  --write-binary-tag "Related=@<data file>"

@@ -225,7 +225,7 @@ private slots:
         QTest::newRow("path with a quote and a backslash")
             << "-i %inputfile% -o %outputfile%" << "t" << false << "we\"ird\\ -name .wav"
             << QStringList{"-i", "$IN", "-o", "$OUT"};
-        const QStringList ffArt = {"-i", "$ART", "-map", "0", "-map", "1", "-vcodec", "copy",
+        const QStringList ffArt = {"-i", "$ART", "-map", "0:a", "-map", "1", "-vcodec", "copy",
                                    "-disposition:v", "attached_pic", "-metadata:s:v", "title=Album cover",
                                    "-metadata:s:v", "comment=Cover (Front)"};
         const QString ff = QStringLiteral("-i %inputfile% %metadataartworkfilef% -o %outputfile%");

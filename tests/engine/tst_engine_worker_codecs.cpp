@@ -6,6 +6,8 @@
 
 #include "engine/tconvthread.h"
 
+#include "containers/filework.h"
+#include "testfiles.h"
 #include "workertesthelpers.h"
 
 #include <QCoreApplication>
@@ -15,6 +17,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutex>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,6 +38,13 @@ const QString kTrack = QStringLiteral("3/12");
 // -xerror: without it ffmpeg ends a cut stream with code 0.
 const QString kFfmpegParams = QStringLiteral("-xerror -y -i %inputfile% -an %metadataartworkfilef% -f ffmetadata "
                                              "%metadatafile% -map 0:a:0 -c:a pcm_s24le %outputfile%");
+
+// The end of a job's log, for a failure message (Qt Test cuts long ones).
+QString Tail(const TJobRecorder& rec)
+{
+    const QStringList log = rec.Log();
+    return log.mid(qMax<qsizetype>(0, log.size() - 25)).join(QLatin1Char('\n'));
+}
 
 QStringList FilesIn(const QString& folder)
 {
@@ -84,7 +95,7 @@ class TstEngineWorkerCodecs : public QObject
 private slots:
     void initTestCase()
     {
-        JUDGES_REQUIRE("sox", "ffmpeg", "ffprobe", "flac", "wavpack", judges::Python());
+        JUDGES_REQUIRE("sox", "ffmpeg", "ffprobe", "flac", "metaflac", "wavpack", "wvunpack", judges::Python());
         QVERIFY(mDir.isValid());
         mCache = mDir.filePath(QStringLiteral("cache"));
         QVERIFY(QDir().mkpath(mCache));
@@ -129,7 +140,7 @@ private slots:
         TJobRecorder rec(&worker);
         TConvThread::TParams job = DecodeJob(in, out, suffix);
         QVERIFY(Run(worker, job));
-        QVERIFY2(rec.EndCodes() == QList<int>{TConvThread::EndOk}, qPrintable(rec.Log().join('\n')));
+        QVERIFY2(rec.EndCodes() == QList<int>{TConvThread::EndOk}, qPrintable(Tail(rec)));
         const QStringList diff = CompareSamples(out, {Source(bits)}).split(' ');
         QCOMPARE(diff.value(2), QStringLiteral("0"));
         QCOMPARE(diff.value(0), diff.value(1));
@@ -172,7 +183,7 @@ private slots:
         const QString out = mDir.filePath(QStringLiteral("tagged out %1.wav").arg(withCover));
         TConvThread::TParams job = DecodeJob(in, out, QStringLiteral("m4a"));
         QVERIFY(Run(worker, job));
-        QVERIFY2(rec.EndCodes() == QList<int>{TConvThread::EndOk}, qPrintable(rec.Log().join('\n')));
+        QVERIFY2(rec.EndCodes() == QList<int>{TConvThread::EndOk}, qPrintable(Tail(rec)));
         QCOMPARE(rec.Log().filter(QStringLiteral("Convert app P2: ")).size(), withCover ? 1 : 2);
 
         const QStringList txt = QDir(keep).entryList({"in*.txt"}, QDir::Files);
@@ -212,7 +223,7 @@ private slots:
         TJobRecorder rec(&worker);
         TConvThread::TParams job = Job(in, out, mCache);
         QVERIFY(Run(worker, job));
-        QVERIFY2(rec.EndCodes() == QList<int>{TConvThread::EndOk}, qPrintable(rec.Log().join('\n')));
+        QVERIFY2(rec.EndCodes() == QList<int>{TConvThread::EndOk}, qPrintable(Tail(rec)));
         const judges::TRun read = judges::RunPython(
             QStringLiteral("import sys, mutagen.wave\n"
                            "t = mutagen.wave.WAVE(sys.argv[1]).tags\n"
@@ -238,7 +249,7 @@ private slots:
         TJobRecorder rec(&worker);
         TConvThread::TParams job = DecodeJob(in, out, QStringLiteral("m4a"));
         QVERIFY(Run(worker, job));
-        QVERIFY2(rec.EndCodes() == QList<int>{TConvThread::EndOk}, qPrintable(rec.Log().join('\n')));
+        QVERIFY2(rec.EndCodes() == QList<int>{TConvThread::EndOk}, qPrintable(Tail(rec)));
         QCOMPARE(FilesIn(folder), before);
         QCOMPARE(FilesIn(mCache), QStringList());
         QCOMPARE(CompareSamples(out, {Source(16)}).section(' ', 2), QStringLiteral("0"));
@@ -298,7 +309,7 @@ private slots:
         TJobRecorder rec(&worker);
         TConvThread::TParams job = suffix == QLatin1String("flac") ? Job(in, out, mCache) : DecodeJob(in, out, suffix);
         QVERIFY(Run(worker, job));
-        QVERIFY2(rec.EndCodes() == QList<int>{TConvThread::EndFailed}, qPrintable(rec.Log().join('\n')));
+        QVERIFY2(rec.EndCodes() == QList<int>{TConvThread::EndFailed}, qPrintable(Tail(rec)));
         QVERIFY(!QFileInfo::exists(out));
         QCOMPARE(FilesIn(mCache), QStringList());
     }
@@ -342,6 +353,263 @@ private slots:
         QCOMPARE(FilesIn(mCache), QStringList());
     }
 
+
+    // ---- the output step ----
+
+    // Every external output of the tables: codec, rate, channels and length
+    // by ffprobe; lossless rows sample for sample against the source, lossy
+    // rows by their 1 kHz level; tags and cover by mutagen.
+    void externalOutputs_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("exe");
+        QTest::addColumn<QString>("params");
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<QString>("writerParams");
+        QTest::addColumn<QString>("bitCode");
+        QTest::addColumn<QString>("codec");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<bool>("lossless");
+        QTest::addColumn<bool>("cover");
+        const QString ffTags = QStringLiteral("-metadata title=%ptracktitle% -metadata artist=%partist% -metadata "
+                                              "album=%palbum% -metadata date=%pyear% -metadata track=%ptracknumber% "
+                                              "-metadata genre=%pgenre% ");
+        QTest::newRow("wv") << "wv" << "wavpack"
+                            << "-y -q -h -w Title=%ptracktitle% -w Artist=%partist% -w Album=%palbum% -w Year=%pyear% "
+                               "-w Track=%ptracknumber% -w Genre=%pgenre% %metadataartworkfilewp% %inputfile% -o "
+                               "%outputfile%"
+                            << "" << "" << "" << "wavpack" << 96000 << true << true;
+        QTest::newRow("mp3") << "mp3" << "lame"
+                             << "--quiet --preset extreme --id3v2-only --tt %ptracktitle% --ta %partist% --tl %palbum% "
+                                "--ty %pyear% --tn %ptracknumber% --tg %pgenre% --ti %pmetadataartworkfile% %inputfile% "
+                                "%outputfile%"
+                             << "" << "" << "" << "mp3" << 48000 << false << true;
+        QTest::newRow("opus") << "opus" << "opusenc"
+                              << "--quiet --bitrate 192 --title %ptracktitle% --artist %partist% --album %palbum% "
+                                 "--date %pyear% --tracknumber %ptracknumber% --genre %pgenre% --picture "
+                                 "%pmetadataartworkfile% %inputfile% %outputfile%"
+                              << "" << "" << "" << "opus" << 48000 << false << true;
+        QTest::newRow("ogg") << "ogg" << "oggenc"
+                             << "-Q -q 6 -t %ptracktitle% -a %partist% -l %palbum% -d %pyear% -N %ptracknumber% -G "
+                                "%pgenre% -o %outputfile% %inputfile%"
+                             << "" << "" << "" << "vorbis" << 96000 << false << false;
+        // "%srcode%" stays empty (the rate follows the input): no "-ar".
+        QTest::newRow("m4a alac") << "m4a" << "ffmpeg"
+                                  << "-y -v error -i %inputfile% %metadataartworkfilef% -c:a alac -ar %srcode% "
+                                     "-sample_fmt %bdcode% "
+                                         + ffTags + "%outputfile%"
+                                  << "" << "" << "s32p" << "alac" << 96000 << true << true;
+        QTest::newRow("tta") << "tta" << "ffmpeg"
+                             << "-y -v error -i %inputfile% -map 0:a:0 -c:a tta " + ffTags + "%outputfile%" << ""
+                             << "" << "" << "tta" << 96000 << true << false;
+        QTest::newRow("wma") << "wma" << "ffmpeg"
+                             << "-y -v error -i %inputfile% -map 0:a:0 -c:a wmav2 -b:a 192k -ar 48000 " + ffTags
+                                    + "%outputfile%"
+                             << "" << "" << "" << "wmav2" << 48000 << false << false;
+        QTest::newRow("m4a aac, tags by AtomicParsley")
+            << "m4a" << "ffmpeg" << "-y -v error -i %inputfile% -map 0:a:0 -c:a aac -b:a 256k -ar 48000 %outputfile%"
+            << "AtomicParsley"
+            << "%inputfile% --output %tempfile% --title %ptracktitle% --artist %partist% --album %palbum% --year "
+               "%pyear% --tracknum %ptracknumber% --genre %pgenre% %metadataartworkfilea%"
+            << "" << "aac" << 48000 << false << true;
+    }
+    void externalOutputs()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(QString, exe);
+        QFETCH(QString, params);
+        QFETCH(QString, writer);
+        QFETCH(QString, writerParams);
+        QFETCH(QString, bitCode);
+        QFETCH(QString, codec);
+        QFETCH(int, rate);
+        QFETCH(bool, lossless);
+        QFETCH(bool, cover);
+        if (!judges::Missing({exe}).isEmpty() || (!writer.isEmpty() && !judges::Missing({writer}).isEmpty()))
+            QFAIL(qPrintable(QStringLiteral("missing: ") + exe + QLatin1Char(' ') + writer));
+        const QString in = TaggedSource();
+        QVERIFY(!in.isEmpty());
+        const QString out = mDir.filePath(QStringLiteral("outputs/") + QString::fromLatin1(QTest::currentDataTag())
+                                          + QLatin1Char('.') + suffix);
+        QVERIFY(QDir().mkpath(QFileInfo(out).absolutePath()));
+        TConvThread worker;
+        TJobRecorder rec(&worker);
+        TConvThread::TParams job = Job(in, out, mCache);
+        job.OutConverterExeNames = {exe};
+        job.OutConverterParams = {params};
+        if (!writer.isEmpty()) {
+            job.OutMetaWriterExeNames = {writer};
+            job.OutMetaWriterParams = {writerParams};
+        }
+        job.OutBitDepthCode = bitCode;
+        job.OutFreq = rate;
+        QVERIFY(Run(worker, job));
+        QVERIFY2(rec.EndCodes() == QList<int>{TConvThread::EndOk}, qPrintable(Tail(rec)));
+        QCOMPARE(FilesIn(mCache), QStringList());
+
+        const judges::TRun probe = judges::Run(
+            QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "a:0", "-show_entries",
+                                        "stream=codec_name,sample_rate,channels:format=duration", "-of",
+                                        "default=noprint_wrappers=1", out});
+        JUDGE_VERIFY(probe);
+        const QString facts = QString::fromUtf8(probe.Out);
+        QVERIFY2(facts.contains(QStringLiteral("codec_name=") + codec), qPrintable(facts));
+        QVERIFY2(facts.contains(QStringLiteral("sample_rate=") + QString::number(rate)), qPrintable(facts));
+        QVERIFY2(facts.contains(QStringLiteral("channels=2")), qPrintable(facts));
+        const double duration = facts.section(QStringLiteral("duration="), 1).section('\n', 0, 0).toDouble();
+        QVERIFY2(qAbs(duration - 1.0) < 0.06, qPrintable(facts));
+
+        if (lossless) {
+            QCOMPARE(CompareSamples(out, {Source(24)}).section(' ', 2), QStringLiteral("0"));
+        } else {
+            const double level = LevelDb(out);
+            QVERIFY2(qAbs(level - LevelDb(Source(24))) < 0.1, qPrintable(QString::number(level)));
+        }
+        const QJsonObject tags = ReadTags(out);
+        if (tags.value("title").toString() != kTitle)
+            qWarning("%s", qPrintable(Tail(rec)));
+        QCOMPARE(tags.value("title").toString(), kTitle);
+        QCOMPARE(tags.value("artist").toString(), kArtist);
+        QCOMPARE(tags.value("album").toString(), QStringLiteral("%album%"));
+        QCOMPARE(tags.value("year").toString(), QStringLiteral("2024"));
+        QCOMPARE(tags.value("genre").toString(), QStringLiteral("Jazz"));
+        QCOMPARE(tags.value("track").toString().section('/', 0, 0), QStringLiteral("3"));
+        QCOMPARE(tags.value("cover").toString(), cover ? QStringLiteral("500x400") : QString());
+    }
+
+    // FLAC outputs: valid, padded, tagged with the scaled cover, or bare.
+    void flacOutputs_data()
+    {
+        QTest::addColumn<bool>("tagged");
+        QTest::addColumn<bool>("forceNoId3");
+        QTest::addColumn<int>("level");
+        QTest::newRow("tags and cover") << true << false << 5;
+        QTest::newRow("no tags") << false << false << 5;
+        QTest::newRow("tags refused") << true << true << 8;
+        QTest::newRow("verbatim") << false << false << -1;
+    }
+    void flacOutputs()
+    {
+        QFETCH(bool, tagged);
+        QFETCH(bool, forceNoId3);
+        QFETCH(int, level);
+        const QString in = tagged ? TaggedSource() : Source(24);
+        const QString out = mDir.filePath(QStringLiteral("flac/") + QString::fromLatin1(QTest::currentDataTag())
+                                          + QStringLiteral(".flac"));
+        QVERIFY(QDir().mkpath(QFileInfo(out).absolutePath()));
+        TConvThread worker;
+        TJobRecorder rec(&worker);
+        TConvThread::TParams job = Job(in, out, mCache);
+        job.ForceNoId3 = forceNoId3;
+        job.FlacCompressing = level;
+        QVERIFY(Run(worker, job));
+        QVERIFY2(rec.EndCodes() == QList<int>{TConvThread::EndOk}, qPrintable(Tail(rec)));
+        JUDGE_VERIFY(judges::Run(QStringLiteral("flac"), {"-s", "-t", out}));
+        const judges::TRun list = judges::Run(QStringLiteral("metaflac"), {"--list", out});
+        JUDGE_VERIFY(list);
+        const QString blocks = QString::fromUtf8(list.Out);
+        if (!tagged || forceNoId3) {
+            QVERIFY2(blocks.contains(QStringLiteral("type: 1 (PADDING)\n  is last: true\n  length: 200000"))
+                         || blocks.contains(QStringLiteral("length: 200000")),
+                     qPrintable(blocks));
+            QVERIFY2(!blocks.contains(QStringLiteral("comment[")), qPrintable(blocks));
+            QVERIFY(!blocks.contains(QStringLiteral("(PICTURE)")));
+        } else {
+            const QJsonObject tags = ReadTags(out);
+            QCOMPARE(tags.value("title").toString(), kTitle);
+            QCOMPARE(tags.value("artist").toString(), kArtist);
+            QCOMPARE(tags.value("album").toString(), QStringLiteral("%album%"));
+            QCOMPARE(tags.value("track").toString(), kTrack);
+            QCOMPARE(tags.value("year").toString(), QStringLiteral("2024"));
+            QCOMPARE(tags.value("genre").toString(), QStringLiteral("Jazz"));
+            QCOMPARE(tags.value("cover").toString(), QStringLiteral("500x400"));
+        }
+        if (level < 0) {
+            const QString analysis = ChangeFileExt(out, QStringLiteral("ana"));
+            JUDGE_VERIFY(judges::Run(QStringLiteral("flac"), {"-s", "-a", "-f", out, "-o", analysis}));
+            const QString text = QString::fromUtf8(testfiles::ReadBytes(analysis));
+            QVERIFY(text.contains(QStringLiteral("type=VERBATIM")));
+            for (const char* other : {"type=CONSTANT", "type=FIXED", "type=LPC"})
+                QVERIFY2(!text.contains(QLatin1String(other)), other);
+        }
+        QCOMPARE(CompareSamples(out, {Source(24)}).section(' ', 2), QStringLiteral("0"));
+    }
+
+    // Failing encoders and tag writers: the batch stops or the job fails,
+    // and no partial output stays in the output tree.
+    void failingOutputPrograms_data()
+    {
+        QTest::addColumn<QString>("exe");
+        QTest::addColumn<QString>("params");
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<QString>("writerParams");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("lowDisk");
+        QTest::addColumn<bool>("outputLeft");
+        const QString enc = QStringLiteral("-y -v error -i %inputfile% -map 0:a:0 -c:a tta %outputfile%");
+        QTest::newRow("encoder missing") << "/usr/bin/no-such-encoder" << enc << "" << "" << 30 << true << false;
+        QTest::newRow("encoder exits 1") << "ffmpeg" << "-y -v error -i %inputfile% -c:a no_such_codec %outputfile%"
+                                         << "" << "" << 30 << false << false;
+        QTest::newRow("writer missing") << "ffmpeg" << enc << "/usr/bin/no-such-writer" << "%inputfile%" << 30
+                                        << true << true;
+        QTest::newRow("writer crashes") << "ffmpeg" << enc << "sh" << "-c \"kill -SEGV $$\"" << 30 << false
+                                        << false;
+    }
+    void failingOutputPrograms()
+    {
+        QFETCH(QString, exe);
+        QFETCH(QString, params);
+        QFETCH(QString, writer);
+        QFETCH(QString, writerParams);
+        QFETCH(int, code);
+        QFETCH(bool, lowDisk);
+        QFETCH(bool, outputLeft);
+        const QString out = mDir.filePath(QStringLiteral("failing/") + QString::fromLatin1(QTest::currentDataTag())
+                                          + QStringLiteral(".tta"));
+        QVERIFY(QDir().mkpath(QFileInfo(out).absolutePath()));
+        TConvThread worker;
+        TJobRecorder rec(&worker);
+        TConvThread::TParams job = Job(Source(16), out, mCache);
+        job.OutConverterExeNames = {exe};
+        job.OutConverterParams = {params};
+        if (!writer.isEmpty()) {
+            job.OutMetaWriterExeNames = {writer};
+            job.OutMetaWriterParams = {writerParams};
+        }
+        QVERIFY(Run(worker, job));
+        QVERIFY2(rec.EndCodes() == QList<int>{code}, qPrintable(Tail(rec)));
+        QCOMPARE(rec.LowDisk().size(), lowDisk ? 1 : 0);
+        if (lowDisk)
+            QVERIFY(rec.LowDisk().first().contains(writer.isEmpty() ? exe : writer));
+        QCOMPARE(QFileInfo::exists(out), outputLeft);
+        QCOMPARE(FilesIn(mCache), QStringList());
+    }
+
+    // A tagged file that cannot take the encoded file's place: the encoded
+    // output stays whole and the writer's file goes.
+    void writerFileThatCannotBeMoved()
+    {
+        const QString out = mDir.filePath(QStringLiteral("unmoved.m4a"));
+        TConvThread worker;
+        TToolRunnerTiming timing;
+        timing.ReplaceFile = [](const QString&, const QString&, QString* why) {
+            *why = QStringLiteral("refused by the test");
+            return false;
+        };
+        worker.SetToolRunnerTiming(timing);
+        TJobRecorder rec(&worker);
+        TConvThread::TParams job = Job(TaggedSource(), out, mCache);
+        job.OutConverterExeNames = {QStringLiteral("ffmpeg")};
+        job.OutConverterParams = {QStringLiteral("-y -v error -i %inputfile% -map 0:a:0 -c:a aac %outputfile%")};
+        job.OutMetaWriterExeNames = {QStringLiteral("AtomicParsley")};
+        job.OutMetaWriterParams = {QStringLiteral("%inputfile% --output %tempfile% --title %ptracktitle%")};
+        QVERIFY(Run(worker, job));
+        QCOMPARE(rec.EndCodes(), QList<int>{TConvThread::EndFailed});
+        QVERIFY(rec.LogHas(QStringLiteral("refused by the test")));
+        JUDGE_VERIFY(judges::Run(QStringLiteral("ffmpeg"), {"-v", "error", "-i", out, "-f", "null", "-"}));
+        QCOMPARE(FilesIn(mCache), QStringList());
+    }
+
 private:
     QString Source(int bits) const { return mDir.filePath(QStringLiteral("source %1.wav").arg(bits)); }
 
@@ -376,6 +644,106 @@ private:
             return QString();
         }
         return out;
+    }
+
+
+    // The 24/96 source with ID3 tags written by mutagen: title, artist, an
+    // album written "%album%", track, year, genre, a web address and the
+    // 1000 x 800 cover.
+    QString TaggedSource()
+    {
+        const QString path = mDir.filePath(QStringLiteral("tagged source.wav"));
+        if (QFileInfo::exists(path))
+            return path;
+        if (!QFile::copy(Source(24), path))
+            return QString();
+        const judges::TRun run = judges::RunPython(
+            QStringLiteral("import sys\n"
+                           "from mutagen.wave import WAVE\n"
+                           "from mutagen.id3 import TIT2, TPE1, TALB, TRCK, TDRC, TCON, WXXX, APIC\n"
+                           "f = WAVE(sys.argv[1]); f.add_tags(); t = f.tags\n"
+                           "t.add(TIT2(encoding=3, text=sys.argv[2])); t.add(TPE1(encoding=3, text=sys.argv[3]))\n"
+                           "t.add(TALB(encoding=3, text='%album%')); t.add(TRCK(encoding=3, text=sys.argv[4]))\n"
+                           "t.add(TDRC(encoding=3, text='2024')); t.add(TCON(encoding=3, text='Jazz'))\n"
+                           "t.add(WXXX(encoding=3, desc='', url='https://example.org/a?b=1'))\n"
+                           "t.add(APIC(encoding=3, mime='image/png', type=3, desc='', data=open(sys.argv[5], 'rb').read()))\n"
+                           "f.save(v2_version=3)\n"),
+            {path, kTitle, kArtist, kTrack, mCover});
+        if (!run) {
+            qWarning("%s", qPrintable(run.Failure()));
+            return QString();
+        }
+        return path;
+    }
+
+    // Title, artist, album, track, year, genre and the cover's size
+    // ("WxH" of its PNG header) as mutagen reads them, whatever the format.
+    static QJsonObject ReadTags(const QString& path)
+    {
+        const judges::TRun run = judges::RunPython(QStringLiteral(R"(
+import sys, json, base64, mutagen
+f = mutagen.File(sys.argv[1]); t = f.tags; name = type(f).__name__
+def first(v):
+    if v is None: return None
+    if isinstance(v, list): v = v[0] if v else None
+    return None if v is None else str(v)
+pic = None
+if name == 'MP3' or name == 'WAVE':
+    g = lambda k: first(t[k].text) if k in t else None
+    out = dict(title=g('TIT2'), artist=g('TPE1'), album=g('TALB'), track=g('TRCK'), year=g('TDRC'), genre=g('TCON'))
+    apic = t.getall('APIC'); pic = apic[0].data if apic else None
+elif name == 'MP4':
+    trk = t.get('trkn')
+    out = dict(title=first(t.get('\xa9nam')), artist=first(t.get('\xa9ART')), album=first(t.get('\xa9alb')),
+               track=('%d/%d' % trk[0]) if trk else None, year=first(t.get('\xa9day')), genre=first(t.get('\xa9gen')))
+    covr = t.get('covr'); pic = bytes(covr[0]) if covr else None
+elif name in ('OggVorbis', 'OggOpus', 'FLAC'):
+    g = lambda k: first(t.get(k))
+    out = dict(title=g('title'), artist=g('artist'), album=g('album'), track=g('tracknumber'), year=g('date'), genre=g('genre'))
+    pics = list(f.pictures) if name == 'FLAC' else []
+    if name == 'OggOpus' and t.get('metadata_block_picture'):
+        from mutagen.flac import Picture
+        pics = [Picture(base64.b64decode(t['metadata_block_picture'][0]))]
+    pic = pics[0].data if pics else None
+elif name == 'ASF':
+    g = lambda k: first(t.get(k))
+    out = dict(title=g('Title'), artist=g('Author'), album=g('WM/AlbumTitle'), track=g('WM/TrackNumber'),
+               year=g('WM/Year') or g('date'), genre=g('WM/Genre'))
+else:
+    if t is None:
+        import mutagen.apev2
+        t = mutagen.apev2.APEv2(sys.argv[1])
+    g = lambda k: str(t[k]) if t is not None and k in t else None
+    out = dict(title=g('Title'), artist=g('Artist'), album=g('Album'), track=g('Track'), year=g('Year') or g('date'),
+               genre=g('Genre'))
+    if t is not None and 'Cover Art (Front)' in t:
+        v = t['Cover Art (Front)'].value; pic = v[v.index(b'\0') + 1:]
+if pic and pic[:8] == b'\x89PNG\r\n\x1a\n':
+    out['cover'] = '%dx%d' % (int.from_bytes(pic[16:20], 'big'), int.from_bytes(pic[20:24], 'big'))
+elif pic:
+    out['cover'] = 'not a PNG: ' + pic[:16].hex()
+print(json.dumps(out))
+)"), {path});
+        if (!run) {
+            qWarning("%s", qPrintable(run.Failure()));
+            return QJsonObject();
+        }
+        return QJsonDocument::fromJson(run.Out).object();
+    }
+
+    // RMS level in dB of full scale of the middle half second.
+    static double LevelDb(const QString& path)
+    {
+        const judges::TRun run = judges::RunPython(QStringLiteral(R"(
+import subprocess, sys
+import numpy as np
+raw = subprocess.run(["ffmpeg", "-v", "error", "-i", sys.argv[1], "-ac", "1", "-f", "f64le", "-"], check=True, capture_output=True).stdout
+x = np.frombuffer(raw, dtype="<f8")
+n = x.size
+x = x[n // 4: 3 * n // 4]
+print(20 * np.log10(np.sqrt(np.mean(x * x))))
+)"), {path});
+        return run ? run.Text().toDouble() : 1000.0;
     }
 
     TConvThread::TParams DecodeJob(const QString& in, const QString& out, const QString& suffix)
