@@ -4,6 +4,7 @@
 // their tags and covers in the decoder's side files; FLAC inputs with their
 // tags; missing decoders, broken inputs and stops.
 
+#include "engine/process/commandline.h"
 #include "engine/tconvthread.h"
 
 #include "containers/filework.h"
@@ -42,8 +43,11 @@ const QString kFfmpegParams = QStringLiteral("-xerror -y -i %inputfile% -an %met
 // The end of a job's log, for a failure message (Qt Test cuts long ones).
 QString Tail(const TJobRecorder& rec)
 {
-    const QStringList log = rec.Log();
-    return log.mid(qMax<qsizetype>(0, log.size() - 25)).join(QLatin1Char('\n'));
+    QStringList lines;
+    for (const QString& line : rec.Log())
+        if (line.startsWith(QLatin1String("Error")) || line.startsWith(QLatin1String("app e")))
+            lines << line.left(200);
+    return lines.mid(qMax<qsizetype>(0, lines.size() - 6)).join(QLatin1Char('\n'));
 }
 
 QStringList FilesIn(const QString& folder)
@@ -610,6 +614,117 @@ private slots:
         QCOMPARE(FilesIn(mCache), QStringList());
     }
 
+
+    // ---- the tag macros of encoders and tag writers ----
+    void macrosFromFrames_data()
+    {
+        QTest::addColumn<QStringList>("frames");   // "ID=text"
+        QTest::addColumn<QString>("templateText");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("first of two TPE1") << QStringList{"TPE1=first", "TPE1=second"}
+                                           << "--ta %artist% %partist%" << QStringList{"--ta", "first", "first"};
+        QTest::newRow("TDRC before TYER") << QStringList{"TDRC=2001", "TYER=1999"} << "--ty %year%"
+                                          << QStringList{"--ty", "2001"};
+        QTest::newRow("a value holding another macro's name")
+            << QStringList{"TALB=%artist% %inputfile%", "TPE1=x"} << "--tl %album% --ta %artist%"
+            << QStringList{"--tl", "%artist% %inputfile%", "--ta", "x"};
+        QTest::newRow("no TALB") << QStringList{"TPE1=x"} << "--tl %album% -metadata album=%palbum% -x"
+                                 << QStringList{"-metadata", "album=", "-x"};
+        QTest::newRow("group description from TIT1") << QStringList{"TIT1=grp"} << "%groupdescription% %description%"
+                                                     << QStringList{"grp", "grp"};
+        QTest::newRow("lower-case id") << QStringList{"tit2=t"} << "%tracktitle%" << QStringList{"t"};
+        QTest::newRow("no picture, no url") << QStringList{"TIT2=t"}
+                                            << "--ti %metadataartworkfile% %urlwp% %metadataartworkfilef% -x"
+                                            << QStringList{"-x"};
+    }
+    void macrosFromFrames()
+    {
+        QFETCH(QStringList, frames);
+        QFETCH(QString, templateText);
+        QFETCH(QStringList, expected);
+        TConvThread worker;
+        PrimeWorker(worker, 500);
+        QList<TAudioFileWork::TId3FrameDecoded> list;
+        for (const QString& f : frames) {
+            TAudioFileWork::TId3FrameDecoded frame;
+            frame.Id = f.section('=', 0, 0);
+            frame.Text = f.section('=', 1);
+            list << frame;
+        }
+        TCommandMacros macros;
+        QString address;
+        worker.ReplaceParamMacros(macros, list, mCache + QStringLiteral("/out1.wav"), &address);
+        QCOMPARE(FillCommandTemplate(templateText, macros), expected);
+        QVERIFY(address.isEmpty());
+        QCOMPARE(FilesIn(mCache), QStringList());
+    }
+
+    // W frames: one data file with each address and a zero byte after it;
+    // the picture scaled to the limits (0: as it is); a picture the decoder
+    // left is used as it is.
+    void addressesAndPictures_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("size");
+        QTest::newRow("limit 500") << 500 << "500x400";
+        QTest::newRow("limit 0") << 0 << "1000x800";
+    }
+    void addressesAndPictures()
+    {
+        QFETCH(int, limit);
+        QFETCH(QString, size);
+        TConvThread worker;
+        PrimeWorker(worker, limit);
+        QList<TAudioFileWork::TId3FrameDecoded> list;
+        for (const char* url : {"https://a.example/1", "http://b.example/\u00e9"}) {
+            TAudioFileWork::TId3FrameDecoded frame;
+            frame.Id = QStringLiteral("WXXX");
+            frame.Text = QString::fromUtf8(url);
+            list << frame;
+        }
+        TAudioFileWork::TId3FrameDecoded picture;
+        picture.Id = QStringLiteral("APIC");
+        QImage cover(mCover);
+        QVERIFY(picture.SetPixmap(&cover, QStringLiteral("png"), 3));
+        list << picture;
+        TCommandMacros macros;
+        QString address;
+        worker.ReplaceParamMacros(macros, list, mCache + QStringLiteral("/out1.wav"), &address);
+        QVERIFY(!address.isEmpty());
+        QCOMPARE(testfiles::ReadBytes(address), QByteArray("https://a.example/1\0http://b.example/\xc3\xa9\0", 40));
+        const QStringList args = FillCommandTemplate(QStringLiteral("%urlwp% --url %purl% %metadataartworkfilea%"), macros);
+        QCOMPARE(args.mid(0, 4), (QStringList{"--write-binary-tag", "Related=@" + address, "--url", "https://a.example/1"}));
+        QCOMPARE(args.value(4), QStringLiteral("--artwork"));
+        const QImage saved(args.value(5));
+        QCOMPARE(QStringLiteral("%1x%2").arg(saved.width()).arg(saved.height()), size);
+        // A second call (the tag writer's) uses the same picture file.
+        TCommandMacros again;
+        worker.ReplaceParamMacros(again, list, mCache + QStringLiteral("/out1.wav"), &address);
+        QCOMPARE(again.Text(QStringLiteral("%metadataartworkfile%")), args.value(5));
+        QFile::remove(address);
+        QFile::remove(args.value(5));
+    }
+
+    // A picture the decoder wrote fills the picture macros although the
+    // frames hold none.
+    void pictureLeftByTheDecoder()
+    {
+        const QString in = Encode(Source(16), QStringLiteral("m4a"), QStringLiteral("decoder cover"), true);
+        QVERIFY(!in.isEmpty());
+        const QString out = mDir.filePath(QStringLiteral("decoder cover out.m4a"));
+        TConvThread worker;
+        TJobRecorder rec(&worker);
+        TConvThread::TParams job = DecodeJob(in, out, QStringLiteral("m4a"));
+        job.ApplyCDAlbumData = false;
+        job.OutConverterExeNames = {QStringLiteral("ffmpeg")};
+        job.OutConverterParams = {QStringLiteral("-y -v error -i %inputfile% %metadataartworkfilef% -c:a alac %outputfile%")};
+        job.OutFreq = 44100;
+        QVERIFY(Run(worker, job));
+        QVERIFY2(rec.EndCodes() == QList<int>{TConvThread::EndOk}, qPrintable(Tail(rec)));
+        QCOMPARE(ReadTags(out).value("cover").toString(), QStringLiteral("1000x800"));
+        QCOMPARE(FilesIn(mCache), QStringList());
+    }
+
 private:
     QString Source(int bits) const { return mDir.filePath(QStringLiteral("source %1.wav").arg(bits)); }
 
@@ -744,6 +859,18 @@ x = x[n // 4: 3 * n // 4]
 print(20 * np.log10(np.sqrt(np.mean(x * x))))
 )"), {path});
         return run ? run.Text().toDouble() : 1000.0;
+    }
+
+
+    // A worker that has run a job (of an input that does not exist) keeps
+    // that job's cache folder and picture limits for direct calls.
+    void PrimeWorker(TConvThread& worker, int limit)
+    {
+        TConvThread::TParams job = Job(mDir.filePath(QStringLiteral("no such input.wav")),
+                                       mDir.filePath(QStringLiteral("never.wav")), mCache);
+        job.MtDataArtworkMaxWidth = limit;
+        job.MtDataArtworkMaxHeight = limit;
+        QVERIFY(Run(worker, job));
     }
 
     TConvThread::TParams DecodeJob(const QString& in, const QString& out, const QString& suffix)
