@@ -185,6 +185,10 @@ void TFlacDecoder::metadata_callback(const ::FLAC__StreamMetadata* metadata)
 ::FLAC__StreamDecoderWriteStatus TFlacDecoder::write_callback(const ::FLAC__Frame* frame,
                                                              const FLAC__int32* const buffer[])
 {
+    if (mStopFlag != nullptr && mStopFlag->load()) {
+        Fail(QStringLiteral("Stopped"));
+        return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+    }
     if (mTotalSamples == 0) {
         const QString text = QStringLiteral(
             "ERROR: the software only works for FLAC files that have a total samples count in STREAMINFO");

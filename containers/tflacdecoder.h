@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
+
 // Decodes a FLAC file into a WAV file through libFLAC++, for inputs that then
 // enter the conversion like any WAV. The WAV keeps the stream's channel order
 // (FLAC's channel assignment is WAVE's) and its integer sample values; depths
@@ -34,6 +36,9 @@ public:
     bool CreateOutFile(QList<TAudioFileWork::TId3FrameDecoded>& frames);
     bool ResizeBuffer(unsigned long n);
     bool Decode(const QString& flacPath);
+    // A flag the decode looks at before every frame: once set, the decode
+    // fails (and its WAV goes). Null: none. Set before Decode.
+    void SetStopFlag(const std::atomic<bool>* flag) { mStopFlag = flag; }
     // Why the last Decode failed; empty after a success.
     QString LastError() const { return mError; }
 
@@ -75,4 +80,5 @@ private:
     quint64 mSamplesDecoded = 0;      // per channel, as written to the WAV
     bool mFailed = false;
     QString mError;
+    const std::atomic<bool>* mStopFlag = nullptr;
 };

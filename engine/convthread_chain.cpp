@@ -258,7 +258,7 @@ bool TConvThread::StartFlacStream(TConvJob& job)
     const quint64 estimate = static_cast<quint64>(static_cast<double>(job.SamplesToProcess) * job.RateRatio);
     if (!job.Flac->is_valid()
         || !job.Flac->OpenStream(static_cast<unsigned>(job.OutChannels), bits, job.Out->GetSampleType(),
-                                 job.Out->GetSampleRate(), estimate, 8192)
+                                 job.Out->GetSampleRate(), estimate, FlacOutputPadding())
         || job.Flac->init(flacPath.toUtf8().toStdString()) != FLAC__STREAM_ENCODER_INIT_STATUS_OK) {
         job.Flac.reset();
         return false;

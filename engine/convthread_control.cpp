@@ -386,6 +386,9 @@ void TConvThread::RemoveTempFiles()
     SafeRemoveFile(mTempInFileName);
     if (!mMetadataFile.isEmpty())
         SafeRemoveFile(mMetadataFile);
+    // The decoder's picture has served the tags and the encoder by now.
+    if (!mArtworkFile.isEmpty())
+        SafeRemoveFile(mArtworkFile);
     bool merge = false;
     bool last = false;
     {

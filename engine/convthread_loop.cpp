@@ -373,10 +373,13 @@ void TConvThread::CloseDown(TConvJob& job)
     // finishes a valid stream of the part encoded, which must not stay
     // looking like a result.
     bool flacDone = true;
+    bool flacTagsFailed = false;
     if (job.FlacStreamed) {
-        if (!mStop && !job.StoppedInLoop && !failed)
+        if (!mStop && !job.StoppedInLoop && !failed) {
             flacDone = FinishFlacStream(job);
-        else
+            // Tags that cannot be written fail the job; the audio stays.
+            flacTagsFailed = flacDone && !WriteFlacOutputTags(mFileOutName);
+        } else
             job.Flac.reset();
         if (job.StoppedInLoop || failed || !flacDone)
             DiscardMadeFile(mFileOutName);
@@ -397,7 +400,7 @@ void TConvThread::CloseDown(TConvJob& job)
             SafeRemoveFile(written);
             DiscardWrittenFile(job);
         } else if (!p.Merge || p.LastFileForMerging) {
-            if (job.FlacStreamed ? !flacDone : !OutFileConvert()) {
+            if (job.FlacStreamed ? !flacDone || flacTagsFailed : !OutFileConvert()) {
                 failed = true;
                 Log(QStringLiteral("Error: final output step failed (") + fileIn + QStringLiteral(")"));
             }

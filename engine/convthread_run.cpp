@@ -113,6 +113,12 @@ bool TConvThread::PrepareInput(TConvJob& job)
     job.PreparedInFile = InFileConvertToWAV();
     Log(QStringLiteral("Prepare input file end '") + fileIn + QStringLiteral("' (") + job.PreparedInFile
         + QStringLiteral(")"));
+    // A decode cut short by Stop has no result either; it ends as cancelled.
+    if (job.PreparedInFile.isEmpty() && mStop) {
+        Log(QStringLiteral("Cancelled by user on '") + fileIn + QStringLiteral("'"));
+        EndJob(job, EndCancelled);
+        return false;
+    }
     if (job.PreparedInFile.isEmpty()) {
         Log(QStringLiteral("No temp file name for '") + fileIn + QStringLiteral("'"));
         EndJob(job, EndFailed);

@@ -2,6 +2,8 @@
 
 #include "containers/taudiofilework.h"
 #include "containers/twavwork.h"
+#include "engine/process/commandline.h"
+#include "engine/process/ttoolrunner.h"
 #include "engine/records/tadditionalextensions.h"
 #include "engine/records/tcderrordisplay.h"
 #include "engine/records/tcdsessiondesc.h"
@@ -21,6 +23,7 @@
 #include <QImage>
 #include <QList>
 #include <QMutex>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -47,6 +50,7 @@ class CdDevice;
 //   convthread_chain.cpp     rate converters (with the gapless hand-over), block buffers
 //   convthread_loop.cpp      block loop and close-down
 //   convthread_codecs.cpp    decoding and encoding steps (codec subsystem)
+//   convthread_runner.cpp    external programs of those steps (codec subsystem)
 //   convthread_metadata.cpp  tag collection helpers (metadata subsystem)
 //   convthread_cd.cpp        a CD track's input: database lookup and shared album
 //   convthread_cdrip.cpp     ripping an audio-CD track, with its error map
@@ -105,6 +109,10 @@ public:
         QList<QString> InConverterExeNames;
         QList<QString> InConverterParams;
         TDecompressor InDecompressor;
+        // Shown when the input decoder is missing (the codec entry's text),
+        // with the guide's page on it when there is a guide (else empty).
+        QString InUnavailableCodecMess;
+        QString MissingCodecHelpUrl;
         QList<QString> OutConverterExeNames;
         QList<QString> OutConverterParams;
         QString OutSampleRateCode;
@@ -265,10 +273,41 @@ public:
 
     // ---- codec subsystem (convthread_codecs.cpp) ----
     QString InFileConvertToWAV();
+    // The FLAC input decoded into wavOut with its tags (also into mMetadata).
+    bool FLACtoWAV(QString wavOut, QString flacIn);
+    // The job's input decoder run on inFile; outWav may become a ".dsf".
+    bool InOtherFormatToWAV(QString& outWav, QString& inFile);
     // False when the final output could not be made.
     bool OutFileConvert();
     QString AddTimeToFileName(QString path, QString prefix);
     bool WAVtoFLAC(const QString& wavPath, const QString& flacPath, int level);
+    // PADDING of a FLAC output: 200000 bytes and room for the job's comments.
+    int FlacOutputPadding();
+    // The job's tags and pictures into a finished FLAC output; false (logged)
+    // when they cannot be written; the audio stays.
+    bool WriteFlacOutputTags(const QString& flacPath);
+    // The encoder and, when the entry has one, the tag writer.
+    bool OutWAVtoOtherFormat(const QString& outFile, const QString& wavIn);
+    // The tag writer's file over the encoded output in one step (the
+    // runner's seam first); false with the reason, target untouched.
+    bool ReplaceFileWith(const QString& target, const QString& source, QString* error);
+    // The tag, picture and web-address macros of an encoder or tag writer
+    // from the frames of the temporary WAV (first frame of an id wins);
+    // writes the artwork PNG (limited in size) and the web-address data
+    // file (its name in addressFile) when there are any. Every macro of the
+    // catalogue that stays unfilled is set empty.
+    void ReplaceParamMacros(TCommandMacros& macros, const QList<TAudioFileWork::TId3FrameDecoded>& frames,
+                            const QString& tempWav, QString* addressFile);
+
+    // ---- external programs (convthread_runner.cpp) ----
+    // "./" and "../" paths anchored at base (the application folder).
+    static QString NormalizePath(QString path, QString base);
+    // Runs one program of the job (TToolRunner); "%inputfile%" is
+    // sourceFile, "%outputfile%" outFile, the rest come from macros.
+    bool LaunchConvertApp(QString commandLine, const QString& outFile, QString workDir, QString sourceFile,
+                          const TCommandMacros& macros = TCommandMacros());
+    // The runner's waits and free-space figure; set before Create.
+    void SetToolRunnerTiming(const TToolRunnerTiming& timing) { mToolTiming = timing; }
 
     // ---- audio CD (convthread_cd.cpp) ----
     // The input step of a CD track: the album lookup once per disc, then
@@ -341,6 +380,13 @@ public slots:
     void onLogMessageSlot(QString Message, QDateTime DateTime);
     void onSetConvertersList(QList<TConverter1Ch>& ConvertersList, TSigmaDeltaMod& SigmaDeltaMod);
     void onAppearDomainAlbumData(const TDomainAlbumData& DomainAlbumData);
+    // The text of a running program, logged; the runner itself looks for
+    // its phrases as it drains the text, in the worker thread.
+    void CatchConsoleStdOut(QString text);
+    void CatchConsoleErrOut(QString text);
+    void CatchConsoleOutVoid();
+    void onProcessErrorOccurred(QProcess::ProcessError error);
+    void onProgressClbk(qint64 Processed_bytes, qint64 Total_bytes, QString Comm);
 
 protected:
     void run() override;
@@ -426,8 +472,10 @@ private:
     bool mCDPreEmphasis = false;
     QByteArray mCDRawTOC;
     TSmartPointerArr<unsigned char> mCDReadBuffer;
-    bool mInputCompressed = false;
-    bool mCDDBOk = false;
+    // Set and read by the runner in the worker thread, cleared by the steps.
+    std::atomic<bool> mInputCompressed{false};
+    std::atomic<bool> mCDDBOk{false};
+    TToolRunnerTiming mToolTiming;
     QMutex mDomainAlbumDataMutex;  // the album lock
     TDomainAlbumData mDomainAlbumData;
     QList<TAudioFileWork::TId3FrameDecoded> mMetadata;

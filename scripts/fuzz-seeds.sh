@@ -5,7 +5,7 @@
 set -euo pipefail
 out=${1:?usage: scripts/fuzz-seeds.sh <folder>}
 python=/usr/bin/python3   # Debian's, with mutagen
-mkdir -p "$out"/{wav,aiff,dsf,id3,listinfo,cddb,cdtoc,cue,cddbreply,sacd,extractor,dff,mp3,flaccomment}
+mkdir -p "$out"/{wav,aiff,dsf,id3,listinfo,cddb,cdtoc,cue,cddbreply,sacd,extractor,dff,mp3,flaccomment,command}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 ff() { ffmpeg -v error -y -f lavfi -i "sine=frequency=997:sample_rate=${rate:-44100}:duration=0.02" "$@"; }
@@ -281,5 +281,9 @@ PY
 printf 'CDTOC=3+96+4B66+9A3F+D3C7' >"$out/flaccomment/cdtoc.txt"
 printf 'TITLE=a=b' >"$out/flaccomment/title.txt"
 printf 'CATALOG #=C1' >"$out/flaccomment/catalog.txt"
+
+# Command-line templates and a value for their macros, split by a zero byte.
+printf -- '-i %%inputfile%% %%metadataartworkfilef%% -metadata title=%%tracktitle%% "%%ptracktitle%%" -y %%outputfile%%\x00AC\\DC\\' >"$out/command/title.bin"
+printf -- '--ti %%metadataartworkfile%% --tt %%tracktitle%% %%metadataartworkfilewp%% %%urlwp%% ""a""\x00x" -o "y' >"$out/command/quotes.bin"
 
 echo "seeds in $out: $(find "$out" -type f | wc -l) files"

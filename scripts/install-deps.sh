@@ -30,6 +30,7 @@ build_packages=(
 # the format readers are judged on.
 test_packages=(
   ffmpeg sox flac python3-mutagen python3-numpy xvfb xauth fonts-dejavu-core
+  wavpack lame opus-tools vorbis-tools musepack-tools atomicparsley
   curl openssl
   libcdio-utils
   python3-libdiscid binutils cd-discid

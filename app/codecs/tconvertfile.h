@@ -50,10 +50,12 @@ public:
 
     static int GetIndexOfAdditionalExtension(QString path, QList<TAdditionalExtensions>& table);
 
-    // The program and arguments of an external decoder run: the template is
+    // The program and arguments of an external decoder run, through the
+    // command-line builder (engine/process/commandline.h): the template is
     // split into arguments first (quotes group words) and the macros are
     // filled in afterwards, so a file name with quotes, blanks or a leading
-    // "-" stays one argument whatever it holds. "%inputfile%",
+    // "-" stays one argument whatever it holds; a macro standing alone that
+    // stays empty gives no argument. "%inputfile%",
     // "%outputfile%", "%outputfiledsf%" (a ".dsf" output only), "%mch%" (the
     // multichannel or stereo option, split into words when it stands alone)
     // and "%outgroupdir%" (the output folder) are filled; "%dffoutput%" and

@@ -1,8 +1,9 @@
 // Stand-in until the codec round's tool runner (console relay, watch-folder rules, download hints): the external decoder run of TConvertFile.
 #include "app/codecs/tconvertfile.h"
 
-#include "app/control/outputchoices.h"
 #include "containers/filework.h"
+#include "engine/process/commandline.h"
+#include "engine/process/programpath.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,41 +16,18 @@ QStringList TConvertFile::DecoderArguments(const TAdditionalExtensions& entry, c
 {
     program = entry.ExeName;
     program.replace(QStringLiteral("%userhome%"), QDir::homePath());
-    program = ResolveCodecProgramPath(program, appDir);
-    const bool dsfOut = QFileInfo(out).suffix().toLower() == QLatin1String("dsf");
-    QStringList args;
-    for (QString arg : QProcess::splitCommand(entry.Params)) {
-        if (arg == QLatin1String("%mch%")) {
-            args += QProcess::splitCommand(mch);
-            continue;
-        }
-        if (arg == QLatin1String("%dffoutput%") || arg == QLatin1String("%itisgroup%"))
-            continue;
-        // One pass over the argument, so that nothing a file name brings in
-        // is taken for a macro.
-        QString filled;
-        for (qsizetype at = 0; at < arg.size();) {
-            const qsizetype close = arg.at(at) == QLatin1Char('%') ? arg.indexOf(QLatin1Char('%'), at + 1) : -1;
-            const QString macro = close > at ? arg.mid(at, close - at + 1) : QString();
-            if (macro == QLatin1String("%inputfile%"))
-                filled += in;
-            else if (macro == QLatin1String("%outputfile%") || macro == QLatin1String("%outgroupdir%")
-                     || (macro == QLatin1String("%outputfiledsf%") && dsfOut))
-                filled += out;
-            else if (macro == QLatin1String("%mch%"))
-                filled += mch;
-            else if (macro == QLatin1String("%dffoutput%") || macro == QLatin1String("%itisgroup%"))
-                ;
-            else {
-                filled += arg.at(at);
-                ++at;
-                continue;
-            }
-            at = close + 1;
-        }
-        args << filled;
-    }
-    return args;
+    program = ResolveProgramPath(program, appDir);
+    TCommandMacros macros;
+    macros.Set(QStringLiteral("%inputfile%"), in);
+    macros.Set(QStringLiteral("%outputfile%"), out);
+    macros.Set(QStringLiteral("%outgroupdir%"), out);
+    if (QFileInfo(out).suffix().toLower() == QLatin1String("dsf"))
+        macros.Set(QStringLiteral("%outputfiledsf%"), out);
+    // The stereo or multichannel option is words of the tool's own.
+    macros.SetList(QStringLiteral("%mch%"), CmdLineToArgs(mch));
+    macros.Set(QStringLiteral("%dffoutput%"), QString());
+    macros.Set(QStringLiteral("%itisgroup%"), QString());
+    return FillCommandTemplate(entry.Params, macros);
 }
 
 QString TConvertFile::DecodeExternal()

@@ -1,6 +1,7 @@
 #include "app/window/mainwindow.h"
 
 #include "app/control/outputchoices.h"
+#include "engine/process/programpath.h"
 #include "engine/records/bitdepthcaptions.h"
 #include "ui_mainwindow.h"
 
@@ -211,7 +212,7 @@ bool MainWindow::OutFormatCmbcurrentIndexChangedAdd(int index)
     if (index < 0)
         return false;
     const TAdditionalExtensions entry = mAddExtensionsOut.value(index);
-    const QString program = ResolveCodecProgramPath(entry.ExeName, QCoreApplication::applicationDirPath());
+    const QString program = ResolveProgramPath(entry.ExeName, QCoreApplication::applicationDirPath());
 
     mNeedMetaWriterDownload = false;
     mMetaWriterDownloadStarted = false;

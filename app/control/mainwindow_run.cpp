@@ -1,5 +1,6 @@
 #include "app/window/mainwindow.h"
 
+#include "app/help/sitepages.h"
 #include "app/help/thelpmess.h"
 #include "app/help/tmacnotification.h"
 #include "app/input/convertinputgroup.h"
@@ -890,6 +891,8 @@ bool MainWindow::StartConvertFile(QString FileIn, QString FileInOriginal, TCutte
         job.InConverterParams.append(mAddExtensionsIn[k].Params);
         job.InDecompressor.DecompressorExeName = mAddExtensionsIn[k].Decompressor.DecompressorExeName;
         job.InDecompressor.DecompressorParams = mAddExtensionsIn[k].Decompressor.DecompressorParams;
+        job.InUnavailableCodecMess = mAddExtensionsIn[k].UnavailableCodecMess;
+        job.MissingCodecHelpUrl = GuideUrl(kTroubleshootingPage + QStringLiteral("#missing-decoder")).toString();
     }
     const QString fmt = ui->OutFormatCmb->currentText().trimmed().toLower();
     const QString outBase = destPath + QStringLiteral("/") + QFileInfo(FileIn).fileName();

@@ -1,5 +1,7 @@
 #include "app/control/outputchoices.h"
 
+#include "engine/process/programpath.h"
+
 TOutFormatKind OutFormatKindOf(const QString& formatText)
 {
     const QString format = formatText.toLower().trimmed();
@@ -48,15 +50,7 @@ QStringList NativeOutBitDepths(TOutFormatKind kind)
 
 QString ResolveCodecProgramPath(QString exe, const QString& appDir)
 {
-    // A path that begins at the application's parent folder is anchored
-    // there once; later "../" pieces belong to the path and stay as they are.
-    if (exe.startsWith(QLatin1String("../")))
-        exe.prepend(appDir + QLatin1Char('/'));
-    if (exe.startsWith(QLatin1String("..\\")))
-        exe.prepend(appDir + QLatin1Char('\\'));
-    if (exe.startsWith(QLatin1String("./")))
-        exe.replace(0, 1, appDir);
-    return exe;
+    return NormalizeAppPath(exe, appDir);
 }
 
 int CarriedPosition(int remembered, int count)

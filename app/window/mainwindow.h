@@ -33,7 +33,6 @@
 // Members are declared in construction order; their initial values are the
 // window's start state.
 
-#include "app/codecs/tqcustomprocess.h"
 #include "app/input/tcheckbeforeconvert.h"
 #include "app/input/tdirfilescaner.h"
 #include "app/metadata/tmetatageditor.h"
@@ -41,6 +40,7 @@
 #include "app/settings/settingsstore.h"
 #include "app/settings/tsettings.h"
 #include "containers/twavwork.h"
+#include "engine/process/tqcustomprocess.h"
 #include "engine/records/tadditionalextensions.h"
 #include "engine/records/tcderrordisplay.h"
 #include "engine/records/tcuttedfiles.h"

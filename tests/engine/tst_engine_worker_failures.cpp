@@ -532,7 +532,7 @@ private slots:
         TJobRecorder rec(&worker);
         TConvThread::TParams job = Job(in, mDir.filePath(QStringLiteral("ogg_out.wav")), mCache);
         QVERIFY(Run(worker, job));
-        QVERIFY(rec.LogHas(QStringLiteral("Error: no decoder for this input format yet (")));
+        QVERIFY(rec.LogHas(QStringLiteral("Error: no decoder for this input format (")));
         QVERIFY(rec.LogHas(QStringLiteral("No temp file name for '")));
         QCOMPARE(rec.EndCodes(), QList<int>{30});
     }

@@ -5,8 +5,8 @@
 // the extractor's sheet and, one per line, the names of its files.
 //
 // Beyond the sanitizers it checks what the readers promise: a template gives
-// the same number of arguments whatever the file names are (a name never
-// splits, joins or drops an argument), records numbered from file names
+// the same number of arguments whatever the (non-empty) file names are (a
+// name never splits, joins or drops an argument), records numbered from file names
 // come one per file, and records from a sheet have track numbers from 1.
 
 #include "app/codecs/tconvertfile.h"
@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                        QStringLiteral("/app"), program);
     const QStringList named = TConvertFile::DecoderArguments(entry, QStringLiteral("/m/") + name, name,
                                                              QStringLiteral("-2"), QStringLiteral("/app"), program);
-    if (plain.size() != named.size())
+    // An empty name drops its argument by design.
+    if (!name.isEmpty() && plain.size() != named.size())
         abort();
 
     QList<QString> files;

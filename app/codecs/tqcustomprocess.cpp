@@ -1,6 +1,0 @@
-#include "app/codecs/tqcustomprocess.h"
-
-TQCustomProcess::TQCustomProcess(QObject* parent)
-    : QProcess(parent)
-{
-}

@@ -1,0 +1,65 @@
+// External programs of the decoding and encoding steps: one road for all of
+// them, the tool runner (engine/process/ttoolrunner.h), fed with the job.
+#include "engine/tconvthread.h"
+
+#include "containers/filework.h"
+#include "engine/process/programpath.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMutexLocker>
+
+QString TConvThread::NormalizePath(QString path, QString base)
+{
+    return NormalizeAppPath(path, base);
+}
+
+bool TConvThread::LaunchConvertApp(QString commandLine, const QString& outFile, QString workDir, QString sourceFile,
+                                   const TCommandMacros& macros)
+{
+    TToolRunner runner;
+    {
+        QMutexLocker lock(&mParamsMutex);
+        runner.FileIn = mParams.FileIn;
+        runner.Decompressor = mParams.InDecompressor;
+        runner.CDDBFailPhrase1 = mParams.CDDBFailPhrase1;
+        runner.CDDBFailPhrase2 = mParams.CDDBFailPhrase2;
+    }
+    runner.AppDir = QCoreApplication::applicationDirPath();
+    runner.Stop = &mStop;
+    runner.Compressed = &mInputCompressed;
+    runner.CDDBOk = &mCDDBOk;
+    runner.Timing = mToolTiming;
+    if (!runner.Timing.FreeSpace)
+        runner.Timing.FreeSpace = [](const QString& file) { return GetFreeSpaceByFile(file); };
+    runner.Log = [this](const QString& text) { Log(text); };
+    runner.LogStdOut = [this](const QString& text) { CatchConsoleStdOut(text); };
+    runner.LogStdErr = [this](const QString& text) { CatchConsoleErrOut(text); };
+    runner.LowDiskSpace = [this](const QString& text) { emit sigLowDiskSpace(true, text); };
+    runner.TempName = [this](const QString& name) { return AddTimeToFileName(name, QStringLiteral("in")); };
+    return runner.Run(commandLine, macros, outFile, workDir, sourceFile);
+}
+
+void TConvThread::CatchConsoleStdOut(QString text)
+{
+    Log(QStringLiteral("app s: ") + text);
+}
+
+void TConvThread::CatchConsoleErrOut(QString text)
+{
+    Log(QStringLiteral("app e: ") + text);
+}
+
+void TConvThread::CatchConsoleOutVoid()
+{
+}
+
+void TConvThread::onProcessErrorOccurred(QProcess::ProcessError error)
+{
+    Log(QStringLiteral("Convert app error: ") + QString::number(int(error)));
+}
+
+void TConvThread::onProgressClbk(qint64 Processed_bytes, qint64 Total_bytes, QString Comm)
+{
+    emit ProgressClbk(Processed_bytes, Total_bytes, Comm);
+}
