@@ -12,8 +12,6 @@
 #include "platform/desktopnotifications.h"
 #include "ui_mainwindow.h"
 
-#include <algorithm>
-
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -27,6 +25,12 @@
 #include <QProgressBar>
 #include <QRect>
 #include <QStorageInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
 
 // The window's side of a conversion run: the Start/Stop button and the
 // pre-check result, the dispatch of inputs to the worker slots, the job
@@ -593,6 +597,22 @@ void MainWindow::onStartConvert()
     ClearMergeChain();
     mOutputReservations->Reset(mRunInputs + mRunAdditionalFiles);
 
+    // A folder the outputs cannot go to stops the run before any job reads
+    // a byte, with the system's own reason.
+    QString refusedFolder;
+    QString refusal;
+    if (ui->LevAdjMethodCmb->currentData().toInt() != 1 && !OutputFoldersWritable(refusedFolder, refusal)) {
+        const QString message = tr("Cannot write to the output folder") + QStringLiteral(" '") + refusedFolder
+                                + QStringLiteral("': ") + refusal;
+        LogRun(QStringLiteral("<span style=\"color:#FF0000\">") + message.toHtmlEscaped() + QStringLiteral("</span>"));
+        mLogResumeList.append(message.toHtmlEscaped());
+        QMessageBoxCustom box(QMessageBox::Critical, tr("Error"), message, QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+        EndPassWithoutJobs(true);
+        return;
+    }
+
     int started = 0;
     bool anyFailed = false;
     while (started < passSlots) {
@@ -643,6 +663,52 @@ void MainWindow::onStartConvert()
         return;
     }
     LogRun(QStringLiteral("StartC E"));
+}
+
+bool MainWindow::OutputFoldersWritable(QString& Folder, QString& Reason)
+{
+    const bool saveStruct = ui->SaveStructDirBt->isChecked();
+    const bool saveName = ui->SaveNameDirBt->isChecked();
+    QStringList folders;
+    for (qsizetype i = 0; i < mRunInputs.size(); ++i) {
+        const QString original = mRunAdditionalFiles.value(i, mRunInputs[i]);
+        // Pieces of a disc image may go beside the image: that folder is
+        // the image's, checked when the piece is written.
+        if (mSettings.ExtractFileToISODir && QFileInfo(original).suffix().toLower().trimmed() == QLatin1String("iso"))
+            continue;
+        QString unused;
+        const QString folder = GetOutFilePath(original, ui->DestDirEd->text(), saveStruct, saveName, unused);
+        if (!folder.isEmpty() && !folders.contains(folder))
+            folders << folder;
+    }
+    for (const QString& folder : std::as_const(folders)) {
+        Folder = folder;
+        if (!QDir().mkpath(folder)) {
+            // QDir says no more than "no": the first missing folder is made
+            // again here for the system's reason.
+            QString missing = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+            while (!QFileInfo(QFileInfo(missing).absolutePath()).exists() && missing != QFileInfo(missing).absolutePath())
+                missing = QFileInfo(missing).absolutePath();
+            errno = 0;
+            const int made = ::mkdir(QFile::encodeName(missing).constData(), 0777);
+            Reason = made == 0 ? tr("the folder could not be made") : QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        QFile probe(folder + QStringLiteral("/.tarnwell-write-check-") + QString::number(QCoreApplication::applicationPid()));
+        if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            Reason = probe.errorString();
+            return false;
+        }
+        const bool written = probe.write("probe", 5) == 5 && probe.flush();
+        Reason = probe.errorString();
+        probe.close();
+        probe.remove();
+        if (!written)
+            return false;
+    }
+    Folder.clear();
+    Reason.clear();
+    return true;
 }
 
 void MainWindow::ResetRunControls()

@@ -367,6 +367,10 @@ public:
     int OverallPercent() const;
     // True when the pass ended.
     bool StartNextInSlot(int Slot);
+    // Makes every output folder of the pass and writes a probe file in
+    // each; false with the folder and the system's reason for the first
+    // that refuses.
+    bool OutputFoldersWritable(QString& Folder, QString& Reason);
     void EndPass(int Slot, int AddCode);
 
     // ---- control/mainwindow_outputchoices.cpp
