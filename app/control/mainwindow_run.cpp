@@ -1265,7 +1265,7 @@ void MainWindow::ExternalEvent(void* Param, int Code, long Progress, int AddCode
     if (AddCode > 0)
         RemoveBrokenMergeChain(s.Thread);
     if (AddCode > 0 || (mFilesDone >= mRunInputs.size() && mConvertRunning)) {
-        EndPass(slot, AddCode);
+        EndPass(slot, AddCode, finished);
         return;
     }
     if (mNextFileIndex < mRunInputs.size() && mConvertRunning && StartNextInSlot(slot))
@@ -1314,7 +1314,7 @@ bool MainWindow::StartNextInSlot(int Slot)
     return true;
 }
 
-void MainWindow::EndPass(int Slot, int AddCode)
+void MainWindow::EndPass(int Slot, int AddCode, const QString& FailedInput)
 {
     ui->progressAllBar->hide();
     ui->ProgressDescCloseBt->show();
@@ -1323,8 +1323,19 @@ void MainWindow::EndPass(int Slot, int AddCode)
         mThreadSlots[i].ProgressBar->hide();
     setEnableControls(true);
     QString status;
-    if (AddCode == TConvThread::EndFailed)
+    if (AddCode == TConvThread::EndFailed) {
         status = tr("File error (see log)");
+        if (!FailedInput.isEmpty()) {
+            // The line the status points to, last in the view, naming the
+            // input; the worker's own lines above it say why.
+            status += QLatin1Char('\n') + QFileInfo(FailedInput).fileName();
+            LogRun(QStringLiteral("<span style=\"color:#FF0000\">")
+                   + (QStringLiteral("Error: ") + tr("the file could not be converted") + QStringLiteral(" (")
+                      + FailedInput + QStringLiteral(")"))
+                         .toHtmlEscaped()
+                   + QStringLiteral("</span>"));
+        }
+    }
     else if (AddCode == TConvThread::EndNoMemory)
         status = tr("More memory required");
     else if (mRunHadRefusals)
@@ -1334,6 +1345,14 @@ void MainWindow::EndPass(int Slot, int AddCode)
     SetStatusText(status);
     ui->ProgressDescLb->setText(status);
     ui->ProgressDescLb->show();
+    if (AddCode == TConvThread::EndFailed) {
+        // The error line is in view when the status points to the log: the
+        // next flush shows it at the end of the view.
+        mShowLogEnd = true;
+        const int logTab = SearchTabByName(ui->FileAndInfoTab, tr("Log"));
+        if (logTab >= 0)
+            ui->FileAndInfoTab->setCurrentIndex(logTab);
+    }
     const int method = ui->LevAdjMethodCmb->currentData().toInt();
     const bool copyCondition = OutputPassEnds(method, mGainPass, mAnalysisPass);
     if (copyCondition)

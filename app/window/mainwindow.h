@@ -371,7 +371,8 @@ public:
     // each; false with the folder and the system's reason for the first
     // that refuses.
     bool OutputFoldersWritable(QString& Folder, QString& Reason);
-    void EndPass(int Slot, int AddCode);
+    // FailedInput: the input whose job failed (AddCode EndFailed).
+    void EndPass(int Slot, int AddCode, const QString& FailedInput = QString());
 
     // ---- control/mainwindow_outputchoices.cpp
     void MergeOutputCmbAssignItems();
@@ -894,6 +895,9 @@ public:
     QStringList mLogResumeList;
     QMutex mLogMutex;                         // guards mLogBuffer
     QStringList mLogBuffer;
+    // The next flush into the log view scrolls it to its end (a failed
+    // file's error line, where the status points).
+    bool mShowLogEnd = false;
     bool mFirstShowDone = false;
     QList<TDamagedCDTrack> mDamagedCDTracks;
     qint64 mTotalFatalErrors = 0;
