@@ -274,15 +274,18 @@ bool TConvThread::FinishFlacStream(TConvJob& job)
 {
     const QString flacPath = mFileOutName;
     bool ok = false;
+    QString reason;
     if (job.Flac) {
         ok = job.Flac->FinishStream() && !job.FlacFailed;
+        reason = job.Flac->StreamError();
         if (!ok)
-            Log(QStringLiteral("FLAC enc: encoding failed (") + job.Flac->StreamError() + QStringLiteral(") (")
+            Log(QStringLiteral("FLAC enc: encoding failed (") + reason + QStringLiteral(") (")
                 + GetWrittenFileName() + QStringLiteral(")"));
         job.Flac.reset();
     }
     if (!ok) {
-        Log(QStringLiteral("Error: FLAC encoding failed (") + flacPath + QStringLiteral(")"));
+        Log(QStringLiteral("Error: FLAC encoding failed (") + flacPath + QStringLiteral(")")
+            + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));
         SafeRemoveFile(flacPath);
     }
     return ok;

@@ -18,6 +18,9 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 // File systems take 255 bytes per name. The prefix, stamp and counter keep
@@ -245,17 +248,35 @@ bool TConvThread::WAVtoFLAC(const QString& wavPath, const QString& flacPath, int
     Log(QStringLiteral("Encode FLAC '") + wavPath + QStringLiteral("' to '") + flacPath + QStringLiteral("'"));
     bool ok = false;
     bool made = false;
+    // libFLAC's own words for the failure, and the system's where a file
+    // could not be opened.
+    QString reason;
     {
         TFlacEncoder encoder(nullptr, wavPath, level);
         connect(&encoder, &TFlacEncoder::WriteLogMessage, this, &TConvThread::onLogMessageSlot,
                 Qt::DirectConnection);
-        made = encoder.is_valid() && encoder.OpenInFile(FlacOutputPadding())
-               && encoder.init(flacPath.toUtf8().toStdString()) == FLAC__STREAM_ENCODER_INIT_STATUS_OK;
+        if (!encoder.is_valid() || !encoder.OpenInFile(FlacOutputPadding())) {
+            reason = QString::fromLatin1(encoder.get_state().as_cstring());
+        } else {
+            errno = 0;
+            const FLAC__StreamEncoderInitStatus status = encoder.init(flacPath.toUtf8().toStdString());
+            made = status == FLAC__STREAM_ENCODER_INIT_STATUS_OK;
+            if (!made) {
+                const int error = errno;
+                reason = QString::fromLatin1(FLAC__StreamEncoderInitStatusString[status]) + QStringLiteral(", ")
+                         + QString::fromLatin1(encoder.get_state().as_cstring());
+                // A file that could not be opened is an I/O error of the encoder.
+                if (encoder.get_state() == FLAC__STREAM_ENCODER_IO_ERROR && error != 0)
+                    reason += QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+            }
+        }
         ok = made && encoder.ProcessInFile();
+        if (made && !ok)
+            reason = QString::fromLatin1(encoder.get_state().resolved_as_cstring(encoder));
         encoder.Close();
     }
     if (!ok) {
-        Log(QStringLiteral("Error: FLAC encoding failed (") + flacPath + QStringLiteral(")"));
+        Log(QStringLiteral("Error: FLAC encoding failed (") + flacPath + QStringLiteral("): ") + reason);
         // Closing the encoder finishes a valid stream of what it took: a file
         // it made must not stay looking like the result. Before that, a file
         // at the final name is not this job's.

@@ -270,7 +270,8 @@ void TConvThread::FinishWrites(TConvJob& job)
         job.WriteFailed = true;
         Log(QStringLiteral("FLAC enc: encoding failed (") + job.Flac->StreamError() + QStringLiteral(") (")
             + GetWrittenFileName() + QStringLiteral(")"));
-        Log(QStringLiteral("Error: FLAC encoding failed (") + mFileOutName + QStringLiteral(")"));
+        Log(QStringLiteral("Error: FLAC encoding failed (") + mFileOutName + QStringLiteral("): ")
+            + job.Flac->StreamError());
     }
 }
 

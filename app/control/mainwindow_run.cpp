@@ -13,8 +13,6 @@
 #include "platform/desktopnotifications.h"
 #include "ui_mainwindow.h"
 
-#include <algorithm>
-
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -28,6 +26,12 @@
 #include <QProgressBar>
 #include <QRect>
 #include <QStorageInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
 
 // The window's side of a conversion run: the Start/Stop button and the
 // pre-check result, the dispatch of inputs to the worker slots, the job
@@ -595,6 +599,22 @@ void MainWindow::onStartConvert()
     ClearMergeChain();
     mOutputReservations->Reset(mRunInputs + mRunAdditionalFiles);
 
+    // A folder the outputs cannot go to stops the run before any job reads
+    // a byte, with the system's own reason.
+    QString refusedFolder;
+    QString refusal;
+    if (ui->LevAdjMethodCmb->currentData().toInt() != 1 && !OutputFoldersWritable(refusedFolder, refusal)) {
+        const QString message = tr("Cannot write to the output folder") + QStringLiteral(" '") + refusedFolder
+                                + QStringLiteral("': ") + refusal;
+        LogRun(QStringLiteral("<span style=\"color:#FF0000\">") + message.toHtmlEscaped() + QStringLiteral("</span>"));
+        mLogResumeList.append(message.toHtmlEscaped());
+        QMessageBoxCustom box(QMessageBox::Critical, tr("Error"), message, QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+        EndPassWithoutJobs(true);
+        return;
+    }
+
     int started = 0;
     bool anyFailed = false;
     while (started < passSlots) {
@@ -645,6 +665,52 @@ void MainWindow::onStartConvert()
         return;
     }
     LogRun(QStringLiteral("StartC E"));
+}
+
+bool MainWindow::OutputFoldersWritable(QString& Folder, QString& Reason)
+{
+    const bool saveStruct = ui->SaveStructDirBt->isChecked();
+    const bool saveName = ui->SaveNameDirBt->isChecked();
+    QStringList folders;
+    for (qsizetype i = 0; i < mRunInputs.size(); ++i) {
+        const QString original = mRunAdditionalFiles.value(i, mRunInputs[i]);
+        // Pieces of a disc image may go beside the image: that folder is
+        // the image's, checked when the piece is written.
+        if (mSettings.ExtractFileToISODir && QFileInfo(original).suffix().toLower().trimmed() == QLatin1String("iso"))
+            continue;
+        QString unused;
+        const QString folder = GetOutFilePath(original, ui->DestDirEd->text(), saveStruct, saveName, unused);
+        if (!folder.isEmpty() && !folders.contains(folder))
+            folders << folder;
+    }
+    for (const QString& folder : std::as_const(folders)) {
+        Folder = folder;
+        if (!QDir().mkpath(folder)) {
+            // QDir says no more than "no": the first missing folder is made
+            // again here for the system's reason.
+            QString missing = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+            while (!QFileInfo(QFileInfo(missing).absolutePath()).exists() && missing != QFileInfo(missing).absolutePath())
+                missing = QFileInfo(missing).absolutePath();
+            errno = 0;
+            const int made = ::mkdir(QFile::encodeName(missing).constData(), 0777);
+            Reason = made == 0 ? tr("the folder could not be made") : QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        QFile probe(folder + QStringLiteral("/.tarnwell-write-check-") + QString::number(QCoreApplication::applicationPid()));
+        if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            Reason = probe.errorString();
+            return false;
+        }
+        const bool written = probe.write("probe", 5) == 5 && probe.flush();
+        Reason = probe.errorString();
+        probe.close();
+        probe.remove();
+        if (!written)
+            return false;
+    }
+    Folder.clear();
+    Reason.clear();
+    return true;
 }
 
 void MainWindow::ResetRunControls()
@@ -1204,7 +1270,7 @@ void MainWindow::ExternalEvent(void* Param, int Code, long Progress, int AddCode
     if (AddCode > 0)
         RemoveBrokenMergeChain(s.Thread);
     if (AddCode > 0 || (mFilesDone >= mRunInputs.size() && mConvertRunning)) {
-        EndPass(slot, AddCode);
+        EndPass(slot, AddCode, finished);
         return;
     }
     if (mNextFileIndex < mRunInputs.size() && mConvertRunning && StartNextInSlot(slot))
@@ -1253,7 +1319,7 @@ bool MainWindow::StartNextInSlot(int Slot)
     return true;
 }
 
-void MainWindow::EndPass(int Slot, int AddCode)
+void MainWindow::EndPass(int Slot, int AddCode, const QString& FailedInput)
 {
     ui->progressAllBar->hide();
     ui->ProgressDescCloseBt->show();
@@ -1262,8 +1328,19 @@ void MainWindow::EndPass(int Slot, int AddCode)
         mThreadSlots[i].ProgressBar->hide();
     setEnableControls(true);
     QString status;
-    if (AddCode == TConvThread::EndFailed)
+    if (AddCode == TConvThread::EndFailed) {
         status = tr("File error (see log)");
+        if (!FailedInput.isEmpty()) {
+            // The line the status points to, last in the view, naming the
+            // input; the worker's own lines above it say why.
+            status += QLatin1Char('\n') + QFileInfo(FailedInput).fileName();
+            LogRun(QStringLiteral("<span style=\"color:#FF0000\">")
+                   + (QStringLiteral("Error: ") + tr("the file could not be converted") + QStringLiteral(" (")
+                      + FailedInput + QStringLiteral(")"))
+                         .toHtmlEscaped()
+                   + QStringLiteral("</span>"));
+        }
+    }
     else if (AddCode == TConvThread::EndNoMemory)
         status = tr("More memory required");
     else if (mRunHadRefusals)
@@ -1273,6 +1350,14 @@ void MainWindow::EndPass(int Slot, int AddCode)
     SetStatusText(status);
     ui->ProgressDescLb->setText(status);
     ui->ProgressDescLb->show();
+    if (AddCode == TConvThread::EndFailed) {
+        // The error line is in view when the status points to the log: the
+        // next flush shows it at the end of the view.
+        mShowLogEnd = true;
+        const int logTab = SearchTabByName(ui->FileAndInfoTab, tr("Log"));
+        if (logTab >= 0)
+            ui->FileAndInfoTab->setCurrentIndex(logTab);
+    }
     const int method = ui->LevAdjMethodCmb->currentData().toInt();
     const bool copyCondition = OutputPassEnds(method, mGainPass, mAnalysisPass);
     if (copyCondition)

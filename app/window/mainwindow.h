@@ -371,7 +371,12 @@ public:
     int OverallPercent() const;
     // True when the pass ended.
     bool StartNextInSlot(int Slot);
-    void EndPass(int Slot, int AddCode);
+    // Makes every output folder of the pass and writes a probe file in
+    // each; false with the folder and the system's reason for the first
+    // that refuses.
+    bool OutputFoldersWritable(QString& Folder, QString& Reason);
+    // FailedInput: the input whose job failed (AddCode EndFailed).
+    void EndPass(int Slot, int AddCode, const QString& FailedInput = QString());
 
     // ---- control/mainwindow_outputchoices.cpp
     void MergeOutputCmbAssignItems();
@@ -909,6 +914,9 @@ public:
     QStringList mLogResumeList;
     QMutex mLogMutex;                         // guards mLogBuffer
     QStringList mLogBuffer;
+    // The next flush into the log view scrolls it to its end (a failed
+    // file's error line, where the status points).
+    bool mShowLogEnd = false;
     bool mFirstShowDone = false;
     QList<TDamagedCDTrack> mDamagedCDTracks;
     quint64 mTotalFatalErrors = 0;

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QMutexLocker>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -74,6 +75,11 @@ void MainWindow::onLogToScreen()
             if (cursor.position() + viewText.size() > kMaxViewChars)
                 ui->LogBrowser->clear();
             InsertLogViewHtml(viewText);
+        }
+        if (mShowLogEnd) {
+            mShowLogEnd = false;
+            QScrollBar* scroll = ui->LogBrowser->verticalScrollBar();
+            scroll->setValue(scroll->maximum());
         }
     }
     // The batch's summary, once the batch is over; the view only.

@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <sched.h>
@@ -490,6 +491,10 @@ private slots:
         job.FilterBandType = TConverter1Ch::KindFP;
         QVERIFY(Run(worker, job));
         QVERIFY(rec.LogHas(QStringLiteral("Error: FLAC encoding failed (") + out));
+        // The line says why: libFLAC's state and the system's reason.
+        QVERIFY2(rec.LogHas(QStringLiteral("Error: FLAC encoding failed (") + out + QStringLiteral("): "))
+                     && rec.LogHas(QString::fromLocal8Bit(std::strerror(ENOENT))),
+                 qPrintable(rec.Log().join(QLatin1Char('\n'))));
         QCOMPARE(rec.EndCodes(), QList<int>{30});
         QVERIFY(!QFileInfo::exists(out));
         QVERIFY(QDir(mCache).entryList(QDir::Files).isEmpty());

@@ -3,6 +3,12 @@
 
 #include "convertrig.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextCursor>
+
 #include <QFile>
 
 namespace {
@@ -64,8 +70,8 @@ private slots:
         QTest::newRow("second input refused") << "refused" << "Some issues are there.\nSee log for details." << 1
                                               << true;
         // A failure while inputs remain ends the pass early: no completion.
-        QTest::newRow("unreadable input beside a converting one") << "unreadable" << "File error (see log)" << 0
-                                                                   << false;
+        QTest::newRow("unreadable input beside a converting one") << "unreadable" << "File error (see log)\nb.wav"
+                                                                   << 0 << false;
     }
     void everyRunEnds()
     {
@@ -115,6 +121,30 @@ private slots:
         const QStringList problems = run.AfterRunProblems(out, QStringLiteral("flac"), outputs, completed);
         QVERIFY2(problems.isEmpty(),
                  qPrintable(TConvertRig::Problems(problems) + QLatin1Char('\n') + run.Log().join('\n')));
+        if (how == QLatin1String("unreadable")) {
+            // Where the status points: the log page, scrolled to its end at
+            // the next flush, whose last line names the failed input in red.
+            w.onLogToScreen();
+            QCOMPARE(w.ui->FileAndInfoTab->tabText(w.ui->FileAndInfoTab->currentIndex()), QStringLiteral("Log"));
+            const QScrollBar* scroll = w.ui->LogBrowser->verticalScrollBar();
+            QCOMPARE(scroll->value(), scroll->maximum());
+            // The red line naming the input lies inside the shown part.
+            QTextDocument* doc = w.ui->LogBrowser->document();
+            QTextBlock line;
+            for (QTextBlock b = doc->lastBlock(); b.isValid() && !line.isValid(); b = b.previous())
+                if (b.text().contains(QStringLiteral("Error")) && b.text().contains(folder + QStringLiteral("/b.wav")))
+                    line = b;
+            QVERIFY2(line.isValid(), qPrintable(w.ui->LogBrowser->toPlainText().right(2000)));
+            const QRectF box = doc->documentLayout()->blockBoundingRect(line);
+            const int top = scroll->value();
+            const int bottom = top + w.ui->LogBrowser->viewport()->height();
+            QVERIFY2(box.top() >= top && box.bottom() <= bottom,
+                     qPrintable(QStringLiteral("line at %1..%2, shown %3..%4").arg(box.top()).arg(box.bottom()).arg(top).arg(bottom)));
+            QTextCursor cursor(line);
+            cursor.movePosition(QTextCursor::EndOfBlock);
+            cursor.movePosition(QTextCursor::PreviousCharacter);
+            QCOMPARE(cursor.charFormat().foreground().color(), QColor(0xFF, 0, 0));
+        }
         QDir(folder).removeRecursively();
     }
 
@@ -224,7 +254,7 @@ private slots:
         run.SetOutputFolder(out);
         QVERIFY2(run.Start(), qPrintable(run.Failure()));
         const QString log = run.Log().join(QLatin1Char('\n'));
-        QVERIFY2(w.ui->ProgressDescLb->text() == QStringLiteral("File error (see log)"), qPrintable(log));
+        QVERIFY2(w.ui->ProgressDescLb->text().startsWith(QStringLiteral("File error (see log)\n")), qPrintable(log));
         // The last input failing ends the pass at its end, as it would anyway.
         const bool completed = failing == QLatin1String("n3.wav");
         const QStringList problems =

@@ -5,9 +5,13 @@
 
 #include "convertrig.h"
 
+#include "tmodalanswerer.h"
+
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 class TstAppControlConvertFolders : public QObject
 {
@@ -137,6 +141,48 @@ private slots:
             QVERIFY2(std::llabs(lengths[i] - expected[i]) <= 8,  // a DSF ends on whole bytes
                      qPrintable(QStringLiteral("%1 frames, %2 expected").arg(lengths[i]).arg(expected[i])));
         QDir(root).removeRecursively();
+    }
+
+    // An output folder the system refuses: before any job starts, a box
+    // and the log name the folder and the system's reason, and nothing is
+    // converted. (The tests may run as root, whom permission bits do not
+    // stop: a path through a file, and sysfs, refuse root too.)
+    void outputFolderRefused_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a path through a file") << mRig.mDir.filePath(QStringLiteral("in/tone44.wav/out"))
+                                               << QString::fromLocal8Bit(std::strerror(ENOTDIR));
+        QTest::newRow("a folder that takes no new file") << QStringLiteral("/sys") << QString();
+    }
+    void outputFolderRefused()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, reason);
+        if (reason.isEmpty()) {
+            QFile probe(folder + QStringLiteral("/tarnwell-test-probe"));
+            if (probe.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+                probe.remove();
+                QSKIP("this system lets the test write there");
+            }
+            reason = probe.errorString();
+        }
+        MainWindow& w = *mRig.mWindow;
+        mRig.Choose(QStringLiteral("FLAC"), 44100, QStringLiteral("16 bit"), false);
+        TWindowRun run(w);
+        run.SetInputs({mRig.mIn44});
+        run.SetOutputFolder(folder);
+        TModalAnswerer answerer;
+        answerer.AnswerMessageBox(QMessageBox::Ok, QStringLiteral("Cannot write to the output folder"));
+        QVERIFY2(run.Start(), qPrintable(run.Failure()));
+        QVERIFY(answerer.Done());
+        const QString text = answerer.Seen().value(0).text;
+        QVERIFY2(text.contains(folder) && text.contains(reason), qPrintable(text));
+        QVERIFY2(run.Logged(QStringLiteral("Cannot write to the output folder")), qPrintable(run.Log().join('\n')));
+        QVERIFY(run.Logged(reason.toHtmlEscaped()));
+        QVERIFY(!run.Logged(QStringLiteral("Starting in=")));
+        QVERIFY(run.NewFiles().isEmpty());
+        QCOMPARE(w.ui->ProgressDescLb->text(), QStringLiteral("Some issues are there.\nSee log for details."));
     }
 };
 
