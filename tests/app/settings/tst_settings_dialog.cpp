@@ -457,6 +457,10 @@ void TstSettingsDialog::restartAfterDialog()
         });
         if (restart)
             answerer.AnswerMessageBox(QMessageBox::Ok, QStringLiteral("Please restart the software."));
+        // The build names no update server: the check the user asked for
+        // says so.
+        if (updateAsked && w.mSettings.UpdateServer.isEmpty())
+            answerer.AnswerMessageBox(QMessageBox::Ok, QStringLiteral("No update server is configured."));
         w.on_SettingsBt_clicked();
         QVERIFY(answerer.Done());
     }

@@ -391,10 +391,9 @@ void TstWindowMainWindow::infoTabMarksNewsRead()
     QCOMPARE(mWindow->mSettings.ReadDataList.size(), 1);
     mWindow->on_FileAndInfoTab_currentChanged(info);
     mWindow->on_FileAndInfoTab_currentChanged(info);
-    // Appended each time, duplicates included.
-    QCOMPARE(mWindow->mSettings.ReadDataList,
-             (QStringList{QStringLiteral("n1"), QStringLiteral("n1"), QStringLiteral("n2"), QStringLiteral("n1"),
-                          QStringLiteral("n2")}));
+    // Each new date once, however often the page is opened.
+    QCOMPARE(mWindow->mSettings.ReadDataList, (QStringList{QStringLiteral("n1"), QStringLiteral("n2")}));
+    QVERIFY(mWindow->mShownInfoItems.isEmpty());
     QVERIFY(tabs->tabIcon(info).isNull());
 }
 
