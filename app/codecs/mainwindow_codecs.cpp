@@ -1,6 +1,6 @@
 #include "app/window/mainwindow.h"
 
-#include "app/codecs/inputcodectable.h"
+#include "app/codecs/codectables.h"
 #include "app/window/qmessageboxcustom.h"
 #include "containers/filework.h"
 #include "engine/records/bitdepthcaptions.h"
@@ -14,9 +14,10 @@
 #include <QFileInfo>
 #include <QMenu>
 
-// The codec tables as far as the window holds them. Reading and writing the
-// table files and downloading codec programs come with the external codec
-// tools; until then the tables live in memory and no download starts.
+// The codec tables as the window holds them: the table files, the
+// output-format list and menu built over the output table, the decoder
+// lookups and the resets. The files are read and written by the core
+// functions of codectables.h.
 
 namespace {
 
@@ -53,32 +54,33 @@ QString MainWindow::GetExtInIniTemplateFileName()
 
 void MainWindow::LoadAddOutExtentions(bool Reload, QString InPath, QString OutPath)
 {
-    Q_UNUSED(Reload);
     Q_UNUSED(OutPath);
-    if (!mExtInUnwritten)
-        AdditionalExtentionsInRead(mAddExtensionsIn, InPath);
-    LogNotAvailable(QStringLiteral("Reading the output codec table"));
-    // The external entries kept in memory follow the native formats.
-    QList<TAdditionalExtensions> external;
-    for (const TAdditionalExtensions& entry : mAddExtensionsOut)
-        if (!entry.GroupName.isEmpty())
-            external << entry;
+    // After the settings dialog the output choices survive the rebuild, as
+    // they do for the constructor and a language change (whose callers
+    // restore them themselves).
+    const int format = ui->OutFormatCmb->currentIndex();
+    const int rate = ui->FreqDiskrCmb->currentIndex();
+    const int bits = ui->OutBitCmb->currentIndex();
+
+    AdditionalExtentionsInRead(mAddExtensionsIn, InPath);
+    mAddExtensionsOut.clear();
 
     mSettingsLocked = true;
     ui->OutFormatCmb->clear();
-    for (const char* format : kNativeOutFormats)
-        ui->OutFormatCmb->addItem(QString::fromLatin1(format));
+    for (const char* native : kNativeOutFormats)
+        ui->OutFormatCmb->addItem(QString::fromLatin1(native));
     mSettingsLocked = false;
-    mAddExtensionsOut = QList<TAdditionalExtensions>(kNativeOutCount);
-    for (const TAdditionalExtensions& entry : external) {
-        mAddExtensionsOut << entry;
-        ui->OutFormatCmb->addItem(entry.NameExtensionDisplayed);
-    }
+    mAddExtensionsOut = QList<TAdditionalExtensions>(ui->OutFormatCmb->count());
+    AdditionalExtentionsOutRead(mAddExtensionsOut, QString());
+    for (qsizetype i = ui->OutFormatCmb->count(); i < mAddExtensionsOut.size(); ++i)
+        ui->OutFormatCmb->addItem(mAddExtensionsOut.at(i).NameExtensionDisplayed);
 
-    if (mFormatActionGroup)
-        mFormatActionGroup->deleteLater();
     if (mMenuFormat)
         mMenuFormat->clear();
+    if (mFormatActionGroup) {
+        mFormatActionGroup->disconnect();
+        mFormatActionGroup->deleteLater();
+    }
     mFormatActionGroup = new QActionGroup(this);
     mFormatActionGroup->setExclusive(true);
     for (int i = 0; i < ui->OutFormatCmb->count(); ++i) {
@@ -90,6 +92,15 @@ void MainWindow::LoadAddOutExtentions(bool Reload, QString InPath, QString OutPa
     }
     OutBitAssignMenu();
     FreqDiskrMenu();
+
+    if (Reload) {
+        const auto inRange = [](int index, const QComboBox* combo) {
+            return index >= 0 && index < combo->count() ? index : 0;
+        };
+        ui->OutFormatCmb->setCurrentIndex(inRange(format, ui->OutFormatCmb));
+        ui->FreqDiskrCmb->setCurrentIndex(inRange(rate, ui->FreqDiskrCmb));
+        ui->OutBitCmb->setCurrentIndex(inRange(bits, ui->OutBitCmb));
+    }
 }
 
 void MainWindow::on_FileFormatMenu()
@@ -120,54 +131,86 @@ void MainWindow::StartDownloadCodec(QString DisplayName, QString ExePath, QStrin
 
 bool MainWindow::AdditionalExtentionsOutSave(QList<TAdditionalExtensions>& List, QString Path)
 {
-    Q_UNUSED(Path);
     if (mExtOutModified) {
         // The table was reset: its template comes back at the next start.
         mExtOutModified = false;
         return true;
     }
     mAddExtensionsOut = List;
-    LogNotAvailable(QStringLiteral("Writing the output codec table"));
+    const QString path = Path.isEmpty() ? GetExtOutIniFileName() : Path;
+    QString error;
+    if (SaveOutputCodecTable(path, List, &error))
+        return true;
+    onLogMessage(QStringLiteral("Error: Output codec table not saved: ") + error, QDateTime::currentDateTime());
     return false;
 }
 
 bool MainWindow::AdditionalExtentionsInSave(QList<TAdditionalExtensions>& List, QString Path)
 {
-    Q_UNUSED(Path);
     if (mExtInModified) {
         mExtInModified = false;
         return true;
     }
     mAddExtensionsIn = List;
-    mExtInUnwritten = true;
-    LogNotAvailable(QStringLiteral("Writing the input codec table"));
+    const QString path = Path.isEmpty() ? GetExtInIniFileName() : Path;
+    QString error;
+    if (SaveInputCodecTable(path, List, &error))
+        return true;
+    onLogMessage(QStringLiteral("Error: Input codec table not saved: ") + error, QDateTime::currentDateTime());
     return false;
+}
+
+bool MainWindow::AdditionalExtentionsOutRead(QList<TAdditionalExtensions>& List, QString Path)
+{
+    ReadOutputCodecTable(Path.isEmpty() ? GetExtOutIniFileName() : Path, AsInputText(), List);
+    return true;
 }
 
 bool MainWindow::AdditionalExtentionsInRead(QList<TAdditionalExtensions>& List, QString Path)
 {
-    if (Path.isEmpty()) {
-        Path = GetExtInIniFileName();
-        EnsureCodecTable(Path, GetExtInIniTemplateFileName());
-    }
-    List = ReadInputCodecTable(Path);
+    QStringList isoPrograms;
+    List = ReadInputCodecTable(Path.isEmpty() ? GetExtInIniFileName() : Path, &isoPrograms);
+    for (const QString& program : isoPrograms)
+        CreateISO1bitCUEParams(program);
     return true;
+}
+
+bool MainWindow::CreateISO1bitCUEParams(QString ExePath)
+{
+    ApplyIsoProgramDefaults(ExePath, mSettings.ISO1bitForceStereoKey, mSettings.ISO1bitForceMltChKey);
+    return true;
+}
+
+bool MainWindow::GetAdditionalExtensionParams(TAdditionalExtensions& Entry, int Index)
+{
+    if (Index < 0 || Index >= mAddExtensionsIn.size())
+        return false;
+    Entry = mAddExtensionsIn.at(Index);
+    return true;
+}
+
+void MainWindow::GetAdditionalExtentionsIn(QList<TAdditionalExtensions>& List)
+{
+    List = mAddExtensionsIn;
+}
+
+void MainWindow::setEnableControlsForCodecsDownload(bool Enabled)
+{
+    setEnableControls(Enabled);
+    ui->StartBt->setEnabled(Enabled);
 }
 
 bool MainWindow::ResetAdditionalExtentionsIn()
 {
-    const bool removed = QFile::remove(GetExtInIniFileName());
     mExtInModified = true;
-    mExtInUnwritten = false;
-    return removed;
+    return SafeDeleteFile(GetDataLocationPath(), GetExtInIniFileName());
 }
 
 bool MainWindow::ResetAdditionalExtentionsOut()
 {
-    const bool removed = QFile::remove(GetExtOutIniFileName());
     mExtOutModified = true;
     on_OutBitCmb_currentIndexChanged(0);
-    return removed;
+    return SafeDeleteFile(GetDataLocationPath(), GetExtOutIniFileName());
 }
 
 QString MainWindow::EncodeBitDepth(int bits, bool isFloat)

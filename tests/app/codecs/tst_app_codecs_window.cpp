@@ -1,9 +1,11 @@
 // The codec tables as the window holds them: the table paths and the
 // templates in the resources, the output-format list with its exclusive
-// menu, the resets that delete only the user's table file and make the
-// next save write nothing, the input-class rules, the download that waits
-// for the first show and the reset command's questions.
+// menu built from the table file, the resets that delete only the user's
+// table file and make the next save write nothing, the input-class rules,
+// the download that waits for the first show and the reset command's
+// questions.
 
+#include "app/codecs/codectables.h"
 #include "app/window/mainwindow.h"
 #include "containers/tlogfilemltthread.h"
 #include "guitest.h"
@@ -29,6 +31,7 @@ TAdditionalExtensions Encoder(const QString& group, const QString& ext, const QS
     e.NameExtension = ext;
     e.NameExtensionDisplayed = shown;
     e.ExeName = QStringLiteral("/usr/bin/true");
+    e.Params = QStringLiteral("%inputfile% %outputfile%");
     e.AllowedSampleRates_Hz = {44100, 96000};
     e.AllowedBitDepth = {QStringLiteral("16 bit"), QStringLiteral("24 bit")};
     return e;
@@ -67,8 +70,8 @@ private slots:
             QFile::remove(MainWindow::GetDataLocationPath() + QLatin1Char('/') + name);
     }
 
-    // The tables lie in the data folder; the templates, read through Qt's
-    // INI reader, hold no codec entry.
+    // The tables lie in the data folder; the templates in the resources
+    // hold the shipped decoders and encoders.
     void tablePaths()
     {
         MainWindow& w = *mWindow;
@@ -77,22 +80,28 @@ private slots:
         QCOMPARE(w.GetExtInIniFileName(), data + QStringLiteral("/extensions_in.ini"));
         QCOMPARE(w.GetExtOutIniFileName(), data + QStringLiteral("/extensions_out.ini"));
         QCOMPARE(w.GetExtOutIniFileNameObsolete(), data + QStringLiteral("/extentions_out.ini"));
-        for (const QString& templ : {w.GetExtInIniTemplateFileName(), w.GetExtOutIniTemplateFileName()}) {
-            QFile file(templ);
-            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(templ));
-            QSettings ini(templ, QSettings::IniFormat);
-            QCOMPARE(ini.status(), QSettings::NoError);
-            QVERIFY(ini.childGroups().isEmpty());
-            QVERIFY(ini.allKeys().isEmpty());
-        }
+        QList<TAdditionalExtensions> out;
+        QVERIFY(w.AdditionalExtentionsOutRead(out, w.GetExtOutIniTemplateFileName()));
+        QCOMPARE(out.size(), 9);
+        out.clear();
+        QList<TAdditionalExtensions> in;
+        QVERIFY(w.AdditionalExtentionsInRead(in, QString()));
+        QCOMPARE(in.size(), 17);
+        QVERIFY(w.AdditionalExtentionsOutRead(out, QString()));
+        QCOMPARE(out.size(), 9);
+        QCOMPARE(out.first().NameExtensionDisplayed, QStringLiteral("WV"));
+        // The seeded copies are the user's to edit.
+        QVERIFY(QFileInfo(w.GetExtOutIniFileName()).isWritable());
+        QVERIFY(QFileInfo(w.GetExtInIniFileName()).isWritable());
     }
 
     void outputFormatList()
     {
         MainWindow& w = *mWindow;
         w.mMenuFormat = new QMenu(&w);
-        w.mAddExtensionsOut = {TAdditionalExtensions(), Encoder("Group 1", "m4a", "M4A (AAC)"),
-                               Encoder("Group 2", "mp3", "MP3")};
+        QVERIFY(SaveOutputCodecTable(w.GetExtOutIniFileName(), {TAdditionalExtensions(),
+                                                                Encoder("Group 1", "m4a", "M4A (AAC)"),
+                                                                Encoder("Group 2", "mp3", "MP3")}));
         w.LoadAddOutExtentions(false, QString(), QString());
         auto* format = w.findChild<QComboBox*>(QStringLiteral("OutFormatCmb"));
         QStringList items;
@@ -117,12 +126,52 @@ private slots:
         QCOMPARE(rate->itemText(0), w.mRateText44100);
         QCOMPARE(rate->itemText(1), w.mRateText96000);
         QCOMPARE(bit->itemText(1), QStringLiteral("24 bit"));
-        // Loading again keeps one group, rebuilt.
+        // The rebuild after the settings dialog keeps the three choices;
+        // the others leave the first item.
+        rate->setCurrentIndex(1);
+        bit->setCurrentIndex(1);
         QActionGroup* first = w.mFormatActionGroup;
         w.LoadAddOutExtentions(true, QString(), QString());
         QVERIFY(w.mFormatActionGroup != first);
         QCOMPARE(w.mMenuFormat->actions().size(), 8);
         QCOMPARE(w.mAddExtensionsOut.size(), 8);
+        QCOMPARE(format->currentIndex(), 6);
+        QCOMPARE(rate->currentIndex(), 1);
+        QCOMPARE(bit->currentIndex(), 1);
+        QCOMPARE(w.mSettings.OutFormatIndex, 6);
+        QCOMPARE(w.mSettings.SamplingRateIndex, 1);
+        QCOMPARE(w.mSettings.BitDepthIndex, 1);
+        w.LoadAddOutExtentions(false, QString(), QString());
+        QCOMPARE(format->currentIndex(), 0);
+    }
+
+    // 14 valid groups: 20 items and 20 exclusive actions; groups beyond
+    // are not read.
+    void fullOutputTable()
+    {
+        MainWindow& w = *mWindow;
+        w.mMenuFormat = new QMenu(&w);
+        QList<TAdditionalExtensions> encoders;
+        for (int i = 0; i < 16; ++i)
+            encoders << Encoder(QStringLiteral("G%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("e%1").arg(i),
+                                QStringLiteral("E%1").arg(i));
+        QVERIFY(SaveOutputCodecTable(w.GetExtOutIniFileName(), encoders));
+        w.LoadAddOutExtentions(false, QString(), QString());
+        auto* format = w.findChild<QComboBox*>(QStringLiteral("OutFormatCmb"));
+        QCOMPARE(format->count(), 20);
+        QCOMPARE(format->itemText(6), QStringLiteral("E0"));
+        QCOMPARE(format->itemText(19), QStringLiteral("E13"));
+        QCOMPARE(w.mFormatActionGroup->actions().size(), 20);
+        QCOMPARE(w.mMenuFormat->actions().size(), 20);
+        for (QAction* action : w.mFormatActionGroup->actions())
+            QVERIFY(action->isCheckable());
+        w.mMenuFormat->actions().at(19)->trigger();
+        w.mMenuFormat->actions().at(7)->trigger();
+        int checked = 0;
+        for (QAction* action : w.mFormatActionGroup->actions())
+            checked += action->isChecked();
+        QCOMPARE(checked, 1);
+        QCOMPARE(format->currentIndex(), 7);
     }
 
     // A reset deletes the user's table file and nothing else; the save that
@@ -158,12 +207,19 @@ private slots:
         QVERIFY(save());
         QCOMPARE(table.size(), before);
         QCOMPARE(QFileInfo::exists(output ? out : in), false);
-        // One shot: the next save adopts the list (the file is written with
-        // the codec tables themselves).
-        QVERIFY(!save());
+        // One shot: the next save adopts the list and writes the file.
+        QVERIFY(save());
         QCOMPARE(table.size(), 1);
         QCOMPARE(table[0].NameExtension, QStringLiteral("ape"));
+        QList<TAdditionalExtensions> back;
+        if (output)
+            w.AdditionalExtentionsOutRead(back, QString());
+        else
+            w.AdditionalExtentionsInRead(back, QString());
+        QCOMPARE(back.size(), 1);
+        QCOMPARE(back[0].GroupName, QStringLiteral("Group 1"));
         // Nothing to delete: the result says so.
+        QVERIFY(output ? w.ResetAdditionalExtentionsOut() : w.ResetAdditionalExtentionsIn());
         QVERIFY(!(output ? w.ResetAdditionalExtentionsOut() : w.ResetAdditionalExtentionsIn()));
     }
 
