@@ -1,6 +1,7 @@
 #include "app/window/mainwindow.h"
 
 #include "app/codecs/codectables.h"
+#include "app/codecs/necessarycodecs.h"
 #include "app/window/qmessageboxcustom.h"
 #include "containers/filework.h"
 #include "engine/records/bitdepthcaptions.h"
@@ -8,6 +9,8 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCoreApplication>
+#include <QUrl>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFile>
@@ -113,20 +116,91 @@ void MainWindow::on_FileFormatMenu()
         ui->OutFormatCmb->setCurrentIndex(item);
 }
 
+void MainWindow::LogCodecLine(const QString& Line)
+{
+    onLogMessage(Line, QDateTime::currentDateTime());
+}
+
 void MainWindow::CheckCodecsForDownloading()
 {
-    // No codec table is read yet, so no decoder can be missing.
+    const QString appDir = QCoreApplication::applicationDirPath();
+    LogCodecLine(QStringLiteral("App path \"") + appDir + QLatin1Char('"'));
+    mCodecsToDownload = MissingDecoders(mAddExtensionsIn, appDir, [this](const QString& line) { LogCodecLine(line); });
+}
+
+bool MainWindow::DFFInDecoderExists()
+{
+    const QString appDir = QCoreApplication::applicationDirPath();
+    LogCodecLine(QStringLiteral("App path \"") + appDir + QLatin1Char('"'));
+    mCodecsToDownload.clear();
+    for (const TAdditionalExtensions& entry : mAddExtensionsIn)
+        if (entry.NameExtension.toLower() == QLatin1String("dff") && CodecProgramExists(entry.ExeName, appDir))
+            return true;
+    mCodecsToDownload.append(QStringLiteral("dff"));
+    return false;
 }
 
 void MainWindow::StartDownloadCodec(QString DisplayName, QString ExePath, QString DownloadURL,
                                     QString UnavailableMessage)
 {
-    Q_UNUSED(ExePath);
-    Q_UNUSED(DownloadURL);
-    Q_UNUSED(UnavailableMessage);
     if (mHoldCodecDownloads || mCodecDownloadRunning)
         return;
+    if (UnavailableMessage.isEmpty())
+        UnavailableMessage = tr("For this file format, automatic codec downloading and installing is required.");
+    if (DownloadURL.trimmed().isEmpty()) {
+        // Debian brings the programs: the message names the package, and
+        // nothing is fetched.
+        LogCodecLine(QStringLiteral("Need codec (") + ExePath + QStringLiteral("): ") + UnavailableMessage);
+        QMessageBoxCustom box(QMessageBox::NoIcon, QStringLiteral("Need codec (") + ExePath + QLatin1Char(')'),
+                              QStringLiteral("<div>") + UnavailableMessage.toHtmlEscaped() + QStringLiteral("</div>"),
+                              QMessageBox::Ok, nullptr);
+        box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
+        box.exec();
+        StartNextQueuedCodec();
+        return;
+    }
+    // A configured address is fetched only over https and only when the
+    // table gives the file's SHA-256.
+    const QUrl url(DownloadURL.trimmed(), QUrl::StrictMode);
+    QString sha256;
+    for (const TAdditionalExtensions& entry : mAddExtensionsIn + mAddExtensionsOut) {
+        if (entry.ExeName == ExePath && entry.DownloadURL == DownloadURL)
+            sha256 = entry.DownloadSHA256;
+        else if (entry.MetaWriterExeName == ExePath && entry.MetaWriterDownloadURL == DownloadURL)
+            sha256 = entry.MetaWriterDownloadSHA256;
+        if (!sha256.isEmpty())
+            break;
+    }
+    QString refusal;
+    if (!url.isValid() || url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 || url.host().isEmpty())
+        refusal = tr("Only https addresses are downloaded.");
+    else if (!IsSha256Text(sha256))
+        refusal = tr("The download cannot be verified: the codec table gives no SHA-256 for it.");
+    if (!refusal.isEmpty()) {
+        LogCodecLine(QStringLiteral("Error: Codec download refused (") + DownloadURL + QStringLiteral("): ") + refusal);
+        QMessageBoxCustom box(QMessageBox::Warning, QStringLiteral("Need codec (") + ExePath + QLatin1Char(')'),
+                              QStringLiteral("<div>") + UnavailableMessage.toHtmlEscaped()
+                                  + QStringLiteral("</div><div><br />") + refusal.toHtmlEscaped()
+                                  + QStringLiteral("<br />(") + DownloadURL.toHtmlEscaped()
+                                  + QStringLiteral(")</div>"),
+                              QMessageBox::Ok, nullptr);
+        box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
+        box.exec();
+        StartNextQueuedCodec();
+        return;
+    }
     LogNotAvailable(QStringLiteral("Codec download (") + DisplayName + QStringLiteral(")"));
+}
+
+void MainWindow::StartNextQueuedCodec()
+{
+    if (mCodecDownloadNames.isEmpty())
+        return;
+    const QString name = mCodecDownloadNames.takeFirst();
+    const QString program = mCodecDownloadPrograms.isEmpty() ? QString() : mCodecDownloadPrograms.takeFirst();
+    const QString url = mCodecDownloadURLs.isEmpty() ? QString() : mCodecDownloadURLs.takeFirst();
+    const QString message = mCodecDownloadMessages.isEmpty() ? QString() : mCodecDownloadMessages.takeFirst();
+    StartDownloadCodec(name, program, url, message);
 }
 
 bool MainWindow::AdditionalExtentionsOutSave(QList<TAdditionalExtensions>& List, QString Path)

@@ -419,6 +419,12 @@ public:
     QString GetExtInIniTemplateFileName();
     void LoadAddOutExtentions(bool Reload, QString InPath, QString OutPath);
     void CheckCodecsForDownloading();
+    // True when a decoder program for ".dff" inputs exists; otherwise the
+    // missing list becomes "dff" alone.
+    bool DFFInDecoderExists();
+    void LogCodecLine(const QString& Line);
+    // Offers the first codec of the queue, taking it out.
+    void StartNextQueuedCodec();
     void StartDownloadCodec(QString DisplayName, QString ExePath, QString DownloadURL, QString UnavailableMessage);
     // The savers write List to Path (empty: the user's table file) and make
     // it the window's table; false, with the old file kept and a log line,

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QPushButton>
 #include <QSettings>
 
 #include <memory>
@@ -267,8 +268,9 @@ private slots:
         QCOMPARE(w.IsGroupFileIn(table, path), group);
     }
 
-    // No download starts before the first show, nor while one runs; after
-    // it, the stand-in says that downloads are not there yet.
+    // No offer before the first show, nor while an installation runs; after
+    // it, an address without a checksum is refused in one box and nothing
+    // is fetched.
     void codecDownloadWaits()
     {
         MainWindow& w = *mWindow;
@@ -286,12 +288,79 @@ private slots:
         w.onLogToScreen();
         QCOMPARE(QFileInfo(mLogFile).size(), before);
         w.mCodecDownloadRunning = false;
-        w.StartDownloadCodec(QStringLiteral("APE"), QStringLiteral("mac"), QStringLiteral("https://x.invalid/a.zip"),
-                             QString());
+        for (const char* url : {"https://x.invalid/a.zip", "http://x.invalid/a.zip", "ftp://x.invalid/a.zip"}) {
+            TModalAnswerer answerer;
+            answerer.AnswerMessageBox(QMessageBox::Ok, QString::fromLatin1(url));
+            w.StartDownloadCodec(QStringLiteral("APE"), QStringLiteral("mac"), QString::fromLatin1(url), QString());
+            QVERIFY(answerer.Done());
+            QCOMPARE(answerer.Seen().size(), 1);
+            QCOMPARE(answerer.Seen().at(0).title, QStringLiteral("Need codec (mac)"));
+        }
+        QVERIFY(!w.mCodecDownloadRunning);
         w.onLogToScreen();
         QFile log(mLogFile);
         QVERIFY(log.open(QIODevice::ReadOnly));
-        QVERIFY(QString::fromUtf8(log.readAll()).contains(QStringLiteral("Codec download (APE): not available")));
+        const QString text = QString::fromUtf8(log.readAll());
+        QCOMPARE(text.count(QStringLiteral("Error: Codec download refused")), 3);
+        QVERIFY(text.contains(QStringLiteral("cannot be verified")));
+        QVERIFY(text.contains(QStringLiteral("Only https addresses")));
+    }
+
+    // Debian first: an entry without an address names its package in one
+    // box per queued codec; nothing is fetched and the controls stay on.
+    void debianPackageNamed()
+    {
+        MainWindow& w = *mWindow;
+        w.show();
+        w.mHoldCodecDownloads = false;
+        w.mCodecDownloadNames = {QStringLiteral("WV"), QStringLiteral("MPC")};
+        w.mCodecDownloadPrograms = {QStringLiteral("/usr/bin/none-wv"), QStringLiteral("/usr/bin/none-mpc")};
+        w.mCodecDownloadURLs = {QString(), QString()};
+        w.mCodecDownloadMessages = {QStringLiteral("apt install wv-tools"), QStringLiteral("apt install mpc-tools")};
+        TModalAnswerer answerer;
+        answerer.AnswerMessageBox(QMessageBox::Ok, QStringLiteral("apt install wv-tools"));
+        answerer.AnswerMessageBox(QMessageBox::Ok, QStringLiteral("apt install mpc-tools"));
+        w.StartNextQueuedCodec();
+        QVERIFY(answerer.Done());
+        QCOMPARE(answerer.Seen().size(), 2);
+        QCOMPARE(answerer.Seen().at(0).title, QStringLiteral("Need codec (/usr/bin/none-wv)"));
+        QCOMPARE(answerer.Seen().at(1).title, QStringLiteral("Need codec (/usr/bin/none-mpc)"));
+        QVERIFY(w.mCodecDownloadNames.isEmpty());
+        QVERIFY(w.mCodecDownloadURLs.isEmpty());
+        QVERIFY(!w.mCodecDownloadRunning);
+        QVERIFY(w.findChild<QPushButton*>(QStringLiteral("StartBt"))->isEnabled());
+    }
+
+    // The missing decoders of the table, and the inputs that need them: a
+    // missing program of the shipped table is named with its package.
+    void missingDecoderOfNewInputs()
+    {
+        MainWindow& w = *mWindow;
+        w.show();
+        w.mHoldCodecDownloads = false;
+        TAdditionalExtensions ape;
+        ape.GroupName = QStringLiteral("ape");
+        ape.NameExtension = QStringLiteral("ape");
+        ape.NameExtensionDisplayed = QStringLiteral("APE");
+        ape.ExeName = QStringLiteral("/usr/bin/no-such-decoder");
+        ape.Params = QStringLiteral("%inputfile% %outputfile%");
+        ape.UnavailableCodecMess = QStringLiteral("Install the Debian package x (apt install x)");
+        QVERIFY(SaveInputCodecTable(w.GetExtInIniFileName(), {ape}));
+        w.LoadAddOutExtentions(false, QString(), QString());
+        w.CheckCodecsForDownloading();
+        QCOMPARE(w.mCodecsToDownload, QStringList{"ape"});
+        QVERIFY(!w.DFFInDecoderExists());
+        QCOMPARE(w.mCodecsToDownload, QStringList{"dff"});
+        w.CheckCodecsForDownloading();
+        TModalAnswerer answerer;
+        answerer.AnswerMessageBox(QMessageBox::Ok, QStringLiteral("apt install x"));
+        w.CheckCodecsOfNewInputs({QStringLiteral("/m/a.ape"), QStringLiteral("/m/b.APE")}, QStringLiteral("t"));
+        QVERIFY(answerer.Done());
+        QCOMPARE(answerer.Seen().size(), 1);
+        QVERIFY(w.mCodecsToDownload.isEmpty());
+        // Asked once until the list is rebuilt.
+        w.CheckCodecsOfNewInputs({QStringLiteral("/m/c.ape")}, QStringLiteral("t"));
+        QCOMPARE(answerer.Seen().size(), 1);
     }
 
     void resetCommand_data()

@@ -5,6 +5,7 @@
 // Debian's packages install their programs.
 
 #include "app/codecs/codectables.h"
+#include "app/codecs/necessarycodecs.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -451,6 +452,107 @@ private slots:
         QList<TAdditionalExtensions> debian = table;
         debian.removeIf([](const TAdditionalExtensions& e) { return e.NameExtension == QLatin1String("iso"); });
         QCOMPARE(ReadProgramsAndPackages(debian), QString());
+    }
+
+    // Which codecs new inputs need, from the list of missing decoders: the
+    // queue, what stays missing and every log line, compared whole.
+    void codecsToFetch_data()
+    {
+        QTest::addColumn<QStringList>("missing");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("programs");
+        QTest::addColumn<QStringList>("missingAfter");
+        QTest::addColumn<QStringList>("log");
+        QTest::newRow("one extension in two cases, a native file")
+            << QStringList{"ape"} << QStringList{"/m/a.ape", "/m/b.APE", "/m/c.flac"} << QStringList{"/opt/mac"}
+            << QStringList{}
+            << QStringList{"Codec for ape (0)", "No codec for ape", "Codec from list ape",
+                           "Codec add to list ape ADD app = /opt/mac url = https://h.example/mac.zip",
+                           "Codec for ape (-1)", "Codec for flac (-1)"};
+        QTest::newRow("a CD track is never examined")
+            << QStringList{"ape"} << QStringList{"/cd/track01.cda"} << QStringList{} << QStringList{"ape"}
+            << QStringList{};
+        QTest::newRow("dff missing, iso present: asked with any input")
+            << QStringList{"dff"} << QStringList{"/m/c.flac"} << QStringList{"/opt/dffdec"} << QStringList{}
+            << QStringList{"Codec for flac (-1)", "Codec for dff (0)", "No codec for dff", "Codec from list ape",
+                           "Codec from list m4a", "Codec from list mp4", "Codec from list dff",
+                           "Codec add to list dff ADD app = /opt/dffdec url = "};
+        QTest::newRow("dff and iso missing: dff waits for its inputs")
+            << QStringList{"dff", "iso"} << QStringList{"/m/c.flac"} << QStringList{} << QStringList{"dff", "iso"}
+            << QStringList{"Codec for flac (-1)"};
+        QTest::newRow("m4a and mp4 share one missing program")
+            << QStringList{"m4a", "mp4"} << QStringList{"/m/a.m4a", "/m/b.mp4"} << QStringList{"/opt/ffdec"}
+            << QStringList{}
+            << QStringList{"Codec for m4a (0)", "No codec for m4a", "Codec from list ape", "Codec from list m4a",
+                           "Codec add to list m4a ADD app = /opt/ffdec url = ", "Codec for mp4 (0)",
+                           "No codec for mp4", "Codec from list ape", "Codec from list m4a", "Codec from list mp4",
+                           "Codec already in list mp4 app = /opt/ffdec"};
+        QTest::newRow("nothing missing") << QStringList{} << QStringList{"/m/a.ape"} << QStringList{}
+                                         << QStringList{} << QStringList{"No need codecs"};
+    }
+    void codecsToFetch()
+    {
+        QFETCH(QStringList, missing);
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, programs);
+        QFETCH(QStringList, missingAfter);
+        QFETCH(QStringList, log);
+        const auto entry = [](const QString& ext, const QString& exe, const QString& url) {
+            TAdditionalExtensions e;
+            e.NameExtension = ext;
+            e.NameExtensionDisplayed = ext.toUpper();
+            e.ExeName = exe;
+            e.DownloadURL = url;
+            e.UnavailableCodecMess = QStringLiteral("apt install ") + ext;
+            return e;
+        };
+        const QList<TAdditionalExtensions> table{entry("APE ", "/opt/mac", "https://h.example/mac.zip"),
+                                                 entry("m4a", "/opt/ffdec", ""), entry("mp4", "/opt/ffdec", ""),
+                                                 entry("dff", "/opt/dffdec", "")};
+        QStringList names{"stale"}, exes{"stale"}, urls, messages;
+        QStringList lines;
+        const bool needed = NecessaryDownloadingCodecsIn(names, exes, urls, messages, files, missing, table,
+                                                         [&lines](const QString& l) { lines << l; });
+        QCOMPARE(needed, !programs.isEmpty());
+        QCOMPARE(exes, programs);
+        QCOMPARE(names.size(), programs.size());
+        QCOMPARE(urls.size(), programs.size());
+        QCOMPARE(messages.size(), programs.size());
+        QCOMPARE(missing, missingAfter);
+        QCOMPARE(lines, log);
+    }
+
+    // A program is there when its file is; a bare name when PATH has it.
+    void programPresence()
+    {
+        QTemporaryDir dir;
+        const QString tool = dir.filePath(QStringLiteral("tool"));
+        QVERIFY(WriteText(tool, "#!/bin/sh\n"));
+        QVERIFY(CodecProgramExists(tool, dir.path()));
+        QVERIFY(CodecProgramExists(QStringLiteral("./tool"), dir.path()));
+        QVERIFY(CodecProgramExists(QStringLiteral("sh"), dir.path()));
+        QVERIFY(!CodecProgramExists(QStringLiteral("no-such-codec-program"), dir.path()));
+        QVERIFY(!CodecProgramExists(dir.filePath(QStringLiteral("missing")), dir.path()));
+        QVERIFY(!CodecProgramExists(QString(), dir.path()));
+        QStringList lines;
+        const QStringList missing = MissingDecoders(
+            {[&] {
+                 TAdditionalExtensions e;
+                 e.NameExtension = QStringLiteral(" APE");
+                 e.ExeName = dir.filePath(QStringLiteral("missing"));
+                 return e;
+             }(),
+             [&] {
+                 TAdditionalExtensions e;
+                 e.NameExtension = QStringLiteral("ape");
+                 return e;
+             }()},
+            dir.path(), [&lines](const QString& l) { lines << l; });
+        QCOMPARE(missing, QStringList{"ape"});
+        QCOMPARE(lines.size(), 3);
+        QVERIFY(IsSha256Text(QString(64, QLatin1Char('F'))));
+        QVERIFY(!IsSha256Text(QString(63, QLatin1Char('a'))));
+        QVERIFY(!IsSha256Text(QString(64, QLatin1Char('g'))));
     }
 
 private:
