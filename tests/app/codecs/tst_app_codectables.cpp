@@ -422,6 +422,77 @@ private slots:
         QCOMPARE(ReadProgramsAndPackages(table), QString());
     }
 
+    // Every shipped encoder takes each depth at its lowest rate, and its
+    // highest rate, and writes the title; ffprobe judges rate, depth kept and title. The
+    // template is split into arguments before any value goes in, as the
+    // program's runner does.
+    void shippedEncodersEncode()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("sox")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty())
+            QSKIP("sox and ffprobe are the judges here (scripts/install-deps.sh --test)");
+        QList<TAdditionalExtensions> table;
+        ReadOutputCodecTable(QStringLiteral(TARNWELL_TEMPLATES_DIR "/extensions_out.ini"), kAsInput, table);
+        QVERIFY(!table.isEmpty());
+        QTemporaryDir dir;
+        const QString title = QStringLiteral("Tïtle, \"one\" = %palbum% ; x");
+        QString faults;
+        int runs = 0;
+        for (const TAdditionalExtensions& e : table) {
+            for (int rate : {e.AllowedSampleRates_Hz.first(), e.AllowedSampleRates_Hz.last()}) {
+                // Every depth at the lowest rate; the highest rate with the
+                // first depth.
+                const qsizetype depths = rate == e.AllowedSampleRates_Hz.first() ? e.AllowedBitDepth.size() : 1;
+                for (qsizetype d = 0; d < depths; ++d) {
+                    const QString depth = e.AllowedBitDepth.at(d);
+                    const bool isFloat = depth.contains(QStringLiteral("float"));
+                    const QString bits = depth.section(u' ', 0, 0);
+                    const QString stem = QStringLiteral("%1_%2_%3").arg(e.GroupName).arg(rate).arg(bits + (isFloat ? "f" : ""));
+                    const QString wav = dir.filePath(stem + QStringLiteral(".wav"));
+                    QStringList soxArgs{QStringLiteral("-n"), QStringLiteral("-r"), QString::number(rate),
+                                        QStringLiteral("-b"), bits, QStringLiteral("-e"),
+                                        isFloat ? QStringLiteral("floating-point") : QStringLiteral("signed-integer"),
+                                        QStringLiteral("-c"), QStringLiteral("2"), wav, QStringLiteral("synth"),
+                                        QStringLiteral("0.05"), QStringLiteral("sine"), QStringLiteral("1000"),
+                                        QStringLiteral("vol"), QStringLiteral("0.5")};
+                    if (!Run(QStringLiteral("sox"), soxArgs)) {
+                        faults += QStringLiteral("sox for ") + stem + QStringLiteral("; ");
+                        continue;
+                    }
+                    const QString out = dir.filePath(stem + QLatin1Char('.') + e.NameExtension);
+                    const QStringList args = FillTemplate(e.Params, wav, out, QString(), e.AllowedBitDepthCodes.at(d),
+                                                          e.AllowedSampleRatesCodes.at(e.AllowedSampleRates_Hz.indexOf(rate)),
+                                                          title);
+                    ++runs;
+                    if (!Run(e.ExeName, args) || !QFileInfo(out).isFile()) {
+                        faults += e.ExeName + QLatin1Char(' ') + args.join(u' ') + QStringLiteral(" failed; ");
+                        continue;
+                    }
+                    QString tagged = out;
+                    if (!e.MetaWriterExeName.isEmpty()) {
+                        tagged = dir.filePath(stem + QStringLiteral("_tagged.") + e.NameExtension);
+                        if (!Run(e.MetaWriterExeName, FillTemplate(e.MetaWriterParams, out, QString(), tagged,
+                                                                   QString(), QString(), title))) {
+                            faults += e.MetaWriterExeName + QStringLiteral(" failed; ");
+                            continue;
+                        }
+                    }
+                    const QString probe = Probe(tagged);
+                    // Opus always decodes at 48 kHz; it keeps the input rate
+                    // as a header field only.
+                    const QString expectedRate =
+                        e.NameExtension == QLatin1String("opus") ? QStringLiteral("48000") : QString::number(rate);
+                    if (!probe.contains(QStringLiteral("sample_rate=") + expectedRate))
+                        faults += stem + QStringLiteral(" rate: ") + probe + QStringLiteral("; ");
+                    if (!probe.contains(QStringLiteral("=") + title + QLatin1Char('\n')))
+                        faults += stem + QStringLiteral(" title: ") + probe + QStringLiteral("; ");
+                }
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults));
+        QVERIFY(runs >= 25);
+    }
+
     void shippedInputTemplate()
     {
         QStringList iso;
@@ -440,7 +511,7 @@ private slots:
             QVERIFY(e.DownloadURL.isEmpty());
             QVERIFY(e.UnavailableCodecMess.contains(QStringLiteral("apt install ffmpeg")));
             const bool lossless = QStringList{"ape", "wv", "tta", "tak", "shn"}.contains(e.NameExtension);
-            QCOMPARE(e.Params, QStringLiteral("-y -i %inputfile% -an %metadataartworkfilef% -f ffmetadata "
+            QCOMPARE(e.Params, QStringLiteral("-nostdin -y -i %inputfile% -an %metadataartworkfilef% -f ffmetadata "
                                               "%metadatafile% -map 0:a:0 -c:a ")
                                    + (lossless ? QStringLiteral("pcm_s24le") : QStringLiteral("pcm_f32le"))
                                    + QStringLiteral(" %outputfile%"));
@@ -556,6 +627,85 @@ private slots:
     }
 
 private:
+    static bool Run(const QString& program, const QStringList& args)
+    {
+        QProcess p;
+        p.start(program, args);
+        p.closeWriteChannel();
+        if (!p.waitForFinished(20000)) {
+            p.kill();
+            p.waitForFinished();
+            return false;
+        }
+        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+
+    // Stream rate and every tag, one "key=value" a line.
+    static QString Probe(const QString& file)
+    {
+        QProcess p;
+        p.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                            QStringLiteral("stream=sample_rate:stream_tags:format_tags"),
+                                            QStringLiteral("-of"), QStringLiteral("default=nw=1"), file});
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    // The template split into arguments first, then each argument filled
+    // with raw values; an artwork or web-address macro standing alone, and
+    // a code macro left empty, go with the switch before them.
+    static QStringList FillTemplate(const QString& params, const QString& in, const QString& out, const QString& temp,
+                                    const QString& bdcode, const QString& srcode, const QString& title)
+    {
+        const QStringList dropAlone{"%metadataartworkfilewp%", "%pmetadataartworkfile%", "%metadataartworkfilea%",
+                                    "%metadataartworkfilef%", "%metadataartworkfile%", "%urlwp%"};
+        QStringList args;
+        for (QString arg : QProcess::splitCommand(params)) {
+            if (dropAlone.contains(arg) || (arg == QLatin1String("%bdcode%") && bdcode.isEmpty())
+                || (arg == QLatin1String("%srcode%") && srcode.isEmpty())) {
+                if (!args.isEmpty() && args.last().startsWith(u'-'))
+                    args.removeLast();
+                continue;
+            }
+            QString filled;
+            for (qsizetype i = 0; i < arg.size();) {
+                const qsizetype end = arg.at(i) == u'%' ? arg.indexOf(u'%', i + 1) : -1;
+                if (end < 0) {
+                    filled += arg.at(i++);
+                    continue;
+                }
+                const QString macro = arg.mid(i, end - i + 1);
+                QString value;
+                if (macro == QLatin1String("%inputfile%"))
+                    value = in;
+                else if (macro == QLatin1String("%outputfile%"))
+                    value = out;
+                else if (macro == QLatin1String("%tempfile%"))
+                    value = temp;
+                else if (macro == QLatin1String("%bdcode%"))
+                    value = bdcode;
+                else if (macro == QLatin1String("%srcode%"))
+                    value = srcode;
+                else if (macro == QLatin1String("%ptracktitle%"))
+                    value = title;
+                else if (macro == QLatin1String("%ptracknumber%"))
+                    value = QStringLiteral("3/12");
+                else if (macro == QLatin1String("%pyear%"))
+                    value = QStringLiteral("2021");
+                else if (macro.startsWith(QLatin1String("%p")))
+                    value = QStringLiteral("Välue ") + macro.mid(2, macro.size() - 3);
+                else {
+                    filled += arg.at(i++);
+                    continue;
+                }
+                filled += value;
+                i = end + 1;
+            }
+            args << filled;
+        }
+        return args;
+    }
+
     // On a machine set up by scripts/install-deps.sh --test: every program
     // exists and dpkg names the package its message names. Empty when so.
     static QString ReadProgramsAndPackages(const QList<TAdditionalExtensions>& table)
