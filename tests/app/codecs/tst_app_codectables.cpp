@@ -6,6 +6,7 @@
 
 #include "app/codecs/codectables.h"
 #include "app/codecs/necessarycodecs.h"
+#include "platform/programallowance.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -624,6 +625,33 @@ private slots:
         QVERIFY(IsSha256Text(QString(64, QLatin1Char('F'))));
         QVERIFY(!IsSha256Text(QString(63, QLatin1Char('a'))));
         QVERIFY(!IsSha256Text(QString(64, QLatin1Char('g'))));
+    }
+
+    // A downloaded program is made executable by its owner; stat judges the
+    // mode. A link is refused, and its target keeps its mode.
+    void downloadedProgramAllowed()
+    {
+        QTemporaryDir dir;
+        const QString tool = dir.filePath(QStringLiteral("tool"));
+        QVERIFY(WriteText(tool, "#!/bin/sh\necho ready\n"));
+        QVERIFY(QFile::setPermissions(tool, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                                | QFileDevice::ReadOther));
+        const auto mode = [](const QString& path) {
+            QProcess stat;
+            stat.start(QStringLiteral("stat"), {QStringLiteral("-c"), QStringLiteral("%a"), path});
+            stat.waitForFinished(10000);
+            return QString::fromLatin1(stat.readAllStandardOutput()).trimmed();
+        };
+        QCOMPARE(mode(tool), QStringLiteral("644"));
+        const QString link = dir.filePath(QStringLiteral("link"));
+        QVERIFY(QFile::link(tool, link));
+        QVERIFY(!AllowDownloadedProgram(link));
+        QCOMPARE(mode(tool), QStringLiteral("644"));
+        QVERIFY(!AllowDownloadedProgram(dir.filePath(QStringLiteral("missing"))));
+        QVERIFY(!AllowDownloadedProgram(dir.path()));
+        QVERIFY(AllowDownloadedProgram(tool));
+        QCOMPARE(mode(tool), QStringLiteral("744"));
+        QVERIFY(Run(tool, {}));
     }
 
 private:
