@@ -286,4 +286,10 @@ printf 'CATALOG #=C1' >"$out/flaccomment/catalog.txt"
 printf -- '-i %%inputfile%% %%metadataartworkfilef%% -metadata title=%%tracktitle%% "%%ptracktitle%%" -y %%outputfile%%\x00AC\\DC\\' >"$out/command/title.bin"
 printf -- '--ti %%metadataartworkfile%% --tt %%tracktitle%% %%metadataartworkfilewp%% %%urlwp%% ""a""\x00x" -o "y' >"$out/command/quotes.bin"
 
+# The codec tables: the shipped templates, and a hand-edited group with
+# quoting, list characters and an older key name.
+mkdir -p "$out/codectable"
+cp resources/templates/extensions_in.ini resources/templates/extensions_out.ini "$out/codectable/"
+printf -- '[a b]\nNameExtention=X\nNameExtensionDisplayed="q, \\"x\\" = y"\nExeName=/e\nParams=-a, b ; c\nAllowedSampleRates_Hz=96000%%%%44100%%%%x\nAllowedSampleRatesCodes=1!%%%%!2\nAllowedBitDepth=24 bit%%%%16 bit%%%%32 bit float\n' >"$out/codectable/edited.ini"
+
 echo "seeds in $out: $(find "$out" -type f | wc -l) files"

@@ -40,6 +40,10 @@ test_packages=(
   xdotool python3-pyatspi at-spi2-core python3-xlib imagemagick
   lame
 )
+# The codec programs the shipped codec tables name (their encoders, the
+# metadata writer of M4A AAC, the archiver of codec installations); their
+# decoders are the judges of the codec tests.
+test_packages+=(wavpack lame opus-tools vorbis-tools musepack-tools atomicparsley p7zip-full)
 fuzz_packages=(
   clang libclang-rt-14-dev
 )

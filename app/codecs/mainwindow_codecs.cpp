@@ -1,6 +1,7 @@
 #include "app/window/mainwindow.h"
 
-#include "app/codecs/inputcodectable.h"
+#include "app/codecs/codectables.h"
+#include "app/codecs/necessarycodecs.h"
 #include "app/window/qmessageboxcustom.h"
 #include "containers/filework.h"
 #include "engine/records/bitdepthcaptions.h"
@@ -8,15 +9,18 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCoreApplication>
+#include <QUrl>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 
-// The codec tables as far as the window holds them. Reading and writing the
-// table files and downloading codec programs come with the external codec
-// tools; until then the tables live in memory and no download starts.
+// The codec tables as the window holds them: the table files, the
+// output-format list and menu built over the output table, the decoder
+// lookups and the resets. The files are read and written by the core
+// functions of codectables.h.
 
 namespace {
 
@@ -53,32 +57,33 @@ QString MainWindow::GetExtInIniTemplateFileName()
 
 void MainWindow::LoadAddOutExtentions(bool Reload, QString InPath, QString OutPath)
 {
-    Q_UNUSED(Reload);
     Q_UNUSED(OutPath);
-    if (!mExtInUnwritten)
-        AdditionalExtentionsInRead(mAddExtensionsIn, InPath);
-    LogNotAvailable(QStringLiteral("Reading the output codec table"));
-    // The external entries kept in memory follow the native formats.
-    QList<TAdditionalExtensions> external;
-    for (const TAdditionalExtensions& entry : mAddExtensionsOut)
-        if (!entry.GroupName.isEmpty())
-            external << entry;
+    // After the settings dialog the output choices survive the rebuild, as
+    // they do for the constructor and a language change (whose callers
+    // restore them themselves).
+    const int format = ui->OutFormatCmb->currentIndex();
+    const int rate = ui->FreqDiskrCmb->currentIndex();
+    const int bits = ui->OutBitCmb->currentIndex();
+
+    AdditionalExtentionsInRead(mAddExtensionsIn, InPath);
+    mAddExtensionsOut.clear();
 
     mSettingsLocked = true;
     ui->OutFormatCmb->clear();
-    for (const char* format : kNativeOutFormats)
-        ui->OutFormatCmb->addItem(QString::fromLatin1(format));
+    for (const char* native : kNativeOutFormats)
+        ui->OutFormatCmb->addItem(QString::fromLatin1(native));
     mSettingsLocked = false;
-    mAddExtensionsOut = QList<TAdditionalExtensions>(kNativeOutCount);
-    for (const TAdditionalExtensions& entry : external) {
-        mAddExtensionsOut << entry;
-        ui->OutFormatCmb->addItem(entry.NameExtensionDisplayed);
-    }
+    mAddExtensionsOut = QList<TAdditionalExtensions>(ui->OutFormatCmb->count());
+    AdditionalExtentionsOutRead(mAddExtensionsOut, QString());
+    for (qsizetype i = ui->OutFormatCmb->count(); i < mAddExtensionsOut.size(); ++i)
+        ui->OutFormatCmb->addItem(mAddExtensionsOut.at(i).NameExtensionDisplayed);
 
-    if (mFormatActionGroup)
-        mFormatActionGroup->deleteLater();
     if (mMenuFormat)
         mMenuFormat->clear();
+    if (mFormatActionGroup) {
+        mFormatActionGroup->disconnect();
+        mFormatActionGroup->deleteLater();
+    }
     mFormatActionGroup = new QActionGroup(this);
     mFormatActionGroup->setExclusive(true);
     for (int i = 0; i < ui->OutFormatCmb->count(); ++i) {
@@ -90,6 +95,15 @@ void MainWindow::LoadAddOutExtentions(bool Reload, QString InPath, QString OutPa
     }
     OutBitAssignMenu();
     FreqDiskrMenu();
+
+    if (Reload) {
+        const auto inRange = [](int index, const QComboBox* combo) {
+            return index >= 0 && index < combo->count() ? index : 0;
+        };
+        ui->OutFormatCmb->setCurrentIndex(inRange(format, ui->OutFormatCmb));
+        ui->FreqDiskrCmb->setCurrentIndex(inRange(rate, ui->FreqDiskrCmb));
+        ui->OutBitCmb->setCurrentIndex(inRange(bits, ui->OutBitCmb));
+    }
 }
 
 void MainWindow::on_FileFormatMenu()
@@ -102,72 +116,175 @@ void MainWindow::on_FileFormatMenu()
         ui->OutFormatCmb->setCurrentIndex(item);
 }
 
+void MainWindow::LogCodecLine(const QString& Line)
+{
+    onLogMessage(Line, QDateTime::currentDateTime());
+}
+
 void MainWindow::CheckCodecsForDownloading()
 {
-    // No codec table is read yet, so no decoder can be missing.
+    const QString appDir = QCoreApplication::applicationDirPath();
+    LogCodecLine(QStringLiteral("App path \"") + appDir + QLatin1Char('"'));
+    mCodecsToDownload = MissingDecoders(mAddExtensionsIn, appDir, [this](const QString& line) { LogCodecLine(line); });
+}
+
+bool MainWindow::DFFInDecoderExists()
+{
+    const QString appDir = QCoreApplication::applicationDirPath();
+    LogCodecLine(QStringLiteral("App path \"") + appDir + QLatin1Char('"'));
+    mCodecsToDownload.clear();
+    for (const TAdditionalExtensions& entry : mAddExtensionsIn)
+        if (entry.NameExtension.toLower() == QLatin1String("dff") && CodecProgramExists(entry.ExeName, appDir))
+            return true;
+    mCodecsToDownload.append(QStringLiteral("dff"));
+    return false;
 }
 
 void MainWindow::StartDownloadCodec(QString DisplayName, QString ExePath, QString DownloadURL,
                                     QString UnavailableMessage)
 {
-    Q_UNUSED(ExePath);
-    Q_UNUSED(DownloadURL);
-    Q_UNUSED(UnavailableMessage);
     if (mHoldCodecDownloads || mCodecDownloadRunning)
         return;
+    if (UnavailableMessage.isEmpty())
+        UnavailableMessage = tr("For this file format, automatic codec downloading and installing is required.");
+    if (DownloadURL.trimmed().isEmpty()) {
+        // Debian brings the programs: the message names the package, and
+        // nothing is fetched.
+        LogCodecLine(QStringLiteral("Need codec (") + ExePath + QStringLiteral("): ") + UnavailableMessage);
+        QMessageBoxCustom box(QMessageBox::NoIcon, QStringLiteral("Need codec (") + ExePath + QLatin1Char(')'),
+                              QStringLiteral("<div>") + UnavailableMessage.toHtmlEscaped() + QStringLiteral("</div>"),
+                              QMessageBox::Ok, nullptr);
+        box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
+        box.exec();
+        StartNextQueuedCodec();
+        return;
+    }
+    // A configured address is fetched only over https and only when the
+    // table gives the file's SHA-256.
+    const QUrl url(DownloadURL.trimmed(), QUrl::StrictMode);
+    QString sha256;
+    for (const TAdditionalExtensions& entry : mAddExtensionsIn + mAddExtensionsOut) {
+        if (entry.ExeName == ExePath && entry.DownloadURL == DownloadURL)
+            sha256 = entry.DownloadSHA256;
+        else if (entry.MetaWriterExeName == ExePath && entry.MetaWriterDownloadURL == DownloadURL)
+            sha256 = entry.MetaWriterDownloadSHA256;
+        if (!sha256.isEmpty())
+            break;
+    }
+    QString refusal;
+    if (!url.isValid() || url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 || url.host().isEmpty())
+        refusal = tr("Only https addresses are downloaded.");
+    else if (!IsSha256Text(sha256))
+        refusal = tr("The download cannot be verified: the codec table gives no SHA-256 for it.");
+    if (!refusal.isEmpty()) {
+        LogCodecLine(QStringLiteral("Error: Codec download refused (") + DownloadURL + QStringLiteral("): ") + refusal);
+        QMessageBoxCustom box(QMessageBox::Warning, QStringLiteral("Need codec (") + ExePath + QLatin1Char(')'),
+                              QStringLiteral("<div>") + UnavailableMessage.toHtmlEscaped()
+                                  + QStringLiteral("</div><div><br />") + refusal.toHtmlEscaped()
+                                  + QStringLiteral("<br />(") + DownloadURL.toHtmlEscaped()
+                                  + QStringLiteral(")</div>"),
+                              QMessageBox::Ok, nullptr);
+        box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
+        box.exec();
+        StartNextQueuedCodec();
+        return;
+    }
     LogNotAvailable(QStringLiteral("Codec download (") + DisplayName + QStringLiteral(")"));
+}
+
+void MainWindow::StartNextQueuedCodec()
+{
+    if (mCodecDownloadNames.isEmpty())
+        return;
+    const QString name = mCodecDownloadNames.takeFirst();
+    const QString program = mCodecDownloadPrograms.isEmpty() ? QString() : mCodecDownloadPrograms.takeFirst();
+    const QString url = mCodecDownloadURLs.isEmpty() ? QString() : mCodecDownloadURLs.takeFirst();
+    const QString message = mCodecDownloadMessages.isEmpty() ? QString() : mCodecDownloadMessages.takeFirst();
+    StartDownloadCodec(name, program, url, message);
 }
 
 bool MainWindow::AdditionalExtentionsOutSave(QList<TAdditionalExtensions>& List, QString Path)
 {
-    Q_UNUSED(Path);
     if (mExtOutModified) {
         // The table was reset: its template comes back at the next start.
         mExtOutModified = false;
         return true;
     }
     mAddExtensionsOut = List;
-    LogNotAvailable(QStringLiteral("Writing the output codec table"));
+    const QString path = Path.isEmpty() ? GetExtOutIniFileName() : Path;
+    QString error;
+    if (SaveOutputCodecTable(path, List, &error))
+        return true;
+    onLogMessage(QStringLiteral("Error: Output codec table not saved: ") + error, QDateTime::currentDateTime());
     return false;
 }
 
 bool MainWindow::AdditionalExtentionsInSave(QList<TAdditionalExtensions>& List, QString Path)
 {
-    Q_UNUSED(Path);
     if (mExtInModified) {
         mExtInModified = false;
         return true;
     }
     mAddExtensionsIn = List;
-    mExtInUnwritten = true;
-    LogNotAvailable(QStringLiteral("Writing the input codec table"));
+    const QString path = Path.isEmpty() ? GetExtInIniFileName() : Path;
+    QString error;
+    if (SaveInputCodecTable(path, List, &error))
+        return true;
+    onLogMessage(QStringLiteral("Error: Input codec table not saved: ") + error, QDateTime::currentDateTime());
     return false;
+}
+
+bool MainWindow::AdditionalExtentionsOutRead(QList<TAdditionalExtensions>& List, QString Path)
+{
+    ReadOutputCodecTable(Path.isEmpty() ? GetExtOutIniFileName() : Path, AsInputText(), List);
+    return true;
 }
 
 bool MainWindow::AdditionalExtentionsInRead(QList<TAdditionalExtensions>& List, QString Path)
 {
-    if (Path.isEmpty()) {
-        Path = GetExtInIniFileName();
-        EnsureCodecTable(Path, GetExtInIniTemplateFileName());
-    }
-    List = ReadInputCodecTable(Path);
+    QStringList isoPrograms;
+    List = ReadInputCodecTable(Path.isEmpty() ? GetExtInIniFileName() : Path, &isoPrograms);
+    for (const QString& program : isoPrograms)
+        CreateISO1bitCUEParams(program);
     return true;
+}
+
+bool MainWindow::CreateISO1bitCUEParams(QString ExePath)
+{
+    ApplyIsoProgramDefaults(ExePath, mSettings.ISO1bitForceStereoKey, mSettings.ISO1bitForceMltChKey);
+    return true;
+}
+
+bool MainWindow::GetAdditionalExtensionParams(TAdditionalExtensions& Entry, int Index)
+{
+    if (Index < 0 || Index >= mAddExtensionsIn.size())
+        return false;
+    Entry = mAddExtensionsIn.at(Index);
+    return true;
+}
+
+void MainWindow::GetAdditionalExtentionsIn(QList<TAdditionalExtensions>& List)
+{
+    List = mAddExtensionsIn;
+}
+
+void MainWindow::setEnableControlsForCodecsDownload(bool Enabled)
+{
+    setEnableControls(Enabled);
+    ui->StartBt->setEnabled(Enabled);
 }
 
 bool MainWindow::ResetAdditionalExtentionsIn()
 {
-    const bool removed = QFile::remove(GetExtInIniFileName());
     mExtInModified = true;
-    mExtInUnwritten = false;
-    return removed;
+    return SafeDeleteFile(GetDataLocationPath(), GetExtInIniFileName());
 }
 
 bool MainWindow::ResetAdditionalExtentionsOut()
 {
-    const bool removed = QFile::remove(GetExtOutIniFileName());
     mExtOutModified = true;
     on_OutBitCmb_currentIndexChanged(0);
-    return removed;
+    return SafeDeleteFile(GetDataLocationPath(), GetExtOutIniFileName());
 }
 
 QString MainWindow::EncodeBitDepth(int bits, bool isFloat)

@@ -1,6 +1,6 @@
 #include "app/input/convertinputgroup.h"
 
-#include "app/codecs/inputcodectable.h"
+#include "app/codecs/codectables.h"
 #include "app/codecs/tconvertfile.h"
 #include "app/input/siso.h"
 #include "containers/filework.h"

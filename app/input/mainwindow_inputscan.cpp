@@ -62,15 +62,13 @@ void MainWindow::CheckCodecsOfNewInputs(const QStringList& Files, const QString&
     };
     trace(QStringLiteral("Check necessary downloading codecs ") + Tag + QStringLiteral(" - beg"));
     if (NecessaryDownloadingCodecsIn(mCodecDownloadNames, mCodecDownloadPrograms, mCodecDownloadURLs,
-                                     mCodecDownloadMessages, Files)) {
+                                     mCodecDownloadMessages, Files, mCodecsToDownload, mAddExtensionsIn,
+                                     [this](const QString& line) { LogCodecLine(line); })) {
         trace(QStringLiteral("Need start downloading codec ") + Tag + QLatin1Char(' ')
               + mCodecDownloadNames.value(0) + QStringLiteral(" | ") + mCodecDownloadPrograms.value(0));
-        StartDownloadCodec(mCodecDownloadNames.value(0), mCodecDownloadPrograms.value(0),
-                           mCodecDownloadURLs.value(0), mCodecDownloadMessages.value(0));
-        for (QStringList* queue :
-             {&mCodecDownloadNames, &mCodecDownloadPrograms, &mCodecDownloadURLs, &mCodecDownloadMessages})
-            if (!queue->isEmpty())
-                queue->removeFirst();
+        // The codec leaves the queue before it is offered: the offer may go
+        // on with the next one.
+        StartNextQueuedCodec();
     }
     trace(QStringLiteral("Check necessary downloading codecs ") + Tag + QStringLiteral(" - end"));
 }

@@ -403,8 +403,15 @@ void TSettingsDialog::on_buttonBox_accepted()
     s.MetaArtworkRAMCache = ui->RAMForCacheSlider->value();
 
     w->WriteSettings(QString());
-    w->AdditionalExtentionsOutSave(mOutExtensions, QString());
-    w->AdditionalExtentionsInSave(mInExtensions, QString());
+    const bool outSaved = w->AdditionalExtentionsOutSave(mOutExtensions, QString());
+    const bool inSaved = w->AdditionalExtentionsInSave(mInExtensions, QString());
+    if (!outSaved || !inSaved) {
+        QMessageBoxCustom box(QMessageBox::Warning, tr("Codecs"),
+                              tr("The codec tables could not be saved; the files keep their old content. "
+                                 "The log names the file."),
+                              QMessageBox::Ok, this);
+        box.exec();
+    }
 
     mAccepted = true;
     close();

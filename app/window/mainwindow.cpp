@@ -134,7 +134,6 @@ MainWindow::MainWindow(QWidget* parent)
     mCodecDownloadDone = false;
     mExtInModified = false;
     mExtOutModified = false;
-    mExtInUnwritten = false;
     ConnectDownloadFile();
 
     gGeneralLog.WriteMessDate(QStringLiteral("Dialogs initialization beg"));

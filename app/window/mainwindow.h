@@ -424,12 +424,29 @@ public:
     QString GetExtInIniTemplateFileName();
     void LoadAddOutExtentions(bool Reload, QString InPath, QString OutPath);
     void CheckCodecsForDownloading();
+    // True when a decoder program for ".dff" inputs exists; otherwise the
+    // missing list becomes "dff" alone.
+    bool DFFInDecoderExists();
+    void LogCodecLine(const QString& Line);
+    // Offers the first codec of the queue, taking it out.
+    void StartNextQueuedCodec();
     void StartDownloadCodec(QString DisplayName, QString ExePath, QString DownloadURL, QString UnavailableMessage);
+    // The savers write List to Path (empty: the user's table file) and make
+    // it the window's table; false, with the old file kept and a log line,
+    // when the file cannot be written. After a reset the next save only
+    // disarms the reset's mark.
     bool AdditionalExtentionsOutSave(QList<TAdditionalExtensions>& List, QString Path);
     bool AdditionalExtentionsInSave(QList<TAdditionalExtensions>& List, QString Path);
+    // Appends the valid output entries of the table at Path (empty: the
+    // user's "extensions_out.ini"); true.
+    bool AdditionalExtentionsOutRead(QList<TAdditionalExtensions>& List, QString Path);
     // Replaces List with the input codec table at Path (empty: the user's
-    // "extensions_in.ini", copied from the template when missing); true.
+    // "extensions_in.ini"); true.
     bool AdditionalExtentionsInRead(QList<TAdditionalExtensions>& List, QString Path);
+    bool CreateISO1bitCUEParams(QString ExePath);
+    bool GetAdditionalExtensionParams(TAdditionalExtensions& Entry, int Index);
+    void GetAdditionalExtentionsIn(QList<TAdditionalExtensions>& List);
+    void setEnableControlsForCodecsDownload(bool Enabled);
     bool ResetAdditionalExtentionsIn();
     bool ResetAdditionalExtentionsOut();
     QString EncodeBitDepth(int bits, bool isFloat);
@@ -713,10 +730,8 @@ public:
     QString mParametersTabName;
     QString mLevelsTabName;
     QString mInfoTabName;
-    bool mExtInModified = false;
-    bool mExtOutModified = false;
-    // The input table holds edits its file does not: rebuilds keep them.
-    bool mExtInUnwritten = false;
+    bool mExtInModified = false;    // reset: the next input save writes nothing
+    bool mExtOutModified = false;   // reset: the next output save writes nothing
     QList<TAdditionalExtensions> mAddExtensionsOut;
     QList<TAdditionalExtensions> mAddExtensionsIn;
     TDownloadFile* mDownloadFile = nullptr;   // parent: window

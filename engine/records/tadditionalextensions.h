@@ -23,6 +23,7 @@ public:
     QString NameExtensionDisplayed;  // shown in the format list, the menu and the settings
     QString UnavailableCodecMess;    // shown when the program is missing
     QString DownloadURL;             // archive of the program
+    QString DownloadSHA256;          // its SHA-256, 64 hex digits; without it nothing is fetched
     QString ExeName;                 // program; "../" and "./" are relative to the application
     QString Params;                  // command-line template with %-macros
     QList<int> AllowedSampleRates_Hz;     // output: accepted rates, ascending
@@ -36,6 +37,7 @@ public:
     QString EditorExeParams;
     QString MetaWriterUnavailableMess;  // output: shown when the tag writer is missing
     QString MetaWriterDownloadURL;      // output: archive of the tag writer
+    QString MetaWriterDownloadSHA256;   // output: its SHA-256
     QString MetaWriterExeName;          // output: run on the encoded file; empty = none
     QString MetaWriterParams;           // output: its command-line template
     // Output: allowed channel counts; the table file keeps an empty

@@ -12,7 +12,7 @@ namespace {
 // The size check makes a field added to the record fail here until it is
 // listed below.
 static_assert(sizeof(TAdditionalExtensions)
-                  == 15 * sizeof(QString) + sizeof(TDecompressor) + 3 * sizeof(QList<QString>)
+                  == 17 * sizeof(QString) + sizeof(TDecompressor) + 3 * sizeof(QList<QString>)
                          + 2 * sizeof(QList<int>),
               "TAdditionalExtensions changed: list the new field in Filled() and Fields()");
 
@@ -24,6 +24,7 @@ TAdditionalExtensions Filled()
     e.NameExtensionDisplayed = QStringLiteral("APE (Monkey's)");
     e.UnavailableCodecMess = QStringLiteral("The decoder is missing");
     e.DownloadURL = QStringLiteral("https://example.invalid/mac.zip");
+    e.DownloadSHA256 = QString(64, QLatin1Char('a'));
     e.ExeName = QStringLiteral("../codecs/mac");
     e.Params = QStringLiteral("\"%inputfile%\" \"%outputfile%\" -d");
     e.AllowedSampleRates_Hz = {44100, 48000, 96000};
@@ -38,6 +39,7 @@ TAdditionalExtensions Filled()
     e.EditorExeParams = QStringLiteral("--edit");
     e.MetaWriterUnavailableMess = QStringLiteral("The tag writer is missing");
     e.MetaWriterDownloadURL = QStringLiteral("https://example.invalid/tagger.zip");
+    e.MetaWriterDownloadSHA256 = QString(64, QLatin1Char('b'));
     e.MetaWriterExeName = QStringLiteral("tagger");
     e.MetaWriterParams = QStringLiteral("-t %outputfile%");
     e.AllowedChannelsCount = {1, 2, 6};
@@ -52,7 +54,8 @@ QVariantList Fields(const TAdditionalExtensions& e)
             QVariant::fromValue(e.AllowedBitDepthCodes), e.Decompressor.DecompressorExeName,
             e.Decompressor.DecompressorParams, e.PlayerExePath, e.PlayerExeParams, e.EditorExePath,
             e.EditorExeParams, e.MetaWriterUnavailableMess, e.MetaWriterDownloadURL, e.MetaWriterExeName,
-            e.MetaWriterParams, QVariant::fromValue(e.AllowedChannelsCount)};
+            e.MetaWriterParams, QVariant::fromValue(e.AllowedChannelsCount), e.DownloadSHA256,
+            e.MetaWriterDownloadSHA256};
 }
 
 // The text fields of e, Decompressor's included.
@@ -61,7 +64,8 @@ QList<QString*> Texts(TAdditionalExtensions& e)
     return {&e.GroupName, &e.NameExtension, &e.NameExtensionDisplayed, &e.UnavailableCodecMess, &e.DownloadURL,
             &e.ExeName, &e.Params, &e.Decompressor.DecompressorExeName, &e.Decompressor.DecompressorParams,
             &e.PlayerExePath, &e.PlayerExeParams, &e.EditorExePath, &e.EditorExeParams,
-            &e.MetaWriterUnavailableMess, &e.MetaWriterDownloadURL, &e.MetaWriterExeName, &e.MetaWriterParams};
+            &e.MetaWriterUnavailableMess, &e.MetaWriterDownloadURL, &e.MetaWriterExeName, &e.MetaWriterParams,
+            &e.DownloadSHA256, &e.MetaWriterDownloadSHA256};
 }
 
 // Changes every field of e.

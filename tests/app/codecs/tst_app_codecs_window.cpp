@@ -1,9 +1,11 @@
 // The codec tables as the window holds them: the table paths and the
 // templates in the resources, the output-format list with its exclusive
-// menu, the resets that delete only the user's table file and make the
-// next save write nothing, the input-class rules, the download that waits
-// for the first show and the reset command's questions.
+// menu built from the table file, the resets that delete only the user's
+// table file and make the next save write nothing, the input-class rules,
+// the download that waits for the first show and the reset command's
+// questions.
 
+#include "app/codecs/codectables.h"
 #include "app/window/mainwindow.h"
 #include "containers/tlogfilemltthread.h"
 #include "guitest.h"
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QPushButton>
 #include <QSettings>
 
 #include <memory>
@@ -29,6 +32,7 @@ TAdditionalExtensions Encoder(const QString& group, const QString& ext, const QS
     e.NameExtension = ext;
     e.NameExtensionDisplayed = shown;
     e.ExeName = QStringLiteral("/usr/bin/true");
+    e.Params = QStringLiteral("%inputfile% %outputfile%");
     e.AllowedSampleRates_Hz = {44100, 96000};
     e.AllowedBitDepth = {QStringLiteral("16 bit"), QStringLiteral("24 bit")};
     return e;
@@ -67,8 +71,8 @@ private slots:
             QFile::remove(MainWindow::GetDataLocationPath() + QLatin1Char('/') + name);
     }
 
-    // The tables lie in the data folder; the templates, read through Qt's
-    // INI reader, hold no codec entry.
+    // The tables lie in the data folder; the templates in the resources
+    // hold the shipped decoders and encoders.
     void tablePaths()
     {
         MainWindow& w = *mWindow;
@@ -77,22 +81,28 @@ private slots:
         QCOMPARE(w.GetExtInIniFileName(), data + QStringLiteral("/extensions_in.ini"));
         QCOMPARE(w.GetExtOutIniFileName(), data + QStringLiteral("/extensions_out.ini"));
         QCOMPARE(w.GetExtOutIniFileNameObsolete(), data + QStringLiteral("/extentions_out.ini"));
-        for (const QString& templ : {w.GetExtInIniTemplateFileName(), w.GetExtOutIniTemplateFileName()}) {
-            QFile file(templ);
-            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(templ));
-            QSettings ini(templ, QSettings::IniFormat);
-            QCOMPARE(ini.status(), QSettings::NoError);
-            QVERIFY(ini.childGroups().isEmpty());
-            QVERIFY(ini.allKeys().isEmpty());
-        }
+        QList<TAdditionalExtensions> out;
+        QVERIFY(w.AdditionalExtentionsOutRead(out, w.GetExtOutIniTemplateFileName()));
+        QCOMPARE(out.size(), 9);
+        out.clear();
+        QList<TAdditionalExtensions> in;
+        QVERIFY(w.AdditionalExtentionsInRead(in, QString()));
+        QCOMPARE(in.size(), 17);
+        QVERIFY(w.AdditionalExtentionsOutRead(out, QString()));
+        QCOMPARE(out.size(), 9);
+        QCOMPARE(out.first().NameExtensionDisplayed, QStringLiteral("WV"));
+        // The seeded copies are the user's to edit.
+        QVERIFY(QFileInfo(w.GetExtOutIniFileName()).isWritable());
+        QVERIFY(QFileInfo(w.GetExtInIniFileName()).isWritable());
     }
 
     void outputFormatList()
     {
         MainWindow& w = *mWindow;
         w.mMenuFormat = new QMenu(&w);
-        w.mAddExtensionsOut = {TAdditionalExtensions(), Encoder("Group 1", "m4a", "M4A (AAC)"),
-                               Encoder("Group 2", "mp3", "MP3")};
+        QVERIFY(SaveOutputCodecTable(w.GetExtOutIniFileName(), {TAdditionalExtensions(),
+                                                                Encoder("Group 1", "m4a", "M4A (AAC)"),
+                                                                Encoder("Group 2", "mp3", "MP3")}));
         w.LoadAddOutExtentions(false, QString(), QString());
         auto* format = w.findChild<QComboBox*>(QStringLiteral("OutFormatCmb"));
         QStringList items;
@@ -117,12 +127,52 @@ private slots:
         QCOMPARE(rate->itemText(0), w.mRateText44100);
         QCOMPARE(rate->itemText(1), w.mRateText96000);
         QCOMPARE(bit->itemText(1), QStringLiteral("24 bit"));
-        // Loading again keeps one group, rebuilt.
+        // The rebuild after the settings dialog keeps the three choices;
+        // the others leave the first item.
+        rate->setCurrentIndex(1);
+        bit->setCurrentIndex(1);
         QActionGroup* first = w.mFormatActionGroup;
         w.LoadAddOutExtentions(true, QString(), QString());
         QVERIFY(w.mFormatActionGroup != first);
         QCOMPARE(w.mMenuFormat->actions().size(), 8);
         QCOMPARE(w.mAddExtensionsOut.size(), 8);
+        QCOMPARE(format->currentIndex(), 6);
+        QCOMPARE(rate->currentIndex(), 1);
+        QCOMPARE(bit->currentIndex(), 1);
+        QCOMPARE(w.mSettings.OutFormatIndex, 6);
+        QCOMPARE(w.mSettings.SamplingRateIndex, 1);
+        QCOMPARE(w.mSettings.BitDepthIndex, 1);
+        w.LoadAddOutExtentions(false, QString(), QString());
+        QCOMPARE(format->currentIndex(), 0);
+    }
+
+    // 14 valid groups: 20 items and 20 exclusive actions; groups beyond
+    // are not read.
+    void fullOutputTable()
+    {
+        MainWindow& w = *mWindow;
+        w.mMenuFormat = new QMenu(&w);
+        QList<TAdditionalExtensions> encoders;
+        for (int i = 0; i < 16; ++i)
+            encoders << Encoder(QStringLiteral("G%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("e%1").arg(i),
+                                QStringLiteral("E%1").arg(i));
+        QVERIFY(SaveOutputCodecTable(w.GetExtOutIniFileName(), encoders));
+        w.LoadAddOutExtentions(false, QString(), QString());
+        auto* format = w.findChild<QComboBox*>(QStringLiteral("OutFormatCmb"));
+        QCOMPARE(format->count(), 20);
+        QCOMPARE(format->itemText(6), QStringLiteral("E0"));
+        QCOMPARE(format->itemText(19), QStringLiteral("E13"));
+        QCOMPARE(w.mFormatActionGroup->actions().size(), 20);
+        QCOMPARE(w.mMenuFormat->actions().size(), 20);
+        for (QAction* action : w.mFormatActionGroup->actions())
+            QVERIFY(action->isCheckable());
+        w.mMenuFormat->actions().at(19)->trigger();
+        w.mMenuFormat->actions().at(7)->trigger();
+        int checked = 0;
+        for (QAction* action : w.mFormatActionGroup->actions())
+            checked += action->isChecked();
+        QCOMPARE(checked, 1);
+        QCOMPARE(format->currentIndex(), 7);
     }
 
     // A reset deletes the user's table file and nothing else; the save that
@@ -158,12 +208,19 @@ private slots:
         QVERIFY(save());
         QCOMPARE(table.size(), before);
         QCOMPARE(QFileInfo::exists(output ? out : in), false);
-        // One shot: the next save adopts the list (the file is written with
-        // the codec tables themselves).
-        QVERIFY(!save());
+        // One shot: the next save adopts the list and writes the file.
+        QVERIFY(save());
         QCOMPARE(table.size(), 1);
         QCOMPARE(table[0].NameExtension, QStringLiteral("ape"));
+        QList<TAdditionalExtensions> back;
+        if (output)
+            w.AdditionalExtentionsOutRead(back, QString());
+        else
+            w.AdditionalExtentionsInRead(back, QString());
+        QCOMPARE(back.size(), 1);
+        QCOMPARE(back[0].GroupName, QStringLiteral("Group 1"));
         // Nothing to delete: the result says so.
+        QVERIFY(output ? w.ResetAdditionalExtentionsOut() : w.ResetAdditionalExtentionsIn());
         QVERIFY(!(output ? w.ResetAdditionalExtentionsOut() : w.ResetAdditionalExtentionsIn()));
     }
 
@@ -211,8 +268,9 @@ private slots:
         QCOMPARE(w.IsGroupFileIn(table, path), group);
     }
 
-    // No download starts before the first show, nor while one runs; after
-    // it, the stand-in says that downloads are not there yet.
+    // No offer before the first show, nor while an installation runs; after
+    // it, an address without a checksum is refused in one box and nothing
+    // is fetched.
     void codecDownloadWaits()
     {
         MainWindow& w = *mWindow;
@@ -230,12 +288,79 @@ private slots:
         w.onLogToScreen();
         QCOMPARE(QFileInfo(mLogFile).size(), before);
         w.mCodecDownloadRunning = false;
-        w.StartDownloadCodec(QStringLiteral("APE"), QStringLiteral("mac"), QStringLiteral("https://x.invalid/a.zip"),
-                             QString());
+        for (const char* url : {"https://x.invalid/a.zip", "http://x.invalid/a.zip", "ftp://x.invalid/a.zip"}) {
+            TModalAnswerer answerer;
+            answerer.AnswerMessageBox(QMessageBox::Ok, QString::fromLatin1(url));
+            w.StartDownloadCodec(QStringLiteral("APE"), QStringLiteral("mac"), QString::fromLatin1(url), QString());
+            QVERIFY(answerer.Done());
+            QCOMPARE(answerer.Seen().size(), 1);
+            QCOMPARE(answerer.Seen().at(0).title, QStringLiteral("Need codec (mac)"));
+        }
+        QVERIFY(!w.mCodecDownloadRunning);
         w.onLogToScreen();
         QFile log(mLogFile);
         QVERIFY(log.open(QIODevice::ReadOnly));
-        QVERIFY(QString::fromUtf8(log.readAll()).contains(QStringLiteral("Codec download (APE): not available")));
+        const QString text = QString::fromUtf8(log.readAll());
+        QCOMPARE(text.count(QStringLiteral("Error: Codec download refused")), 3);
+        QVERIFY(text.contains(QStringLiteral("cannot be verified")));
+        QVERIFY(text.contains(QStringLiteral("Only https addresses")));
+    }
+
+    // Debian first: an entry without an address names its package in one
+    // box per queued codec; nothing is fetched and the controls stay on.
+    void debianPackageNamed()
+    {
+        MainWindow& w = *mWindow;
+        w.show();
+        w.mHoldCodecDownloads = false;
+        w.mCodecDownloadNames = {QStringLiteral("WV"), QStringLiteral("MPC")};
+        w.mCodecDownloadPrograms = {QStringLiteral("/usr/bin/none-wv"), QStringLiteral("/usr/bin/none-mpc")};
+        w.mCodecDownloadURLs = {QString(), QString()};
+        w.mCodecDownloadMessages = {QStringLiteral("apt install wv-tools"), QStringLiteral("apt install mpc-tools")};
+        TModalAnswerer answerer;
+        answerer.AnswerMessageBox(QMessageBox::Ok, QStringLiteral("apt install wv-tools"));
+        answerer.AnswerMessageBox(QMessageBox::Ok, QStringLiteral("apt install mpc-tools"));
+        w.StartNextQueuedCodec();
+        QVERIFY(answerer.Done());
+        QCOMPARE(answerer.Seen().size(), 2);
+        QCOMPARE(answerer.Seen().at(0).title, QStringLiteral("Need codec (/usr/bin/none-wv)"));
+        QCOMPARE(answerer.Seen().at(1).title, QStringLiteral("Need codec (/usr/bin/none-mpc)"));
+        QVERIFY(w.mCodecDownloadNames.isEmpty());
+        QVERIFY(w.mCodecDownloadURLs.isEmpty());
+        QVERIFY(!w.mCodecDownloadRunning);
+        QVERIFY(w.findChild<QPushButton*>(QStringLiteral("StartBt"))->isEnabled());
+    }
+
+    // The missing decoders of the table, and the inputs that need them: a
+    // missing program of the shipped table is named with its package.
+    void missingDecoderOfNewInputs()
+    {
+        MainWindow& w = *mWindow;
+        w.show();
+        w.mHoldCodecDownloads = false;
+        TAdditionalExtensions ape;
+        ape.GroupName = QStringLiteral("ape");
+        ape.NameExtension = QStringLiteral("ape");
+        ape.NameExtensionDisplayed = QStringLiteral("APE");
+        ape.ExeName = QStringLiteral("/usr/bin/no-such-decoder");
+        ape.Params = QStringLiteral("%inputfile% %outputfile%");
+        ape.UnavailableCodecMess = QStringLiteral("Install the Debian package x (apt install x)");
+        QVERIFY(SaveInputCodecTable(w.GetExtInIniFileName(), {ape}));
+        w.LoadAddOutExtentions(false, QString(), QString());
+        w.CheckCodecsForDownloading();
+        QCOMPARE(w.mCodecsToDownload, QStringList{"ape"});
+        QVERIFY(!w.DFFInDecoderExists());
+        QCOMPARE(w.mCodecsToDownload, QStringList{"dff"});
+        w.CheckCodecsForDownloading();
+        TModalAnswerer answerer;
+        answerer.AnswerMessageBox(QMessageBox::Ok, QStringLiteral("apt install x"));
+        w.CheckCodecsOfNewInputs({QStringLiteral("/m/a.ape"), QStringLiteral("/m/b.APE")}, QStringLiteral("t"));
+        QVERIFY(answerer.Done());
+        QCOMPARE(answerer.Seen().size(), 1);
+        QVERIFY(w.mCodecsToDownload.isEmpty());
+        // Asked once until the list is rebuilt.
+        w.CheckCodecsOfNewInputs({QStringLiteral("/m/c.ape")}, QStringLiteral("t"));
+        QCOMPARE(answerer.Seen().size(), 1);
     }
 
     void resetCommand_data()

@@ -6,7 +6,7 @@
 // DSD files into the folder after "-o", fails, crashes, hangs or writes
 // nothing.
 
-#include "app/codecs/inputcodectable.h"
+#include "app/codecs/codectables.h"
 #include "app/codecs/tconvertfile.h"
 #include "containers/filework.h"
 #include "testfiles.h"

@@ -4,6 +4,7 @@
 // choice, the slot bars and the progress drawn into the application icon.
 
 #include "app/input/convertinputgroup.h"
+#include "app/codecs/codectables.h"
 #include "app/window/mainwindow.h"
 #include "containers/tlogfilemltthread.h"
 #include "guitest.h"
@@ -275,7 +276,7 @@ private slots:
         QFETCH(int, outFreq);
         MainWindow& w = W();
         const QString exe = Touch(mDir.filePath(QStringLiteral("enc")));
-        w.mAddExtensionsOut << Encoder(exe);
+        QVERIFY(SaveOutputCodecTable(w.GetExtOutIniFileName(), {Encoder(exe)}));
         w.LoadAddOutExtentions(false, QString(), QString());
         w.ui->OutFormatCmb->setCurrentIndex(6);
         QCOMPARE(w.ui->OutBitCmb->itemText(2), QStringLiteral("as input "));

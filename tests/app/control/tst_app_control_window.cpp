@@ -4,6 +4,7 @@
 // folder controls, the level value pair, the obsolete-file queues with
 // their retry timer, and a cache clean-up that deletes nothing of anybody's.
 
+#include "app/codecs/codectables.h"
 #include "app/window/mainwindow.h"
 #include "containers/tlogfilemltthread.h"
 #include "guitest.h"
@@ -55,6 +56,9 @@ TAdditionalExtensions Encoder(const QString& name)
     entry.GroupName = name;
     entry.NameExtension = name.toLower();
     entry.NameExtensionDisplayed = name;
+    entry.ExeName = QStringLiteral("/usr/bin/true");
+    entry.Params = QStringLiteral("%inputfile% %outputfile%");
+    entry.MetaWriterParams = QStringLiteral("%inputfile%");
     entry.AllowedSampleRates_Hz = {44100, 96000, 2822400};
     entry.AllowedBitDepth = {"16 bit", "24 bit"};
     return entry;
@@ -70,8 +74,23 @@ struct TChoices
     QComboBox* rate = nullptr;
 };
 
+// The window reads its encoders from the output table file: the external
+// entries put into the window's table become that file, in their order.
+void SaveEncoders(MainWindow& w)
+{
+    QList<TAdditionalExtensions> entries;
+    for (TAdditionalExtensions entry : w.mAddExtensionsOut)
+        if (!entry.GroupName.isEmpty()) {
+            entry.GroupName = QStringLiteral("%1 %2").arg(entries.size(), 2, 10, QLatin1Char('0')).arg(entry.GroupName);
+            entries << entry;
+        }
+    QString error;
+    QVERIFY2(SaveOutputCodecTable(w.GetExtOutIniFileName(), entries, &error), qPrintable(error));
+}
+
 TChoices LoadChoices(MainWindow& w, bool menus)
 {
+    SaveEncoders(w);
     if (menus) {
         w.mMenuBitDepth = new QMenu(&w);
         w.mMenuRate = new QMenu(&w);
@@ -398,7 +417,9 @@ private slots:
         w.mMenuFormat = new QMenu(&w);
         w.mMenuBitDepth = new QMenu(&w);
         w.mMenuRate = new QMenu(&w);
+        w.mAddExtensionsOut = QList<TAdditionalExtensions>(6);
         w.mAddExtensionsOut << Encoder(QStringLiteral("Opus")) << Encoder(QStringLiteral("Opus"));
+        SaveEncoders(w);
         w.LoadAddOutExtentions(false, QString(), QString());
         auto* format = w.findChild<QComboBox*>(QStringLiteral("OutFormatCmb"));
         auto* bit = w.findChild<QComboBox*>(QStringLiteral("OutBitCmb"));
@@ -454,6 +475,7 @@ private slots:
         entry.DownloadURL = downloadUrl;
         entry.MetaWriterExeName = writerThere ? program : folder.filePath(QStringLiteral("writer"));
         entry.MetaWriterDownloadURL = writerUrl;
+        w.mAddExtensionsOut = QList<TAdditionalExtensions>(6);
         w.mAddExtensionsOut << entry;
         const auto [format, bit, rate] = LoadChoices(w, false);
         format->setCurrentIndex(2);

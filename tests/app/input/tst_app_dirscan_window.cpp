@@ -234,7 +234,7 @@ private slots:
         QFETCH(bool, subdirs);
         QFETCH(QString, tail);
         MainWindow& w = *mWindow;
-        QVERIFY(filetree::Make(Base(), {"E/notes.txt", "E/s/x.mp3"}));
+        QVERIFY(filetree::Make(Base(), {"E/notes.txt", "E/s/x.xyz"}));
         w.InFilesListInsertRows({"/m/1.wav"});
         w.mMetaTagEditors[0].SetMaxWidth(321);
         w.on_AndSubDirBt_clicked(subdirs);

@@ -40,6 +40,7 @@ private slots:
     void codecEntrySwitch();
     void codecReset_data();
     void codecReset();
+    void codecEditSurvivesRestart();
     void emptyCodecTables();
 
 private:
@@ -188,26 +189,32 @@ void TstSettingsDialogPages::outputCodecPage()
     w.mAddExtensionsOut = {unnamed, entry};
     QStringList shownNames;
     QStringList shownCodes;
-    RunDialog(w, [&](TSettingsDialog& d) {
-        for (int i = 0; i < d.ui->OutExtCmb->count(); ++i)
-            shownNames << d.ui->OutExtCmb->itemText(i);
-        d.ui->OutExtCmb->setCurrentIndex(0);
-        for (int row = 0; row < d.ui->OutExtSampleRateCodeLst->count(); ++row)
-            shownCodes << d.ui->OutExtSampleRateCodeLst->item(row)->text();
-        if (typedRow >= 0)
-            d.ui->OutExtSampleRateCodeLst->item(typedRow)->setText(QStringLiteral("typed"));
-    });
+    QList<TAdditionalExtensions> handedOver;
+    RunDialog(
+        w,
+        [&](TSettingsDialog& d) {
+            for (int i = 0; i < d.ui->OutExtCmb->count(); ++i)
+                shownNames << d.ui->OutExtCmb->itemText(i);
+            d.ui->OutExtCmb->setCurrentIndex(0);
+            for (int row = 0; row < d.ui->OutExtSampleRateCodeLst->count(); ++row)
+                shownCodes << d.ui->OutExtSampleRateCodeLst->item(row)->text();
+            if (typedRow >= 0)
+                d.ui->OutExtSampleRateCodeLst->item(typedRow)->setText(QStringLiteral("typed"));
+        },
+        [&](TSettingsDialog& d) {
+            d.ui->buttonBox->button(QDialogButtonBox::Ok)->click();
+            handedOver = d.mOutExtensions;
+        });
     // The entry without a display name is never shown.
     QCOMPARE(shownNames, QStringList{QStringLiteral("Test codec")});
     QCOMPARE(shownCodes, shownRateCodes);
-    // After OK the window's table is the native formats' place holders
-    // followed by what the dialog handed over: the named entry alone.
+    // At OK the dialog hands over the named entry alone (the window then
+    // saves it and reads the table file again).
     QStringList groups;
-    for (const TAdditionalExtensions& e : w.mAddExtensionsOut)
-        if (!e.GroupName.isEmpty())
-            groups << e.GroupName;
+    for (const TAdditionalExtensions& e : handedOver)
+        groups << e.GroupName;
     QCOMPARE(groups, QStringList{QStringLiteral("TestCodec")});
-    const TAdditionalExtensions& kept = w.mAddExtensionsOut.last();
+    const TAdditionalExtensions& kept = handedOver.last();
     QCOMPARE(kept.AllowedSampleRates_Hz, keptRates);
     QCOMPARE(kept.AllowedSampleRatesCodes, keptRateCodes);
     QCOMPARE(kept.AllowedBitDepth, captions(keptDepths));
@@ -224,6 +231,9 @@ TAdditionalExtensions CodecEntry(const QString& group, const QString& shown, con
     e.NameExtension = suffix;
     e.ExeName = QStringLiteral("/opt/codecs/") + suffix;
     e.Params = QStringLiteral("-i %inputfile% -o %outputfile% ") + suffix;
+    // What an output entry needs to be read back from its table file.
+    e.AllowedSampleRates_Hz = {48000};
+    e.AllowedBitDepth = {QStringLiteral("24 bit")};
     return e;
 }
 
@@ -297,14 +307,34 @@ void TstSettingsDialogPages::codecEntrySwitch()
         QVERIFY(handedOver[0].AllowedSampleRates_Hz.isEmpty());
         QVERIFY(handedOver[0].AllowedSampleRatesCodes.isEmpty());
     }
-    // The window's table after OK is the one handed over: the rebuild of the
-    // format list that follows keeps the edits (the table file is not
-    // written yet, so reading it again would lose them).
+    // The window's table after OK is the one handed over, saved and read
+    // back from its file by the rebuild of the format list.
     const QList<TAdditionalExtensions>& kept = output ? w.mAddExtensionsOut.mid(6) : w.mAddExtensionsIn;
     QCOMPARE(kept.size(), 2);
     QCOMPARE(kept[0].NameExtensionDisplayed, QStringLiteral("Renamed codec"));
     QCOMPARE(kept[0].Params, QStringLiteral("edited %inputfile%"));
     QCOMPARE(kept[1].Params, second.Params);
+}
+
+// An edit on the output page is written at OK and is what the next start
+// reads; the shipped encoders around it stay.
+void TstSettingsDialogPages::codecEditSurvivesRestart()
+{
+    RunDialog(*mWindow, [&](TSettingsDialog& d) {
+        d.ui->OutExtCmb->setCurrentIndex(d.ui->OutExtCmb->findText(QStringLiteral("MP3")));
+        d.ui->OutExtConverterParamsEd->setText(QStringLiteral("--quiet -V 2, \"edited\" %inputfile% %outputfile%"));
+        d.ui->OutExtDisplayedNameEd->setText(QStringLiteral("MP3 (V2)"));
+    });
+    mWindow.reset();
+    ShowTestWindow(mWindow);
+    const QList<TAdditionalExtensions>& table = mWindow->mAddExtensionsOut;
+    QCOMPARE(table.size(), 15);
+    QCOMPARE(table.at(7).GroupName, QStringLiteral("02-mp3"));
+    QCOMPARE(table.at(7).NameExtensionDisplayed, QStringLiteral("MP3 (V2)"));
+    QCOMPARE(table.at(7).Params, QStringLiteral("--quiet -V 2, \"edited\" %inputfile% %outputfile%"));
+    QCOMPARE(table.at(7).ExeName, QStringLiteral("/usr/bin/lame"));
+    QCOMPARE(table.at(6).NameExtensionDisplayed, QStringLiteral("WV"));
+    QCOMPARE(mWindow->findChild<QComboBox*>(QStringLiteral("OutFormatCmb"))->itemText(7), QStringLiteral("MP3 (V2)"));
 }
 
 // The two resets: the user's table file goes at the answer OK, before the
@@ -332,13 +362,16 @@ void TstSettingsDialogPages::codecReset()
     MainWindow& w = *mWindow;
     const QString table = output ? w.GetExtOutIniFileName() : w.GetExtInIniFileName();
     const QByteArray userTable = "[Mine]\nNameExtension=abc\nNameExtensionDisplayed=Mine\nExeName=/opt/abc\n"
-                                 "Params=%inputfile% %outputfile%\n";
+                                 "Params=%inputfile% %outputfile%\nAllowedSampleRates_Hz=44100\n"
+                                 "AllowedBitDepth=16 bit\n";
     {
         QFile file(table);
         QVERIFY(QDir().mkpath(QFileInfo(table).absolutePath()));
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(userTable);
     }
+    // The window holds what the file holds, as after a start.
+    w.LoadAddOutExtentions(false, QString(), QString());
     const QString question =
         output ? QStringLiteral("Do you want reset OUTPUT encoders?") : QStringLiteral("Do you want reset INPUT decoders?");
     const bool confirmed = answer == 0;
@@ -369,10 +402,20 @@ void TstSettingsDialogPages::codecReset()
     QCOMPARE(presentAfterAnswer, !confirmed);
     QCOMPARE(restartFlag, confirmed);
     QCOMPARE(w.isVisible(), !confirmed);
-    if (!confirmed) {
+    if (!confirmed && !okDialog) {
         QFile file(table);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), userTable);
+    } else if (!confirmed) {
+        // OK saved the table: the user's entry is still all it holds.
+        QList<TAdditionalExtensions> back;
+        if (output)
+            w.AdditionalExtentionsOutRead(back, QString());
+        else
+            w.AdditionalExtentionsInRead(back, QString());
+        QCOMPARE(back.size(), 1);
+        QCOMPARE(back[0].GroupName, QStringLiteral("Mine"));
+        QCOMPARE(back[0].ExeName, QStringLiteral("/opt/abc"));
     }
     QFile::remove(table);
 }

@@ -317,7 +317,9 @@ void TstWindowConstruct::outputIndices_data()
     QTest::newRow("in range") << 1 << 3 << 2 << 1 << 3 << 2;
     QTest::newRow("negative") << -1 << -5 << -2 << 0 << 0 << 0;
     QTest::newRow("beyond the lists") << 99 << 99 << 99 << 0 << 0 << 0;
-    QTest::newRow("one past the last format") << 6 << 0 << 0 << 0 << 0 << 0;
+    // Six native formats and the nine shipped encoders.
+    QTest::newRow("one past the last format") << 15 << 0 << 0 << 0 << 0 << 0;
+    QTest::newRow("the last shipped encoder") << 14 << 0 << 0 << 14 << 0 << 0;
 }
 
 void TstWindowConstruct::outputIndices()

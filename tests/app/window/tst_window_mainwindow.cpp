@@ -204,9 +204,10 @@ void TstWindowMainWindow::rateTextsEndInHz()
     QVERIFY(mWindow->mRateText44100.endsWith(mWindow->mHzText));
     QVERIFY(mWindow->mRateTextD512.contains(mWindow->mMHzText));
     QVERIFY(mWindow->mGaplessResamplers.isEmpty());
-    QVERIFY(mWindow->mAddExtensionsIn.isEmpty());
-    // The output table holds the six native formats after construction.
-    QCOMPARE(mWindow->mAddExtensionsOut.size(), 6);
+    // The tables come from the shipped templates: 17 decoders; the six
+    // native formats followed by nine encoders.
+    QCOMPARE(mWindow->mAddExtensionsIn.size(), 17);
+    QCOMPARE(mWindow->mAddExtensionsOut.size(), 15);
     QVERIFY(mWindow->mAlbumArtPixmap.isNull());
     QCOMPARE(mWindow->mConvertInputGroup, nullptr);
     QVERIFY(mWindow->mConvThreads);
