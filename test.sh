@@ -40,6 +40,7 @@ tsan_runs=(
   "tests/engine/tst_engine_worker_convert fourWorkers stopAndPause channelThreadsGiveSerialBits cutChainsGiveConvert4Bits channelThreadsPauseAndStop flacBesideTheConversion"
   "tests/engine/tst_engine_priority workerThread channelThreads"
   "tests/engine/tst_engine_cdrip mapCopyReadWhileTheNextRipRuns lookupOncePerDisc"
+  "tests/engine/tst_engine_worker_codecs tenWorkersAtOnce stopDuringDecode"
   "tests/app/tools/tst_app_tools_download"
   "tests/app/tools/tst_app_tools_search twoThreads"
   "tests/app/input/tst_app_input_threads"

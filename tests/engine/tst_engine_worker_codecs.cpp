@@ -25,6 +25,8 @@
 #include <QTest>
 
 #include <atomic>
+#include <memory>
+#include <vector>
 #include <thread>
 
 using namespace workertest;
@@ -722,6 +724,43 @@ private slots:
         QVERIFY(Run(worker, job));
         QVERIFY2(rec.EndCodes() == QList<int>{TConvThread::EndOk}, qPrintable(Tail(rec)));
         QCOMPARE(ReadTags(out).value("cover").toString(), QStringLiteral("1000x800"));
+        QCOMPARE(FilesIn(mCache), QStringList());
+    }
+
+
+    // Ten inputs of four formats on ten workers at once: every output
+    // whole, the side files apart, the cache folder empty afterwards.
+    void tenWorkersAtOnce()
+    {
+        const QStringList suffixes{"wv", "tta", "m4a", "flac"};
+        QList<QString> inputs;
+        for (int i = 0; i < 10; ++i) {
+            const QString suffix = suffixes.at(i % suffixes.size());
+            const QString in = Encode(Source(24), suffix, QStringLiteral("parallel %1").arg(i),
+                                      suffix == QLatin1String("m4a") && i % 2 == 0);
+            QVERIFY(!in.isEmpty());
+            inputs << in;
+        }
+        std::vector<std::unique_ptr<TConvThread>> workers;
+        std::vector<std::unique_ptr<TJobRecorder>> recorders;
+        QStringList outs;
+        for (int i = 0; i < 10; ++i) {
+            workers.push_back(std::make_unique<TConvThread>());
+            recorders.push_back(std::make_unique<TJobRecorder>(workers.back().get()));
+            outs << mDir.filePath(QStringLiteral("parallel out %1.wav").arg(i));
+            TConvThread::TParams job = inputs.at(i).endsWith(QLatin1String(".flac"))
+                                           ? Job(inputs.at(i), outs.last(), mCache)
+                                           : DecodeJob(inputs.at(i), outs.last(), QString());
+            QVERIFY(workers.back()->Create(&job));
+        }
+        for (auto& w : workers)
+            w->WaitFor();
+        for (int i = 0; i < 10; ++i) {
+            QVERIFY2(recorders[size_t(i)]->EndCodes() == QList<int>{TConvThread::EndOk},
+                     qPrintable(Tail(*recorders[size_t(i)])));
+            QVERIFY2(CompareSamples(outs.at(i), {Source(24)}).section(' ', 2) == QStringLiteral("0"),
+                     qPrintable(inputs.at(i)));
+        }
         QCOMPARE(FilesIn(mCache), QStringList());
     }
 
