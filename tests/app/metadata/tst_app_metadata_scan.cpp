@@ -4,6 +4,7 @@
 
 #include "app/metadata/tscanmetadata.h"
 #include "judges.h"
+#include "processthreads.h"
 #include "platform/cd/readcdtoc.h"
 #include "simulatedcd.h"
 
@@ -14,7 +15,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTest>
 
 namespace {
@@ -346,6 +349,34 @@ private slots:
         QVERIFY(saved.loadFromData(QByteArray::fromBase64(pictures.at(0).toArray().at(2).toString().toLatin1())));
         QCOMPARE(saved.size(), QSize(24, 24));
         QVERIFY(qBlue(saved.pixel(12, 12)) > 200 && qRed(saved.pixel(12, 12)) < 50);
+    }
+
+    // Destroy at any moment of a long scan: no Scanned_sig, no thread left.
+    void destroyAtRandomMoments()
+    {
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        TScanMetaData::TParams p;
+        p.CachePath = mDir.filePath(QStringLiteral("cache-stress"));
+        p.MetaArtworkRAMCache_bytes = 2000;
+        for (int i = 0; i < 300; ++i) {
+            TMetaTagEditor model = BoundModel(mDir.filePath(QStringLiteral("s%1.txt").arg(i)));
+            model.SetPixmap(&image, QStringLiteral("PNG"), 3, QString());
+            p.MetaTagEditorList << model;
+        }
+        const int before = SettledThreadCount();
+        for (int round = 0; round < 50; ++round) {
+            QObject receiver;
+            int scanned = 0;
+            TScanMetaData scan;
+            connect(&scan, &TScanMetaData::Scanned_sig, &receiver, [&scanned] { ++scanned; });
+            QVERIFY(scan.Create(p));
+            QThread::usleep(QRandomGenerator::global()->bounded(20000));
+            QVERIFY(scan.Destroy());
+            QVERIFY(scan.isFinished());
+            QVERIFY(!QFileInfo::exists(scan.ScanCacheDir()));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(ProcessThreadCount(), before, 2000);
     }
 
     void cueSheet()
