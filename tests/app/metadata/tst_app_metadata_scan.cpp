@@ -5,6 +5,7 @@
 #include "app/metadata/tscanmetadata.h"
 #include "judges.h"
 #include "processthreads.h"
+#include "sacdimagewriter.h"
 #include "platform/cd/readcdtoc.h"
 #include "simulatedcd.h"
 
@@ -377,6 +378,36 @@ private slots:
             QVERIFY(!QFileInfo::exists(scan.ScanCacheDir()));
         }
         QTRY_COMPARE_WITH_TIMEOUT(ProcessThreadCount(), before, 2000);
+    }
+
+    // An SACD image with and without master text.
+    void sacdImage()
+    {
+        const QString withText = mDir.filePath(QStringLiteral("disc.iso"));
+        const QString noText = mDir.filePath(QStringLiteral("bare.iso"));
+        QVERIFY(sacdimage::WriteImage(sacdimage::StereoDisc(), withText));
+        sacdimage::TImage bare = sacdimage::StereoDisc();
+        bare.Channels.clear();
+        QVERIFY(sacdimage::WriteImage(bare, noText));
+        TScanMetaData::TParams p;
+        p.CachePath = mDir.path();
+        p.MetaTagEditorList << BoundModel(withText) << BoundModel(noText);
+        QList<TMetaTagEditor> out;
+        QVERIFY(Scan(p, out));
+        for (const TMetaTagEditor& m : out) {
+            QVERIFY(m.IsDiscSource());
+            QVERIFY(m.IsTagsNotRead());
+            QCOMPARE(m.GetSampleRate(), 2822400u);
+            QCOMPARE(m.GetBitDepth(), quint16(1));
+            QCOMPARE(m.ISOImgInfo().Areas.size(), 1);
+            QCOMPARE(m.ISOImgInfo().Areas[0].Tracks.size(), 3);
+        }
+        QCOMPARE(out[0].GetAlbum(), QStringLiteral("Caf\u00e9 Album"));
+        QCOMPARE(out[0].GetAlbumArtist(), QStringLiteral("The Ensemble"));
+        QCOMPARE(out[0].GetYear(), QStringLiteral("2004"));
+        QVERIFY(out[1].ISOImgInfo().MasterTexts.isEmpty());
+        QCOMPARE(out[1].GetAlbum(), QString());
+        QCOMPARE(out[1].GetYear(), QString());
     }
 
     void cueSheet()
