@@ -69,9 +69,14 @@ void MainWindow::CreateMetaTagEditorList()
             Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
     TScanMetaData::TParams scan;
     scan.MetaTagEditorList = mMetaTagEditors;
-    scan.Encoding = mSettings.Encoding;
-    if (mScanMetaData.Create(scan))
-        mScanMetaData.start();
+    scan.CachePath = GetCachPath();
+    scan.MtDataArtworkMaxWidth = mSettings.MtDataArtworkMaxWidth;
+    scan.MtDataArtworkMaxHeight = mSettings.MtDataArtworkMaxHeight;
+    scan.CueCodec = mSettings.Encoding.isEmpty() ? QStringLiteral("Local") : mSettings.Encoding;
+    scan.LunettaExe = mSettings.LunettaExe;
+    scan.LunettaParams = mSettings.LunettaParams;
+    scan.MetaArtworkRAMCache_bytes = GetRAMSizeForMeataArtworkCache_bytes(mSettings.MetaArtworkRAMCache);
+    mScanMetaData.Create(scan);
 }
 
 void MainWindow::SetInFileTableRowByMetadata(int row)

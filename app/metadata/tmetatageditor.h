@@ -148,6 +148,7 @@ public:
     bool IsTagsNotRead() const { return mTagsNotRead; }
     bool IsDiscSource() const { return mDiscSource; }
     void SetDiscSource(bool disc) { mDiscSource = disc; }
+    void SetTagsNotRead(bool notRead) { mTagsNotRead = notRead; }
     // The SACD disc image description of the model's file, as the metadata
     // scan read it; empty for other inputs. The track dialog edits the
     // Selected flags of its tracks.

@@ -1,9 +1,10 @@
-// Stand-in until the metadata scan is built: the scanner's interface and life cycle, and the reading of disc images; no tags.
 #pragma once
 
-#include "app/input/tstoppablethread.h"
+#include "app/cd/tgetlunetta.h"
 #include "app/input/siso.h"
+#include "app/input/tstoppablethread.h"
 #include "app/metadata/tmetatageditor.h"
+#include "engine/records/tadditionalextensions.h"
 
 #include <QDateTime>
 #include <QList>
@@ -13,18 +14,22 @@
 #include <functional>
 
 // The metadata scan: fills the tag models of the input list in a thread of
-// its own and reports with Scanned_sig. The window holds one for its whole
-// life. This stand-in reads no tags (it says so in the log); it reads the
-// description of every SACD disc image (".iso", any case) of the list and
-// the tracks of every cue sheet (".cue", any case: one area of channel
-// count 0 holding one selected track per record, with its number, title
-// and performer) and hands it over with ISOImgInfoRead_sig, by path, since
-// the list may have changed when the signal arrives. A sheet without a
-// usable track gives nothing. It polls the stop flag between files and
-// is scanned (IsScanned) once it has gone through the whole list.
+// its own (tags, rate, bits, channels, length, pictures) and hands the whole
+// list back with Scanned_sig. The window holds one for its whole life and
+// renews the request after every change of the input list.
 //
-// Threads: Create, Destroy, ClearCache and the destructor belong to the
-// thread that owns the object; run polls the stop flag.
+// Pictures beyond the request's memory budget are parked in the scan's own
+// cache folder (CachePath + "/scanmeta" + start time). ClearCache(folder)
+// spares that folder while the scan is created, since the window's models
+// name the pictures in it; Destroy removes every scan folder.
+//
+// Audio-CD tracks are looked up in the CD database once per disc folder
+// through the tool runner; Destroy kills a tool that runs.
+//
+// Threads: Create, Destroy, Terminate, IsScanned, GetMetaTagEditorList,
+// ClearCache and the destructor belong to the thread that owns the object;
+// run works on its own copy of the models, which the owner reads only after
+// Scanned_sig. No lock: the flags are atomic.
 class TScanMetaData : public TStoppableThread
 {
     Q_OBJECT
@@ -33,24 +38,55 @@ public:
     struct TParams
     {
         QList<TMetaTagEditor> MetaTagEditorList;  // one bound model per input row
-        QString Encoding = QStringLiteral("Local");  // text codec of cue sheets
+        QString CachePath;                        // temporary-files folder; must not be empty
+        int MtDataArtworkMaxWidth = 500;          // for models the scan binds itself
+        int MtDataArtworkMaxHeight = 500;
+        QString M4AExeName;
+        QString M4AParams;
+        QString CueCodec = QStringLiteral("Local");  // text codec of cue sheets
+        QList<TAdditionalExtensions> AdditionalExtensions;
+        QList<QString> AdditionalExtensionsNames;
+        QString LunettaExe;                       // empty: the tool beside the program
+        QString LunettaParams;
+        qint64 MetaArtworkRAMCache_bytes = 0;     // pictures kept in memory per scan
     };
+
+    struct TCDAlbum
+    {
+        QString CDDir;                   // absolute disc folder, compared case-sensitively
+        QList<TDomainAlbumData> Albums;  // empty when the lookup failed or found nothing
+    };
+
+    static const QString mPrefixScanCacheDir;
 
     explicit TScanMetaData(QObject* parent = nullptr);
     // Stops a running scan, waits for its thread and disconnects the signals.
     ~TScanMetaData() override;
 
-    // Takes a request; false while one is taken (Destroy first).
+    // Takes the request and starts the thread. False while a request is
+    // taken (Destroy first) or when CachePath is empty (no thread then).
     bool Create(TParams& params);
-    // Stops the scan and waits for it without time limit; always leaves the
-    // scanner idle and returns true.
+    // Stops the scan (killing a CD tool that runs), waits for it without
+    // time limit and removes every scan cache folder. False when idle.
     bool Destroy();
+    // Asks the scan to stop after the file it reads; with wait, waits.
+    void Terminate(bool wait);
     // True when the last scan ran to its end.
-    bool IsScanned() const { return mScanned; }
-    // The scan's artwork cache lives in a folder of its own that the scan
-    // does not make yet: nothing to delete, and nothing is deleted in
-    // `folder`, which may be any folder.
+    bool IsScanned() const { return IsCreated() && mScanned; }
+    // The filled models, for after Scanned_sig; null when idle.
+    QList<TMetaTagEditor>* GetMetaTagEditorList() { return IsCreated() ? &mParams.MetaTagEditorList : nullptr; }
+    // The cache folder of the current (or last) scan.
+    QString ScanCacheDir() const { return mScanCacheDir; }
+    qint64 ArtworkRAMSize() const { return mArtworkRAMSize; }
+    qint64 ArtworkCacheSize() const { return mArtworkCacheSize; }
+
+    void ClearCache();
+    // Removes the scan cache folders under `folder`, except the folder of
+    // the created scan, whose pictures the window's models still name.
     void ClearCache(QString folder);
+    // Removes every scan cache folder under `folder` but `spare`.
+    static void ClearScanCacheFolders(const QString& folder, const QString& spare = QString());
+
     // Tests hold the scan before each file until the hook returns; the hook
     // is handed the scan's stop flag, so that a stop never waits for it.
     // Set while no scan runs.
@@ -58,19 +94,39 @@ public:
     {
         mBeforeFile = std::move(hook);
     }
+    // The progress step for a list of `count` files.
+    static int ProgressStep(int count);
 
 signals:
-    void LogMessage_sig(QString Message, QDateTime DateTime);
+    void LogMessage_sig(QString Message, QDateTime DateTime = QDateTime::currentDateTime());
     void Scanned_sig();
     void Scanned_progress_perc_sig(float Perc);
-    // The description of the image FileName (a path of the request's list).
+    // The description of an image or cue sheet row, by path, for the
+    // window's own copy of the models while the scan runs.
     void ISOImgInfoRead_sig(QString FileName, TSISOImgInfo Info);
+
+public slots:
+    void onLogMessage(QString Message, QDateTime DateTime = QDateTime::currentDateTime());
 
 protected:
     void run() override;
 
 private:
+    void Log(const QString& text);
+    void ReadFileMetadata(TMetaTagEditor& model);
+    void ReadCDTrack(TMetaTagEditor& model, const QString& path);
+    void ReadNativeContainer(TMetaTagEditor& model, const QString& path, const QString& suffix);
+    void ReadSACDImage(TMetaTagEditor& model, const QString& path);
+    void ReadCueSheet(TMetaTagEditor& model, const QString& path);
+    void BindModel(TMetaTagEditor& model) const;
+    void AccountArtwork(TMetaTagEditor& model);
+
+    TGetLunetta mGetLunetta;
     TParams mParams;
     std::atomic<bool> mScanned{false};
+    qint64 mArtworkRAMSize = 0;
+    qint64 mArtworkCacheSize = 0;
+    QList<TCDAlbum> mCDAlbums;
+    QString mScanCacheDir;
     std::function<void(const std::function<bool()>&)> mBeforeFile;
 };

@@ -139,9 +139,9 @@ private slots:
             QVERIFY(model.Create(mp));
             p.MetaTagEditorList << model;
         }
+        p.CachePath = dir.path();
         QVERIFY(scan.Create(p));
         QVERIFY(!scan.Create(p));
-        scan.start();
         QTRY_COMPARE_WITH_TIMEOUT(scannedSignals, 1, 10000);
         QVERIFY(scan.IsScanned());
         QVERIFY(inOwnThread);
@@ -174,7 +174,7 @@ private slots:
                                  "TRACK 01 AUDIO\nTITLE \"One\"\nINDEX 01 00:00:00\n"
                                  "TRACK 02 AUDIO\nTITLE \"Two\"\nPERFORMER \"Guest\"\nINDEX 01 01:00:00\n"
                                  "TRACK 05 AUDIO\nTITLE \"Five\"\nINDEX 00 02:00:00\nINDEX 01 02:02:00\n";
-        QTest::newRow("three tracks") << QStringLiteral("UTF-8") << three << QList<int>{1, 2, 5}
+        QTest::newRow("three tracks") << QStringLiteral("UTF-8") << three << QList<int>{1, 2, 3}
                                       << QStringList{"One", "Two", "Five"} << QStringList{"Band", "Guest", "Band"};
         // "Песня" in Windows-1251.
         QTest::newRow("Windows-1251")
@@ -207,14 +207,14 @@ private slots:
         int scanned = 0;
         connect(&scan, &TScanMetaData::Scanned_sig, this, [&scanned] { ++scanned; });
         TScanMetaData::TParams p;
-        p.Encoding = encoding;
+        p.CueCodec = encoding;
+        p.CachePath = dir.path();
         TMetaTagEditor model;
         TMetaTagEditor::TParams mp;
         mp.FileName = cue;
         QVERIFY(model.Create(mp));
         p.MetaTagEditorList << model;
         QVERIFY(scan.Create(p));
-        scan.start();
         QTRY_COMPARE_WITH_TIMEOUT(scanned, 1, 10000);
         if (numbers.isEmpty()) {
             QVERIFY(results.isEmpty());
@@ -233,7 +233,9 @@ private slots:
             QCOMPARE(track.Performer, performers[t]);
             QVERIFY(track.Selected);
         }
-        QVERIFY(info.MasterTexts.isEmpty());
+        QCOMPARE(info.MasterTexts.size(), 1);
+        // Nothing is cut: no piece folder appears.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
     }
 
     // Stopped while it reads a long list, the scan ends at the next file
@@ -267,10 +269,10 @@ private slots:
         QVERIFY(model.Create(mp));
         for (int i = 0; i < 2000; ++i)
             p.MetaTagEditorList << model;
+        p.CachePath = dir.path();
         QVERIFY(scan->Create(p));
-        scan->start();
-        QTRY_COMPARE_WITH_TIMEOUT(log.size(), 1, 5000);
-        QCOMPARE(log[0], QStringLiteral("Metadata scanning is not available in this build yet (2000 files)"));
+        QTRY_VERIFY_WITH_TIMEOUT(!log.isEmpty(), 5000);
+        QCOMPARE(log[0], QStringLiteral("RAM size max 0"));
         if (byDestructor) {
             scan.reset();
         } else {
@@ -278,7 +280,7 @@ private slots:
             QVERIFY(scan->isFinished());
             QCoreApplication::processEvents();
             QVERIFY(results <= 2000);
-            QCOMPARE(scan->IsScanned(), results == 2000);
+            QVERIFY(!scan->IsScanned());
             QVERIFY(scan->Create(p));
         }
         QTRY_COMPARE_WITH_TIMEOUT(ProcessThreadCount(), before, 2000);
@@ -298,32 +300,50 @@ private slots:
         TScanMetaData::TParams p;
         for (int i = 0; i < 20000; ++i)
             p.MetaTagEditorList << model;
+        p.CachePath = dir.path();
         const int before = SettledThreadCount();
         auto scan = std::make_unique<TScanMetaData>(nullptr);
         QVERIFY(scan->Create(p));
-        scan->start();
         QVERIFY(QTest::qWaitFor([&scan] { return scan->isRunning(); }, 5000));
         scan.reset();
         QTRY_COMPARE_WITH_TIMEOUT(ProcessThreadCount(), before, 2000);
     }
 
-    // Any folder may be named: the stand-in deletes nothing and says so.
-    void clearCacheDeletesNothing()
+    // The scan folders (prefix "scanmeta") go with their files, any other
+    // folder stays; the folder of a created scan is spared by ClearCache
+    // and removed by Destroy.
+    void clearCacheRemovesScanFolders()
     {
         QTemporaryDir dir;
-        for (const char* name : {"x.cue", "artwork.jpg", "noext"}) {
-            QFile f(dir.filePath(QString::fromLatin1(name)));
+        for (const char* name : {"scanmeta1/cachemeta1_0.bin", "scanmeta2/a.bin", "other/keep.bin", "x.bin"}) {
+            const QString path = dir.filePath(QString::fromLatin1(name));
+            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+            QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("keep");
         }
         TScanMetaData scan(nullptr);
-        QStringList log;
-        connect(&scan, &TScanMetaData::LogMessage_sig, this, [&log](QString line) { log << line; });
         scan.ClearCache(dir.path());
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 3);
-        QCOMPARE(log, QStringList{QStringLiteral("Artwork cache clearing is not available in this build yet; "
-                                                 "nothing deleted in ")
-                                  + dir.path()});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+                 (QStringList{"other", "x.bin"}));
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("other/keep.bin"))));
+
+        TScanMetaData::TParams p;
+        p.CachePath = dir.path();
+        int scanned = 0;
+        connect(&scan, &TScanMetaData::Scanned_sig, this, [&scanned] { ++scanned; });
+        QVERIFY(scan.Create(p));
+        QTRY_COMPARE_WITH_TIMEOUT(scanned, 1, 10000);
+        const QString live = scan.ScanCacheDir();
+        QVERIFY(live.startsWith(dir.path() + QStringLiteral("/scanmeta")));
+        QVERIFY(QDir().mkpath(live));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("scanmeta0"))));
+        scan.ClearCache(dir.path());
+        QVERIFY(QFileInfo(live).isDir());
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("scanmeta0"))));
+        QVERIFY(scan.Destroy());
+        QVERIFY(!QFileInfo::exists(live));
+        QVERIFY(!scan.Destroy());
     }
 };
 

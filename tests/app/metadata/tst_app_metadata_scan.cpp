@@ -1,0 +1,443 @@
+// The metadata scan: progress steps, refusals, the picture budget and its
+// cache folder, CD tracks looked up once per disc through the fake metadata
+// tool, and reading WAV files (judged by ffprobe) and cue sheets.
+
+#include "app/metadata/tscanmetadata.h"
+#include "judges.h"
+#include "processthreads.h"
+#include "sacdimagewriter.h"
+#include "platform/cd/readcdtoc.h"
+#include "simulatedcd.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTest>
+
+namespace {
+
+TMetaTagEditor BoundModel(const QString& path)
+{
+    TMetaTagEditor model;
+    TMetaTagEditor::TParams params;
+    params.FileName = path;
+    model.Create(params);
+    return model;
+}
+
+bool WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+int Pictures(const TMetaTagEditor& model, bool parked)
+{
+    int n = 0;
+    for (const auto& frame : model.Frames())
+        if (frame.DataSize != 0 && frame.CacheFile.isEmpty() != parked)
+            ++n;
+    return n;
+}
+
+} // namespace
+
+class TstAppMetadataScan : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mDir;
+
+    // Runs a scan of `models` to its end; the log lines and the filled list.
+    bool Scan(TScanMetaData::TParams& p, QList<TMetaTagEditor>& out, QStringList* log = nullptr,
+              QList<float>* progress = nullptr)
+    {
+        TScanMetaData scan;
+        QStringList lines;
+        QList<float> steps;
+        int scanned = 0;
+        // Queued lines still on their way go with the receiver, before the
+        // lists they write to.
+        QObject receiver;
+        connect(&scan, &TScanMetaData::LogMessage_sig, &receiver, [&lines](QString line) { lines << line; });
+        connect(&scan, &TScanMetaData::Scanned_progress_perc_sig, &receiver,
+                [&steps](float perc) { steps << perc; });
+        connect(&scan, &TScanMetaData::Scanned_sig, &receiver, [&] {
+            ++scanned;
+            out = *scan.GetMetaTagEditorList();
+        });
+        if (!scan.Create(p))
+            return false;
+        if (!QTest::qWaitFor([&scanned] { return scanned == 1; }, 60000))
+            return false;
+        QCoreApplication::processEvents();
+        if (log)
+            *log = lines;
+        if (progress)
+            *progress = steps;
+        return scanned == 1;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(mDir.isValid());
+        JUDGES_REQUIRE("ffmpeg", "ffprobe", judges::Python());
+    }
+
+    void progress_data()
+    {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<int>("step");
+        QTest::newRow("0") << 0 << 2;
+        QTest::newRow("10") << 10 << 2;
+        QTest::newRow("59") << 59 << 2;
+        QTest::newRow("60") << 60 << 3;
+        QTest::newRow("100") << 100 << 5;
+    }
+
+    void progress()
+    {
+        QFETCH(int, files);
+        QFETCH(int, step);
+        QCOMPARE(TScanMetaData::ProgressStep(files), step);
+        TScanMetaData::TParams p;
+        p.CachePath = mDir.path();
+        for (int i = 0; i < files; ++i)
+            p.MetaTagEditorList << BoundModel(mDir.filePath(QStringLiteral("f%1.txt").arg(i)));
+        QList<TMetaTagEditor> out;
+        QStringList log;
+        QList<float> progress;
+        QVERIFY(Scan(p, out, &log, &progress));
+        QCOMPARE(out.size(), files);
+        QCOMPARE(progress.size(), files == 0 ? 0 : (files + step - 1) / step);
+        if (files == 10)
+            QCOMPARE(progress, (QList<float>{0, 20, 40, 60, 80}));
+        QCOMPARE(log.last(), QStringLiteral("Artwork occupied about of: [RAM] 0, [Cache] 0"));
+    }
+
+    void refusals()
+    {
+        QStringList log;
+        QObject receiver;
+        TScanMetaData scan;
+        connect(&scan, &TScanMetaData::LogMessage_sig, &receiver, [&log](QString line) { log << line; });
+        TScanMetaData::TParams p;
+        QVERIFY(!scan.Create(p));  // no temporary folder
+        QVERIFY(!scan.isRunning());
+        QVERIFY(!scan.GetMetaTagEditorList());
+        QVERIFY(log.isEmpty());
+        p.CachePath = mDir.path();
+        QSignalSpy scanned(&scan, &TScanMetaData::Scanned_sig);
+        QVERIFY(scan.Create(p));
+        QVERIFY(!scan.Create(p));
+        QTRY_COMPARE(scanned.size(), 1);
+        QVERIFY(scan.IsScanned());
+        QVERIFY(!scan.Create(p));  // also after the end
+        QVERIFY(scan.Destroy());
+        QVERIFY(!scan.IsScanned());
+        QVERIFY(scan.Create(p));
+    }
+
+    // Budget 0 parks every picture; a budget of one byte keeps the first
+    // file's three pictures and parks every later one.
+    void budget_data()
+    {
+        QTest::addColumn<qint64>("budget");
+        QTest::newRow("0") << qint64(0);
+        QTest::newRow("1 byte") << qint64(1);
+    }
+
+    void budget()
+    {
+        QFETCH(qint64, budget);
+        QTemporaryDir cache;
+        QImage image(32, 32, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        TScanMetaData::TParams p;
+        p.CachePath = cache.path();
+        p.MetaArtworkRAMCache_bytes = budget;
+        for (int i = 0; i < 3; ++i) {
+            TMetaTagEditor model = BoundModel(mDir.filePath(QStringLiteral("pic%1.txt").arg(i)));
+            for (char type : {3, 4, 5})
+                model.SetPixmap(&image, QStringLiteral("PNG"), type, QString());
+            QCOMPARE(Pictures(model, false), 3);
+            p.MetaTagEditorList << model;
+        }
+        TScanMetaData scan;
+        QSignalSpy scanned(&scan, &TScanMetaData::Scanned_sig);
+        QVERIFY(scan.Create(p));
+        QTRY_COMPARE(scanned.size(), 1);
+        const QList<TMetaTagEditor> out = *scan.GetMetaTagEditorList();
+        const int kept = budget == 0 ? 0 : 1;
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(Pictures(out[i], true), i < kept ? 0 : 3);
+            QCOMPARE(Pictures(out[i], false), i < kept ? 3 : 0);
+        }
+        const qint64 size = out[0].Frames().first().DataSize;
+        QCOMPARE(scan.ArtworkRAMSize(), kept * 3 * size);
+        QCOMPARE(scan.ArtworkCacheSize(), (3 - kept) * 3 * size);
+        const QString folder = scan.ScanCacheDir();
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), (3 - kept) * 3);
+        // A run's clean-up spares the live folder: the cover still loads.
+        scan.ClearCache(cache.path());
+        TMetaTagEditor last = out[2];
+        QImage back;
+        QString format;
+        QVERIFY(last.GetPixmap(back, format, 3));
+        QCOMPARE(back.size(), QSize(32, 32));
+        QVERIFY(scan.Destroy());
+        QVERIFY(!QFileInfo::exists(folder));
+    }
+
+    void cdTracks()
+    {
+        const QString runtime = mDir.filePath(QStringLiteral("runtime"));
+        QVERIFY(QDir().mkpath(runtime));
+        const QString disc = MountSimulatedAudioCd(runtime);
+        QVERIFY(!disc.isEmpty());
+        const QString script = mDir.filePath(QStringLiteral("tool.script"));
+        QVERIFY(WriteBytes(script, "entries=2\ntracks=2\n"));
+        qputenv("TARNWELL_FAKE_LUNETTA", QFile::encodeName(script));
+        QTemporaryDir cache;
+        TScanMetaData::TParams p;
+        p.CachePath = cache.path();
+        p.LunettaExe = QStringLiteral(FAKE_LUNETTA);
+        for (const char* name : {"1 Audio Track.aiff", "2 Audio Track.aiff", "3 Audio Track.aiff", "Audio.aiff"})
+            p.MetaTagEditorList << BoundModel(disc + QLatin1Char('/') + QString::fromLatin1(name));
+        QList<TMetaTagEditor> out;
+        QStringList log;
+        QVERIFY(Scan(p, out, &log));
+        QCOMPARE(log.filter(QStringLiteral("Get CD information ")).size(), 1);
+        QFile runs(script + QStringLiteral(".runs"));
+        QVERIFY(runs.open(QIODevice::ReadOnly));
+        QCOMPARE(runs.readAll().count('\n'), 1);
+        for (int i = 0; i < 3; ++i) {
+            const TMetaTagEditor& m = out[i];
+            QVERIFY(m.IsDiscSource());
+            QCOMPARE(m.GetSampleRate(), 44100u);
+            QCOMPARE(m.GetBitDepth(), quint16(16));
+            QCOMPARE(m.GetChannels(), 2u);
+            QCOMPARE(m.GetAlbum(), QStringLiteral("Album 0"));
+            QCOMPARE(m.GetAlbumArtist(), QStringLiteral("Performer"));
+            QCOMPARE(m.GetYear(), QStringLiteral("2001"));
+            QCOMPARE(const_cast<TMetaTagEditor&>(m).DomainAlbumData().size(), 2);
+            QCOMPARE(m.GetFileName(), p.MetaTagEditorList[i].GetFilePathName());
+        }
+        QCOMPARE(out[0].GetTrackName(), QStringLiteral("Song 1 of 0"));
+        QCOMPARE(out[1].GetTrackName(), QStringLiteral("Song 2 of 0"));
+        QCOMPARE(out[2].GetTrackName(), QString());  // beyond the entry's list
+        QVERIFY(out[3].IsDiscSource());
+        QVERIFY(out[3].IsTagsNotRead());
+        QCOMPARE(out[3].GetSampleRate(), 0u);
+        QCOMPARE(QDir(cache.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+
+        // A failed lookup: logged once, the tracks get the fixed values.
+        p.LunettaExe = mDir.filePath(QStringLiteral("no-tool"));
+        QVERIFY(Scan(p, out, &log));
+        QCOMPARE(log.filter(QStringLiteral("CD information isn't got ")).size(), 1);
+        QCOMPARE(out[1].GetSampleRate(), 44100u);
+        QCOMPARE(out[1].GetAlbum(), QString());
+    }
+
+    void destroyDuringLookup()
+    {
+        const QString runtime = mDir.filePath(QStringLiteral("runtime-hang"));
+        QVERIFY(QDir().mkpath(runtime));
+        const QString disc = MountSimulatedAudioCd(runtime);
+        const QString script = mDir.filePath(QStringLiteral("hang.script"));
+        QVERIFY(WriteBytes(script, "entries=1\nhang=1\n"));
+        qputenv("TARNWELL_FAKE_LUNETTA", QFile::encodeName(script));
+        TScanMetaData::TParams p;
+        p.CachePath = mDir.filePath(QStringLiteral("cache-hang"));
+        p.LunettaExe = QStringLiteral(FAKE_LUNETTA);
+        p.MetaTagEditorList << BoundModel(disc + QStringLiteral("/1 Audio Track.aiff"));
+        TScanMetaData scan;
+        QSignalSpy scanned(&scan, &TScanMetaData::Scanned_sig);
+        QVERIFY(scan.Create(p));
+        QTRY_VERIFY(QFileInfo::exists(script + QStringLiteral(".runs")));
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(scan.Destroy());
+        QVERIFY(clock.elapsed() < 2000);
+        QCoreApplication::processEvents();
+        QCOMPARE(scanned.size(), 0);
+    }
+
+    // Native containers against ffprobe and mutagen; the parked cover of a
+    // scan with budget 0 survives a run's clean-up of the cache folder, and
+    // a save keeps it.
+    void nativeContainers_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("codec");
+        QTest::newRow("WAV 24/96 in capitals") << QStringLiteral("TRACK.WAV") << QStringLiteral("pcm_s24le");
+        QTest::newRow("AIFF") << QStringLiteral("t.aiff") << QStringLiteral("pcm_s16be");
+    }
+
+    void nativeContainers()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, codec);
+        QTemporaryDir files;
+        const QString path = files.filePath(name);
+        const QString wave = files.filePath(QStringLiteral("x.wave"));
+        for (const QString& out : {path, wave})
+            JUDGE_VERIFY(judges::Run(QStringLiteral("ffmpeg"),
+                                     {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                                      QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                      QStringLiteral("sine=frequency=1000:sample_rate=96000:duration=0.5"),
+                                      QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-c:a"),
+                                      out == wave ? QStringLiteral("pcm_s16le") : codec,
+                                      QStringLiteral("-f"),
+                                      out == wave || name.endsWith(QStringLiteral(".WAV")) ? QStringLiteral("wav")
+                                                                                           : QStringLiteral("aiff"),
+                                      out}));
+        const QString cover = files.filePath(QStringLiteral("cover.png"));
+        QImage image(24, 24, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QVERIFY(image.save(cover));
+        JUDGE_VERIFY(judges::RunPythonScript(QStringLiteral("tests/app/metadata/judge_tagmodel.py"),
+                                             {QStringLiteral("tag"), path, QStringLiteral("TIT2=Scanned"),
+                                              QStringLiteral("TALB=Judged"), QStringLiteral("APIC3=") + cover}));
+        QTemporaryDir cache;
+        TScanMetaData::TParams p;
+        p.CachePath = cache.path();
+        p.MetaArtworkRAMCache_bytes = 0;
+        p.MetaTagEditorList << BoundModel(path) << BoundModel(wave);
+        TScanMetaData scan;
+        QSignalSpy scanned(&scan, &TScanMetaData::Scanned_sig);
+        QVERIFY(scan.Create(p));
+        QTRY_COMPARE_WITH_TIMEOUT(scanned.size(), 1, 30000);
+        QList<TMetaTagEditor> out = *scan.GetMetaTagEditorList();
+        QCOMPARE(QString::number(out[0].GetSampleRate()), judges::Probe(path, QStringLiteral("stream=sample_rate")));
+        QCOMPARE(QString::number(out[0].GetChannels()), judges::Probe(path, QStringLiteral("stream=channels")));
+        QCOMPARE(QString::number(out[0].GetBitDepth()),
+                 judges::Probe(path, QStringLiteral("stream=bits_per_sample")));
+        QCOMPARE(QString::number(out[0].GetLength_smpls()),
+                 judges::Probe(path, QStringLiteral("stream=duration_ts")));
+        QVERIFY(out[0].IsTagsRead());
+        QCOMPARE(out[0].GetTrackName(), QStringLiteral("Scanned"));
+        QCOMPARE(out[0].GetAlbum(), QStringLiteral("Judged"));
+        QCOMPARE(Pictures(out[0], true), 1);
+        QCOMPARE(out[1].GetSampleRate(), 0u);  // ".wave" is not read
+        QVERIFY(!out[1].IsTagsRead());
+
+        // A run's end clears the cache folder; the scan's own folder stays.
+        scan.ClearCache(cache.path());
+        QImage back;
+        QString format;
+        QVERIFY(out[0].GetPixmap(back, format, 3));
+        QCOMPARE(back.size(), QSize(24, 24));
+        QVERIFY(out[0].SaveMetadata());
+        const judges::TRun read = judges::RunPythonScript(QStringLiteral("tests/app/metadata/judge_tagmodel.py"),
+                                                          {QStringLiteral("read"), path});
+        JUDGE_VERIFY(read);
+        const QJsonObject tags = QJsonDocument::fromJson(read.Out).object();
+        QCOMPARE(tags.value(QStringLiteral("TIT2")).toString(), QStringLiteral("Scanned"));
+        const QJsonArray pictures = tags.value(QStringLiteral("APIC")).toArray();
+        QCOMPARE(pictures.size(), 1);
+        // The model writes its own picture format: the picture is judged
+        // by what it shows.
+        QImage saved;
+        QVERIFY(saved.loadFromData(QByteArray::fromBase64(pictures.at(0).toArray().at(2).toString().toLatin1())));
+        QCOMPARE(saved.size(), QSize(24, 24));
+        QVERIFY(qBlue(saved.pixel(12, 12)) > 200 && qRed(saved.pixel(12, 12)) < 50);
+    }
+
+    // Destroy at any moment of a long scan: no Scanned_sig, no thread left.
+    void destroyAtRandomMoments()
+    {
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        TScanMetaData::TParams p;
+        p.CachePath = mDir.filePath(QStringLiteral("cache-stress"));
+        p.MetaArtworkRAMCache_bytes = 2000;
+        for (int i = 0; i < 300; ++i) {
+            TMetaTagEditor model = BoundModel(mDir.filePath(QStringLiteral("s%1.txt").arg(i)));
+            model.SetPixmap(&image, QStringLiteral("PNG"), 3, QString());
+            p.MetaTagEditorList << model;
+        }
+        const int before = SettledThreadCount();
+        for (int round = 0; round < 50; ++round) {
+            QObject receiver;
+            int scanned = 0;
+            TScanMetaData scan;
+            connect(&scan, &TScanMetaData::Scanned_sig, &receiver, [&scanned] { ++scanned; });
+            QVERIFY(scan.Create(p));
+            QThread::usleep(QRandomGenerator::global()->bounded(20000));
+            QVERIFY(scan.Destroy());
+            QVERIFY(scan.isFinished());
+            QVERIFY(!QFileInfo::exists(scan.ScanCacheDir()));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(ProcessThreadCount(), before, 2000);
+    }
+
+    // An SACD image with and without master text.
+    void sacdImage()
+    {
+        const QString withText = mDir.filePath(QStringLiteral("disc.iso"));
+        const QString noText = mDir.filePath(QStringLiteral("bare.iso"));
+        QVERIFY(sacdimage::WriteImage(sacdimage::StereoDisc(), withText));
+        sacdimage::TImage bare = sacdimage::StereoDisc();
+        bare.Channels.clear();
+        QVERIFY(sacdimage::WriteImage(bare, noText));
+        TScanMetaData::TParams p;
+        p.CachePath = mDir.path();
+        p.MetaTagEditorList << BoundModel(withText) << BoundModel(noText);
+        QList<TMetaTagEditor> out;
+        QVERIFY(Scan(p, out));
+        for (const TMetaTagEditor& m : out) {
+            QVERIFY(m.IsDiscSource());
+            QVERIFY(m.IsTagsNotRead());
+            QCOMPARE(m.GetSampleRate(), 2822400u);
+            QCOMPARE(m.GetBitDepth(), quint16(1));
+            QCOMPARE(m.ISOImgInfo().Areas.size(), 1);
+            QCOMPARE(m.ISOImgInfo().Areas[0].Tracks.size(), 3);
+        }
+        QCOMPARE(out[0].GetAlbum(), QStringLiteral("Caf\u00e9 Album"));
+        QCOMPARE(out[0].GetAlbumArtist(), QStringLiteral("The Ensemble"));
+        QCOMPARE(out[0].GetYear(), QStringLiteral("2004"));
+        QVERIFY(out[1].ISOImgInfo().MasterTexts.isEmpty());
+        QCOMPARE(out[1].GetAlbum(), QString());
+        QCOMPARE(out[1].GetYear(), QString());
+    }
+
+    void cueSheet()
+    {
+        const QString cue = mDir.filePath(QStringLiteral("album.cue"));
+        QVERIFY(WriteBytes(cue, "REM GENRE Jazz\nREM DATE 1999\nPERFORMER \"Band\"\nTITLE \"Record\"\n"
+                                "FILE \"a.wav\" WAVE\n"
+                                "TRACK 01 AUDIO\nTITLE \"One\"\nINDEX 01 00:00:00\n"
+                                "TRACK 02 AUDIO\nTITLE \"Two\"\nINDEX 01 01:00:00\n"
+                                "TRACK 07 AUDIO\nTITLE \"Three\"\nINDEX 01 02:00:00\n"));
+        TScanMetaData::TParams p;
+        p.CachePath = mDir.filePath(QStringLiteral("cue-cache"));
+        p.MetaTagEditorList << BoundModel(cue);
+        QList<TMetaTagEditor> out;
+        QVERIFY(Scan(p, out));
+        const TSISOImgInfo& info = out[0].ISOImgInfo();
+        QCOMPARE(info.Areas.size(), 1);
+        QCOMPARE(info.Areas[0].Tracks.size(), 3);
+        for (int t = 0; t < 3; ++t) {
+            QCOMPARE(info.Areas[0].Tracks[t].TrackNumber, t + 1);
+            QVERIFY(info.Areas[0].Tracks[t].Selected);
+        }
+        QCOMPARE(out[0].GetAlbum(), QStringLiteral("Record"));
+        QCOMPARE(out[0].GetYear(), QStringLiteral("1999"));
+        QCOMPARE(out[0].GetAlbumArtist(), QStringLiteral("Band"));
+        QCOMPARE(out[0].GetGenre(), QStringLiteral("Jazz"));
+        QCOMPARE(out[0].GetSampleRate(), 0u);
+        QCOMPARE(out[0].GetBitDepth(), quint16(0));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstAppMetadataScan)
+#include "tst_app_metadata_scan.moc"
