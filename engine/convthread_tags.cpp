@@ -153,8 +153,7 @@ void TConvThread::NameOutput(TConvJob& job)
         }
         Log(text);
         StepPause(job);
-        GetTempWavOutFileName(TAudioFileWork::NormalizeForFileName(job.NamingAlbumPerformer), job.NamingYear,
-                              TAudioFileWork::NormalizeForFileName(job.NamingAlbum), job.CDTrackNumber,
+        GetTempWavOutFileName(job.NamingAlbumPerformer, job.NamingYear, job.NamingAlbum, job.CDTrackNumber,
                               job.NamingTrackName, QString());
         Log(QStringLiteral("Replaced FileOutName (") + mFileOutName + QStringLiteral(")"));
         const QString folder = QFileInfo(mFileOutName).absolutePath();
@@ -237,26 +236,28 @@ void TConvThread::NameOutput(TConvJob& job)
                               piece.Album, piece.TrackNum, piece.Title, job.NamingTrackPerformer);
     Log(QStringLiteral("File output name '") + mFileOutName + QStringLiteral("'"));
 
-    // T12: output names. Tag values reach the template only as single safe
-    // name components, so no tag can lead the output out of its folder.
+    // T12: output names. The template gets the tags as read; it shapes them
+    // into names itself and keeps the result below the output folder.
     const bool templateApplies = !p.FileNameTemplate.isEmpty() && p.ReNameLastDirsArtistAlbum && !job.InIsCDTrack
                                  && !job.InFromSACDImage && !job.InIsCuePiece;
     const auto applyTemplate = [&]() {
         if (!templateApplies)
             return;
         TMetadataKit kit;
-        kit.Album = TAudioFileWork::NormalizeForFileName(job.NamingAlbum);
-        kit.Performer = TAudioFileWork::NormalizeForFileName(job.NamingAlbumPerformer);
-        kit.Year = TAudioFileWork::NormalizeForFileName(job.NamingYear);
-        kit.TrackName = TAudioFileWork::NormalizeForFileName(job.NamingTrackName);
-        kit.TrackNum = p.Merge ? QString() : TAudioFileWork::NormalizeForFileName(job.NamingTrackNum);
-        kit.TrackPerformer = TAudioFileWork::NormalizeForFileName(
-            job.NamingTrackPerformer.isEmpty() ? job.NamingAlbumPerformer : job.NamingTrackPerformer);
-        kit.Flag1 = false;
-        kit.Flag2 = true;
+        kit.Album = job.NamingAlbum;
+        kit.Performer = job.NamingAlbumPerformer;
+        kit.Year = job.NamingYear;
+        kit.TrackName = job.NamingTrackName;
+        kit.TrackNum = p.Merge ? QString() : job.NamingTrackNum;
+        kit.TrackPerformer = job.NamingTrackPerformer.isEmpty() ? job.NamingAlbumPerformer : job.NamingTrackPerformer;
         kit.DontLimitPathLen = p.DontLimitPathLen;
+        kit.MaxNameLen = 255;
+        kit.MaxPathLen = 1024;
         kit.SourceFileName = p.FileIn;
-        const QString path = SetPathByTemplate(p.FileNameTemplate, mFileOutName, kit);
+        QString refusal;
+        const QString path = SetPathByTemplate(p.FileNameTemplate, mFileOutName, kit, &refusal);
+        if (!refusal.isEmpty())
+            Log(QStringLiteral("Output name kept: ") + refusal + QStringLiteral(" (") + p.FileIn + QStringLiteral(")"));
         QDir().mkpath(QFileInfo(path).absolutePath());
         mFileOutName = path;
     };

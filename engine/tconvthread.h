@@ -350,7 +350,12 @@ public:
                       QString description, char encoding, bool overwrite);
     bool SetPictureTag(QList<TAudioFileWork::TId3FrameDecoded>& frames, QString sourcePath, char pictureType);
     void LogDisplayMetadata(QList<TAudioFileWork::TId3FrameDecoded> frames, QString label, QString fileName);
-    QString SetPathByTemplate(QString templ, QString path, TMetadataKit kit);
+    static void SetParamInPathByTemplate(QString& path, QString macro, QString value, QString emptyWord,
+                                         QString suffix);
+    // The output path the template makes below the base path's folder. When
+    // the template cannot give a path there, the base path is returned and
+    // `refusal` (if given) says why.
+    static QString SetPathByTemplate(QString templ, QString path, TMetadataKit kit, QString* refusal = nullptr);
     QString GetTempWavOutFileName(QString albumPerformer, QString year, QString album, int trackNum,
                                   QString trackName, QString trackPerformer);
 

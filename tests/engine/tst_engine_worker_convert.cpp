@@ -7,11 +7,13 @@
 #include "channelcalls.h"
 #include "engine/tchannelthreads.h"
 #include "engine/tconvthread.h"
+#include "engine/toutputreservations.h"
 
 #include "processthreads.h"
 #include "workertesthelpers.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
@@ -78,6 +80,37 @@ class TestWorkerConvert : public QObject
     QString mIn96;
     QString mIn88Short;
     QString mIn96Short;
+
+    // A short tone whose ID3 tags mutagen writes.
+    QString TaggedInput(const QString& name, const QString& performer, const QString& album, const QString& title)
+    {
+        const QString path = mDir.filePath(name);
+        if (!QFile::copy(mIn88Short, path))
+            return QString();
+        const judges::TRun tag = judges::RunPython(
+            QStringLiteral("import sys\n"
+                           "from mutagen.wave import WAVE\n"
+                           "from mutagen.id3 import TPE2, TPE1, TALB, TIT2, TDRC, TRCK\n"
+                           "f = WAVE(sys.argv[1]); f.add_tags()\n"
+                           "for frame in (TPE2(encoding=3, text=[sys.argv[2]]), TPE1(encoding=3, text=[sys.argv[2]]),\n"
+                           "              TALB(encoding=3, text=[sys.argv[3]]), TIT2(encoding=3, text=[sys.argv[4]]),\n"
+                           "              TDRC(encoding=3, text=['1980-07-25']), TRCK(encoding=3, text=['1/10'])):\n"
+                           "    f.tags.add(frame)\n"
+                           "f.save()\n"),
+            {path, performer, album, title});
+        return tag.Ok() ? path : QString();
+    }
+
+    TConvThread::TParams NamedJob(const QString& in, const QString& out, int outFreq, int outBit)
+    {
+        TConvThread::TParams job = Job(in, out, mCache);
+        job.OutFreq = outFreq;
+        job.OutBit = outBit;
+        job.FilterBandType = TConverter1Ch::KindFP;
+        job.FileNameTemplate = QStringLiteral("%performer%/%year% - %album%/%tracknumm%%trackname%");
+        job.ReNameLastDirsArtistAlbum = true;
+        return job;
+    }
 
 private slots:
     void initTestCase()
@@ -954,6 +987,110 @@ print(x.size, "%.4f" % worst, "%.1f" % (1000.0 * at / rate))
     }
 
     // Four workers at once, each with its own file and output.
+    // Outputs named by the template from the input's own tags.
+    void templateNames_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<int>("outFreq");
+        QTest::addColumn<int>("outBit");
+        QTest::newRow("wav") << "wav" << 44100 << 24;
+        QTest::newRow("aiff") << "aiff" << 44100 << 24;
+        QTest::newRow("dsf") << "dsf" << 2822400 << 1;
+        QTest::newRow("flac") << "flac" << 44100 << 24;
+    }
+    void templateNames()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(int, outFreq);
+        QFETCH(int, outBit);
+        const QString in = TaggedInput(QStringLiteral("named_%1.wav").arg(suffix), QStringLiteral("AC/DC"),
+                                       QStringLiteral("Live:Paris."), QStringLiteral("Hells Bells"));
+        const QString outDir = mDir.filePath(QStringLiteral("named_") + suffix);
+        TConvThread worker;
+        TJobRecorder rec(&worker);
+        TConvThread::TParams job = NamedJob(in, outDir + QStringLiteral("/plain.") + suffix, outFreq, outBit);
+        QVERIFY(Run(worker, job));
+        QCOMPARE(rec.EndCodes(), QList<int>{0});
+        const QString expected = outDir + QStringLiteral("/AC-DC/1980 - Live - Paris/01 - Hells Bells.") + suffix;
+        QVERIFY2(QFileInfo::exists(expected), qPrintable(expected));
+        QVERIFY(!QFileInfo::exists(outDir + QStringLiteral("/plain.") + suffix));
+        QVERIFY(!judges::Probe(expected, QStringLiteral("stream=codec_name")).isEmpty());
+    }
+
+    // Tags of ".." and a control code name folders, never a way out.
+    void templateNamesStayInTheirFolder()
+    {
+        const QString in = TaggedInput(QStringLiteral("hostile.wav"), QStringLiteral("..\a"), QStringLiteral("..\a"),
+                                       QStringLiteral("..\a"));
+        const QString tree = mDir.filePath(QStringLiteral("hostile/a/b"));
+        const QString outDir = tree + QStringLiteral("/c/out");
+        QVERIFY(QDir().mkpath(outDir));
+        TConvThread worker;
+        TJobRecorder rec(&worker);
+        TConvThread::TParams job = NamedJob(in, outDir + QStringLiteral("/plain.wav"), 44100, 24);
+        job.FileNameTemplate = QStringLiteral("%performer%/%album%/%trackname%");
+        QVERIFY(Run(worker, job));
+        QCOMPARE(rec.EndCodes(), QList<int>{0});
+        QDirIterator it(mDir.filePath(QStringLiteral("hostile")), QDir::Files | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        QStringList files;
+        while (it.hasNext())
+            files << it.next();
+        QCOMPARE(files, QStringList{outDir + QStringLiteral("/_/_/...wav")});
+    }
+
+    // Equal tags in one batch: two complete files, none shared.
+    void templateNamesOfEqualTags()
+    {
+        const QString outDir = mDir.filePath(QStringLiteral("twins"));
+        auto reservations = std::make_shared<TOutputReservations>();
+        TConvThread first;
+        TConvThread second;
+        TJobRecorder rec1(&first);
+        TJobRecorder rec2(&second);
+        QStringList inputs;
+        for (int i = 0; i < 2; ++i)
+            inputs << TaggedInput(QStringLiteral("twin%1.wav").arg(i), QStringLiteral("Twins"), QStringLiteral("Same"),
+                                  QStringLiteral("Song"));
+        reservations->Reset(inputs);
+        TConvThread::TParams job1 = NamedJob(inputs.at(0), outDir + QStringLiteral("/a.wav"), 44100, 24);
+        TConvThread::TParams job2 = NamedJob(inputs.at(1), outDir + QStringLiteral("/b.wav"), 44100, 24);
+        job1.OutputReservations = reservations;
+        job2.OutputReservations = reservations;
+        QVERIFY(first.Create(&job1));
+        QVERIFY(second.Create(&job2));
+        first.WaitFor();
+        second.WaitFor();
+        QCOMPARE(rec1.EndCodes(), QList<int>{0});
+        QCOMPARE(rec2.EndCodes(), QList<int>{0});
+        const QString folder = outDir + QStringLiteral("/Twins/1980 - Same/");
+        for (const QString& name : {QStringLiteral("01 - Song.wav"), QStringLiteral("01 - Song (2).wav")}) {
+            const QString path = folder + name;
+            QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+            QCOMPARE(Judge(path, kToneHz).value(QStringLiteral("samples")).toInt(), 22050);
+        }
+    }
+
+    // A template that names the input itself is refused; the input is kept.
+    void templateNameOfTheInputIsRefused()
+    {
+        const QString folder = mDir.filePath(QStringLiteral("self/Self/1980 - Same"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString tagged = TaggedInput(QStringLiteral("self.wav"), QStringLiteral("Self"), QStringLiteral("Same"),
+                                           QStringLiteral("Song"));
+        const QString in = folder + QStringLiteral("/01 - Song.wav");
+        QVERIFY(QFile::rename(tagged, in));
+        const QByteArray before = Md5(in);
+        TConvThread worker;
+        TJobRecorder rec(&worker);
+        TConvThread::TParams job = NamedJob(in, mDir.filePath(QStringLiteral("self/plain.wav")), 44100, 24);
+        QVERIFY(Run(worker, job));
+        QVERIFY(rec.EndCodes() != QList<int>{0});
+        QVERIFY(rec.LogHas(QStringLiteral("Error: Input and output files are the same (")));
+        QCOMPARE(Md5(in), before);
+        QVERIFY(!QFileInfo::exists(mDir.filePath(QStringLiteral("self/plain.wav"))));
+    }
+
     void fourWorkers()
     {
         std::vector<std::unique_ptr<TConvThread>> workers;

@@ -6,6 +6,7 @@
 #include "workertesthelpers.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -186,6 +187,256 @@ private slots:
     // The run's output reservations: a taken name or an input of the run
     // gets the first free number before its extension; the same folder
     // reached through ".." or a link is the same name; Reset forgets.
+    // Output names made by the naming template, over the static helpers.
+    void namingTemplate_data()
+    {
+        QTest::addColumn<QString>("templ");
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QStringList>("tags"); // performer, year, album, track, title, track performer, source
+        QTest::addColumn<QString>("expected");
+        const QString def = QStringLiteral("%performer%/%year% - %album%/%tracknumm%%trackname%");
+        const QString out = QStringLiteral("/out/song.flac");
+        const auto tags = [](const QString& performer, const QString& year, const QString& album, const QString& track,
+                             const QString& title, const QString& trackPerformer = QString(),
+                             const QString& source = QString()) {
+            return QStringList{performer, year, album, track, title, trackPerformer, source};
+        };
+        QTest::newRow("empty template") << QString() << out << tags("P", "", "", "", "T") << out;
+        QTest::newRow("no tags") << def << out << tags("", "", "", "", "")
+                                 << QStringLiteral("/out/performer/year - album/song.flac");
+        QTest::newRow("AC/DC") << def << out
+                               << tags("AC/DC", "1980-07-25", "Live:Paris.", "1/10", "Hells Bells")
+                               << QStringLiteral("/out/AC-DC/1980 - Live - Paris/01 - Hells Bells.flac");
+        QTest::newRow("backslash in template") << QStringLiteral("%album%\\%trackname%") << out
+                                               << tags("", "", "A", "", "T") << QStringLiteral("/out/A/T.flac");
+        QTest::newRow("other case is text") << QStringLiteral("%Album%") << out << tags("", "", "A", "", "T")
+                                            << QStringLiteral("/out/%Album%.flac");
+        QTest::newRow("tag text is no macro") << QStringLiteral("%album%/%trackname%") << out
+                                              << tags("", "", "%trackname%", "", "T")
+                                              << QStringLiteral("/out/%trackname%/T.flac");
+        QTest::newRow("dots-only title") << QStringLiteral("%trackname%") << out << tags("", "", "", "", "...")
+                                         << QStringLiteral("/out/_.flac");
+        QTest::newRow("blank title") << QStringLiteral("%trackname%") << out << tags("", "", "", "", "   ")
+                                     << QStringLiteral("/out/song.flac");
+        QTest::newRow("tracknumm without number") << QStringLiteral("%tracknumm%%trackname%") << out
+                                                  << tags("", "", "", "", "T") << QStringLiteral("/out/T.flac");
+        QTest::newRow("tracknumm 7") << QStringLiteral("%tracknumm%%trackname%") << out << tags("", "", "", "7", "T")
+                                     << QStringLiteral("/out/07 - T.flac");
+        QTest::newRow("year 2001/05/12") << QStringLiteral("%year%") << out << tags("", "2001/05/12", "", "", "")
+                                         << QStringLiteral("/out/2001-05-12.flac");
+        QTest::newRow("year 2001-05-12") << QStringLiteral("%year%") << out << tags("", "2001-05-12", "", "", "")
+                                         << QStringLiteral("/out/2001.flac");
+        QTest::newRow("year 12-05-2001") << QStringLiteral("%year%") << out << tags("", "12-05-2001", "", "", "")
+                                         << QStringLiteral("/out/2001.flac");
+        QTest::newRow("year May 2001") << QStringLiteral("%year%") << out << tags("", "May 2001", "", "", "")
+                                       << QStringLiteral("/out/May 2001.flac");
+        QTest::newRow("year abcd-2001") << QStringLiteral("%year%") << out << tags("", "abcd-2001", "", "", "")
+                                        << QStringLiteral("/out/abcd-2001.flac");
+        QTest::newRow("track 7/12") << QStringLiteral("%tracknum%") << out << tags("", "", "", "7/12", "")
+                                    << QStringLiteral("/out/07.flac");
+        QTest::newRow("track 123") << QStringLiteral("%tracknum%") << out << tags("", "", "", "123", "")
+                                   << QStringLiteral("/out/123.flac");
+        QTest::newRow("track A1") << QStringLiteral("%tracknum%") << out << tags("", "", "", "A1", "")
+                                  << QStringLiteral("/out/A1.flac");
+        QTest::newRow("track performer falls back")
+            << QStringLiteral("%trackperformer%") << out << tags("", "", "", "", "") << QStringLiteral("/out/trackperformer.flac");
+        QTest::newRow("source names") << QStringLiteral("%sourfilename%/%tracknumsourfilename%") << out
+                                      << tags("", "", "", "3", "", "", "/in/take.wav")
+                                      << QStringLiteral("/out/take/03 - take.flac");
+        QTest::newRow("no source") << QStringLiteral("%sourfilename%") << out << tags("", "", "", "", "")
+                                   << QStringLiteral("/out/_.flac");
+        // Hostile text stays below the output folder.
+        QTest::newRow("dot-dot BEL plain") << QStringLiteral("%performer%/%album%/%trackname%") << out
+                                           << tags(QStringLiteral("..\a"), "", QStringLiteral("..\a"), "", "T")
+                                           << QStringLiteral("/out/_/_/T.flac");
+        QTest::newRow("template climbs") << QStringLiteral("../.././%trackname%") << out << tags("", "", "", "", "T")
+                                         << QStringLiteral("/out/_/_/_/T.flac");
+        QTest::newRow("absolute template") << QStringLiteral("/etc//%trackname%") << out << tags("", "", "", "", "T")
+                                           << QStringLiteral("/out/etc/T.flac");
+        QTest::newRow("backslash root kept") << QStringLiteral("%trackname%") << QStringLiteral("/o\\ut/song.flac")
+                                             << tags("", "", "", "", "T") << QStringLiteral("/o\\ut/T.flac");
+        QTest::newRow("fallback word is one name")
+            << QStringLiteral("%trackname%") << QStringLiteral("/out/..\\..\\x.wav") << tags("", "", "", "", "")
+            << QStringLiteral("/out/..-..-x.wav");
+    }
+
+    void namingTemplate()
+    {
+        QFETCH(QString, templ);
+        QFETCH(QString, base);
+        QFETCH(QStringList, tags);
+        QFETCH(QString, expected);
+        TConvThread::TMetadataKit kit;
+        kit.Performer = tags.at(0);
+        kit.Year = tags.at(1);
+        kit.Album = tags.at(2);
+        kit.TrackNum = tags.at(3);
+        kit.TrackName = tags.at(4);
+        kit.TrackPerformer = tags.at(5);
+        kit.SourceFileName = tags.at(6);
+        QCOMPARE(TConvThread::SetPathByTemplate(templ, base, kit), expected);
+    }
+
+    void namingMacroReplace()
+    {
+        QString path = QStringLiteral("%album%-%album%");
+        TConvThread::SetParamInPathByTemplate(path, QStringLiteral("%album%"), QStringLiteral(" a/b "),
+                                              QStringLiteral("album"), QString());
+        QCOMPARE(path, QStringLiteral("a-b-a-b"));
+        path = QStringLiteral("%tracknumm%x");
+        TConvThread::SetParamInPathByTemplate(path, QStringLiteral("%tracknumm%"), QStringLiteral("07 - "), QString(),
+                                              QStringLiteral(" "));
+        QCOMPARE(path, QStringLiteral("07 - x"));
+        path = QStringLiteral("%year%");
+        TConvThread::SetParamInPathByTemplate(path, QStringLiteral("%year%"), QString(), QStringLiteral("year"),
+                                              QString());
+        QCOMPARE(path, QStringLiteral("year"));
+    }
+
+    // Length limits, counted in bytes as the file system counts them.
+    void namingLengths_data()
+    {
+        QTest::addColumn<QString>("root");
+        QTest::addColumn<QString>("templ");
+        QTest::addColumn<QString>("album");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("dontLimit");
+        QTest::addColumn<QString>("expected");
+        const QString a300(300, QLatin1Char('a'));
+        const QString t300(300, QLatin1Char('t'));
+        const QString deep = QStringLiteral("/o") + QStringLiteral("/%1").arg(QString(200, QLatin1Char('r'))).repeated(3);
+        const QString deeper = deep + QLatin1Char('/') + QString(159, QLatin1Char('s')); // 765 characters
+        QTest::newRow("long title") << QStringLiteral("/out") << QStringLiteral("%trackname%") << QString() << t300
+                                    << false << QStringLiteral("/out/") + QString(249, QLatin1Char('t')) + QStringLiteral(".flac");
+        QTest::newRow("CJK title") << QStringLiteral("/out") << QStringLiteral("%trackname%") << QString()
+                                   << QString(100, QChar(0x65E5)) << false
+                                   << QStringLiteral("/out/") + QString(83, QChar(0x65E5)) + QStringLiteral(".flac");
+        QTest::newRow("long folder, short path")
+            << QStringLiteral("/out") << QStringLiteral("%album%/%trackname%") << a300 << QStringLiteral("T") << false
+            << QStringLiteral("/out/") + QString(255, QLatin1Char('a')) + QStringLiteral("/T.flac");
+        QTest::newRow("long folder, long path")
+            << deep << QStringLiteral("%album%/%trackname%") << a300 << QStringLiteral("T") << false
+            << deep + QLatin1Char('/') + QString(769 - deep.size() - 2, QLatin1Char('a')) + QStringLiteral("/T.flac");
+        QTest::newRow("no room left") << deeper << QStringLiteral("%album%/%trackname%") << QStringLiteral("A")
+                                      << QStringLiteral("T") << false << deeper + QStringLiteral("/A/T.flac");
+        QTest::newRow("limits lifted")
+            << deep << QStringLiteral("%album%/%trackname%") << a300 << t300 << true
+            << deep + QLatin1Char('/') + QString(255, QLatin1Char('a')) + QLatin1Char('/')
+                   + QString(250, QLatin1Char('t')) + QStringLiteral(".flac");
+    }
+
+    void namingLengths()
+    {
+        QFETCH(QString, root);
+        QFETCH(QString, templ);
+        QFETCH(QString, album);
+        QFETCH(QString, title);
+        QFETCH(bool, dontLimit);
+        QFETCH(QString, expected);
+        TConvThread::TMetadataKit kit;
+        kit.Album = album;
+        kit.TrackName = title;
+        kit.DontLimitPathLen = dontLimit;
+        const QString result = TConvThread::SetPathByTemplate(templ, root + QStringLiteral("/song.flac"), kit);
+        QCOMPARE(result, expected);
+        for (const QString& part : result.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+            QVERIFY(QFile::encodeName(part).size() <= 255 || root.contains(part));
+    }
+
+    // Hostile tags never lead out of the root nor give names Linux refuses.
+    void namingHostileTags()
+    {
+        QStringList atoms{QStringLiteral(".."), QStringLiteral("."), QStringLiteral("/"), QStringLiteral("\\"),
+                          QStringLiteral("%album%"), QStringLiteral("%trackname%"), QStringLiteral(" "),
+                          QStringLiteral("\t"), QString(90, QChar(0x65E5)), QStringLiteral("x")};
+        for (int c = 0; c < 32; ++c)
+            atoms << QString(QChar(c));
+        atoms << QString(QChar(127));
+        const QString root = QStringLiteral("/out/r");
+        const QString templ = QStringLiteral("%performer%/%year% - %album%/%tracknumm%%trackname%\\%trackperformer%");
+        QRandomGenerator rng(20261216);
+        for (int i = 0; i < 100000; ++i) {
+            const auto draw = [&]() {
+                QString s;
+                const int n = static_cast<int>(rng.bounded(6));
+                for (int k = 0; k < n; ++k)
+                    s += atoms.at(static_cast<int>(rng.bounded(atoms.size())));
+                return s;
+            };
+            TConvThread::TMetadataKit kit;
+            kit.Performer = draw();
+            kit.Year = draw();
+            kit.Album = draw();
+            kit.TrackNum = draw();
+            kit.TrackName = draw();
+            kit.TrackPerformer = draw();
+            kit.DontLimitPathLen = rng.bounded(2) == 1;
+            const QString result = TConvThread::SetPathByTemplate(rng.bounded(4) == 0 ? draw() + templ : templ,
+                                                                  root + QStringLiteral("/") + draw().remove(QLatin1Char('/')) + QStringLiteral(".flac"), kit);
+            if (!result.startsWith(root + QLatin1Char('/')))
+                QFAIL(qPrintable(QStringLiteral("outside the root: ") + result));
+            for (const QString& part : result.mid(root.size() + 1).split(QLatin1Char('/'))) {
+                if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..")
+                    || QFile::encodeName(part).size() > 255)
+                    QFAIL(qPrintable(QStringLiteral("bad component in: ") + result));
+            }
+        }
+    }
+
+    // The template step of CD tracks, disc image tracks and cue pieces.
+    void namingTempWavOut_data()
+    {
+        QTest::addColumn<QString>("original"); // relative to the temporary folder
+        QTest::addColumn<bool>("merge");
+        QTest::addColumn<bool>("toImageDir");
+        QTest::addColumn<QString>("templ");
+        QTest::addColumn<QString>("expected"); // relative to the temporary folder
+        const QString def = QStringLiteral("%performer%/%year% - %album%/%tracknumm%%trackname%");
+        QTest::newRow("CD track") << QStringLiteral("cd/track03.cda") << false << false << def
+                                  << QStringLiteral("out/AC-DC/1980 - Live - Paris/03 - Bells.flac");
+        QTest::newRow("merged cue piece") << QStringLiteral("in/album.cue") << true << false << def
+                                          << QStringLiteral("out/AC-DC/1980 - Live - Paris/Live - Paris.flac");
+        QTest::newRow("cue source name") << QStringLiteral("in/album.cue") << false << false
+                                         << QStringLiteral("%tracknumsourfilename%")
+                                         << QStringLiteral("out/03 - album.flac");
+        QTest::newRow("image source name") << QStringLiteral("in/disc.ISO") << false << false
+                                           << QStringLiteral("%sourfilename%") << QStringLiteral("out/disc.flac");
+        QTest::newRow("plain input source name") << QStringLiteral("in/take.wav") << false << false
+                                                 << QStringLiteral("%sourfilename%") << QStringLiteral("out/piece.flac");
+        QTest::newRow("beside the image") << QStringLiteral("in/disc.iso") << false << true
+                                          << QStringLiteral("%tracknumm%%trackname%")
+                                          << QStringLiteral("in/03 - Bells.flac");
+        QTest::newRow("beside the image, no template") << QStringLiteral("in/disc.iso") << false << true << QString()
+                                                       << QStringLiteral("in/song.flac");
+    }
+
+    void namingTempWavOut()
+    {
+        QFETCH(QString, original);
+        QFETCH(bool, merge);
+        QFETCH(bool, toImageDir);
+        QFETCH(QString, templ);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        TConvThread::TParams job = workertest::Job(dir.filePath(QStringLiteral("cache/piece.wav")),
+                                                   dir.filePath(QStringLiteral("out/song.flac")), dir.path());
+        job.FileInOriginal = dir.filePath(original);
+        job.FileNameTemplate = templ;
+        job.ExtractFileToISODir = toImageDir;
+        job.Merge = merge;
+        job.ReNameLastDirsArtistAlbum = true;
+        // The job fails at once (no input); its record stays for the step.
+        TConvThread worker;
+        QVERIFY(workertest::Run(worker, job));
+        const QString result = worker.GetTempWavOutFileName(QStringLiteral("AC/DC"), QStringLiteral("1980-07-25"),
+                                                            QStringLiteral("Live:Paris."), 3, QStringLiteral("Bells"),
+                                                            QString());
+        QCOMPARE(result, dir.filePath(expected));
+        if (!templ.isEmpty())
+            QVERIFY(QFileInfo(QFileInfo(result).absolutePath()).isDir());
+    }
+
     void outputReservations()
     {
         QTemporaryDir dir;

@@ -91,6 +91,9 @@ public:
     {
         mWindow = NewTestWindow();
         QVERIFY(mWindow->mConstructed);
+        // These conversions are judged by their flat output names; the
+        // naming template has tests of its own.
+        mWindow->mSettings.ReNameLastDirsArtistAlbum = false;
     }
     void Clean()
     {

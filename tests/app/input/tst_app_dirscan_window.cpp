@@ -105,6 +105,8 @@ private slots:
         mBase = std::make_unique<QTemporaryDir>();
         QVERIFY(mBase->isValid());
         mWindow = NewTestWindow();
+        // The scanned tree's own folders are judged, not the naming template's.
+        mWindow->mSettings.ReNameLastDirsArtistAlbum = false;
     }
     void cleanup()
     {
