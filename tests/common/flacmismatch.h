@@ -20,6 +20,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 namespace flacmismatch {
 
@@ -185,6 +186,17 @@ inline QList<TCase> Cases()
         {"rate-changes", "(sample rate: 16000 instead of 24000)"},
         {"channels-change", "(channels: 2 instead of 1)"},
     };
+}
+
+// The cases as rows of a data table: "name" and the whole "reason".
+inline void AddCaseRows()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    for (const TCase& c : Cases())
+        QTest::newRow(c.Name) << QString::fromLatin1(c.Name)
+                              << QStringLiteral("Error: FLAC frame format differs from its stream header ")
+                                     + QLatin1String(c.Reason);
 }
 
 // What the reference decoder says of the file, for the test's log.

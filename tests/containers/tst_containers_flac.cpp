@@ -159,12 +159,7 @@ private slots:
     // frames, end the decode with the reason; no WAV is left.
     void decodeFormatMismatch_data()
     {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("reason");
-        for (const flacmismatch::TCase& c : flacmismatch::Cases())
-            QTest::newRow(c.Name) << QString::fromLatin1(c.Name)
-                                  << QStringLiteral("Error: FLAC frame format differs from its stream header ")
-                                         + QLatin1String(c.Reason);
+        flacmismatch::AddCaseRows();
     }
     void decodeFormatMismatch()
     {

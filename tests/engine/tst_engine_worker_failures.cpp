@@ -194,12 +194,7 @@ private slots:
     // no temporary WAV in the cache.
     void flacFormatMismatch_data()
     {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("reason");
-        for (const flacmismatch::TCase& c : flacmismatch::Cases())
-            QTest::newRow(c.Name) << QString::fromLatin1(c.Name)
-                                  << QStringLiteral("Error: FLAC frame format differs from its stream header ")
-                                         + QLatin1String(c.Reason);
+        flacmismatch::AddCaseRows();
     }
     void flacFormatMismatch()
     {
