@@ -4,8 +4,12 @@
 # - a header of the including file's own folder is named by its path from
 #   the root, never by bare name (a bare name would still compile, since a
 #   quoted include searches the including file's folder first);
-# - a layer includes only itself and the layers below it:
-#   records < dsp < containers < engine < app; platform sits below the
+# - a layer includes only itself and the layers below it (the program's
+#   version and build options, generated into buildconfig/, are open to the
+#   containers too: their tag writers name the program):
+#   records < dsp < containers < engine < app; the external-program runner
+#   (engine/process) sits on the records, beside the containers, below the
+#   engine and the application; platform sits below the
 #   engine and the application, its CD drives (platform/cd) on the records
 #   and below the rest of platform (the CD-track test asks them); the CD
 #   metadata tool (lunetta) sits on the CD drives, the records and the
@@ -13,16 +17,17 @@
 # Bare names that remain are headers of the shared libraries; headers under
 # buildconfig/ are generated into the build tree.
 cmake_minimum_required(VERSION 3.25)
-set(layers platform platform/cd engine/records engine/dsp containers engine app lunetta)
+set(layers platform platform/cd engine/records engine/dsp engine/process containers engine app lunetta)
 set(recursive app)
 set(generated buildconfig)
 set(allowed_platform platform platform/cd)
 set(allowed_platform/cd engine/records platform/cd)
 set(allowed_engine/records engine/records)
 set(allowed_engine/dsp engine/records engine/dsp)
-set(allowed_containers engine/records engine/dsp containers)
-set(allowed_engine platform platform/cd engine/records engine/dsp containers engine)
-set(allowed_app platform platform/cd engine/records engine/dsp containers engine app buildconfig)
+set(allowed_engine/process engine/records engine/process)
+set(allowed_containers engine/records engine/dsp containers buildconfig)
+set(allowed_engine platform platform/cd engine/records engine/dsp engine/process containers engine)
+set(allowed_app platform platform/cd engine/records engine/dsp engine/process containers engine app buildconfig)
 set(allowed_lunetta platform platform/cd engine/records app/tools buildconfig lunetta)
 
 set(faults "")
