@@ -5,7 +5,8 @@
 # on a machine that has them all, the package manager is not started.
 set -euo pipefail
 
-# xdg-utils: the desktop's default browser for web search addresses.
+# What building needs, and xdg-utils, through which the program opens web
+# addresses in the desktop's default browser.
 build_packages=(
   build-essential cmake ninja-build pkg-config lld
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-5compat-dev
@@ -26,11 +27,9 @@ build_packages=(
 # and read it with dbus-monitor; the acceptance run drives the built program
 # from outside: xdotool for focus and keys, the accessibility bus and
 # pyatspi for its buttons and menus, python3-xlib for the close request,
-# ImageMagick's import for the screenshots. lame writes the MP3 files that
-# the format readers are judged on.
+# ImageMagick's import for the screenshots.
 test_packages=(
   ffmpeg sox flac python3-mutagen python3-numpy xvfb xauth fonts-dejavu-core
-  wavpack lame opus-tools vorbis-tools musepack-tools atomicparsley
   curl openssl
   libcdio-utils
   python3-libdiscid binutils cd-discid
@@ -38,11 +37,11 @@ test_packages=(
   desktop-file-utils
   dbus-bin dbus-daemon
   xdotool python3-pyatspi at-spi2-core python3-xlib imagemagick
-  lame
 )
 # The codec programs the shipped codec tables name (their encoders, the
 # metadata writer of M4A AAC, the archiver of codec installations); their
-# decoders are the judges of the codec tests.
+# decoders are the judges of the codec tests, and lame writes the MP3 files
+# that the format readers are judged on.
 test_packages+=(wavpack lame opus-tools vorbis-tools musepack-tools atomicparsley p7zip-full)
 fuzz_packages=(
   clang libclang-rt-14-dev
