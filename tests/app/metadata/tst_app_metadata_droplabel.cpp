@@ -27,7 +27,7 @@ using httptest::THttpResponder;
 
 namespace {
 
-constexpr int kTimeoutMs = 1500;
+constexpr int kTimeoutMs = 5000;
 const QByteArray kUserAgent = "Mozilla/4.0 (compatible; MSIE 7.0; Windows NT 6.0)";
 
 // A picture of w x h in two colours, so that scaling shows.

@@ -281,7 +281,10 @@ private slots:
             QCoreApplication::processEvents();
             QVERIFY(results <= 2000);
             QVERIFY(!scan->IsScanned());
+            // Destroyed, it can be created again; that scan runs until its
+            // own Destroy, however long the list.
             QVERIFY(scan->Create(p));
+            QVERIFY(scan->Destroy());
         }
         QTRY_COMPARE_WITH_TIMEOUT(ProcessThreadCount(), before, 2000);
     }
