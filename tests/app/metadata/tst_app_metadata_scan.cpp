@@ -204,7 +204,7 @@ private slots:
         const QString disc = MountSimulatedAudioCd(runtime);
         QVERIFY(!disc.isEmpty());
         const QString script = mDir.filePath(QStringLiteral("tool.script"));
-        QVERIFY(WriteBytes(script, "entries=2\ntracks=2\n"));
+        QVERIFY(WriteBytes(script, "entries=2\ntracks=2\noffsets=150 15000\ndisclength=400\n"));
         qputenv("TARNWELL_FAKE_LUNETTA", QFile::encodeName(script));
         QTemporaryDir cache;
         TScanMetaData::TParams p;
@@ -233,6 +233,10 @@ private slots:
         }
         QCOMPARE(out[0].GetTrackName(), QStringLiteral("Song 1 of 0"));
         QCOMPARE(out[1].GetTrackName(), QStringLiteral("Song 2 of 0"));
+        // Lengths from the entry's frame offsets: (15000 - 150) / 75 and
+        // 400 - 15000 / 75 seconds.
+        QCOMPARE(out[0].GetLength_smpls(), qint64(198) * 44100);
+        QCOMPARE(out[1].GetLength_smpls(), qint64(200) * 44100);
         QCOMPARE(out[2].GetTrackName(), QString());  // beyond the entry's list
         QVERIFY(out[3].IsDiscSource());
         QVERIFY(out[3].IsTagsNotRead());
