@@ -58,6 +58,15 @@ int main(int argc, char** argv)
         QString text = QStringLiteral("210 rock 1a2b3c0%1 CD database entry follows (until terminating `.')\n"
                                       "# xmcd\n#\nDISCID=1a2b3c0%1\n")
                            .arg(i);
+        // "offsets=150 15000" and "disclength=400" give the tracks lengths.
+        const QString offsets = script.value(QStringLiteral("offsets"));
+        if (!offsets.isEmpty()) {
+            text += QStringLiteral("# Track frame offsets:\n");
+            for (const QString& offset : offsets.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                text += QStringLiteral("#\t") + offset + QLatin1Char('\n');
+            text += QStringLiteral("#\n# Disc length: ") + script.value(QStringLiteral("disclength"))
+                    + QStringLiteral(" seconds\n#\n");
+        }
         text += QStringLiteral("DTITLE=%1 / %2 %3\nDYEAR=2001\nDGENRE=Rock\n").arg(performer, album).arg(i);
         for (int t = 0; t < tracks; ++t)
             text += QStringLiteral("TTITLE%1=%2\n")

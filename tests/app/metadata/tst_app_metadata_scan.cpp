@@ -1,8 +1,10 @@
 // The metadata scan: progress steps, refusals, the picture budget and its
 // cache folder, CD tracks looked up once per disc through the fake metadata
-// tool, and reading WAV files (judged by ffprobe) and cue sheets.
+// tool, and reading WAV, RF64, AIFF and DSF files (judged by ffprobe and
+// mutagen), SACD images and cue sheets.
 
 #include "app/metadata/tscanmetadata.h"
+#include "containers/tdsffilework.h"
 #include "judges.h"
 #include "processthreads.h"
 #include "sacdimagewriter.h"
@@ -204,7 +206,7 @@ private slots:
         const QString disc = MountSimulatedAudioCd(runtime);
         QVERIFY(!disc.isEmpty());
         const QString script = mDir.filePath(QStringLiteral("tool.script"));
-        QVERIFY(WriteBytes(script, "entries=2\ntracks=2\n"));
+        QVERIFY(WriteBytes(script, "entries=2\ntracks=2\noffsets=150 15000\ndisclength=400\n"));
         qputenv("TARNWELL_FAKE_LUNETTA", QFile::encodeName(script));
         QTemporaryDir cache;
         TScanMetaData::TParams p;
@@ -233,6 +235,10 @@ private slots:
         }
         QCOMPARE(out[0].GetTrackName(), QStringLiteral("Song 1 of 0"));
         QCOMPARE(out[1].GetTrackName(), QStringLiteral("Song 2 of 0"));
+        // Lengths from the entry's frame offsets: (15000 - 150) / 75 and
+        // 400 - 15000 / 75 seconds.
+        QCOMPARE(out[0].GetLength_smpls(), qint64(198) * 44100);
+        QCOMPARE(out[1].GetLength_smpls(), qint64(200) * 44100);
         QCOMPARE(out[2].GetTrackName(), QString());  // beyond the entry's list
         QVERIFY(out[3].IsDiscSource());
         QVERIFY(out[3].IsTagsNotRead());
@@ -350,6 +356,80 @@ private slots:
         QVERIFY(saved.loadFromData(QByteArray::fromBase64(pictures.at(0).toArray().at(2).toString().toLatin1())));
         QCOMPARE(saved.size(), QSize(24, 24));
         QVERIFY(qBlue(saved.pixel(12, 12)) > 200 && qRed(saved.pixel(12, 12)) < 50);
+    }
+
+    // DSF (written by the containers' own writer, tagged by mutagen) and
+    // RF64 (written and tagged by ffmpeg, which mutagen does not open).
+    void wideContainers_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("DSF DSD64") << QStringLiteral("t.dsf");
+        QTest::newRow("RF64 24/96") << QStringLiteral("t.rf64");
+    }
+
+    void wideContainers()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir files;
+        const QString path = files.filePath(name);
+        const bool dsd = name.endsWith(QStringLiteral(".dsf"));
+        if (dsd) {
+            TDSFFileWork w;
+            TAudioFileWork::TParams params;
+            params.FileName = path;
+            QVERIFY(w.Create(&params, nullptr) && w.OpenFile(true, false, nullptr));
+            w.SetChannels(2);
+            w.SetSampleRate(2822400);
+            QVERIFY(w.SaveAllChunksNoData(nullptr));
+            std::vector<double> zeros(28224 * 5, 0.0);
+            double* rows[2] = {zeros.data(), zeros.data()};
+            w.WriteData(rows, 2, static_cast<unsigned>(zeros.size()), nullptr);
+            QVERIFY(w.CloseFile());
+            JUDGE_VERIFY(judges::RunPythonScript(QStringLiteral("tests/app/metadata/judge_tagmodel.py"),
+                                                 {QStringLiteral("tag"), path, QStringLiteral("TIT2=Scanned"),
+                                                  QStringLiteral("TALB=Judged")}));
+        } else {
+            JUDGE_VERIFY(judges::Run(QStringLiteral("ffmpeg"),
+                                     {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                                      QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                      QStringLiteral("sine=frequency=1000:sample_rate=96000:duration=0.5"),
+                                      QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-c:a"),
+                                      QStringLiteral("pcm_s24le"), QStringLiteral("-f"), QStringLiteral("wav"),
+                                      QStringLiteral("-rf64"), QStringLiteral("always"), QStringLiteral("-metadata"),
+                                      QStringLiteral("title=Scanned"), QStringLiteral("-metadata"),
+                                      QStringLiteral("album=Judged"), path}));
+        }
+        TScanMetaData::TParams p;
+        QTemporaryDir cache;
+        p.CachePath = cache.path();
+        p.MetaTagEditorList << BoundModel(path);
+        QList<TMetaTagEditor> out;
+        QVERIFY(Scan(p, out));
+        QCOMPARE(out.size(), 1);
+        const TMetaTagEditor& m = out[0];
+        // ffprobe counts DSD in bytes of eight one-bit samples.
+        const int packing = dsd ? 8 : 1;
+        QCOMPARE(qint64(m.GetSampleRate()),
+                 judges::Probe(path, QStringLiteral("stream=sample_rate")).toLongLong() * packing);
+        QCOMPARE(int(m.GetBitDepth()), judges::Probe(path, QStringLiteral("stream=bits_per_sample")).toInt() / packing);
+        if (dsd) {
+            // ffprobe guesses a DSF file's length from its size; mutagen
+            // reads the header's sample count.
+            const judges::TRun length = judges::RunPython(
+                QStringLiteral("import mutagen.dsf, sys\n"
+                               "i = mutagen.dsf.DSF(sys.argv[1]).info\n"
+                               "print(round(i.length * i.sample_rate))"),
+                {path});
+            JUDGE_VERIFY(length);
+            QCOMPARE(QString::number(m.GetLength_smpls()), length.Text().trimmed());
+        } else {
+            QCOMPARE(QString::number(m.GetLength_smpls()),
+                     judges::Probe(path, QStringLiteral("stream=duration_ts")));
+        }
+        QCOMPARE(QString::number(m.GetChannels()), judges::Probe(path, QStringLiteral("stream=channels")));
+        QVERIFY(m.IsTagsRead());
+        QCOMPARE(m.GetTrackName(), QStringLiteral("Scanned"));
+        QCOMPARE(m.GetAlbum(), QStringLiteral("Judged"));
     }
 
     // Destroy at any moment of a long scan: no Scanned_sig, no thread left.
