@@ -101,7 +101,8 @@ class TstEngineWorkerCodecs : public QObject
 private slots:
     void initTestCase()
     {
-        JUDGES_REQUIRE("sox", "ffmpeg", "ffprobe", "flac", "metaflac", "wavpack", "wvunpack", judges::Python());
+        JUDGES_REQUIRE("sox", "ffmpeg", "ffprobe", "flac", "metaflac", "wavpack", "wvunpack", "lame", "oggenc", "oggdec",
+                       "opusenc", "opusdec", "mpcenc", "mpcdec", judges::Python());
         QVERIFY(mDir.isValid());
         mCache = mDir.filePath(QStringLiteral("cache"));
         QVERIFY(QDir().mkpath(mCache));
@@ -156,6 +157,50 @@ private slots:
             JUDGE_VERIFY(judges::Run(QStringLiteral("wvunpack"), {"-q", "-y", in, "-o", ref}));
             QCOMPARE(CompareSamples(out, {ref}).section(' ', 2), QStringLiteral("0"));
         }
+        QCOMPARE(FilesIn(mCache), QStringList());
+    }
+
+    // Lossy inputs keep the source's rate, channels, length and 1 kHz level,
+    // as the format's own decoder gives them; decoded through the shipped
+    // table's template for the extension.
+    void lossyInputs_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("mp3") << "mp3";
+        QTest::newRow("ogg") << "ogg";
+        QTest::newRow("opus") << "opus";
+        QTest::newRow("aac m4a") << "m4a";
+        QTest::newRow("wma") << "wma";
+        QTest::newRow("mpc") << "mpc";
+    }
+    void lossyInputs()
+    {
+        QFETCH(QString, suffix);
+        const QString in = EncodeLossy(Source(16), suffix);
+        QVERIFY(!in.isEmpty());
+        const QStringList entry = ShippedInputEntry(suffix);
+        QCOMPARE(entry.size(), 2);
+        const QString out = mDir.filePath(QStringLiteral("lossy out %1.wav").arg(suffix));
+        TConvThread worker;
+        TJobRecorder rec(&worker);
+        TConvThread::TParams job = Job(in, out, mCache);
+        job.InConverterExeNames = {entry.at(0)};
+        job.InConverterParams = {entry.at(1)};
+        QVERIFY(Run(worker, job));
+        QVERIFY2(rec.EndCodes() == QList<int>{TConvThread::EndOk}, qPrintable(Tail(rec)));
+        const QString ref = ReferenceDecode(in, suffix);
+        QVERIFY(!ref.isEmpty());
+        QCOMPARE(judges::SoxInfo(out, QStringLiteral("-r")), judges::SoxInfo(ref, QStringLiteral("-r")));
+        QCOMPARE(judges::SoxInfo(out, QStringLiteral("-c")), QStringLiteral("2"));
+        QCOMPARE(judges::SoxInfo(ref, QStringLiteral("-c")), QStringLiteral("2"));
+        // Decoders differ by at most a frame of encoder padding.
+        const qint64 outFrames = judges::SoxInfo(out, QStringLiteral("-s")).toLongLong();
+        const qint64 refFrames = judges::SoxInfo(ref, QStringLiteral("-s")).toLongLong();
+        QVERIFY2(outFrames > 0 && qAbs(outFrames - refFrames) <= 2048,
+                 qPrintable(QStringLiteral("%1 against %2").arg(outFrames).arg(refFrames)));
+        const double level = LevelDb(out);
+        QVERIFY2(qAbs(level - LevelDb(ref)) < 0.1, qPrintable(QString::number(level)));
+        QVERIFY2(qAbs(level - LevelDb(Source(16))) < 0.1, qPrintable(QString::number(level)));
         QCOMPARE(FilesIn(mCache), QStringList());
     }
 
@@ -800,6 +845,83 @@ private:
         return out;
     }
 
+
+    // The 16/44.1 source in a lossy format by the format's usual encoder.
+    QString EncodeLossy(const QString& wav, const QString& suffix)
+    {
+        const QString out = mDir.filePath(QStringLiteral("lossy in.") + suffix);
+        QFile::remove(out);
+        judges::TRun run;
+        if (suffix == QLatin1String("mp3"))
+            run = judges::Run(QStringLiteral("lame"), {"--quiet", "-b", "256", wav, out}, SlowJudge());
+        else if (suffix == QLatin1String("ogg"))
+            run = judges::Run(QStringLiteral("oggenc"), {"-Q", "-q", "6", "-o", out, wav}, SlowJudge());
+        else if (suffix == QLatin1String("opus"))
+            run = judges::Run(QStringLiteral("opusenc"), {"--quiet", "--bitrate", "192", wav, out}, SlowJudge());
+        else if (suffix == QLatin1String("mpc"))
+            run = judges::Run(QStringLiteral("mpcenc"), {"--silent", "--standard", wav, out}, SlowJudge());
+        else
+            run = judges::Run(QStringLiteral("ffmpeg"),
+                              {"-v", "error", "-y", "-i", wav, "-c:a", suffix == QLatin1String("m4a") ? "aac" : "wmav2",
+                               "-b:a", "192k", out},
+                              SlowJudge());
+        if (!run) {
+            qWarning("%s", qPrintable(run.Failure()));
+            return QString();
+        }
+        return out;
+    }
+
+    // The format's own decoder's WAV of `in` (ffmpeg for AAC and WMA).
+    QString ReferenceDecode(const QString& in, const QString& suffix)
+    {
+        const QString ref = mDir.filePath(QStringLiteral("lossy ref %1.wav").arg(suffix));
+        QFile::remove(ref);
+        judges::TRun run;
+        if (suffix == QLatin1String("mp3"))
+            run = judges::Run(QStringLiteral("lame"), {"--quiet", "--decode", in, ref}, SlowJudge());
+        else if (suffix == QLatin1String("ogg"))
+            run = judges::Run(QStringLiteral("oggdec"), {"-Q", "-o", ref, in}, SlowJudge());
+        else if (suffix == QLatin1String("opus"))
+            // Opus always codes at 48 kHz; opusdec would resample to the
+            // rate noted in the header, ffmpeg hands over the coded rate.
+            run = judges::Run(QStringLiteral("opusdec"), {"--quiet", "--rate", "48000", in, ref}, SlowJudge());
+        else if (suffix == QLatin1String("mpc"))
+            run = judges::Run(QStringLiteral("mpcdec"), {in, ref}, SlowJudge());
+        else
+            run = judges::Run(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-i", in, "-c:a", "pcm_f32le", ref},
+                              SlowJudge());
+        if (!run) {
+            qWarning("%s", qPrintable(run.Failure()));
+            return QString();
+        }
+        return ref;
+    }
+
+    // The program and parameter template of the shipped input table's group
+    // for `suffix`, read line by line (the table reader lives in the app).
+    static QStringList ShippedInputEntry(const QString& suffix)
+    {
+        QFile f(judges::SourcePath(QStringLiteral("resources/templates/extensions_in.ini")));
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+            return {};
+        const QString group = QLatin1Char('[') + suffix + QLatin1Char(']');
+        QString exe;
+        QString params;
+        bool inGroup = false;
+        for (const QString& raw : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+            const QString line = raw.trimmed();
+            if (line.startsWith(QLatin1Char('[')))
+                inGroup = line == group;
+            else if (inGroup && line.startsWith(QLatin1String("ExeName=")))
+                exe = line.mid(8).trimmed();
+            else if (inGroup && line.startsWith(QLatin1String("Params=")))
+                params = line.mid(7).trimmed();
+        }
+        if (exe.isEmpty() || params.isEmpty())
+            return {};
+        return {exe, params};
+    }
 
     // The 24/96 source with ID3 tags written by mutagen: title, artist, an
     // album written "%album%", track, year, genre, a web address and the
