@@ -64,6 +64,7 @@ struct TSpec
     bool Comment = false;           // a "COMT" chunk of odd size before the sound
     QByteArray Id3Tag;              // non-empty: an "ID3 " chunk before the sound
     quint8 Pattern = 0x69;          // the sound bytes
+    QByteArray Sound;               // non-empty: these sound bytes (interleaved, MSB first) instead
 };
 
 inline QByteArray ChannelIds(quint16 channels)
@@ -100,7 +101,9 @@ inline QByteArray Build(const TSpec& spec)
         body += CommentChunk();
     if (!spec.Id3Tag.isEmpty())
         body += Chunk("ID3 ", spec.Id3Tag);
-    const QByteArray sound(qsizetype(spec.Frames / 8 * spec.Channels), char(spec.Pattern));
+    const QByteArray sound = !spec.Sound.isEmpty() ? spec.Sound
+                                                   : QByteArray(qsizetype(spec.Frames / 8 * spec.Channels),
+                                                                char(spec.Pattern));
     if (spec.Compression == "DSD ") {
         body += Chunk("DSD ", sound);
     } else {
