@@ -272,7 +272,9 @@ void TConvThread::ReportWriteFailure(const QString& path, const QString& reason,
                + QString::number(path.size()) + tr(" symbols) file name") + QStringLiteral("</a>")
                + QStringLiteral(" (") + path + QStringLiteral(")");
     } else {
-        text = QStringLiteral("Error writing (") + path + QStringLiteral("): ") + reason;
+        // The box shows rich text: a name or reason holding '<' or '&' is text.
+        text = QStringLiteral("Error writing (") + path.toHtmlEscaped() + QStringLiteral("): ")
+               + reason.toHtmlEscaped();
     }
     emit sigLowDiskSpace(inCache, text);
 }
