@@ -277,6 +277,7 @@ bool TConvThread::WAVtoFLAC(const QString& wavPath, const QString& flacPath, int
     }
     if (!ok) {
         Log(QStringLiteral("Error: FLAC encoding failed (") + flacPath + QStringLiteral("): ") + reason);
+        ReportWriteFailure(flacPath, reason, false);
         // Closing the encoder finishes a valid stream of what it took: a file
         // it made must not stay looking like the result. Before that, a file
         // at the final name is not this job's.

@@ -249,6 +249,8 @@ void TConvThread::ProcessBlock(TConvJob& job, double** rows, quint64 count, bool
             job.WriteFailed = true;
             Log(QStringLiteral("Error writing (") + GetWrittenFileName() + QStringLiteral("): ")
                 + job.Out->IoErrorText());
+            ReportWriteFailure(GetWrittenFileName(), job.Out->IoErrorText(),
+                               GetWrittenFileName().startsWith(p.CachePath));
         }
     }
     job.TotalWritten += w;
@@ -265,6 +267,8 @@ void TConvThread::FinishWrites(TConvJob& job)
     if (job.WriterShort && !job.WriteFailed) {
         job.WriteFailed = true;
         Log(QStringLiteral("Error writing (") + GetWrittenFileName() + QStringLiteral("): ") + job.Out->IoErrorText());
+        ReportWriteFailure(GetWrittenFileName(), job.Out->IoErrorText(),
+                           GetWrittenFileName().startsWith(job.P.CachePath));
     }
     if (job.FlacFailed && !job.WriteFailed) {
         job.WriteFailed = true;
@@ -272,6 +276,7 @@ void TConvThread::FinishWrites(TConvJob& job)
             + GetWrittenFileName() + QStringLiteral(")"));
         Log(QStringLiteral("Error: FLAC encoding failed (") + mFileOutName + QStringLiteral("): ")
             + job.Flac->StreamError());
+        ReportWriteFailure(mFileOutName, job.Flac->StreamError(), false);
     }
 }
 
@@ -336,6 +341,7 @@ void TConvThread::CloseDown(TConvJob& job)
     if (!job.Out->CloseFile() && !p.OnlyMeasure && !job.StoppedInLoop && !failed) {
         failed = true;
         Log(QStringLiteral("Error writing (") + GetWrittenFileName() + QStringLiteral("): ") + job.Out->IoErrorText());
+        ReportWriteFailure(GetWrittenFileName(), job.Out->IoErrorText(), GetWrittenFileName().startsWith(p.CachePath));
     }
     Log(QStringLiteral("Remove sour '") + fileIn + QStringLiteral("'"));
     RemoveInstance(job.In);

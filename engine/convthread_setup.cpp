@@ -7,11 +7,14 @@
 #include "engine/tconvjob.h"
 #include "platform/iscdfile.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cmath>
 #include <new>
 
@@ -185,14 +188,7 @@ bool TConvThread::SetUpOutput(TConvJob& job)
         DiscardWrittenFile(job);
         // A file that cannot be written is a failed job, not a done one.
         EndJob(job, EndFailed);
-        const bool inCache = written.startsWith(p.CachePath);
-        const qint64 free = GetFreeSpaceByFile(written);
-        const QString text = tr("Error: Possible small storage size (") + QLocale().toString(free / 1048576)
-                             + tr(" MBytes) or, for used filesystem, ")
-                             + QStringLiteral("<a href=\"https://tarnwell.org/tutorials/output-directory\">")
-                             + tr("too long (") + QString::number(written.size()) + tr(" symbols) file name")
-                             + QStringLiteral("</a>") + QStringLiteral(" (") + written + QStringLiteral(")");
-        emit sigLowDiskSpace(inCache, text);
+        ReportWriteFailure(written, errors.join(QLatin1Char(',')), written.startsWith(p.CachePath));
         return false;
     }
 
@@ -253,6 +249,32 @@ bool TConvThread::SetUpOutput(TConvJob& job)
     if (job.WritesHeader && !job.Out->SaveAllChunksNoData(nullptr) && !p.OnlyMeasure) {
         Log(QStringLiteral("Error writing (") + written + QStringLiteral("): ") + job.Out->IoErrorText());
         job.WriteFailed = true;
+        ReportWriteFailure(written, job.Out->IoErrorText(), written.startsWith(p.CachePath));
     }
     return true;
+}
+
+void TConvThread::ReportWriteFailure(const QString& path, const QString& reason, bool inCache)
+{
+    const auto is = [&reason](int code) {
+        return reason.contains(QString::fromLocal8Bit(std::strerror(code)));
+    };
+    const QFileInfo info(path);
+    const qint64 free = GetFreeSpaceByFile(path);
+    const bool spaceCause = is(ENOSPC) || is(EDQUOT) || (free >= 0 && free < 10485760);
+    const bool nameCause = is(ENAMETOOLONG) || info.fileName().toLocal8Bit().size() > 255
+                           || QFile::encodeName(info.absoluteFilePath()).size() >= 4096;
+    QString text;
+    if (spaceCause || nameCause) {
+        text = tr("Error: Possible small storage size (") + QLocale().toString(free / 1048576)
+               + tr(" MBytes) or, for used filesystem, ")
+               + QStringLiteral("<a href=\"https://tarnwell.org/tutorials/output-directory\">") + tr("too long (")
+               + QString::number(path.size()) + tr(" symbols) file name") + QStringLiteral("</a>")
+               + QStringLiteral(" (") + path + QStringLiteral(")");
+    } else {
+        // The box shows rich text: a name or reason holding '<' or '&' is text.
+        text = QStringLiteral("Error writing (") + path.toHtmlEscaped() + QStringLiteral("): ")
+               + reason.toHtmlEscaped();
+    }
+    emit sigLowDiskSpace(inCache, text);
 }

@@ -398,6 +398,9 @@ protected:
 
 private:
     void Log(const QString& text);
+    // Shows a writer's failure in a box: the storage/name hint where free
+    // space or the name's length is the cause, the system's reason otherwise.
+    void ReportWriteFailure(const QString& path, const QString& reason, bool inCache);
     void StepPause(const TConvJob& job);
     void ReleaseJobObjects(TConvJob& job);
     void FinishFailedJob(TConvJob& job);

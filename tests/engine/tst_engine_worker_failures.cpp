@@ -263,6 +263,13 @@ private slots:
         QVERIFY2(lines.contains(QStringLiteral("END 30")), qPrintable(report.right(3000)));
         QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^END "))).size(), 1);
         QVERIFY(report.contains(QStringLiteral("LOG Error writing (") + out + QStringLiteral("): ")));
+        // The box carries the system's reason: the volume has room and the
+        // name is short, so the storage hint would mislead.
+        const QStringList boxes = lines.filter(QRegularExpression(QStringLiteral("^LOWDISK ")));
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().startsWith(QStringLiteral("LOWDISK Error writing (") + out + QStringLiteral("): "))
+                     && boxes.first().contains(QString::fromLocal8Bit(std::strerror(EFBIG))),
+                 qPrintable(boxes.first()));
         // The partial output lies outside the cache folder: it is handed over.
         QVERIFY(!QFileInfo::exists(out) || lines.contains(QStringLiteral("DELETE ") + out));
         QVERIFY(lines.contains(QStringLiteral("DELETE ") + out));
@@ -339,6 +346,13 @@ private slots:
         QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^END "))).size(), 1);
         QVERIFY2(report.contains(QStringLiteral("LOG Error: FLAC encoding failed (") + out + QStringLiteral(")")),
                  qPrintable(report.right(3000)));
+        // The volume is full: the box keeps the storage hint (beside the
+        // low-disk warning every job's end gives there).
+        const QStringList boxes = lines.filter(QRegularExpression(QStringLiteral("^LOWDISK ")))
+                                      .filter(QRegularExpression(QStringLiteral("^(?!LOWDISK Error: Possible low disk space)")));
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().startsWith(QStringLiteral("LOWDISK Error: Possible small storage size (")),
+                 qPrintable(boxes.first()));
         QVERIFY(!lines.contains(QStringLiteral("EXISTS ") + out));
         QVERIFY(QDir(mCache).entryList(QDir::Files).isEmpty());
     }
@@ -493,6 +507,42 @@ private slots:
         QCOMPARE(rec.EndCodes(), QList<int>{30});
         QVERIFY(!QFileInfo::exists(out));
         QVERIFY(QDir(mCache).entryList(QDir::Files).isEmpty());
+    }
+
+    // An output that cannot be opened: the box names the system's reason,
+    // and the storage/name hint only where the name is too long.
+    void outputOpenRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("storageHint");
+        QTest::addColumn<int>("error");
+        QTest::newRow("a folder of that name") << QStringLiteral("taken.wav") << false << int(EISDIR);
+        QTest::newRow("a name too long") << QString(300, QLatin1Char('n')) + QStringLiteral(".wav") << true
+                                         << int(ENAMETOOLONG);
+    }
+    void outputOpenRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, storageHint);
+        QFETCH(int, error);
+        QTemporaryDir outside;
+        const QString out = outside.filePath(name);
+        if (!storageHint)
+            QVERIFY(QDir().mkpath(out));
+        TConvThread worker;
+        TJobRecorder rec(&worker);
+        TConvThread::TParams job = Job(mIn, out, mCache);
+        job.OutFreq = 44100;
+        job.FilterBandType = TConverter1Ch::KindFP;
+        QVERIFY(Run(worker, job));
+        QCOMPARE(rec.EndCodes(), QList<int>{30});
+        const QString reason = QString::fromLocal8Bit(std::strerror(error));
+        QVERIFY2(rec.LogHas(reason), qPrintable(rec.Log().join(QLatin1Char('\n'))));
+        QCOMPARE(rec.LowDisk().size(), 1);
+        const QString box = rec.LowDisk().first();
+        QVERIFY2(box.startsWith(QStringLiteral("Error: Possible small storage size (")) == storageHint, qPrintable(box));
+        if (!storageHint)
+            QVERIFY2(box.startsWith(QStringLiteral("Error writing (")) && box.contains(reason), qPrintable(box));
     }
 
     // An input without samples: progress is reported without dividing by
