@@ -12,6 +12,7 @@
 //   crash=1          abort after the entries are written
 //   hang=1           sleep for ever after the entries are written
 //   code=N           exit code (0 by default)
+//   wait=MS          sleep MS milliseconds before writing the entries
 // Every run appends its arguments, one line, to the script's path + ".runs".
 
 #include <QByteArray>
@@ -49,6 +50,9 @@ int main(int argc, char** argv)
                 script.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)));
         }
     }
+    const int wait = script.value(QStringLiteral("wait"), QStringLiteral("0")).toInt();
+    if (wait > 0)
+        QThread::msleep(static_cast<unsigned long>(wait));
     const int entries = script.value(QStringLiteral("entries"), QStringLiteral("1")).toInt();
     const int tracks = script.value(QStringLiteral("tracks"), QStringLiteral("2")).toInt();
     const QString album = script.value(QStringLiteral("album"), QStringLiteral("Album"));

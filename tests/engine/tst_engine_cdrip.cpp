@@ -840,7 +840,9 @@ void TestEngineCdRip::lookupOncePerDisc()
     const QString discA = MountDisc(QStringLiteral("twelve"), QStringLiteral("Audio CD"));
     const QString discB = MountDisc(QStringLiteral("twelve"), QStringLiteral("Audio CD 2"));
     QVERIFY(!discA.isEmpty() && !discB.isEmpty());
-    QVERIFY(!WriteToolScript(QStringLiteral("entries=1\nalbum=First\n")).isEmpty());
+    // The lookup lasts until the other workers hold their jobs: an entry
+    // shared before a worker has a job is not for it.
+    QVERIFY(!WriteToolScript(QStringLiteral("entries=1\nalbum=First\nwait=1500\n")).isEmpty());
     const QString cache = mDir.filePath(QStringLiteral("once-cache"));
     const QString out = mDir.filePath(QStringLiteral("once-out"));
     QVERIFY(QDir().mkpath(cache) && QDir().mkpath(out + QStringLiteral("/a")) && QDir().mkpath(out + QStringLiteral("/b"))
