@@ -10,6 +10,8 @@
 #include "guitest.h"
 #include "windowrun.h"
 
+#include "bench/common/runtool.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -23,14 +25,7 @@
 
 namespace {
 
-bool Run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(program, args);
-    return p.waitForStarted() && p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit
-           && p.exitCode() == 0;
-}
+using bench::Run;
 
 // Runs every command, at most `parallel` at once; false when one fails.
 bool RunAll(const QList<QStringList>& commands, int parallel)

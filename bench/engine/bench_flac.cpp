@@ -9,10 +9,11 @@
 #include "containers/tflacdecoder.h"
 #include "containers/tflacencoder.h"
 
+#include "bench/common/runtool.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -20,14 +21,7 @@
 
 namespace {
 
-bool Run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(program, args);
-    return p.waitForStarted() && p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit
-           && p.exitCode() == 0;
-}
+using bench::Run;
 
 double Timed(const std::function<bool()>& work, bool& ok)
 {

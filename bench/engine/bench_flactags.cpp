@@ -8,12 +8,13 @@
 // Usage: bench_flactags [files] [seconds]   (defaults: 200 files of 30 s)
 #include "containers/tflacmetadatafileaccess.h"
 
+#include "bench/common/runtool.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -23,14 +24,7 @@
 
 namespace {
 
-bool Run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(program, args);
-    return p.waitForStarted() && p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit
-           && p.exitCode() == 0;
-}
+using bench::Run;
 
 TId3FrameDecoded TextFrame(const char* id, const char* text)
 {

@@ -9,12 +9,13 @@
 // Usage: bench_cuesplit [minutes] [folder]
 #include "app/input/tcuetomultiplefiles.h"
 
+#include "bench/common/runtool.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -28,17 +29,7 @@
 
 namespace {
 
-bool Run(const QString& program, const QStringList& args, QByteArray* out = nullptr)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(program, args);
-    const bool ok = p.waitForStarted() && p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit
-                    && p.exitCode() == 0;
-    if (out != nullptr)
-        *out = p.readAllStandardOutput();
-    return ok;
-}
+using bench::Run;
 
 bool WriteDsf(const QString& path, double minutes)
 {

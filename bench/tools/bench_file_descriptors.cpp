@@ -11,13 +11,14 @@
 #include "containers/tdsffilework.h"
 #include "dsdifffixture.h"
 
+#include "bench/common/runtool.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QProcess>
 #include <QStandardPaths>
 
 #include <functional>
@@ -28,13 +29,7 @@
 
 namespace {
 
-bool Run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(program, args);
-    return p.waitForStarted() && p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
+using bench::Run;
 
 bool Sox(const QString& path, const QStringList& options, int rate)
 {

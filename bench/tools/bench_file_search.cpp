@@ -8,11 +8,11 @@
 // Usage: bench_file_search [files] [folders] [folder]
 #include "app/tools/tsearchfile.h"
 
+#include "bench/common/filetree.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -22,23 +22,6 @@ namespace {
 
 const QStringList kExtensions{"mp3", "wav", "rf64", "aiff", "flac", "dsf"};
 const QStringList kNames{"wav", "WAV", "flac", "FLAC", "dsf", "mp3", "txt", "jpg", "log", "aiff", "rf64", "cue"};
-
-// Folder k hangs below folder (k - 1) / 3: wide and some ten levels deep.
-bool MakeTree(const QString& root, int files, int folders)
-{
-    QStringList paths{root};
-    for (int k = 1; k < folders; ++k)
-        paths.append(paths[(k - 1) / 3] + QStringLiteral("/d%1").arg(k));
-    for (const QString& path : paths)
-        if (!QDir().mkpath(path))
-            return false;
-    for (int n = 0; n < files; ++n) {
-        QFile file(paths[n % folders] + QStringLiteral("/track %1.").arg(n) + kNames[n % kNames.size()]);
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
-    }
-    return true;
-}
 
 qint64 WalkMs(const QString& root, int* found)
 {
@@ -56,26 +39,6 @@ qint64 WalkMs(const QString& root, int* found)
     return ms;
 }
 
-qint64 FindMs(const QString& root, int* found)
-{
-    QStringList args{root, QStringLiteral("-type"), QStringLiteral("f"), QStringLiteral("(")};
-    for (qsizetype i = 0; i < kExtensions.size(); ++i) {
-        if (i > 0)
-            args.append(QStringLiteral("-o"));
-        args << QStringLiteral("-iname") << QStringLiteral("*.") + kExtensions[i];
-    }
-    args.append(QStringLiteral(")"));
-    QElapsedTimer timer;
-    timer.start();
-    QProcess find;
-    find.start(QStringLiteral("find"), args);
-    if (!find.waitForStarted() || !find.waitForFinished(-1) || find.exitCode() != 0)
-        return -1;
-    const qint64 ms = timer.elapsed();
-    *found = int(find.readAllStandardOutput().count('\n'));
-    return ms;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -85,7 +48,8 @@ int main(int argc, char** argv)
     const int folders = argc > 2 ? std::atoi(argv[2]) : 2000;
     QTemporaryDir holder(argc > 3 ? QString::fromLocal8Bit(argv[3]) + QStringLiteral("/bench_file_search-XXXXXX")
                                   : QDir::tempPath() + QStringLiteral("/bench_file_search-XXXXXX"));
-    if (files <= 0 || folders <= 0 || !holder.isValid() || !MakeTree(holder.path(), files, folders)) {
+    if (files <= 0 || folders <= 0 || !holder.isValid()
+        || !bench::MakeFileTree(holder.path(), files, folders, kNames)) {
         std::fprintf(stderr, "cannot make the tree\n");
         return 1;
     }
@@ -95,7 +59,7 @@ int main(int argc, char** argv)
     int findFound = 0;
     for (int run = 0; run < 3; ++run) {
         const qint64 walk = WalkMs(holder.path(), &walkFound);
-        const qint64 find = FindMs(holder.path(), &findFound);
+        const qint64 find = bench::FindMs(holder.path(), kExtensions, &findFound);
         if (walk < 0 || find < 0) {
             std::fprintf(stderr, "a run failed\n");
             return 1;
