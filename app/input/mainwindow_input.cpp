@@ -5,6 +5,7 @@
 #include "app/input/cueaudiopairing.h"
 #include "app/input/inputlistrules.h"
 #include "app/input/ttrackdialog.h"
+#include "app/metadata/inputrowmetadata.h"
 #include "app/window/qmessageboxcustom.h"
 #include "containers/tlogfilemltthread.h"
 #include "ui_mainwindow.h"
@@ -165,10 +166,7 @@ void MainWindow::InFilesListInsertRows(QStringList Paths)
             continue;
         }
         TMetaTagEditor model;
-        TMetaTagEditor::TParams params;
-        params.FileName = path;
-        params.ForceNo64bitMarkers = mSettings.ForceNo64bitMarkers;
-        params.ID3PreDataChunk = mSettings.ID3PreDataChunk;
+        TMetaTagEditor::TParams params = MetaTagParamsFromSettings(mSettings, path);
         model.Create(params);
         models.append(model);
     }

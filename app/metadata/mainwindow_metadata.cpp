@@ -2,6 +2,7 @@
 
 #include "app/control/cachefolder.h"
 #include "app/metadata/artworkcachebudget.h"
+#include "app/metadata/inputrowmetadata.h"
 #include "app/tools/tsearchdlg.h"
 #include "app/window/qmessageboxcustom.h"
 #include "app/window/ramsize.h"
@@ -20,9 +21,11 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-// The metadata side of the window: the album picture, the picture labels'
-// sizes and the comment table's copy work; reading, editing and saving tags
-// come with the metadata editor.
+// The metadata side of the window: the tag models of the input list (their
+// rebuild, the background scan that fills them and its hand-over, the
+// table rows shown from them), the album picture, the picture labels' sizes
+// and the comment table's copy work; editing and saving tags come with the
+// metadata editor.
 
 void MainWindow::adjustMtEdAlbumArt()
 {
@@ -51,41 +54,99 @@ void MainWindow::ClearEditArtCache()
 void MainWindow::CreateMetaTagEditorList()
 {
     mMetaEditRow = -1;
-    ClearEditArtCache();
     mMetaTagEditors.clear();
+    mMetaTagEditorsSaved.clear();
     for (int row = 0; row < ui->InFilesList->rowCount(); ++row) {
-        TMetaTagEditor model;
-        TMetaTagEditor::TParams params;
         const QTableWidgetItem* item = ui->InFilesList->item(row, 0);
-        params.FileName = item ? item->text() : QString();
-        params.ForceNo64bitMarkers = mSettings.ForceNo64bitMarkers;
-        params.ID3PreDataChunk = mSettings.ID3PreDataChunk;
+        TMetaTagEditor::TParams params = MetaTagParamsFromSettings(mSettings, item ? item->text() : QString());
+        TMetaTagEditor model;
         model.Create(params);
         mMetaTagEditors << model;
     }
     mMetaTagEditorsSaved = mMetaTagEditors;
+    ui->MetaEdTab->setEnabled(false);
+    // Waits for a scan that runs: its models are discarded.
     mScanMetaData.Destroy();
-    connect(&mScanMetaData, &TScanMetaData::ISOImgInfoRead_sig, this, &MainWindow::onISOImgInfoRead,
-            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    ClearEditArtCache();
+
     TScanMetaData::TParams scan;
     scan.MetaTagEditorList = mMetaTagEditors;
     scan.CachePath = GetCachPath();
     scan.MtDataArtworkMaxWidth = mSettings.MtDataArtworkMaxWidth;
     scan.MtDataArtworkMaxHeight = mSettings.MtDataArtworkMaxHeight;
+    const int m4a = FirstM4AEntry(mAddExtensionsIn);
+    if (m4a >= 0) {
+        scan.M4AExeName = mAddExtensionsIn[m4a].ExeName;
+        scan.M4AParams = QStringLiteral(" -i %inputfile% %metadataartworkfilef%");
+    }
     scan.CueCodec = mSettings.Encoding.isEmpty() ? QStringLiteral("Local") : mSettings.Encoding;
     scan.LunettaExe = mSettings.LunettaExe;
     scan.LunettaParams = mSettings.LunettaParams;
     scan.MetaArtworkRAMCache_bytes = GetRAMSizeForMeataArtworkCache_bytes(mSettings.MetaArtworkRAMCache);
-    mScanMetaData.Create(scan);
+    scan.ScanNumber = ++mScanNumber;
+    if (!mScanMetaData.Create(scan)) {
+        // Without a scan no hand-over comes to enable the editor.
+        onLogMessage(scan.CachePath.isEmpty()
+                         ? QStringLiteral("Scan metadata failed: no cache folder can be made in '")
+                               + mSettings.CacheDir + QLatin1Char('\'')
+                         : QStringLiteral("Scan metadata failed"),
+                     QDateTime::currentDateTime());
+        ShowScanState(tr("Scan metadata failed"));
+        ui->MetaEdTab->setEnabled(true);
+        return;
+    }
+    ShowScanState(tr("Scan metadata..."));
 }
 
-void MainWindow::SetInFileTableRowByMetadata(int row)
+bool MainWindow::CreateMetaTagForFile(int row)
 {
-    // Stand-in until tags are read: the tag columns of the row are empty.
+    if (row < 0 || row >= mMetaTagEditors.size())
+        return false;
+    TMetaTagEditor& model = mMetaTagEditors[row];
+    if (model.IsCreated())
+        return true;
+    const QTableWidgetItem* item = row < ui->InFilesList->rowCount() ? ui->InFilesList->item(row, 0) : nullptr;
+    TMetaTagEditor::TParams params = MetaTagParamsFromSettings(mSettings, item ? item->text() : QString());
+    const bool bound = model.Create(params);
+    model.ReadFile();
+    if (row < mMetaTagEditorsSaved.size())
+        mMetaTagEditorsSaved[row] = model;
+    return bound;
+}
+
+namespace {
+
+// A cell of the input table: right-aligned, its tooltip the same text shown
+// literally (tag text may hold "<b>").
+QTableWidgetItem* InputRowCell(const QString& text, const QString& toolTip)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setTextAlignment(Qt::AlignRight);
+    if (!toolTip.isEmpty())
+        item->setToolTip(Qt::convertFromPlainText(toolTip, Qt::WhiteSpaceNoWrap));
+    return item;
+}
+
+} // namespace
+
+bool MainWindow::SetInFileTableRowByMetadata(int row)
+{
     if (row < 0 || row >= mMetaTagEditors.size() || row >= ui->InFilesList->rowCount())
-        return;
-    for (int column = 1; column <= 8 && column < ui->InFilesList->columnCount(); ++column)
-        ui->InFilesList->setItem(row, column, new QTableWidgetItem());
+        return false;
+    const TMetaTagEditor& model = mMetaTagEditors[row];
+    const TInputRowFormatTexts format = InputRowFormatTexts(model);
+    // Every cell is written: a value the model lacks empties its cell, so a
+    // tag removed since the last scan leaves nothing behind.
+    const QString texts[9] = {QString(),         model.GetTrackName(), model.GetAlbum(),
+                              model.GetArtist(), model.GetAlbumArtist(), format.SampleRate,
+                              format.BitDepth,   format.Channels,      format.Length};
+    for (int column = 1; column <= 8 && column < ui->InFilesList->columnCount(); ++column) {
+        const QString& toolTip = column == 7 ? format.ChannelsToolTip : texts[column];
+        ui->InFilesList->setItem(row, column, InputRowCell(texts[column], toolTip));
+    }
+    if (QTableWidgetItem* path = ui->InFilesList->item(row, 0))
+        path->setToolTip(Qt::convertFromPlainText(model.GetFilePathName(), Qt::WhiteSpaceNoWrap));
+    return true;
 }
 
 void MainWindow::MetadataToInterface(int row)
@@ -95,19 +156,33 @@ void MainWindow::MetadataToInterface(int row)
 
 void MainWindow::onScanned()
 {
-}
-
-void MainWindow::onISOImgInfoRead(QString FileName, TSISOImgInfo Info)
-{
-    for (QList<TMetaTagEditor>* models : {&mMetaTagEditors, &mMetaTagEditorsSaved})
-        for (TMetaTagEditor& model : *models)
-            if (model.GetFilePathName() == FileName)
-                model.SetISOImgInfo(Info);
+    const QList<TMetaTagEditor>* scanned = mScanMetaData.GetMetaTagEditorList();
+    if (scanned == nullptr) {
+        onLogMessage(QStringLiteral("Scan input file end. No files"), QDateTime::currentDateTime());
+        ui->MetaEdTab->setEnabled(true);
+        return;
+    }
+    // A signal queued by a scan that a rebuild has replaced since: the
+    // scanner then runs (or holds) a newer list, which its own signal
+    // hands over.
+    if (!mScanMetaData.IsScanned() || mScanMetaData.ScanNumber() != mScanNumber || mScanHandedOver == mScanNumber)
+        return;
+    mScanHandedOver = mScanNumber;
+    mMetaTagEditorsSaved = *scanned;
+    mMetaTagEditors = *scanned;
+    mMetaEditRow = -1;
+    for (int row = 0; row < ui->InFilesList->rowCount() && row < mMetaTagEditors.size(); ++row)
+        SetInFileTableRowByMetadata(row);
+    onLogMessage(QStringLiteral("Scanned files in input list ") + QString::number(scanned->size()),
+                 QDateTime::currentDateTime());
+    ui->MetaEdTab->setEnabled(true);
+    ShowScanState(tr("Scan metadata finished"));
+    ActivateInFilesList();
 }
 
 void MainWindow::Scanned_progress_perc_sig(float Percent)
 {
-    Q_UNUSED(Percent);
+    ShowScanState(tr("Scan metadata...") + QString::number(static_cast<qint64>(Percent)) + QLatin1Char('%'));
 }
 
 void MainWindow::MetadataPictureUpdated(QImage& Image, QString FileName)

@@ -34,6 +34,19 @@ TScanMetaData::~TScanMetaData()
     disconnect();
 }
 
+void TScanMetaData::TParams::Reset()
+{
+    MetaTagEditorList.clear();
+    CachePath.clear();
+    MtDataArtworkMaxWidth = 500;
+    MtDataArtworkMaxHeight = 500;
+    CueCodec = QStringLiteral("Local");
+    AdditionalExtensions.clear();
+    AdditionalExtensionsNames.clear();
+    MetaArtworkRAMCache_bytes = 0;
+    ScanNumber = 0;
+}
+
 int TScanMetaData::ProgressStep(int count)
 {
     const int step = count / 20;
@@ -240,7 +253,6 @@ void TScanMetaData::ReadSACDImage(TMetaTagEditor& model, const QString& path)
         model.SetAlbumArtist(master.AlbumArtist);
     }
     model.SetTechnical(2822400, 1, false, model.GetChannels(), model.GetLength_smpls());
-    emit ISOImgInfoRead_sig(path, info);
 }
 
 void TScanMetaData::ReadCueSheet(TMetaTagEditor& model, const QString& path)
@@ -285,7 +297,6 @@ void TScanMetaData::ReadCueSheet(TMetaTagEditor& model, const QString& path)
     model.SetAlbumArtist(parser.AlbumPerformer());
     model.SetGenre(parser.Genre());
     model.SetTechnical(0, 0, false, model.GetChannels(), model.GetLength_smpls());
-    emit ISOImgInfoRead_sig(path, info);
 }
 
 void TScanMetaData::ReadCDTrack(TMetaTagEditor& model, const QString& path)

@@ -49,6 +49,14 @@ public:
         QString LunettaExe;                       // empty: the tool beside the program
         QString LunettaParams;
         qint64 MetaArtworkRAMCache_bytes = 0;     // pictures kept in memory per scan
+        // The window's number of this scan: a finished signal that arrives
+        // after a newer scan started hands nothing over.
+        quint64 ScanNumber = 0;
+
+        // Empties the models, the cache folder and both codec lists, sets
+        // the limits to 500 x 500, the cue codec to "Local" and the budget
+        // and number to 0; the probe and CD-tool strings stay.
+        void Reset();
     };
 
     struct TCDAlbum
@@ -73,6 +81,8 @@ public:
     void Terminate(bool wait);
     // True when the last scan ran to its end.
     bool IsScanned() const { return IsCreated() && mScanned; }
+    // The number of the request taken; 0 when idle.
+    quint64 ScanNumber() const { return IsCreated() ? mParams.ScanNumber : 0; }
     // The filled models, for after Scanned_sig; null when idle.
     QList<TMetaTagEditor>* GetMetaTagEditorList() { return IsCreated() ? &mParams.MetaTagEditorList : nullptr; }
     // The cache folder of the current (or last) scan.
@@ -101,9 +111,6 @@ signals:
     void LogMessage_sig(QString Message, QDateTime DateTime = QDateTime::currentDateTime());
     void Scanned_sig();
     void Scanned_progress_perc_sig(float Perc);
-    // The description of an image or cue sheet row, by path, for the
-    // window's own copy of the models while the scan runs.
-    void ISOImgInfoRead_sig(QString FileName, TSISOImgInfo Info);
 
 public slots:
     void onLogMessage(QString Message, QDateTime DateTime = QDateTime::currentDateTime());

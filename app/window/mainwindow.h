@@ -461,8 +461,13 @@ public:
     // The installed memory; tests fix it.
     static qint64 (*sRAMSize)();
     void CreateMetaTagEditorList();
+    // Binds and reads one row's model when it is not bound; false outside
+    // the model list.
+    bool CreateMetaTagForFile(int row);
     void ClearEditArtCache();
-    void SetInFileTableRowByMetadata(int row);
+    // Writes columns 1 to 8 and the path tooltip of a row from its model;
+    // false, changing nothing, outside the rows or the models.
+    bool SetInFileTableRowByMetadata(int row);
     void MetadataToInterface(int row);
 
     // ---- cd/mainwindow_cd.cpp
@@ -639,9 +644,6 @@ public slots:
     // ---- metadata/mainwindow_metadata.cpp
     void onScanned();
     void Scanned_progress_perc_sig(float Percent);
-    // A disc image description from the metadata scan, for the models of
-    // that path (none when its row went meanwhile).
-    void onISOImgInfoRead(QString FileName, TSISOImgInfo Info);
     void MetadataPictureUpdated(QImage& Image, QString FileName);
     void AlbumArtPicUpdated(QImage& Image, QString FileName);
     void onCopyMtEdCommTabl();
@@ -844,6 +846,8 @@ public:
     QList<TMetaTagEditor> mMetaTagEditors;    // one per input row
     QList<TMetaTagEditor> mMetaTagEditorsSaved;
     qint32 mMetaEditRow = -1;                 // -1: no row in the editor
+    quint64 mScanNumber = 0;                  // of the last scan started
+    quint64 mScanHandedOver = 0;              // of the last scan taken back
     QString mMetaPicturePath;
     QStringList mGenres;                      // by ID3v1 number
     QString mFileNameCustomText;

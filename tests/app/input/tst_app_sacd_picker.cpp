@@ -3,8 +3,8 @@
 // channel, sacdimagewriter.h), a click opens the area and track dialog;
 // what OK stores in the row's model, what a second opening shows, what
 // Cancel keeps; and the clicks that open nothing (a WAV row, any row during
-// a run). Also what the scan hands over: the image rows' descriptions, by
-// path, and nothing for a row that went meanwhile.
+// a run). Also what the scan hands over: the image rows' descriptions, and
+// nothing for a row that went meanwhile.
 
 #include "app/input/ttrackdialog.h"
 #include "app/window/mainwindow.h"
@@ -23,7 +23,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <atomic>
 #include <memory>
 
 class TstAppSacdPicker : public QObject
@@ -69,17 +71,31 @@ private slots:
         QVERIFY(w.mMetaTagEditors[1].ISOImgInfo().Areas.isEmpty());
     }
 
-    // A description for a path no row holds any more changes nothing.
+    // The image row goes while the scan is held before its first file: the
+    // rebuild's scan hands over the song's model alone, without a
+    // description.
     void resultForAGoneRowIsSkipped()
     {
         MainWindow& w = *mWindow;
-        w.InFilesListInsertRows({Path("song.wav")});
-        TSISOImgInfo info;
-        info.MasterTexts = {TMasterTxt{}};
-        w.onISOImgInfoRead(Path("disc.ISO"), info);
+        std::atomic<bool> released{false};
+        std::atomic<int> held{0};
+        w.mScanMetaData.SetBeforeFileForTest([&](const std::function<bool()>& stopRequested) {
+            ++held;
+            while (!released && !stopRequested())
+                QThread::msleep(2);
+        });
+        w.InFilesListInsertRows({Path("disc.ISO"), Path("song.wav")});
+        w.CreateMetaTagEditorList();
+        QVERIFY(QTest::qWaitFor([&held] { return held > 0; }, 10000));
+        w.ui->InFilesList->removeRow(0);
+        w.CreateMetaTagEditorList();
+        released = true;
+        QTRY_VERIFY_WITH_TIMEOUT(w.ui->MetaEdTab->isEnabled(), 10000);
+        w.mScanMetaData.SetBeforeFileForTest({});
+        QCOMPARE(w.mMetaTagEditors.size(), 1);
+        QCOMPARE(w.mMetaTagEditors[0].GetFilePathName(), Path("song.wav"));
         QVERIFY(w.mMetaTagEditors[0].ISOImgInfo().MasterTexts.isEmpty());
-        w.onISOImgInfoRead(Path("song.wav"), info);
-        QCOMPARE(w.mMetaTagEditors[0].ISOImgInfo().MasterTexts.size(), 1);
+        QVERIFY(w.mMetaTagEditors[0].ISOImgInfo().Areas.isEmpty());
     }
 
     void pickTracks()
@@ -188,8 +204,7 @@ private:
     {
         w.InFilesListInsertRows({Path("disc.ISO"), Path("song.wav")});
         w.CreateMetaTagEditorList();
-        QTRY_VERIFY_WITH_TIMEOUT(w.mScanMetaData.IsScanned(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!w.mMetaTagEditors[0].ISOImgInfo().MasterTexts.isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.mMetaTagEditors[0].ISOImgInfo().MasterTexts.isEmpty(), 10000);
     }
 
     QTemporaryDir mFolder;

@@ -103,8 +103,9 @@ private slots:
     }
 
     // The scan reads the description of each disc image of its list (any
-    // case of ".iso"), hands it over by path in the receiver's thread, and
-    // ends; other files and unreadable images give nothing.
+    // case of ".iso") into the image's model, hands the list over in the
+    // receiver's thread, and ends; other files and unreadable images give
+    // nothing.
     void scanReadsImagesAndEnds()
     {
         QTemporaryDir dir;
@@ -123,14 +124,14 @@ private slots:
 
         const int before = SettledThreadCount();
         TScanMetaData scan(nullptr);
-        QList<QPair<QString, TSISOImgInfo>> results;
+        QList<TMetaTagEditor> results;
         bool inOwnThread = true;
-        connect(&scan, &TScanMetaData::ISOImgInfoRead_sig, this, [&](QString path, TSISOImgInfo info) {
-            inOwnThread = inOwnThread && QThread::currentThread() == thread();
-            results.append({path, info});
-        });
         int scannedSignals = 0;
-        connect(&scan, &TScanMetaData::Scanned_sig, this, [&scannedSignals] { ++scannedSignals; });
+        connect(&scan, &TScanMetaData::Scanned_sig, this, [&] {
+            inOwnThread = inOwnThread && QThread::currentThread() == thread();
+            ++scannedSignals;
+            results = *scan.GetMetaTagEditorList();
+        });
         TScanMetaData::TParams p;
         for (const QString& path : {disc, dir.filePath(QStringLiteral("song.wav")), broken, upper}) {
             TMetaTagEditor model;
@@ -145,14 +146,17 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(scannedSignals, 1, 10000);
         QVERIFY(scan.IsScanned());
         QVERIFY(inOwnThread);
-        QCOMPARE(results.size(), 2);
-        QCOMPARE(results[0].first, disc);
-        QCOMPARE(results[0].second.Areas.size(), 1);
-        QCOMPARE(results[0].second.Areas[0].ChannelNumber, 2);
-        QCOMPARE(results[0].second.Areas[0].Tracks.size(), 3);
-        QCOMPARE(results[0].second.MasterTexts.size(), 1);
-        QCOMPARE(results[1].first, upper);
-        QCOMPARE(results[1].second.Areas[0].ChannelNumber, 6);
+        QCOMPARE(results.size(), 4);
+        const TSISOImgInfo& first = results[0].ISOImgInfo();
+        QCOMPARE(first.Areas.size(), 1);
+        QCOMPARE(first.Areas[0].ChannelNumber, 2);
+        QCOMPARE(first.Areas[0].Tracks.size(), 3);
+        QCOMPARE(first.MasterTexts.size(), 1);
+        for (int i : {1, 2}) {
+            QVERIFY(results[i].ISOImgInfo().Areas.isEmpty());
+            QVERIFY(results[i].ISOImgInfo().MasterTexts.isEmpty());
+        }
+        QCOMPARE(results[3].ISOImgInfo().Areas[0].ChannelNumber, 6);
         QVERIFY(scan.Destroy());
         QVERIFY(!scan.isRunning());
         QVERIFY(scan.Create(p));
@@ -201,11 +205,12 @@ private slots:
         QCOMPARE(f.write(sheet), sheet.size());
         f.close();
         TScanMetaData scan(nullptr);
-        QList<QPair<QString, TSISOImgInfo>> results;
-        connect(&scan, &TScanMetaData::ISOImgInfoRead_sig, this,
-                [&](QString path, TSISOImgInfo info) { results.append({path, info}); });
+        QList<TMetaTagEditor> results;
         int scanned = 0;
-        connect(&scan, &TScanMetaData::Scanned_sig, this, [&scanned] { ++scanned; });
+        connect(&scan, &TScanMetaData::Scanned_sig, this, [&] {
+            ++scanned;
+            results = *scan.GetMetaTagEditorList();
+        });
         TScanMetaData::TParams p;
         p.CueCodec = encoding;
         p.CachePath = dir.path();
@@ -216,13 +221,13 @@ private slots:
         p.MetaTagEditorList << model;
         QVERIFY(scan.Create(p));
         QTRY_COMPARE_WITH_TIMEOUT(scanned, 1, 10000);
+        QCOMPARE(results.size(), 1);
+        const TSISOImgInfo& info = results[0].ISOImgInfo();
         if (numbers.isEmpty()) {
-            QVERIFY(results.isEmpty());
+            QVERIFY(info.Areas.isEmpty());
+            QVERIFY(info.MasterTexts.isEmpty());
             return;
         }
-        QCOMPARE(results.size(), 1);
-        QCOMPARE(results[0].first, cue);
-        const TSISOImgInfo& info = results[0].second;
         QCOMPARE(info.Areas.size(), 1);
         QCOMPARE(info.Areas[0].ChannelNumber, 0);
         QCOMPARE(info.Areas[0].Tracks.size(), numbers.size());
@@ -261,7 +266,7 @@ private slots:
         // ends before the counters they write to.
         QObject receiver;
         connect(scan.get(), &TScanMetaData::LogMessage_sig, &receiver, [&log](QString line) { log << line; });
-        connect(scan.get(), &TScanMetaData::ISOImgInfoRead_sig, &receiver, [&results] { ++results; });
+        connect(scan.get(), &TScanMetaData::Scanned_progress_perc_sig, &receiver, [&results] { ++results; });
         TScanMetaData::TParams p;
         TMetaTagEditor model;
         TMetaTagEditor::TParams mp;
