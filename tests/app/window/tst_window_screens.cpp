@@ -82,12 +82,9 @@ void TstWindowScreens::pages()
         QCOMPARE(window->size(), QSize(985, 832));
     QVERIFY(!SaveScreenshot(window.get(), name).isEmpty());
     QStringList failures;
-    QVERIFY(CheckTextWidgets(window.get(), &failures) > 10);
-    // Known and explained: the status switch keeps its fixed 80 px, and with
-    // the default fonts grown to fit the main buttons its text is one pixel
-    // wider (the closing bracket's last column).
-    failures.removeAll(QStringLiteral(
-        "mpLNormLabel (TLabelClicked) \"[Manual Level]\": clipped, the text needs 81 px and has 80 px"));
+    TTextCheckOptions options;
+    options.fields = true;
+    QVERIFY(CheckTextWidgets(window.get(), &failures, options) > 10);
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
 }
 
