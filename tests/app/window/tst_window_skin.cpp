@@ -116,7 +116,7 @@ void TstWindowSkin::defaultSkinPalette()
         {"_tabhoverbkcolor_", "rgb(120,125,134)"},
         {"_tabbkcolor_", "rgb(140,145,154)"},
         // The keyboard focus frame on the window and on dialogs.
-        {"_focuscolor_", "rgb(255,190,0)"},
+        {"_focuscolor_", "rgb(255,255,255)"},
         {"_dialogfocuscolor_", "rgb(0,90,200)"},
     };
     QFile file(QString::fromLatin1(kDefaultSkin));
