@@ -118,3 +118,20 @@ function(tarnwell_add_guitest name)
     ENVIRONMENT "QT_QPA_PLATFORM=xcb;TARNWELL_SCREENSHOT_DIR=${PROJECT_BINARY_DIR}/screenshots/${name};TARNWELL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     LABELS "gui;screenshots;${ARG_LABELS}")
 endfunction()
+
+# tarnwell_add_screenshot_scale(<name> <scale> <width>x<height> [<test functions...>])
+# The screenshot test <name> (made with tarnwell_add_guitest(... SCREENSHOTS))
+# run again as <name>_scale<scale>: Qt's scale factor <scale> on an Xvfb
+# screen of the given size, only the test functions named (all when none),
+# its PNGs in <build>/screenshots/<name>_scale<scale>/.
+function(tarnwell_add_screenshot_scale name scale screen)
+  set(test ${name}_scale${scale})
+  add_test(NAME ${test}
+           COMMAND ${TARNWELL_XVFB_RUN} -a -s "-screen 0 ${screen}x24 -dpi 96 -nolisten tcp"
+                   $<TARGET_FILE:${name}> ${ARGN})
+  get_test_property(${name} TIMEOUT timeout)
+  set_tests_properties(${test} PROPERTIES
+    TIMEOUT ${timeout}
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;TARNWELL_TEST_SCALE_FACTOR=${scale};TARNWELL_SCREENSHOT_DIR=${PROJECT_BINARY_DIR}/screenshots/${test};TARNWELL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    LABELS "gui;screenshots")
+endfunction()

@@ -6,6 +6,7 @@
 #include "app/input/convertinputgroup.h"
 #include "app/window/guidehost.h"
 #include "app/window/qmessageboxcustom.h"
+#include "app/window/textroom.h"
 #include "containers/filework.h"
 #include "containers/taudiofilework.h"
 #include "engine/records/bitdepthcaptions.h"
@@ -101,6 +102,8 @@ void MainWindow::SetStatusText(const QString& Text)
 {
     mpLabel->setText(Text);
     mpLabel->setToolTip(Text);
+    // The message shows whole; the switches beside it move over.
+    KeepTextRoom(mpLabel, {Text}, 100);
 }
 
 // ---------------------------------------------------------------- run start

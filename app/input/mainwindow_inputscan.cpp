@@ -44,10 +44,8 @@ void MainWindow::InputTrace(const QString& Line)
 
 void MainWindow::ShowScanState(const QString& Text)
 {
-    if (mpLabel) {
-        mpLabel->setText(Text);
-        mpLabel->setToolTip(Text);
-    }
+    if (mpLabel)
+        SetStatusText(Text);
     ui->ProgressDescLb->setText(Text);
 }
 

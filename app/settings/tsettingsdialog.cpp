@@ -4,6 +4,7 @@
 #include "app/window/guidelinks.h"
 #include "app/window/mainwindow.h"
 #include "app/window/qmessageboxcustom.h"
+#include "app/window/textroom.h"
 #include "ui_tsettingsdialog.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QFontDialog>
 #include <QListWidget>
 #include <QSaveFile>
+#include <QTableView>
 
 #include <algorithm>
 
@@ -83,6 +85,11 @@ TSettingsDialog::TSettingsDialog(QWidget* parent)
 
     ui->setupUi(this);
     SetDialogStyle(this);
+    // The channel template shows whole with its default; tables leave the
+    // arrow keys to their cells and Tab to the dialog.
+    KeepTextRoom(ui->ISO1bitChNumTemplateEd, TSettings().ISO1bitChNumTemplate);
+    for (QTableView* table : findChildren<QTableView*>())
+        table->setTabKeyNavigation(false);
     // The form's guide labels link to pages without a host: the guide host
     // goes in front of them, or, in a build without one, they show plain
     // text that links nowhere.

@@ -5,6 +5,8 @@
 #include "app/tools/tupdater.h"
 #include "app/window/desktopentry.h"
 #include "app/window/guidelinks.h"
+#include "app/window/tfocusframe.h"
+#include "app/window/windowkeyboard.h"
 #include "buildconfig/tarnwellbuildconfig.h"
 #include "containers/tlogfilemltthread.h"
 #include "engine/records/tfilemeasurements.h"
@@ -314,6 +316,9 @@ MainWindow::MainWindow(QWidget* parent)
     ShowSettingsInStatus();
     ui->FileAndInfoTab->setCurrentIndex(0);
     ui->RightTab->setCurrentIndex(0);
+    SetWindowKeyboardOrder(this, ui);
+    KeepWindowTextsWhole(ui);
+    TFocusFrame::Install();
 
     ConnectInputWorkers();
 
@@ -539,6 +544,8 @@ void MainWindow::changeEvent(QEvent* event)
 
     MergeOutputCmbAssignItems();
     ui->MergeOutputCmb->setCurrentIndex(merge);
+    // The translated items may be longer.
+    KeepWindowTextsWhole(ui);
     SetInputFileTableHeaders();
     LevelTableSetHeaders();
 

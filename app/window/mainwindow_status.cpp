@@ -1,5 +1,6 @@
 #include "app/window/mainwindow.h"
 
+#include "app/window/textroom.h"
 #include "app/window/tlabelclicked.h"
 #include "ui_mainwindow.h"
 
@@ -127,7 +128,8 @@ void MainWindow::ShowSettingsInStatus()
     };
 
     if (TLabelClicked* label = mpISOStereoMchLabel) {
-        label->setMaximumWidth(80);
+        KeepTextRoom(label, {tr("[ISO Stereo]"), tr("[ISO Multich]"), tr("[ISO Stereo only]"), tr("[ISO Multich only]")},
+                     80);
         if (!mStatusSwitchConnectedISO) {
             SetISOMode();
             label->SetParameter(&mISOMode);
@@ -169,7 +171,7 @@ void MainWindow::ShowSettingsInStatus()
     }
 
     if (TLabelClicked* label = mpBitPerfectLabel) {
-        label->setMaximumWidth(80);
+        KeepTextRoom(label, {tr("[bit-perfect]"), tr("[process]")}, 80);
         if (!mStatusSwitchConnectedBitPerfect) {
             label->SetParameter(&mSettings.DontDSPForEqualSR);
             connect(label, SIGNAL(clicked(QPoint,void*)), this,
@@ -183,7 +185,10 @@ void MainWindow::ShowSettingsInStatus()
     }
 
     if (TLabelClicked* label = mpFilterModeLabel) {
-        label->setMaximumWidth(100);
+        KeepTextRoom(label,
+                     {tr("[Non-optimized]"), tr("[Non-optimized wide]"), tr("[Optimized G5]"),
+                      tr("[Optimized G5 440 to 432 Hz transpose]"), tr("[Optimized]")},
+                     100);
         if (!mStatusSwitchConnectedFilterMode) {
             label->SetParameter(&mSettings.FilterBandType);
             connect(label, SIGNAL(clicked(QPoint,void*)), this,
@@ -211,7 +216,7 @@ void MainWindow::ShowSettingsInStatus()
     }
 
     if (TLabelClicked* label = mpMinPhaseFilterLabel) {
-        label->setMaximumWidth(80);
+        KeepTextRoom(label, {tr("[min phase]"), tr("[lin phase]")}, 80);
         if (!mStatusSwitchConnectedMinPhase) {
             label->SetParameter(&mSettings.MinPhaseFilter);
             connect(label, SIGNAL(clicked(QPoint,void*)), this, SLOT(onClickMinPhaseSettingsMenu(QPoint,void*)),
@@ -225,7 +230,7 @@ void MainWindow::ShowSettingsInStatus()
     }
 
     if (TLabelClicked* label = mpTGMLabel) {
-        label->setMaximumWidth(80);
+        KeepTextRoom(label, {tr("[Gapless]"), tr("[Traditional]")}, 80);
         mGaplessMode = ui->GaplessAlbChk->isChecked();
         if (!mStatusSwitchConnectedTGM) {
             label->SetParameter(&mGaplessMode);
@@ -240,7 +245,7 @@ void MainWindow::ShowSettingsInStatus()
     }
 
     if (TLabelClicked* label = mpMergeLabel) {
-        label->setMaximumWidth(100);
+        KeepTextRoom(label, {tr("[1 FILE+CUE]"), tr("[Separate out]")}, 100);
         if (!mStatusSwitchConnectedMerge) {
             mMergeMode = ui->MergeOutputCmb->currentData().toInt();
             label->SetParameter(&mMergeMode);
@@ -258,8 +263,19 @@ void MainWindow::ShowSettingsInStatus()
     }
 
     if (mpLNormLabel && mpLNormLevelLabel && mpLNormOptionLabel) {
-        mpLNormLabel->setMaximumWidth(80);
-        mpLNormLevelLabel->setMaximumWidth(80);
+        KeepTextRoom(mpLNormLabel,
+                     {tr("[Manual Level]"), QStringLiteral("[Analyze]"), QStringLiteral("[Peak Level"),
+                      QStringLiteral("[Avg Level")},
+                     80);
+        // The widest level the sliders reach, with the closing bracket.
+        KeepTextRoom(mpLNormLevelLabel,
+                     {QString::asprintf(tr("%2.1f dB").toUtf8().constData(),
+                                        ui->VolumeSlider5->minimum() / 10.0)
+                          + QStringLiteral("]"),
+                      QString::asprintf(tr("%2.1f dB").toUtf8().constData(),
+                                        ui->VolumeSlider5->maximum() / 10.0)
+                          + QStringLiteral("]")},
+                     80);
         if (!mStatusSwitchConnectedLNorm) {
             mLevelNormMode = ui->LevAdjMethodCmb->currentData().toInt();
             mpLNormLabel->SetParameter(&mLevelNormMode);
@@ -315,7 +331,7 @@ void MainWindow::ShowSettingsInStatus()
     }
 
     if (TLabelClicked* label = mpDownmixOptionLabel) {
-        label->setMaximumWidth(100);
+        KeepTextRoom(label, {tr("[Downmix 0]"), tr("[Downmix 1]"), tr("[Downmix 2]"), tr("[Downmix OFF]")}, 100);
         if (!mStatusSwitchConnectedDownmix) {
             SetDownmixMode();
             label->SetParameter(&mDownmixMode);
@@ -347,7 +363,10 @@ void MainWindow::ShowSettingsInStatus()
     }
 
     if (TLabelClicked* label = mpCDRipOptionLabel) {
-        label->setMaximumWidth(80);
+        KeepTextRoom(label,
+                     {QStringLiteral("[") + tr("Fast CD rip") + QStringLiteral("]"),
+                      QStringLiteral("[") + tr("Safe CD rip") + QStringLiteral("]")},
+                     80);
         if (!mStatusSwitchConnectedCDRip) {
             label->SetParameter(&mSettings.FastCDRipper);
             connect(label, SIGNAL(clicked(QPoint,void*)), this, SLOT(onClickCDRipSettingsMenu(QPoint,void*)),

@@ -198,6 +198,9 @@ TGuiTestEnvironment::TGuiTestEnvironment()
                              "QT_IM_MODULE", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
                              "QT_ENABLE_HIGHDPI_SCALING", "QT_FONT_DPI"})
         qunsetenv(name);
+    // A scale a test run asks for on purpose (the screenshots at scale 2).
+    if (const QByteArray scale = qgetenv("TARNWELL_TEST_SCALE_FACTOR"); !scale.isEmpty())
+        qputenv("QT_SCALE_FACTOR", scale);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 

@@ -6,14 +6,17 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
@@ -42,6 +45,7 @@ struct TTextItem
     int needed = 0;             // width the line needs
     QRect textRect;             // where the text is painted, in `surface` coordinates
     QList<QColor> colours;      // colours of the text (a rich text may have several)
+    QString longest;            // the widest text the widget may show, when not `text`
 };
 
 QPalette::ColorGroup GroupOf(const QWidget* widget)
@@ -211,7 +215,7 @@ void CollectButton(QAbstractButton* button, QList<TTextItem>* items)
     items->append(item);
 }
 
-void CollectCombo(QComboBox* combo, QList<TTextItem>* items)
+void CollectCombo(QComboBox* combo, bool fields, QList<TTextItem>* items)
 {
     if (combo->isEditable() || combo->currentText().isEmpty())
         return; // an editable combo shows its text in a line edit
@@ -231,6 +235,20 @@ void CollectCombo(QComboBox* combo, QList<TTextItem>* items)
     item.text = combo->currentText();
     item.needed = combo->fontMetrics().horizontalAdvance(item.text);
     item.room = area.width();
+    if (fields) {
+        // The closed combo must be able to show every item it offers.
+        for (int i = 0; i < combo->count(); ++i) {
+            const QString text = combo->itemText(i);
+            const int needed = combo->fontMetrics().horizontalAdvance(text)
+                               + IconRoom(combo->itemIcon(i), combo->iconSize())
+                               - IconRoom(option.currentIcon, option.iconSize);
+            if (needed > item.needed) {
+                item.needed = needed;
+                item.part = QStringLiteral("item %1").arg(i);
+                item.longest = text;
+            }
+        }
+    }
     item.textRect = Aligned(combo, Qt::AlignLeft | Qt::AlignVCenter,
                             QSize(item.needed, combo->fontMetrics().height()), area);
     // QComboBox paints its label with the Text role.
@@ -238,19 +256,65 @@ void CollectCombo(QComboBox* combo, QList<TTextItem>* items)
     items->append(item);
 }
 
-void CollectLineEdit(QLineEdit* edit, QList<TTextItem>* items)
+// Where a line edit draws its text: its contents less the text margins
+// and the 2 px QLineEdit keeps on either side.
+QRect LineEditTextArea(const QLineEdit* edit)
+{
+    return edit->contentsRect().marginsRemoved(edit->textMargins()).adjusted(2, 1, -2, -1);
+}
+
+void CollectLineEdit(QLineEdit* edit, bool fields, QList<TTextItem>* items)
 {
     if (edit->text().isEmpty() || edit->echoMode() != QLineEdit::Normal)
         return;
-    // A line edit scrolls its text: only the contrast counts.
+    // A line edit scrolls its text; a spin box's is checked with its range.
     TTextItem item;
     item.surface = edit;
     item.text = edit->text();
-    const QRect area = edit->contentsRect().adjusted(2, 1, -2, -1);
+    const QRect area = LineEditTextArea(edit);
     item.needed = edit->fontMetrics().horizontalAdvance(item.text);
+    if (fields && !qobject_cast<QAbstractSpinBox*>(edit->parentWidget()))
+        item.room = area.width();
     item.textRect = Aligned(edit, edit->alignment(), QSize(item.needed, edit->fontMetrics().height()), area);
     item.colours.append(RoleColour(edit, QPalette::Text));
     items->append(item);
+}
+
+// The widest value of a spin box's range as the box writes it.
+void CollectSpinBox(QAbstractSpinBox* spin, QList<TTextItem>* items)
+{
+    auto* edit = spin->findChild<QLineEdit*>();
+    if (!edit)
+        return;
+    QStringList texts;
+    QLocale locale = spin->locale();
+    if (!spin->isGroupSeparatorShown())
+        locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    if (auto* d = qobject_cast<QDoubleSpinBox*>(spin)) {
+        for (double value : {d->minimum(), d->maximum()})
+            texts << d->prefix() + locale.toString(value, 'f', d->decimals()) + d->suffix();
+    } else if (auto* i = qobject_cast<QSpinBox*>(spin)) {
+        for (int value : {i->minimum(), i->maximum()})
+            texts << i->prefix() + locale.toString(value) + i->suffix();
+    } else {
+        texts << spin->text();
+    }
+    if (!spin->specialValueText().isEmpty())
+        texts << spin->specialValueText();
+    TTextItem item;
+    item.surface = spin;
+    item.text = spin->text();
+    for (const QString& text : std::as_const(texts)) {
+        const int needed = edit->fontMetrics().horizontalAdvance(text);
+        if (needed > item.needed) {
+            item.needed = needed;
+            item.longest = text;
+        }
+    }
+    // One more pixel for the cursor, which QLineEdit keeps room for.
+    item.needed += 1;
+    item.room = LineEditTextArea(edit).width();
+    items->append(item); // no colours: the line edit inside is checked for contrast
 }
 
 void CollectTabs(QTabBar* bar, QList<TTextItem>* items)
@@ -343,7 +407,7 @@ void CollectHeader(QHeaderView* header, QList<TTextItem>* items)
 QString Describe(const TTextItem& item, QWidget* owner)
 {
     const QString name = owner->objectName().isEmpty() ? QStringLiteral("(unnamed)") : owner->objectName();
-    QString text = item.text;
+    QString text = item.longest.isEmpty() ? item.text : item.longest;
     if (text.size() > 60)
         text = text.left(57) + QStringLiteral("...");
     return QStringLiteral("%1 (%2%3) \"%4\"")
@@ -423,9 +487,11 @@ int CheckTextWidgets(QWidget* top, QStringList* failures, const TTextCheckOption
         else if (auto* button = qobject_cast<QAbstractButton*>(widget))
             CollectButton(button, &items);
         else if (auto* combo = qobject_cast<QComboBox*>(widget))
-            CollectCombo(combo, &items);
+            CollectCombo(combo, options.fields, &items);
         else if (auto* edit = qobject_cast<QLineEdit*>(widget))
-            CollectLineEdit(edit, &items);
+            CollectLineEdit(edit, options.fields, &items);
+        else if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget); spin && options.fields)
+            CollectSpinBox(spin, &items);
         else if (auto* bar = qobject_cast<QTabBar*>(widget))
             CollectTabs(bar, &items);
         else if (auto* header = qobject_cast<QHeaderView*>(widget))

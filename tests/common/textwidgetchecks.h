@@ -6,7 +6,10 @@
 //   (labels, push buttons, check boxes, radio buttons, tool buttons,
 //   combo boxes, tab titles, group-box titles), unless the widget elides
 //   by design (tab bars and headers with an elide mode, or a widget with
-//   the property kElidesByDesignProperty set to true);
+//   the property kElidesByDesignProperty set to true); with `fields` set
+//   also the longest text a field can show: a spin box's widest value of
+//   its range (prefix, suffix and decimals included), a line edit's text,
+//   a combo box's longest item;
 // - contrast: the colour of the text (palette role the style paints it
 //   with, or the colours a rich text names) against the background pixels
 //   around the text in a grab of the window; below the minimum (3:1)
@@ -30,6 +33,7 @@ inline constexpr char kElidesByDesignProperty[] = "tarnwellElidesByDesign";
 struct TTextCheckOptions
 {
     double minContrast = 3.0;
+    bool fields = false;
 };
 
 // Appends one line per failure to `failures`; returns the number of texts

@@ -110,7 +110,14 @@ void TstSettingsFormScreenshots::fromWindow()
             QCoreApplication::processEvents();
         }
         saved = SaveScreenshot(dialog, name);
-        shown = CheckTextWidgets(dialog, &failures);
+        // A codec's command line is as long as its options: its field
+        // scrolls, as any field of free text.
+        for (const char* name : {"InExtConverterParamsEd", "OutExtConverterParamsEd"})
+            if (QWidget* field = dialog->findChild<QWidget*>(QLatin1String(name)))
+                field->setProperty(kElidesByDesignProperty, true);
+        TTextCheckOptions options;
+        options.fields = true;
+        shown = CheckTextWidgets(dialog, &failures, options);
         dialog->ui->buttonBox->button(QDialogButtonBox::Cancel)->click();
     });
     window->on_SettingsBt_clicked();

@@ -2,9 +2,11 @@
 // construction, the small helpers and widgets it is built from.
 
 #include "app/window/mainwindow.h"
+#include "app/window/tfocusframe.h"
 #include "app/window/tlabelclicked.h"
 #include "formtesthelpers.h"
 #include "guitest.h"
+#include "textwidgetchecks.h"
 #include "windowtestlog.h"
 #include "judges.h"
 
@@ -15,8 +17,11 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTabWidget>
+#include <QTableWidget>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -57,6 +62,58 @@ const std::map<QString, TMember>& Members()
 #undef MEMBER
 
 // A button with a tool tip and, optionally, its own key or an action's.
+// The points of the outline of `rect` grown by `grow` on every side
+// (shrunk when negative).
+QList<QPoint> Outline(const QRect& rect, int grow)
+{
+    const QRect r = rect.adjusted(-grow, -grow, grow, grow);
+    QList<QPoint> points;
+    for (int x = r.left(); x <= r.right(); ++x)
+        points << QPoint(x, r.top()) << QPoint(x, r.bottom());
+    for (int y = r.top() + 1; y < r.bottom(); ++y)
+        points << QPoint(r.left(), y) << QPoint(r.right(), y);
+    return points;
+}
+
+// Where the keyboard focus is shown: the frame is on the focus widget, and
+// one of the lines it draws changes what the window shows there by at
+// least 3:1 (the median over the line of each pixel's contrast between the
+// window without and with the frame). Empty when it does; else what is
+// wrong.
+QString FocusFrameProblem(MainWindow& window)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus->parentWidget() && focus->parentWidget()->focusProxy() == focus)
+        focus = focus->parentWidget();
+    TFocusFrame* frame = TFocusFrame::Of(&window);
+    if (!focus || !frame)
+        return QStringLiteral("no focus frame");
+    if (frame->Widget() != focus || !frame->isVisible())
+        return QStringLiteral("the frame is not on ") + focus->objectName();
+    const QImage with = window.grab().toImage();
+    frame->hide();
+    const QImage without = window.grab().toImage();
+    frame->show();
+    const QRect widget(focus->mapTo(&window, QPoint(0, 0)), focus->size());
+    const qreal scale = with.devicePixelRatio();
+    double best = 0.0;
+    for (int inset = 0; inset < TFocusFrame::kOuter + TFocusFrame::kInner; ++inset) {
+        QList<double> ratios;
+        for (const QPoint& point : Outline(widget, -inset)) {
+            const QPoint at(int(point.x() * scale), int(point.y() * scale));
+            if (with.rect().contains(at))
+                ratios << ContrastRatio(with.pixelColor(at), without.pixelColor(at));
+        }
+        if (ratios.isEmpty())
+            continue;
+        std::sort(ratios.begin(), ratios.end());
+        best = std::max(best, ratios[ratios.size() / 2]);
+    }
+    if (best < 3.0)
+        return QStringLiteral("the frame around %1 changes it by %2:1 at best").arg(focus->objectName()).arg(best, 0, 'f', 2);
+    return QString();
+}
+
 struct TTipCase
 {
     QKeySequence own;
@@ -95,6 +152,9 @@ private slots:
 
     void labelClicked_data();
     void labelClicked();
+
+    void keyboardOrder();
+    void statusSwitchesFitEveryState();
 
 private:
     std::unique_ptr<MainWindow> mWindow;
@@ -432,6 +492,115 @@ void TstWindowMainWindow::labelClicked()
     // Rounded half away from zero: (11, -4), not qRound's (11, -3).
     QCOMPARE(spy.first().at(0).toPoint(), label->mapToGlobal(QPoint(11, -4)));
     QCOMPARE(spy.first().at(1).value<void*>(), static_cast<void*>(&parameter));
+}
+
+// The window with the keyboard alone: with 40 files listed, Tab goes from
+// the output folder through the input table (once, not cell by cell) and
+// the control page to Start within 25 presses, Shift+Tab the same way back,
+// and a frame that stands out shows every stop.
+void TstWindowMainWindow::keyboardOrder()
+{
+    MainWindow& w = *mWindow;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTRY_VERIFY(!w.mFirstShowPending);
+    QStringList files;
+    for (int i = 1; i <= 40; ++i)
+        files << QStringLiteral("/music/album/%1 - track.flac").arg(i, 2, 10, QLatin1Char('0'));
+    w.InFilesListInsertRows(files);
+    QCOMPARE(w.ui->InFilesList->rowCount(), 40);
+    w.ui->InFilesList->setCurrentCell(0, 0);
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.ui->DestDirEd->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.ui->DestDirEd));
+    QString problem = FocusFrameProblem(w);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+    const auto walk = [&](Qt::KeyboardModifiers modifiers, QWidget* goal, QList<QWidget*>* stops) {
+        for (int press = 0; press < 25 && QApplication::focusWidget() != goal; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+            stops->append(QApplication::focusWidget());
+            const QString frame = FocusFrameProblem(w);
+            if (!frame.isEmpty() && problem.isEmpty())
+                problem = frame;
+        }
+    };
+    QList<QWidget*> forward;
+    walk(Qt::NoModifier, w.ui->StartBt, &forward);
+    QStringList names;
+    for (QWidget* stop : std::as_const(forward))
+        names << (stop ? stop->objectName() : QStringLiteral("(none)"));
+    QVERIFY2(!forward.isEmpty() && forward.last() == w.ui->StartBt, qPrintable(names.join(QLatin1String(", "))));
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QCOMPARE(forward.count(w.ui->InFilesList), qsizetype(1));
+    // Output folder, input table, the control page's buttons and combos,
+    // Start.
+    const QList<QWidget*> landmarks{w.ui->DestDirBt, w.ui->InFilesList, w.ui->OpenSourFileBt, w.ui->AddSourFileBt,
+                                    w.ui->OpenSourFileDirBt, w.ui->AndSubDirBt, w.ui->OutFormatCmb, w.ui->OutBitCmb,
+                                    w.ui->FreqDiskrCmb, w.ui->DitherBt, w.ui->StartBt};
+    qsizetype previous = -1;
+    for (QWidget* landmark : landmarks) {
+        const qsizetype at = forward.indexOf(landmark);
+        QVERIFY2(at > previous, qPrintable(landmark->objectName() + QStringLiteral(" in ") + names.join(", ")));
+        previous = at;
+    }
+    // The table kept its current cell: Tab left it at once.
+    QCOMPARE(w.ui->InFilesList->currentRow(), 0);
+
+    QList<QWidget*> backward;
+    walk(Qt::ShiftModifier, w.ui->DestDirEd, &backward);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QList<QWidget*> expected(forward.crbegin() + 1, forward.crend());
+    expected.append(w.ui->DestDirEd);
+    QCOMPARE(backward, expected);
+}
+
+// Every state of every status switch fits the room the switch has.
+void TstWindowMainWindow::statusSwitchesFitEveryState()
+{
+    MainWindow& w = *mWindow;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTRY_VERIFY(!w.mFirstShowPending);
+    QStringList failures;
+    const auto check = [&](const QString& state) {
+        w.ShowSettingsInStatus();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        for (QLabel* label : w.statusBar()->findChildren<QLabel*>()) {
+            if (label->isHidden())
+                continue;
+            const int needed = label->fontMetrics().horizontalAdvance(label->text());
+            if (needed > label->contentsRect().width())
+                failures << QStringLiteral("%1, %2 \"%3\": %4 px of %5")
+                                .arg(state, label->objectName(), label->text())
+                                .arg(needed)
+                                .arg(label->contentsRect().width());
+        }
+    };
+    for (int mode = 1; mode <= 4; ++mode) {
+        w.mISOMode = mode;
+        check(QStringLiteral("ISO %1").arg(mode));
+    }
+    for (int band = 0; band <= 4; ++band) {
+        w.mSettings.FilterBandType = band;
+        w.mSettings.DontDSPForEqualSR = band % 2 == 0;
+        w.mSettings.MinPhaseFilter = band % 2 == 1;
+        w.mSettings.FastCDRipper = band % 2 == 1;
+        check(QStringLiteral("filter %1").arg(band));
+    }
+    for (int method = 0; method < w.ui->LevAdjMethodCmb->count(); ++method) {
+        w.ui->LevAdjMethodCmb->setCurrentIndex(method);
+        w.ui->VolumeSlider5->setValue(method % 2 ? w.ui->VolumeSlider5->minimum() : w.ui->VolumeSlider5->maximum());
+        check(QStringLiteral("level method %1").arg(method));
+    }
+    for (int downmix = -1; downmix <= 2; ++downmix) {
+        w.mDownmixMode = downmix;
+        check(QStringLiteral("downmix %1").arg(downmix));
+    }
+    w.SetStatusText(QStringLiteral("Folder opening is cancelled"));
+    check(QStringLiteral("status message"));
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
 }
 
 TARNWELL_GUI_TEST_MAIN(TstWindowMainWindow)

@@ -25,6 +25,8 @@ private slots:
     void pages_data();
     void pages();
     void tabsKeepSplitter();
+    void focusFrame_data();
+    void focusFrame();
     void sameFontsAtEveryStart();
 };
 
@@ -82,13 +84,41 @@ void TstWindowScreens::pages()
         QCOMPARE(window->size(), QSize(985, 832));
     QVERIFY(!SaveScreenshot(window.get(), name).isEmpty());
     QStringList failures;
-    QVERIFY(CheckTextWidgets(window.get(), &failures) > 10);
-    // Known and explained: the status switch keeps its fixed 80 px, and with
-    // the default fonts grown to fit the main buttons its text is one pixel
-    // wider (the closing bracket's last column).
-    failures.removeAll(QStringLiteral(
-        "mpLNormLabel (TLabelClicked) \"[Manual Level]\": clipped, the text needs 81 px and has 80 px"));
+    TTextCheckOptions options;
+    options.fields = true;
+    QVERIFY(CheckTextWidgets(window.get(), &failures, options) > 10);
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+}
+
+void TstWindowScreens::focusFrame_data()
+{
+    QTest::addColumn<QString>("widget");
+    for (const char* name : {"InFilesList", "OpenSourFileBt", "OutFormatCmb", "DestDirEd", "StartBt"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// The keyboard focus as a person sees it, on a table that fills its page,
+// a button, a combo box, a line edit and the Start button.
+void TstWindowScreens::focusFrame()
+{
+    QFETCH(QString, widget);
+    std::unique_ptr<MainWindow> window = NewTestWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTRY_VERIFY(!window->mFirstShowPending);
+    window->InFilesListInsertRows({QStringLiteral("/music/album/01 - first.flac"),
+                                   QStringLiteral("/music/album/02 - second.flac")});
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    auto* target = window->findChild<QWidget*>(widget);
+    QVERIFY(target);
+    target->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+    for (int pass = 0; pass < 3; ++pass) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(!SaveScreenshot(window.get(), QStringLiteral("window-focus-") + widget).isEmpty());
 }
 
 // Switching the pages of either side moves no border: the two panels keep

@@ -115,6 +115,9 @@ void TstWindowSkin::defaultSkinPalette()
         {"_tabinactivebkcolor_", "rgb(100,105,114)"},
         {"_tabhoverbkcolor_", "rgb(120,125,134)"},
         {"_tabbkcolor_", "rgb(140,145,154)"},
+        // The keyboard focus frame on the window and on dialogs.
+        {"_focuscolor_", "rgb(255,255,255)"},
+        {"_dialogfocuscolor_", "rgb(0,90,200)"},
     };
     QFile file(QString::fromLatin1(kDefaultSkin));
     QVERIFY(file.open(QIODevice::ReadOnly));

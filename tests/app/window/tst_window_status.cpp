@@ -129,7 +129,10 @@ void TstWindowStatus::labels()
         TLabelClicked* label = Label(*mWindow, names[i]);
         QVERIFY2(label, qPrintable(names[i]));
         QCOMPARE(label->parentWidget(), static_cast<QWidget*>(mWindow->statusBar()));
-        QCOMPARE(label->maximumWidth(), widths[i]);
+        // The designed width, or room for the switch's longest state.
+        QVERIFY2(label->maximumWidth() == widths[i]
+                     || (label->maximumWidth() > widths[i] && label->maximumWidth() == label->minimumWidth()),
+                 qPrintable(names[i] + QStringLiteral(" %1").arg(label->maximumWidth())));
         if (label->isVisible()) {
             QVERIFY2(label->x() > previousX, qPrintable(names[i]));
             previousX = label->x();

@@ -1,0 +1,54 @@
+#include "app/window/windowkeyboard.h"
+
+#include "app/window/textroom.h"
+#include "ui_mainwindow.h"
+
+#include <QAbstractSpinBox>
+#include <QMainWindow>
+#include <QTabBar>
+#include <QTableView>
+
+void SetWindowKeyboardOrder(QMainWindow* window, Ui_MainWindow* ui)
+{
+    for (QTableView* table : window->findChildren<QTableView*>())
+        table->setTabKeyNavigation(false);
+    // Hidden and disabled widgets stay in the chain; Tab passes over them.
+    QWidget* const chain[] = {
+        // The output folder row.
+        ui->DestDirEd, ui->DestDirBt, ui->SaveStructDirBt, ui->SaveNameDirBt,
+        // The left pages, only the current one visible.
+        ui->InFilesList, ui->LogBrowser, ui->ErrorTable, ui->SaveLogBt, ui->ClearLogBt, ui->RippingErrorsBt,
+        ui->VolumeSlider, ui->VolumeEd, ui->ResetVolumeBt, ui->ChInvChk, ui->GaplessAlbChk, ui->MergeOutputCmb,
+        ui->LevAdjMethodCmb, ui->LevAdjDomainCmb, ui->NormNoOverloadChk, ui->CorrPeakNoOverloadChk,
+        ui->VolumeSlider5, ui->VolumeEd5, ui->ResetVolumeBt5, ui->LevelsTable, ui->InfoBrowser,
+        // The right side's tabs, then the control page top to bottom.
+        ui->RightTab->tabBar(), ui->OpenSourFileBt, ui->AddSourFileBt, ui->DelSourFileBt, ui->ClearSourFileBt,
+        ui->OpenSourFileDirBt, ui->AddSourFileDirBt, ui->AndSubDirBt, ui->OutFormatCmb, ui->OutBitCmb,
+        ui->FreqDiskrCmb, ui->DitherBt, ui->ProgressDescCloseBt, ui->ProcessPriorCmb, ui->PauseBt, ui->StartBt,
+        ui->PresetFav0_Bt, ui->PresetFav1_Bt, ui->PresetFav2_Bt, ui->PresetFav3_Bt, ui->PresetMenuBt, ui->ToolsBt,
+        ui->SettingsBt, ui->AboutBt, ui->HelpButton,
+        // The metadata editor, row by row.
+        ui->MtEdFileNameSourceCmb, ui->MtEdFileNameCmb, ui->MtEdTrackSourceCmb, ui->MtEdTrackCmb,
+        ui->MtEdArtistSourceCmb, ui->MtEdArtistCmb, ui->MtEdAlbumArtistSourceCmb, ui->MtEdAlbumArtistCmb,
+        ui->MtEdAlbumSourceCmb, ui->MtEdAlbumCmb, ui->MtEdYearCmb, ui->MtEdArtworkSourceCmb, ui->MtEdPicTypeCmb,
+        ui->MtEdPicOpenBt, ui->MtEdPicExportBt, ui->SearchSongInfoBt, ui->MtEdTrackNumEd, ui->MtEdTrackCntEd,
+        ui->MtEdDiskNumEd, ui->MtEdDiskCntEd, ui->MtEdGenreSourceCmb, ui->MtEdGenreCmb, ui->MtEdComposerSourceCmb,
+        ui->MtEdComposerCmb, ui->MtEdCommTable, ui->MtEdCancelAllBt, ui->MtEdCancelBt, ui->MtEdSaveBt,
+        ui->MtEdSaveAllBt,
+        // The album art page.
+        ui->AlbumArtPicTypeCmb, ui->AlbumArtPicOpenBt};
+    QWidget* previous = nullptr;
+    for (QWidget* widget : chain) {
+        if (previous)
+            QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
+}
+
+void KeepWindowTextsWhole(Ui_MainWindow* ui)
+{
+    for (QAbstractSpinBox* spin : {static_cast<QAbstractSpinBox*>(ui->VolumeEd),
+                                   static_cast<QAbstractSpinBox*>(ui->VolumeEd5)})
+        KeepTextRoom(spin);
+    KeepTextRoom(ui->MergeOutputCmb);
+}

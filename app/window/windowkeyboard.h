@@ -1,0 +1,15 @@
+#pragma once
+
+class QMainWindow;
+class Ui_MainWindow;
+
+// The main window with the keyboard alone: the tables leave moving from
+// cell to cell to the arrow keys, so Tab goes on to the next control, and
+// Tab runs output folder -> the left pages (input table first) -> the right
+// side's tabs -> the control page's buttons and combos -> Start -> presets
+// and tools -> the other right pages. Shift+Tab runs the same way back.
+void SetWindowKeyboardOrder(QMainWindow* window, Ui_MainWindow* ui);
+
+// The texts the window's own widths would cut: every level spin box takes
+// its width from its range, the merge combo from its longest item.
+void KeepWindowTextsWhole(Ui_MainWindow* ui);
