@@ -9,6 +9,7 @@
 #include "app/codecs/codecdownload.h"
 #include "app/codecs/codectables.h"
 #include "app/tools/networkaccess.h"
+#include "app/window/guidehost.h"
 #include "app/window/mainwindow.h"
 #include "guitest.h"
 #include "httpresponder.h"
@@ -171,6 +172,45 @@ private:
         mWindow->mCodecDownloadPrograms = {QStringLiteral("/usr/bin/none-next")};
         mWindow->mCodecDownloadURLs = {QString()};
         mWindow->mCodecDownloadMessages = {QStringLiteral("apt install next-tools")};
+    }
+
+    // Serves a script per name at "/<name>" and gives the entries their
+    // addresses and checksums.
+    struct TPrograms
+    {
+        THttpResponder Server;
+        QString Url(const QString& name) const { return Server.UrlText(QLatin1Char('/') + name); }
+        static QByteArray Script(const QString& name) { return "#!/bin/sh\necho " + name.toUtf8() + "\n"; }
+    };
+    bool ServePrograms(TPrograms& p, const QStringList& names, const QStringList& missing = {})
+    {
+        httptest::TScript script;
+        for (const QString& name : names)
+            script << TExchange::Ok(TPrograms::Script(name)).For("/" + name.toUtf8());
+        for (const QString& name : missing)
+            script << TExchange::WithStatus(404).For("/" + name.toUtf8());
+        return p.Server.StartTls(script, mServerTls);
+    }
+    TAdditionalExtensions Served(const TPrograms& p, const QString& ext, const QString& program)
+    {
+        return Entry(ext, program, p.Url(program), Sha(TPrograms::Script(program)));
+    }
+    bool WaitFor(const std::function<bool()>& done, int ms = 30000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms)
+            QTest::qWait(20);
+        QTest::qWait(50);
+        return done();
+    }
+    QStringList Targets(const THttpResponder& server)
+    {
+        QStringList targets;
+        for (const auto& r : server.Requests())
+            if (!r.Repeat)
+                targets << QString::fromUtf8(r.Target);
+        return targets;
     }
 
 private slots:
@@ -611,6 +651,142 @@ private slots:
         QCOMPARE(w.mpLabel->text(), QStringLiteral("Installation failed tool"));
         QCOMPARE(Listing(Downloads()), QStringList());
         QCOMPARE(w.mProcess.state(), QProcess::NotRunning);
+    }
+
+    // New inputs need A, B and C: A is offered, its end offers B, which is
+    // declined; C stays queued.
+    void continuationQueue()
+    {
+        MainWindow& w = *mWindow;
+        TPrograms p;
+        QVERIFY(ServePrograms(p, {"toola", "toolb", "toolc"}));
+        QVERIFY(SaveInputCodecTable(w.GetExtInIniFileName(), {Served(p, "xa", "toola"), Served(p, "xb", "toolb"),
+                                                               Served(p, "xc", "toolc")}));
+        QVERIFY(SaveOutputCodecTable(w.GetExtOutIniFileName(), {}));
+        w.LoadAddOutExtentions(false, QString(), QString());
+        w.CheckCodecsForDownloading();
+        TModalAnswerer answerer;
+        answerer.AnswerMessageBox(QMessageBox::Ok, p.Url("toola"));
+        answerer.AnswerMessageBox(QMessageBox::Cancel, p.Url("toolb"));
+        answerer.AnswerMessageBox(QMessageBox::Cancel, QStringLiteral("Do you want to automatically download"));
+        w.CheckCodecsOfNewInputs({"/m/1.xa", "/m/2.xb", "/m/3.xc"}, QStringLiteral("t"));
+        QVERIFY(WaitFor([&] { return answerer.Done() && !w.mCodecDownloadRunning; }));
+        QCOMPARE(Targets(p.Server), QStringList{"/toola"});
+        QCOMPARE(w.mCodecDownloadPrograms, QStringList{"toolc"});
+        QVERIFY(w.mAddExtensionsIn.value(0).ExeName.startsWith(InstallRoot() + QStringLiteral("/toola/")));
+        QCOMPARE(w.mAddExtensionsIn.value(1).ExeName, QStringLiteral("toolb"));
+        QVERIFY(ControlsEnabled());
+    }
+
+    // After an SACD extractor the missing DFF decoder is offered next.
+    void continuationDffAfterExtractor()
+    {
+        MainWindow& w = *mWindow;
+        TPrograms p;
+        QVERIFY(ServePrograms(p, {"sacd_extract", "dffdec"}));
+        QVERIFY(SaveInputCodecTable(w.GetExtInIniFileName(),
+                                    {Served(p, "iso", "sacd_extract"), Served(p, "dff", "dffdec")}));
+        QVERIFY(SaveOutputCodecTable(w.GetExtOutIniFileName(), {}));
+        w.LoadAddOutExtentions(false, QString(), QString());
+        TModalAnswerer answerer;
+        answerer.AnswerMessageBox(QMessageBox::Ok, p.Url("sacd_extract"));
+        answerer.AnswerMessageBox(QMessageBox::Ok, p.Url("dffdec"));
+        w.StartDownloadCodec(QStringLiteral("ISO"), QStringLiteral("sacd_extract"), p.Url("sacd_extract"), QString());
+        QVERIFY(WaitFor([&] { return answerer.Done() && !w.mCodecDownloadRunning; }));
+        QCOMPARE(Targets(p.Server), (QStringList{"/sacd_extract", "/dffdec"}));
+        QVERIFY(Log().contains(QStringLiteral("Found necessary of DFF decoder")));
+        QString dff;
+        for (const TAdditionalExtensions& e : w.mAddExtensionsIn)
+            if (e.NameExtension == QLatin1String("dff"))
+                dff = e.ExeName;
+        QVERIFY2(dff.startsWith(InstallRoot() + QStringLiteral("/dffdec/")), qPrintable(dff));
+        QCOMPARE(RunOut(dff, {}), QStringLiteral("dffdec\n"));
+    }
+
+    // An encoder and its metadata writer both missing: the encoder first,
+    // then the writer with the default message, installed into the writer
+    // column only (an input entry naming the same program keeps it).
+    void continuationMetaWriter()
+    {
+        MainWindow& w = *mWindow;
+        TPrograms p;
+        QVERIFY(ServePrograms(p, {"enc", "writer"}));
+        TAdditionalExtensions encoder = Served(p, "m4x", "enc");
+        encoder.MetaWriterExeName = QStringLiteral("writer");
+        encoder.MetaWriterDownloadURL = p.Url("writer");
+        encoder.MetaWriterDownloadSHA256 = Sha(TPrograms::Script("writer"));
+        encoder.MetaWriterParams = QStringLiteral("%outputfile%");
+        QVERIFY(SaveInputCodecTable(w.GetExtInIniFileName(), {Entry("wr", "writer", QString(), QString())}));
+        QVERIFY(SaveOutputCodecTable(w.GetExtOutIniFileName(), {encoder}));
+        w.LoadAddOutExtentions(false, QString(), QString());
+        TModalAnswerer answerer;
+        answerer.AnswerMessageBox(QMessageBox::Ok, p.Url("enc"));
+        answerer.AnswerMessageBox(QMessageBox::Ok, QStringLiteral("automatic codec downloading and installing is required"));
+        QVERIFY(!w.OutFormatCmbcurrentIndexChangedAdd(6));
+        QVERIFY(WaitFor([&] { return answerer.Done() && !w.mCodecDownloadRunning; }));
+        QCOMPARE(answerer.Seen().at(1).title, QStringLiteral("Need download codec (writer)"));
+        QCOMPARE(Targets(p.Server), (QStringList{"/enc", "/writer"}));
+        const TAdditionalExtensions out = w.mAddExtensionsOut.value(6);
+        QVERIFY(out.ExeName.startsWith(InstallRoot() + QStringLiteral("/enc/")));
+        QVERIFY(out.MetaWriterExeName.startsWith(InstallRoot() + QStringLiteral("/writer/")));
+        QCOMPARE(w.mAddExtensionsIn.value(0).ExeName, QStringLiteral("writer"));
+        QList<TAdditionalExtensions> back;
+        ReadOutputCodecTable(w.GetExtOutIniFileName(), QStringLiteral("as input"), back);
+        QCOMPARE(back.value(0).MetaWriterExeName, out.MetaWriterExeName);
+        QVERIFY(!w.mNeedMetaWriterDownload);
+    }
+
+    // A metadata writer whose download failed leaves its marks; the next
+    // ordinary codec of the same program name still goes into ExeName.
+    void failedMetaWriterThenCodec()
+    {
+        MainWindow& w = *mWindow;
+        TPrograms p;
+        QVERIFY(ServePrograms(p, {"writer"}, {"writer-gone"}));
+        TAdditionalExtensions encoder = Entry("m4x", "/bin/true", QString(), QString());
+        encoder.MetaWriterExeName = QStringLiteral("writer");
+        encoder.MetaWriterDownloadURL = p.Url("writer-gone");
+        encoder.MetaWriterDownloadSHA256 = Sha("anything");
+        encoder.MetaWriterParams = QStringLiteral("%outputfile%");
+        QVERIFY(SaveInputCodecTable(w.GetExtInIniFileName(), {Served(p, "wr", "writer")}));
+        QVERIFY(SaveOutputCodecTable(w.GetExtOutIniFileName(), {encoder}));
+        w.LoadAddOutExtentions(false, QString(), QString());
+        {
+            TModalAnswerer answerer;
+            answerer.AnswerMessageBox(QMessageBox::Ok, p.Url("writer-gone"));
+            answerer.AnswerMessageBox(QMessageBox::Ok, QStringLiteral("Network error code (203)"));
+            QVERIFY(!w.OutFormatCmbcurrentIndexChangedAdd(6));
+            QVERIFY(WaitFor([&] { return answerer.Done() && !w.mCodecDownloadRunning; }));
+        }
+        QVERIFY(w.mMetaWriterDownloadStarted);
+        {
+            TModalAnswerer answerer;
+            answerer.AnswerMessageBox(QMessageBox::Ok, p.Url("writer"));
+            w.StartDownloadCodec(QStringLiteral("WR"), QStringLiteral("writer"), p.Url("writer"), QString());
+            QVERIFY(WaitFor([&] { return answerer.Done() && !w.mCodecDownloadRunning; }));
+        }
+        QVERIFY(w.mAddExtensionsIn.value(0).ExeName.startsWith(InstallRoot() + QStringLiteral("/writer/")));
+        QCOMPARE(w.mAddExtensionsOut.value(6).MetaWriterExeName, QStringLiteral("writer"));
+    }
+
+    // The help link of a download error names the guide only when there is one.
+    void errorReportLink_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::newRow("no guide host") << QString();
+        QTest::newRow("guide host") << QStringLiteral("guide.test");
+    }
+    void errorReportLink()
+    {
+        QFETCH(QString, host);
+        SetGuideHostForTests(host);
+        TModalAnswerer answerer;
+        answerer.AnswerMessageBox(QMessageBox::Ok, QStringLiteral("Download error(s): Network error code (5) &lt;x&gt;"));
+        mWindow->onDownloadErrorAppear(QStringLiteral("Network error code (5) <x>"));
+        SetGuideHostForTests(std::nullopt);
+        QVERIFY(answerer.Done());
+        QCOMPARE(answerer.Seen().at(0).text.contains(QStringLiteral("https://guide.test/")), !host.isEmpty());
+        QCOMPARE(answerer.Seen().at(0).text.contains(QStringLiteral("here &gt;&gt;")), !host.isEmpty());
     }
 };
 
