@@ -151,6 +151,15 @@ bool MainWindow::Unarchive(QString Folder, QString File)
     return true;
 }
 
+void MainWindow::AddAppException(QString FilePath, QWidget* Parent)
+{
+    Q_UNUSED(Parent);
+    if (AllowDownloadedProgram(FilePath))
+        LogCodecLine(QStringLiteral("Codec program ready: ") + FilePath);
+    else
+        LogCodecLine(QStringLiteral("Error: Codec program cannot be made executable: ") + FilePath);
+}
+
 void MainWindow::ShowArchiverFailure(const QString& Reason)
 {
     QMessageBoxCustom box(QMessageBox::Critical, tr("Error"),
@@ -238,15 +247,14 @@ void MainWindow::EndUnArchiving()
         LogCodecLine(QStringLiteral("CodecExeName ") + name);
         const QString found =
             mCodecInstallBroken ? QString() : FindProgramInFolder(mCodecInstallFolder, name);
-        if (found.isEmpty()) {
-            LogCodecLine(QStringLiteral("Error: Installing failed ") + name);
-        } else if (!AllowDownloadedProgram(found)) {
-            LogCodecLine(QStringLiteral("Error: Installing failed ") + name + QStringLiteral(" (not executable: ")
-                         + found + QLatin1Char(')'));
-        } else {
-            installed = true;
+        if (!found.isEmpty()) {
             LogCodecLine(QStringLiteral("Unpacked CodecExePath ") + found);
-            LogCodecLine(QStringLiteral("Codec program ready: ") + found);
+            AddAppException(found, this);
+            installed = QFileInfo(found).isExecutable();
+        }
+        if (!installed) {
+            LogCodecLine(QStringLiteral("Error: Installing failed ") + name);
+        } else {
             QList<TAdditionalExtensions> out = mAddExtensionsOut;
             QList<TAdditionalExtensions> in = mAddExtensionsIn;
             bool saved = true;

@@ -446,6 +446,10 @@ public:
     // file gone, the next codec offered.
     void EndCodecDownloadFailed(const QString& Status);
     void ShowArchiverFailure(const QString& Reason);
+    // Readies an installed program to run: executable by its owner (links
+    // refused), logged as "Codec program ready: ". Nothing is asked: the
+    // download's checksum was the gate.
+    void AddAppException(QString FilePath, QWidget* Parent);
     void EndArchiverRun(bool Broken, const QString& Reason);
     // The savers write List to Path (empty: the user's table file) and make
     // it the window's table; false, with the old file kept and a log line,

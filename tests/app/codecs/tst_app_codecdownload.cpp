@@ -11,6 +11,7 @@
 #include "app/tools/networkaccess.h"
 #include "app/window/guidehost.h"
 #include "app/window/mainwindow.h"
+#include "engine/process/ttoolrunner.h"
 #include "guitest.h"
 #include "httpresponder.h"
 #include "tmodalanswerer.h"
@@ -519,8 +520,13 @@ private slots:
         QCOMPARE(w.mAddExtensionsOut.value(6).ExeName, found);
         for (const QString& ini : {w.GetExtInIniFileName(), w.GetExtOutIniFileName()})
             QVERIFY(QString::fromUtf8(ReadAll(ini)).contains(QStringLiteral("ExeName=") + found));
-        // It runs, and the download is gone.
-        QCOMPARE(RunOut(found, {}).toUtf8(), kToolLine + "\n");
+        // The next job's runner starts it, and the download is gone.
+        TToolRunner runner;
+        QString printed;
+        runner.LogStdOut = [&](const QString& text) { printed += text; };
+        QVERIFY(runner.Run(QStringLiteral("\"%1\"").arg(found), TCommandMacros(), QString(),
+                           mDir->path() + QStringLiteral("/work"), QString()));
+        QCOMPARE(printed.trimmed().toUtf8(), kToolLine);
         QCOMPARE(Listing(Downloads()), QStringList());
         const QString log = Log();
         QVERIFY(log.contains(QStringLiteral("Codec program ready: ") + found));
@@ -539,6 +545,7 @@ private slots:
         QTest::newRow("archive without tool") << "missing" << false;
         QTest::newRow("tool a link to /bin/sh") << "link" << false;
         QTest::newRow("tar with ../tool and an absolute path") << "climb" << true;
+        QTest::newRow("gz holding no archive") << "gz" << false;
     }
     void installRefused()
     {
@@ -554,6 +561,10 @@ private slots:
         if (kind == QLatin1String("missing")) {
             QVERIFY(WriteFile(src + QStringLiteral("/other"), "x"));
             QVERIFY(RunOk(QStringLiteral("tar"), {"czf", archive, "other"}, src));
+        } else if (kind == QLatin1String("gz")) {
+            QVERIFY(WriteFile(src + QStringLiteral("/tool.tar"), "not an archive\n"));
+            QVERIFY(RunOk(QStringLiteral("gzip"), {"-k", "tool.tar"}, src));
+            QVERIFY(QFile::rename(src + QStringLiteral("/tool.tar.gz"), archive));
         } else if (kind == QLatin1String("link")) {
             QVERIFY(QFile::link(QStringLiteral("/bin/sh"), src + QStringLiteral("/tool")));
             QVERIFY(RunOk(QStringLiteral("tar"), {"czf", archive, "tool"}, src));
@@ -597,7 +608,9 @@ private slots:
             });
             QCOMPARE(w.mpLabel->text(), QStringLiteral("Installation complete tool"));
         } else {
-            QVERIFY2(log.contains(QStringLiteral("Error: Installing failed tool")), qPrintable(log));
+            QVERIFY2(log.contains(QStringLiteral("Error: Installing failed tool")), qPrintable(log.right(3000)));
+            // A second stage runs once, whatever the first left.
+            QVERIFY(log.count(QStringLiteral("Unarchive codec")) <= 2);
             QCOMPARE(w.mpLabel->text(), QStringLiteral("Installation failed tool"));
             QCOMPARE(w.mAddExtensionsIn.value(0).ExeName, QStringLiteral("tool"));
             QCOMPARE(ReadInputCodecTable(w.GetExtInIniFileName()).value(0).ExeName, QStringLiteral("tool"));
