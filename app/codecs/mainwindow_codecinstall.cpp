@@ -182,10 +182,17 @@ void MainWindow::EndArchiverRun(bool Broken, const QString& Reason)
     if (Broken) {
         mCodecInstallBroken = true;
         LogCodecLine(QStringLiteral("Error: ") + Reason);
-        ShowArchiverFailure(Reason);
     }
-    // Not inside the process's own signal: the end may start it again.
-    QMetaObject::invokeMethod(this, [this] { EndUnArchiving(); }, Qt::QueuedConnection);
+    // Not inside the process's own signal: the box runs an event loop, and
+    // the end may start the archiver again.
+    QMetaObject::invokeMethod(
+        this,
+        [this, Broken, Reason] {
+            if (Broken)
+                ShowArchiverFailure(Reason);
+            EndUnArchiving();
+        },
+        Qt::QueuedConnection);
 }
 
 void MainWindow::onUnarchiveFinished(int exitCode, QProcess::ExitStatus exitStatus)
