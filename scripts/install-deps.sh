@@ -6,14 +6,15 @@
 set -euo pipefail
 
 # What building needs, and xdg-utils, through which the program opens web
-# addresses in the desktop's default browser.
+# addresses in the desktop's default browser; p7zip-full, whose 7z unpacks
+# downloaded codecs.
 build_packages=(
   build-essential cmake ninja-build pkg-config lld
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-5compat-dev
   libflac++-dev libflac-dev
   libfftw3-dev libsoxr-dev libebur128-dev
   qt6-tools-dev qt6-l10n-tools
-  xdg-utils
+  xdg-utils p7zip-full
 )
 # Independent judges of what we write and compute; a virtual X display and
 # real fonts for the screenshot tests of the windows; curl judges the HTTP

@@ -140,58 +140,6 @@ bool MainWindow::DFFInDecoderExists()
     return false;
 }
 
-void MainWindow::StartDownloadCodec(QString DisplayName, QString ExePath, QString DownloadURL,
-                                    QString UnavailableMessage)
-{
-    if (mHoldCodecDownloads || mCodecDownloadRunning)
-        return;
-    if (UnavailableMessage.isEmpty())
-        UnavailableMessage = tr("For this file format, automatic codec downloading and installing is required.");
-    if (DownloadURL.trimmed().isEmpty()) {
-        // Debian brings the programs: the message names the package, and
-        // nothing is fetched.
-        LogCodecLine(QStringLiteral("Need codec (") + ExePath + QStringLiteral("): ") + UnavailableMessage);
-        QMessageBoxCustom box(QMessageBox::NoIcon, QStringLiteral("Need codec (") + ExePath + QLatin1Char(')'),
-                              QStringLiteral("<div>") + UnavailableMessage.toHtmlEscaped() + QStringLiteral("</div>"),
-                              QMessageBox::Ok, nullptr);
-        box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
-        box.exec();
-        StartNextQueuedCodec();
-        return;
-    }
-    // A configured address is fetched only over https and only when the
-    // table gives the file's SHA-256.
-    const QUrl url(DownloadURL.trimmed(), QUrl::StrictMode);
-    QString sha256;
-    for (const TAdditionalExtensions& entry : mAddExtensionsIn + mAddExtensionsOut) {
-        if (entry.ExeName == ExePath && entry.DownloadURL == DownloadURL)
-            sha256 = entry.DownloadSHA256;
-        else if (entry.MetaWriterExeName == ExePath && entry.MetaWriterDownloadURL == DownloadURL)
-            sha256 = entry.MetaWriterDownloadSHA256;
-        if (!sha256.isEmpty())
-            break;
-    }
-    QString refusal;
-    if (!url.isValid() || url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 || url.host().isEmpty())
-        refusal = tr("Only https addresses are downloaded.");
-    else if (!IsSha256Text(sha256))
-        refusal = tr("The download cannot be verified: the codec table gives no SHA-256 for it.");
-    if (!refusal.isEmpty()) {
-        LogCodecLine(QStringLiteral("Error: Codec download refused (") + DownloadURL + QStringLiteral("): ") + refusal);
-        QMessageBoxCustom box(QMessageBox::Warning, QStringLiteral("Need codec (") + ExePath + QLatin1Char(')'),
-                              QStringLiteral("<div>") + UnavailableMessage.toHtmlEscaped()
-                                  + QStringLiteral("</div><div><br />") + refusal.toHtmlEscaped()
-                                  + QStringLiteral("<br />(") + DownloadURL.toHtmlEscaped()
-                                  + QStringLiteral(")</div>"),
-                              QMessageBox::Ok, nullptr);
-        box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
-        box.exec();
-        StartNextQueuedCodec();
-        return;
-    }
-    LogNotAvailable(QStringLiteral("Codec download (") + DisplayName + QStringLiteral(")"));
-}
-
 void MainWindow::StartNextQueuedCodec()
 {
     if (mCodecDownloadNames.isEmpty())
@@ -359,21 +307,4 @@ void MainWindow::on_ResetCodecs()
     ResetAdditionalExtentionsOut();
     onLogMessageNative(QStringLiteral("Wx3312697h"), QDateTime::currentDateTime());
     close();
-}
-
-void MainWindow::onDownloadFinished(bool Success, QString FileName)
-{
-    Q_UNUSED(Success);
-    Q_UNUSED(FileName);
-}
-
-void MainWindow::onDownloadUpdProgress(qint64 Received, qint64 Total)
-{
-    Q_UNUSED(Received);
-    Q_UNUSED(Total);
-}
-
-void MainWindow::onDownloadErrorAppear(QString Error)
-{
-    Q_UNUSED(Error);
 }

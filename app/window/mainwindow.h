@@ -25,7 +25,9 @@
 //   control/mainwindow_control.cpp   a conversion run
 //   control/mainwindow_outputchoices.cpp  output format, rate, bit depth, dither, gapless, merge
 //   control/mainwindow_outputpaths.cpp    output folders and files
-//   codecs/mainwindow_codecs.cpp     the codec tables and codec downloads
+//   codecs/mainwindow_codecs.cpp     the codec tables and the missing codecs
+//   codecs/mainwindow_codecdownload.cpp   asking for and downloading a codec
+//   codecs/mainwindow_codecinstall.cpp    installing a downloaded codec
 //   metadata/mainwindow_metadata.cpp the metadata editor and scanner
 //   cd/mainwindow_cd.cpp             CD ripping results and the CD database
 //   tools/mainwindow_tools.cpp       updates, news and the tools dialog
@@ -66,6 +68,7 @@
 #include <QTranslator>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 class ConvertInputGroup;
@@ -431,6 +434,23 @@ public:
     // Offers the first codec of the queue, taking it out.
     void StartNextQueuedCodec();
     void StartDownloadCodec(QString DisplayName, QString ExePath, QString DownloadURL, QString UnavailableMessage);
+    // ---- codecs/mainwindow_codecinstall.cpp
+    // Installs a verified download: a program copied, an archive unpacked
+    // into a fresh folder of the codec (the end comes with the archiver's);
+    // false when the archiver is missing (the installation has ended then).
+    bool Unarchive(QString Folder, QString File);
+    // Takes the program from the fresh folder into both tables, saves them,
+    // returns to idle and offers the next codec.
+    void EndUnArchiving();
+    // The window's side of a failed or refused download: idle again, the
+    // file gone, the next codec offered.
+    void EndCodecDownloadFailed(const QString& Status);
+    void ShowArchiverFailure(const QString& Reason);
+    // Readies an installed program to run: executable by its owner (links
+    // refused), logged as "Codec program ready: ". Nothing is asked: the
+    // download's checksum was the gate.
+    void AddAppException(QString FilePath, QWidget* Parent);
+    void EndArchiverRun(bool Broken, const QString& Reason);
     // The savers write List to Path (empty: the user's table file) and make
     // it the window's table; false, with the old file kept and a log line,
     // when the file cannot be written. After a reset the next save only
@@ -640,6 +660,11 @@ public slots:
     void onDownloadFinished(bool Success, QString FileName);
     void onDownloadUpdProgress(qint64 Received, qint64 Total);
     void onDownloadErrorAppear(QString Error);
+    // ---- codecs/mainwindow_codecinstall.cpp
+    void onUnarchiveFinished(int exitCode, QProcess::ExitStatus exitStatus);
+    void onUnarchiveErrorOccurred(QProcess::ProcessError error);
+    void onUnarchiveCatchConsoleStdOut(QString Mess);
+    void onUnarchiveCatchConsoleErrOut(QString Mess);
 
     // ---- metadata/mainwindow_metadata.cpp
     void onScanned();
@@ -929,6 +954,33 @@ public:
     bool mHoldCodecDownloads = true;          // no codec download starts until the first show
     bool mCodecDownloadAsked = false;
     bool mCodecDownloadDone = false;
+    // The download under way, kept with it from its start: the table
+    // column it installs into, its checksum, its outcome so far.
+    bool mDownloadForMetaWriter = false;
+    QString mDownloadSha256;
+    bool mDownloadOk = false;
+    bool mDownloadErrorReported = false;
+    qint64 mDownloadLoggedMegabytes = -1;     // unknown sizes log once per MB
+    // Error boxes run event loops in which the worker goes on: its reports
+    // wait in a queue and its end waits until the last box is closed.
+    QStringList mDownloadErrorQueue;
+    bool mShowingDownloadErrors = false;
+    bool mDownloadEndPending = false;
+    bool mPendingDownloadSuccess = false;
+    QString mPendingDownloadFile;
+    // Receives each verified download (cache folder, file) in place of
+    // Unarchive; tests record it there.
+    std::function<bool(QString, QString)> mCodecInstaller;
+    // The installation under way (the archiver is mProcess).
+    QString mUnarchivedFile;
+    QString mCodecInstallFolder;              // the fresh folder the program is taken from
+    QString mGzArchiveFile;
+    QString mGzTargetDir;
+    bool mGzSecondStage = false;
+    bool mGzSecondStageDone = false;
+    bool mCodecInstallBroken = false;         // the archiver failed: nothing is taken from the folder
+    QTimer mUnarchiveTimer;                   // ends an archiver that never ends
+    int mUnarchiveLimitMs = 10 * 60 * 1000;
     QString mLastLogMessage;
     QStringList mLogResumeList;
     QMutex mLogMutex;                         // guards mLogBuffer
