@@ -557,6 +557,72 @@ private slots:
         QVERIFY(rec.LogHas(QStringLiteral("Metadata art set (")));
     }
 
+    // What an input decoder leaves beside its output: a picture no format
+    // loads adds no frame (the cover beside the source goes in instead); a
+    // real one is the cover. A title that forges a link in the log stays the
+    // title, and the log shows it as text.
+    void decoderSideFiles_data()
+    {
+        QTest::addColumn<QString>("artwork");
+        QTest::addColumn<QString>("cover");
+        QTest::newRow("no picture") << "none" << "ff0000";
+        QTest::newRow("picture that does not load") << "junk" << "ff0000";
+        QTest::newRow("picture") << "blue" << "0000ff";
+    }
+    void decoderSideFiles()
+    {
+        QFETCH(QString, artwork);
+        QFETCH(QString, cover);
+        const QString folder = mDir.filePath(QStringLiteral("side files/") + QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(WritePicture(folder + QStringLiteral("/folder.png"), qRgb(255, 0, 0)));
+        const QString blue = mDir.filePath(QStringLiteral("blue.png"));
+        QVERIFY(WritePicture(blue, qRgb(0, 0, 255)));
+        const QString script = mDir.filePath(QStringLiteral("decoder.py"));
+        {
+            QFile f(script);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("import shutil, sys\n"
+                    "src, out, art, meta, mode, blue = sys.argv[1:7]\n"
+                    "shutil.copy(src, out)\n"
+                    "open(meta, 'w', encoding='utf-8').write(';FFMETADATA1\\ntitle=' + sys.argv[7].replace('\\\\', "
+                    "'\\\\\\\\').replace('=', '\\\\=') + '\\nARTIST=' + sys.argv[8] + '\\n')\n"
+                    "if mode == 'junk': open(art, 'wb').write(b'not a picture at all')\n"
+                    "if mode == 'blue': shutil.copy(blue, art)\n");
+        }
+        const QString forged =
+            QStringLiteral("%%%lt%%%a href=\"https://evil.example/\"%%%gt%%%x%%%lt%%%/a%%%gt%%% AC\\DC");
+        const QString in = folder + QStringLiteral("/in.xyz");
+        QVERIFY(QFile::copy(mTone, in));
+        const QString out = folder + QStringLiteral("/out.wav");
+        TConvThread worker;
+        TJobRecorder rec(&worker);
+        TConvThread::TParams job = Job(in, out, mCache);
+        job.PickUpArtworkFile = true;
+        job.OutFreq = 48000;
+        job.InConverterExeNames = {judges::Python()};
+        job.InConverterParams = {QStringLiteral("\"%1\" %inputfile% %outputfile% %metadataartworkfile% %metadatafile% "
+                                                "%2 \"%3\" \"%4\" \"%5\"")
+                                     .arg(script, artwork, blue, QString(forged).replace('"', "\"\""), kArtist)};
+        QVERIFY(Run(worker, job));
+        QVERIFY2(rec.EndCodes() == QList<int>{TConvThread::EndOk}, qPrintable(Tail(rec)));
+        const QJsonObject texts = MutagenTexts(out);
+        QCOMPARE(texts.value("title").toString(), forged);
+        QCOMPARE(texts.value("artist").toString(), kArtist);
+        const QStringList got = MutagenCover(out).split(QLatin1Char(' '));
+        QCOMPARE(got.value(0), QStringLiteral("1"));
+        QCOMPARE(got.value(3), cover);
+        QCOMPARE(rec.LogHas(QStringLiteral("Decoder picture not added: no picture format loads it")),
+                 artwork == QLatin1String("junk"));
+        bool dumped = false;
+        for (const QString& line : rec.Log()) {
+            const QString markup = LogLineMarkup(line);
+            QVERIFY2(!markup.contains(QStringLiteral("<a ")), qPrintable(markup));
+            dumped = dumped || (line.startsWith(QLatin1String("FRAME_2(")) && line.contains(LogSafeText(forged)));
+        }
+        QVERIFY(dumped);
+    }
+
     // ---- every output format ----
 
     void everyOutputFormat_data()
