@@ -40,15 +40,16 @@ void TConvThread::CollectTagsBeforeOpen(TConvJob& job)
     QByteArray tag;
     QString message;
     if (reader.GetID3TagFromFile(tag, job.P.FileIn, message)) {
-        Log(LogSafeText(QStringLiteral("Get metadata from file res [") + message + QStringLiteral("] '") + job.P.FileIn
-            + QStringLiteral("'")));
+        Log(LogSafeText(QStringLiteral("Get metadata from file res [") + message + QStringLiteral("] '")
+                        + job.P.FileIn + QStringLiteral("'")));
         StepPause(job);
         reader.DecodeId3Tag(mMetadata, reinterpret_cast<const unsigned char*>(tag.constData()),
                             static_cast<unsigned int>(tag.size()), message);
-        Log(LogSafeText(QStringLiteral("Decode metadata [") + message + QStringLiteral("] '") + job.P.FileIn + QStringLiteral("'")));
+        Log(LogSafeText(QStringLiteral("Decode metadata [") + message + QStringLiteral("] '") + job.P.FileIn
+                        + QStringLiteral("'")));
     } else {
-        Log(LogSafeText(QStringLiteral("Can't get metadata from file [") + message + QStringLiteral("] '") + job.P.FileIn
-            + QStringLiteral("'")));
+        Log(LogSafeText(QStringLiteral("Can't get metadata from file [") + message + QStringLiteral("] '")
+                        + job.P.FileIn + QStringLiteral("'")));
     }
 }
 
@@ -58,14 +59,14 @@ void TConvThread::CollectTagsAfterOpen(TConvJob& job)
     Log(LogSafeText(QStringLiteral("Sync metadata '") + prepared + QStringLiteral("'")));
     StepPause(job);
     QList<TAudioFileWork::TId3FrameDecoded> frames = job.In->GetID3Frames();
-    Log(LogSafeText(QStringLiteral("Sour file metadata 1 (") + QString::number(frames.size()) + QStringLiteral(") '") + prepared
-        + QStringLiteral("'")));
+    Log(LogSafeText(QStringLiteral("Sour file metadata 1 (") + QString::number(frames.size()) + QStringLiteral(") '")
+                    + prepared + QStringLiteral("'")));
     LogDisplayMetadata(frames, QStringLiteral("FRAME_1"), prepared);
     Log(LogSafeText(QStringLiteral("Get Metadata from sour '") + prepared + QStringLiteral("'")));
     StepPause(job);
     MetadataFileToID3(frames);
-    Log(LogSafeText(QStringLiteral("Sour file metadata 2 (") + QString::number(frames.size()) + QStringLiteral(") '") + prepared
-        + QStringLiteral("'")));
+    Log(LogSafeText(QStringLiteral("Sour file metadata 2 (") + QString::number(frames.size()) + QStringLiteral(") '")
+                    + prepared + QStringLiteral("'")));
     LogDisplayMetadata(frames, QStringLiteral("FRAME_2"), prepared);
     Log(LogSafeText(QStringLiteral("Metadata to ID3 '") + prepared + QStringLiteral("'")));
     StepPause(job);
@@ -258,7 +259,8 @@ void TConvThread::NameOutput(TConvJob& job)
         QString refusal;
         const QString path = SetPathByTemplate(p.FileNameTemplate, mFileOutName, kit, &refusal);
         if (!refusal.isEmpty())
-            Log(LogSafeText(QStringLiteral("Output name kept: ") + refusal + QStringLiteral(" (") + p.FileIn + QStringLiteral(")")));
+            Log(LogSafeText(QStringLiteral("Output name kept: ") + refusal + QStringLiteral(" (") + p.FileIn
+                            + QStringLiteral(")")));
         QDir().mkpath(QFileInfo(path).absolutePath());
         mFileOutName = path;
     };
