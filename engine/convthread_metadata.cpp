@@ -1,15 +1,50 @@
-// Tag collection and naming helpers of the worker that the metadata
-// subsystem owns: the parts the conversion needs now, the rest (decoder
-// metadata files, naming templates) when that subsystem arrives.
+// Tag collection of the worker that the metadata subsystem owns: the CD
+// path tags, the input decoder's tag file and picture, merging, cover
+// pictures beside the source, the tag dump; and the output naming template.
 #include "engine/tconvthread.h"
 
 #include "containers/filework.h"
+#include "containers/tmetadataaccess.h"
+#include "engine/decodertagfile.h"
+#include "engine/logsafetext.h"
+#include "platform/iscdfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageWriter>
 #include <QMutexLocker>
+
+namespace {
+
+// Formats a picture frame can name (MIME type) and Qt can encode keep
+// their form; any other picture (BMP, and GIF where Qt has no GIF writer)
+// is stored as PNG, so a frame never ends up without its bytes.
+QString StoredPictureFormat(const QString& extension)
+{
+    const QString ext = extension.toLower();
+    static const QList<QByteArray> writable = QImageWriter::supportedImageFormats();
+    const bool named = ext == QLatin1String("jpg") || ext == QLatin1String("jpeg") || ext == QLatin1String("png")
+                       || ext == QLatin1String("gif") || ext == QLatin1String("tiff");
+    return named && writable.contains(ext.toLatin1()) ? ext : QStringLiteral("png");
+}
+
+// The language bytes of a dump line: each as the character of its code,
+// then "(H" and each as "%02x" of the signed byte with a bar, then ")".
+QString DumpLanguage(const char (&language)[3])
+{
+    QString text;
+    for (char c : language)
+        text += QChar(static_cast<unsigned char>(c));
+    text += QStringLiteral("(H");
+    for (char c : language)
+        text += QString::asprintf("%02x", static_cast<unsigned int>(static_cast<int>(static_cast<signed char>(c))))
+                + QLatin1Char('|');
+    return text + QLatin1Char(')');
+}
+
+} // namespace
 
 bool TConvThread::GetMatatagsFromInFile()
 {
@@ -18,63 +53,107 @@ bool TConvThread::GetMatatagsFromInFile()
         QMutexLocker lock(&mParamsMutex);
         fileIn = mParams.FileIn;
     }
-    const QStringList parts = fileIn.split(QLatin1Char('/'));
-    if (parts.size() != 4 || parts.at(1) != QLatin1String("Volumes")
-        || QFileInfo(parts.at(3)).suffix() != QLatin1String("aiff"))
+    // The tracks of a disc are the files of a CD volume folder (no deeper).
+    if (!IsFileFromCD(fileIn))
         return false;
-    mCDDiscName = parts.at(2);
-    const QString name = parts.at(3);
-    mCDTrackNum = name.left(2);
-    QStringList words = QFileInfo(name).completeBaseName().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (!words.isEmpty())
-        words.removeFirst();
-    mCDTrackName = words.join(QLatin1Char(' '));
+    const QFileInfo info(fileIn);
+    if (info.suffix().compare(QLatin1String("aiff"), Qt::CaseInsensitive) != 0)
+        return false;
+    mCDDiscName = QFileInfo(info.absolutePath()).fileName();
+    QString name = info.fileName();
+    name.remove(QStringLiteral(".aiff"));
+    const QStringList words = name.split(QLatin1Char(' '));
+    mCDTrackNum = words.first().left(2);
+    QString title;
+    for (qsizetype i = 1; i < words.size(); ++i)
+        title = title.isEmpty() ? words.at(i) : title + QLatin1Char(' ') + words.at(i);
+    mCDTrackName = title;
     QList<QString> tracks;
-    FindFiles(tracks, QFileInfo(fileIn).absolutePath(), QStringLiteral("*.aiff"));
+    FindFiles(tracks, info.absolutePath(), QStringLiteral("*.aiff"));
     mCDTracksCount = QString::number(tracks.size());
     return true;
 }
 
-void TConvThread::MetadataFileToID3(QList<TAudioFileWork::TId3FrameDecoded>& frames)
+bool TConvThread::MetadataFromFileNameToID3(QList<TAudioFileWork::TId3FrameDecoded>& frames)
 {
-    if (mStop || !mMetadataFile.isEmpty())
-        return;
-    if (mCDDiscName.isEmpty() || mCDTrackName.isEmpty() || mCDTrackNum.isEmpty())
-        return;
+    if (mStop || mCDDiscName.isEmpty() || mCDTrackName.isEmpty() || mCDTrackNum.isEmpty())
+        return false;
     SetStringTag(frames, QStringLiteral("TALB"), mCDDiscName, QString(), 3, true);
     SetStringTag(frames, QStringLiteral("TIT2"), mCDTrackName, QString(), 3, true);
     QString track = mCDTrackNum;
     if (!mCDTracksCount.isEmpty() && mCDTracksCount != QLatin1String("0"))
         track += QLatin1Char('/') + mCDTracksCount;
     SetStringTag(frames, QStringLiteral("TRCK"), track, QString(), 3, true);
+    return true;
 }
 
-void TConvThread::SyncMetadataID3(QList<TAudioFileWork::TId3FrameDecoded>& dst,
+bool TConvThread::MetadataFileToID3(QList<TAudioFileWork::TId3FrameDecoded>& frames)
+{
+    if (mStop || mMetadataFile.isEmpty())
+        return MetadataFromFileNameToID3(frames);
+    QFile file(mMetadataFile);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = file.read(kDecoderTagFileMaxBytes);
+        if (!file.atEnd())
+            Log(QStringLiteral("Decoder metadata file read in part, ") + QString::number(bytes.size())
+                + QStringLiteral(" bytes (") + LogSafeText(mMetadataFile) + QStringLiteral(")"));
+        for (const TDecoderFrameText& tag : DecoderTagFrames(ReadDecoderTagFile(bytes), mCDDiscName))
+            SetStringTag(frames, tag.FrameId, tag.Text, QString(), 3, true);
+    }
+    if (!mArtworkFile.isEmpty() && QFileInfo(mArtworkFile).isFile()) {
+        // The decoder copies the picture's bytes as they are, whatever
+        // the file's extension says.
+        QImage picture;
+        for (const char* format : {"JPG", "JPEG", "BMP", "PNG"})
+            if (picture.load(mArtworkFile, format))
+                break;
+        if (picture.isNull()) {
+            Log(QStringLiteral("Decoder picture not added: no picture format loads it (")
+                + LogSafeText(mArtworkFile) + QStringLiteral(")"));
+        } else {
+            TAudioFileWork::TId3FrameDecoded frame;
+            if (frame.SetPixmap(&picture, StoredPictureFormat(QFileInfo(mArtworkFile).suffix()), 3))
+                frames.append(frame);
+            else
+                Log(QStringLiteral("Decoder picture not added: it cannot be encoded (")
+                    + LogSafeText(mArtworkFile) + QStringLiteral(")"));
+        }
+    }
+    return true;
+}
+
+bool TConvThread::SyncMetadataID3(QList<TAudioFileWork::TId3FrameDecoded>& dst,
                                   QList<TAudioFileWork::TId3FrameDecoded> src)
 {
     if (mStop)
-        return;
+        return false;
     for (const TAudioFileWork::TId3FrameDecoded& frame : src) {
-        const bool picture = frame.Id == QLatin1String("APIC");
-        int found = -1;
-        for (int i = 0; i < dst.size(); ++i) {
-            if (dst.at(i).Id == frame.Id && (!picture || dst.at(i).PictureType == frame.PictureType)) {
-                found = i;
-                break;
+        bool decided = false;
+        for (TAudioFileWork::TId3FrameDecoded& target : dst) {
+            if (target.Id != frame.Id)
+                continue;
+            if (target.Id == QLatin1String("APIC")) {
+                // Another picture type is another picture.
+                if (target.PictureType != frame.PictureType)
+                    continue;
+                target.CopyContent(frame);
+            } else if (!frame.Text.isEmpty() && target.Text.isEmpty() && target.DataSize == 0) {
+                target.CopyContent(frame);
             }
+            decided = true;
+            break;
         }
-        if (found < 0)
+        if (!decided)
             dst.append(frame);
-        else if (picture)
-            dst[found] = frame;
-        else if (dst.at(found).Text.isEmpty() && dst.at(found).DataSize == 0 && !frame.Text.isEmpty())
-            dst[found] = frame;
     }
+    return true;
 }
 
 bool TConvThread::SetStringTag(QList<TAudioFileWork::TId3FrameDecoded>& frames, QString id, QString text,
                                QString description, char encoding, bool overwrite)
 {
+    id = id.trimmed();
+    text = text.trimmed();
     if (id.isEmpty() || text.isEmpty())
         return false;
     for (TAudioFileWork::TId3FrameDecoded& frame : frames) {
@@ -93,33 +172,93 @@ bool TConvThread::SetStringTag(QList<TAudioFileWork::TId3FrameDecoded>& frames, 
     return true;
 }
 
+QString TConvThread::GetStringTag(QList<TAudioFileWork::TId3FrameDecoded>& frames, QString id)
+{
+    for (const TAudioFileWork::TId3FrameDecoded& frame : frames)
+        if (frame.Id == id)
+            return frame.Text;
+    return QString();
+}
+
+bool TConvThread::CheckPicFileWithAllowableExts(QImage& picture, QString& format, QString path, QString baseName)
+{
+    const QString stem = QFileInfo(path).absolutePath() + QLatin1Char('/') + baseName + QLatin1Char('.');
+    for (const char* ext : {"jpg", "jpeg", "png", "gif", "tiff"}) {
+        const QString candidate = stem + QLatin1String(ext);
+        if (!QFileInfo(candidate).isFile())
+            continue;
+        const QImage image(candidate);
+        if (!image.isNull())
+            picture = image;
+        format = QLatin1String(ext);
+        return true;
+    }
+    return false;
+}
+
 bool TConvThread::SetPictureTag(QList<TAudioFileWork::TId3FrameDecoded>& frames, QString sourcePath,
                                 char pictureType)
 {
     bool pickUp = false;
+    QString fileIn;
     {
         QMutexLocker lock(&mParamsMutex);
-        Log(QStringLiteral("Metadata art set (") + mParams.FileIn + QStringLiteral(")"));
         pickUp = mParams.PickUpArtworkFile;
+        fileIn = LogSafeText(mParams.FileIn);
     }
-    if (!pickUp)
-        return false;
-    const QDir folder = QFileInfo(sourcePath).absoluteDir();
-    for (const char* base : {"folder", "cover", "front"}) {
-        for (const char* ext : {".bmp", ".png", ".jpg", ".jpeg"}) {
-            const QString path = folder.filePath(QLatin1String(base) + QLatin1String(ext));
-            QImage image;
-            if (!QFileInfo::exists(path) || !image.load(path))
+    const QString tail = QStringLiteral(" (") + fileIn + QStringLiteral(")");
+    Log(QStringLiteral("Metadata art set") + tail);
+    if (pickUp) {
+        static const QList<QString> names{"folder.bmp", "folder.png", "folder.jpg", "folder.jpeg",
+                                          "cover.bmp",  "cover.png",  "cover.jpg",  "cover.jpeg",
+                                          "front.bmp",  "front.png",  "front.jpg",  "front.jpeg"};
+        QList<QString> found;
+        if (FindFileMaskWithNestedDirs(found, QFileInfo(sourcePath).absolutePath(), names, 1))
+            return false;
+        Log(QStringLiteral("Metdata arts 1") + tail);
+        if (found.isEmpty())
+            return false;
+        Log(QStringLiteral("Metdata arts 2") + tail);
+        // Each found name in turn: its base name with the picture
+        // extensions first, then the found file itself; the first picture
+        // that loads is the cover.
+        for (const QString& path : found) {
+            QImage picture;
+            QString format;
+            if (!CheckPicFileWithAllowableExts(picture, format, path, QFileInfo(path).completeBaseName())
+                || picture.isNull()) {
+                picture = QImage(path);
+                format = QFileInfo(path).suffix().toLower();
+            }
+            if (picture.isNull()) {
+                Log(QStringLiteral("Cover picture does not load '") + LogSafeText(path) + QStringLiteral("'"));
                 continue;
+            }
+            Log(QStringLiteral("Metdata arts 3") + tail);
+            Log(QStringLiteral("Metdata arts 4") + tail);
+            const QString stored = StoredPictureFormat(format);
+            if (stored != format)
+                Log(QStringLiteral("Cover picture '") + LogSafeText(path) + QStringLiteral("' stored as ")
+                    + stored.toUpper());
             TAudioFileWork::TId3FrameDecoded frame;
-            if (!frame.SetPixmap(&image, QStringLiteral("jpg"), pictureType))
+            if (!frame.SetPixmap(&picture, stored, pictureType)) {
+                Log(QStringLiteral("Cover picture cannot be encoded '") + LogSafeText(path) + QStringLiteral("'"));
                 continue;
-            for (const TAudioFileWork::TId3FrameDecoded& existing : frames)
-                if (existing.Id == QLatin1String("APIC") && existing.PayloadBytes() == frame.PayloadBytes())
-                    return false;
-            frames.append(frame);
+            }
+            if (!TMetadataFileAccess::PresentDuplicatedMetadata(frames, frame))
+                frames.append(frame);
             return true;
         }
+    }
+    for (TAudioFileWork::TId3FrameDecoded& frame : frames) {
+        if (frame.Id != QLatin1String("APIC") || frame.PictureType != pictureType)
+            continue;
+        Log(QStringLiteral("Metdata arts 5") + tail);
+        if (frame.DataSize == 0) {
+            const QImage none;
+            frame.SetPixmap(&none, QStringLiteral("jpg"), 0);
+        }
+        return true;
     }
     return false;
 }
@@ -127,10 +266,23 @@ bool TConvThread::SetPictureTag(QList<TAudioFileWork::TId3FrameDecoded>& frames,
 void TConvThread::LogDisplayMetadata(QList<TAudioFileWork::TId3FrameDecoded> frames, QString label,
                                      QString fileName)
 {
-    for (const TAudioFileWork::TId3FrameDecoded& frame : frames)
-        Log(label + QStringLiteral(" ") + frame.Id + QStringLiteral(" [") + frame.Description
-            + QStringLiteral("] '") + frame.Text + QStringLiteral("' size=") + QString::number(frame.DataSize)
-            + QStringLiteral(" (") + fileName + QStringLiteral(")"));
+    const QString file = LogSafeText(fileName);
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+        const TAudioFileWork::TId3FrameDecoded& frame = frames.at(i);
+        const QString body =
+            QStringLiteral("FN=") + LogSafeText(frame.Id) + QStringLiteral(" FV=") + LogSafeText(frame.Text)
+            + QStringLiteral(" D=") + LogSafeText(frame.Description) + QStringLiteral(" LG=")
+            + LogSafeText(DumpLanguage(frame.Language)) + QStringLiteral(" ENC=")
+            + QString::number(static_cast<int>(static_cast<signed char>(frame.TextEncoding)))
+            + QStringLiteral(" PICT=") + QString::number(static_cast<int>(static_cast<signed char>(frame.PictureType)))
+            + QStringLiteral(" BUF=") + QString::number(reinterpret_cast<quintptr>(frame.Data))
+            + QStringLiteral(" BUFS=") + QString::number(static_cast<unsigned int>(frame.DataSize))
+            + QStringLiteral(" MIME=") + LogSafeText(frame.MIME) + QStringLiteral(" H=")
+            + QString::number(static_cast<unsigned int>(frame.PictureHeight)) + QStringLiteral(" W=")
+            + QString::number(static_cast<unsigned int>(frame.PictureWidth));
+        Log(label + QLatin1Char('(') + QString::number(i) + QStringLiteral(") [") + body + QStringLiteral("] '")
+            + file + QLatin1Char('\''));
+    }
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "engine/tconvthread.h"
 
 #include "containers/filework.h"
+#include "engine/logsafetext.h"
 #include "engine/process/programpath.h"
 
 #include <QCoreApplication>
@@ -32,7 +33,8 @@ bool TConvThread::LaunchConvertApp(QString commandLine, const QString& outFile, 
     runner.Timing = mToolTiming;
     if (!runner.Timing.FreeSpace)
         runner.Timing.FreeSpace = [](const QString& file) { return GetFreeSpaceByFile(file); };
-    runner.Log = [this](const QString& text) { Log(text); };
+    // Arguments and program output carry tag texts and file names.
+    runner.Log = [this](const QString& text) { Log(LogSafeText(text)); };
     runner.LogStdOut = [this](const QString& text) { CatchConsoleStdOut(text); };
     runner.LogStdErr = [this](const QString& text) { CatchConsoleErrOut(text); };
     runner.LowDiskSpace = [this](const QString& text) { emit sigLowDiskSpace(true, text); };
@@ -42,12 +44,12 @@ bool TConvThread::LaunchConvertApp(QString commandLine, const QString& outFile, 
 
 void TConvThread::CatchConsoleStdOut(QString text)
 {
-    Log(QStringLiteral("app s: ") + text);
+    Log(QStringLiteral("app s: ") + LogSafeText(text));
 }
 
 void TConvThread::CatchConsoleErrOut(QString text)
 {
-    Log(QStringLiteral("app e: ") + text);
+    Log(QStringLiteral("app e: ") + LogSafeText(text));
 }
 
 void TConvThread::CatchConsoleOutVoid()

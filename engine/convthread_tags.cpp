@@ -2,6 +2,7 @@
 
 #include "containers/filework.h"
 #include "containers/twavwork.h"
+#include "engine/logsafetext.h"
 #include "engine/tconvjob.h"
 
 #include <QDir>
@@ -30,53 +31,54 @@ void TConvThread::CollectTagsBeforeOpen(TConvJob& job)
     mCDTracksCount.clear();
     mMetadata.clear();
     mProcessing = true;
-    Log(QStringLiteral("Get metadata 1 '") + job.P.FileIn + QStringLiteral("'"));
+    Log(LogSafeText(QStringLiteral("Get metadata 1 '") + job.P.FileIn + QStringLiteral("'")));
     GetMatatagsFromInFile();
     job.Elapsed.start();
 
-    Log(QStringLiteral("Get metadata 2 '") + job.P.FileIn + QStringLiteral("'"));
+    Log(LogSafeText(QStringLiteral("Get metadata 2 '") + job.P.FileIn + QStringLiteral("'")));
     TWavWork reader(job.P.FileIn);
     QByteArray tag;
     QString message;
     if (reader.GetID3TagFromFile(tag, job.P.FileIn, message)) {
-        Log(QStringLiteral("Get metadata from file res [") + message + QStringLiteral("] '") + job.P.FileIn
-            + QStringLiteral("'"));
+        Log(LogSafeText(QStringLiteral("Get metadata from file res [") + message + QStringLiteral("] '")
+                        + job.P.FileIn + QStringLiteral("'")));
         StepPause(job);
         reader.DecodeId3Tag(mMetadata, reinterpret_cast<const unsigned char*>(tag.constData()),
                             static_cast<unsigned int>(tag.size()), message);
-        Log(QStringLiteral("Decode metadata [") + message + QStringLiteral("] '") + job.P.FileIn + QStringLiteral("'"));
+        Log(LogSafeText(QStringLiteral("Decode metadata [") + message + QStringLiteral("] '") + job.P.FileIn
+                        + QStringLiteral("'")));
     } else {
-        Log(QStringLiteral("Can't get metadata from file [") + message + QStringLiteral("] '") + job.P.FileIn
-            + QStringLiteral("'"));
+        Log(LogSafeText(QStringLiteral("Can't get metadata from file [") + message + QStringLiteral("] '")
+                        + job.P.FileIn + QStringLiteral("'")));
     }
 }
 
 void TConvThread::CollectTagsAfterOpen(TConvJob& job)
 {
     const QString& prepared = job.PreparedInFile;
-    Log(QStringLiteral("Sync metadata '") + prepared + QStringLiteral("'"));
+    Log(LogSafeText(QStringLiteral("Sync metadata '") + prepared + QStringLiteral("'")));
     StepPause(job);
     QList<TAudioFileWork::TId3FrameDecoded> frames = job.In->GetID3Frames();
-    Log(QStringLiteral("Sour file metadata 1 (") + QString::number(frames.size()) + QStringLiteral(") '") + prepared
-        + QStringLiteral("'"));
+    Log(LogSafeText(QStringLiteral("Sour file metadata 1 (") + QString::number(frames.size()) + QStringLiteral(") '")
+                    + prepared + QStringLiteral("'")));
     LogDisplayMetadata(frames, QStringLiteral("FRAME_1"), prepared);
-    Log(QStringLiteral("Get Metadata from sour '") + prepared + QStringLiteral("'"));
+    Log(LogSafeText(QStringLiteral("Get Metadata from sour '") + prepared + QStringLiteral("'")));
     StepPause(job);
     MetadataFileToID3(frames);
-    Log(QStringLiteral("Sour file metadata 2 (") + QString::number(frames.size()) + QStringLiteral(") '") + prepared
-        + QStringLiteral("'"));
+    Log(LogSafeText(QStringLiteral("Sour file metadata 2 (") + QString::number(frames.size()) + QStringLiteral(") '")
+                    + prepared + QStringLiteral("'")));
     LogDisplayMetadata(frames, QStringLiteral("FRAME_2"), prepared);
-    Log(QStringLiteral("Metadata to ID3 '") + prepared + QStringLiteral("'"));
+    Log(LogSafeText(QStringLiteral("Metadata to ID3 '") + prepared + QStringLiteral("'")));
     StepPause(job);
     SyncMetadataID3(mMetadata, frames);
-    Log(QStringLiteral("Sour file metadata 3 (") + QString::number(mMetadata.size()) + QStringLiteral(") '")
-        + prepared + QStringLiteral("'"));
+    Log(LogSafeText(QStringLiteral("Sour file metadata 3 (") + QString::number(mMetadata.size()) + QStringLiteral(") '")
+        + prepared + QStringLiteral("'")));
     LogDisplayMetadata(mMetadata, QStringLiteral("FRAME_3"), prepared);
 }
 
 void TConvThread::ProcessDomainAlbum(TConvJob& job)
 {
-    Log(QStringLiteral("Process dom album '") + job.PreparedInFile + QStringLiteral("'"));
+    Log(LogSafeText(QStringLiteral("Process dom album '") + job.PreparedInFile + QStringLiteral("'")));
     StepPause(job);
     QString text;
     QString found;
@@ -100,8 +102,8 @@ void TConvThread::ProcessDomainAlbum(TConvJob& job)
         }
     }
     if (!found.isEmpty())
-        Log(found);
-    Log(text);
+        Log(LogSafeText(found));
+    Log(LogSafeText(text));
 }
 
 void TConvThread::NameOutput(TConvJob& job)
@@ -111,7 +113,7 @@ void TConvThread::NameOutput(TConvJob& job)
     const QString comm = QStringLiteral("Catalog Number");
 
     if (p.ApplyCDAlbumData && job.InIsCDTrack) {
-        Log(QStringLiteral("CD Metadata (") + p.FileIn + QStringLiteral(")"));
+        Log(LogSafeText(QStringLiteral("CD Metadata (") + p.FileIn + QStringLiteral(")")));
         job.NamingAlbum = mCDDiscName.trimmed();
         if (!job.NamingTrackName.isEmpty())
             job.NamingTrackName = TAudioFileWork::NormalizeForFileName(job.NamingTrackName).trimmed();
@@ -151,14 +153,14 @@ void TConvThread::NameOutput(TConvJob& job)
             }
             text += QStringLiteral(" (") + p.FileIn + QStringLiteral(")");
         }
-        Log(text);
+        Log(LogSafeText(text));
         StepPause(job);
         GetTempWavOutFileName(job.NamingAlbumPerformer, job.NamingYear, job.NamingAlbum, job.CDTrackNumber,
                               job.NamingTrackName, QString());
-        Log(QStringLiteral("Replaced FileOutName (") + mFileOutName + QStringLiteral(")"));
+        Log(LogSafeText(QStringLiteral("Replaced FileOutName (") + mFileOutName + QStringLiteral(")")));
         const QString folder = QFileInfo(mFileOutName).absolutePath();
         if (!QFileInfo::exists(folder) && !p.OnlyMeasure && !job.InFromSACDImage && !QDir().mkpath(folder))
-            Log(QStringLiteral("Cant create out file dir 2 '") + folder + QStringLiteral("'"));
+            Log(LogSafeText(QStringLiteral("Cant create out file dir 2 '") + folder + QStringLiteral("'")));
         for (const char* ext : {"inf", "cddb", "cdindex", "cdtext"})
             SafeDeleteFile(p.CachePath, ChangeFileExt(job.PreparedInFile, QLatin1String(ext)));
     }
@@ -176,7 +178,7 @@ void TConvThread::NameOutput(TConvJob& job)
     }
 
     // T8: the cue piece's tags.
-    Log(QStringLiteral("Metadata processed 1 (") + p.FileIn + QStringLiteral(")"));
+    Log(LogSafeText(QStringLiteral("Metadata processed 1 (") + p.FileIn + QStringLiteral(")")));
     const TCuttedFiles& piece = p.CuttedFile;
     SetStringTag(mMetadata, QStringLiteral("TALB"), piece.Album, QString(), enc, true);
     SetStringTag(mMetadata, QStringLiteral("COMM"), piece.Catalog, comm, enc, true);
@@ -194,20 +196,20 @@ void TConvThread::NameOutput(TConvJob& job)
                  QString(), enc, true);
 
     // T9: artwork.
-    Log(QStringLiteral("Metadata processed 2 (") + p.FileIn + QStringLiteral(")"));
+    Log(LogSafeText(QStringLiteral("Metadata processed 2 (") + p.FileIn + QStringLiteral(")")));
     StepPause(job);
     if (p.ArtworkPictureType > 0 && !p.Artwork.isNull()) {
-        Log(QStringLiteral("Metadata art process (") + p.FileIn + QStringLiteral(")"));
+        Log(LogSafeText(QStringLiteral("Metadata art process (") + p.FileIn + QStringLiteral(")")));
         TAudioFileWork::TId3FrameDecoded frame;
         if (frame.SetPixmap(&p.Artwork, QStringLiteral("jpg"), static_cast<char>(p.ArtworkPictureType)))
             mMetadata.append(frame);
     } else {
         SetPictureTag(mMetadata, p.FileInOriginal, 3);
     }
-    Log(QStringLiteral("MetaData: Performer='") + piece.Performer + QStringLiteral("' Year='") + piece.Year
+    Log(LogSafeText(QStringLiteral("MetaData: Performer='") + piece.Performer + QStringLiteral("' Year='") + piece.Year
         + QStringLiteral("' Album='") + piece.Album + QStringLiteral("' Track Num=") + QString::number(piece.TrackNum)
         + QStringLiteral(" Track Name='") + piece.Title + QStringLiteral("' first file=")
-        + QString::number(piece.Marked ? 1 : 0));
+        + QString::number(piece.Marked ? 1 : 0)));
 
     // T10: naming values from the tags, first frame of each kind wins.
     for (const TAudioFileWork::TId3FrameDecoded& frame : mMetadata) {
@@ -234,7 +236,7 @@ void TConvThread::NameOutput(TConvJob& job)
     if (job.InFromSACDImage || job.InIsCuePiece)
         GetTempWavOutFileName(piece.AlbumPerformer.isEmpty() ? piece.Performer : piece.AlbumPerformer, piece.Year,
                               piece.Album, piece.TrackNum, piece.Title, job.NamingTrackPerformer);
-    Log(QStringLiteral("File output name '") + mFileOutName + QStringLiteral("'"));
+    Log(LogSafeText(QStringLiteral("File output name '") + mFileOutName + QStringLiteral("'")));
 
     // T12: output names. The template gets the tags as read; it shapes them
     // into names itself and keeps the result below the output folder.
@@ -257,7 +259,8 @@ void TConvThread::NameOutput(TConvJob& job)
         QString refusal;
         const QString path = SetPathByTemplate(p.FileNameTemplate, mFileOutName, kit, &refusal);
         if (!refusal.isEmpty())
-            Log(QStringLiteral("Output name kept: ") + refusal + QStringLiteral(" (") + p.FileIn + QStringLiteral(")"));
+            Log(LogSafeText(QStringLiteral("Output name kept: ") + refusal + QStringLiteral(" (") + p.FileIn
+                            + QStringLiteral(")")));
         QDir().mkpath(QFileInfo(path).absolutePath());
         mFileOutName = path;
     };
@@ -269,9 +272,9 @@ void TConvThread::NameOutput(TConvJob& job)
             return;
         const QString reserved = p.OutputReservations->Reserve(mFileOutName);
         if (reserved != mFileOutName) {
-            Log(QStringLiteral("Output name '") + mFileOutName
+            Log(LogSafeText(QStringLiteral("Output name '") + mFileOutName
                 + QStringLiteral("' is taken in this run (by another output or an input); written as '") + reserved
-                + QStringLiteral("' (") + p.FileInOriginal + QStringLiteral(")"));
+                + QStringLiteral("' (") + p.FileInOriginal + QStringLiteral(")")));
             mFileOutName = reserved;
         }
     };
@@ -313,7 +316,7 @@ void TConvThread::NameOutput(TConvJob& job)
         QMutexLocker lock(&mFileOutMutex);
         mWrittenFileName = written;
     }
-    Log(QStringLiteral("File output name temp '") + written + QStringLiteral("'"));
+    Log(LogSafeText(QStringLiteral("File output name temp '") + written + QStringLiteral("'")));
 }
 
 void TConvThread::WriteMergedCueSheet(TConvJob& job)

@@ -342,13 +342,26 @@ public:
     bool SetCDRipJob(const TParams& params);
 
     // ---- metadata subsystem (convthread_metadata.cpp) ----
+    // Fills the CD members from a track of a CD volume folder
+    // (IsFileFromCD): the volume folder's name, the number and title of
+    // "<number> <title>.aiff", the folder's count of "*.aiff" files.
     bool GetMatatagsFromInFile();
-    void MetadataFileToID3(QList<TAudioFileWork::TId3FrameDecoded>& frames);
-    void SyncMetadataID3(QList<TAudioFileWork::TId3FrameDecoded>& dst,
+    // The input decoder's tag file (ffmpeg's ffmetadata form) and picture
+    // into `frames`; without a tag file, the CD path tags.
+    bool MetadataFileToID3(QList<TAudioFileWork::TId3FrameDecoded>& frames);
+    bool MetadataFromFileNameToID3(QList<TAudioFileWork::TId3FrameDecoded>& frames);
+    bool SyncMetadataID3(QList<TAudioFileWork::TId3FrameDecoded>& dst,
                          QList<TAudioFileWork::TId3FrameDecoded> src);
     bool SetStringTag(QList<TAudioFileWork::TId3FrameDecoded>& frames, QString id, QString text,
                       QString description, char encoding, bool overwrite);
+    QString GetStringTag(QList<TAudioFileWork::TId3FrameDecoded>& frames, QString id);
+    // A cover picture beside `sourcePath` (its folder, then sub-folders) as
+    // a picture frame of `pictureType`, unless the list has one.
     bool SetPictureTag(QList<TAudioFileWork::TId3FrameDecoded>& frames, QString sourcePath, char pictureType);
+    // The first existing "<base>.jpg", ".jpeg", ".png", ".gif", ".tiff" in
+    // the folder of `path`: loaded into `picture` (left as it was when the
+    // file holds no picture), its extension in `format`.
+    bool CheckPicFileWithAllowableExts(QImage& picture, QString& format, QString path, QString baseName);
     void LogDisplayMetadata(QList<TAudioFileWork::TId3FrameDecoded> frames, QString label, QString fileName);
     static void SetParamInPathByTemplate(QString& path, QString macro, QString value, QString emptyWord,
                                          QString suffix);

@@ -292,4 +292,31 @@ mkdir -p "$out/codectable"
 cp resources/templates/extensions_in.ini resources/templates/extensions_out.ini "$out/codectable/"
 printf -- '[a b]\nNameExtention=X\nNameExtensionDisplayed="q, \\"x\\" = y"\nExeName=/e\nParams=-a, b ; c\nAllowedSampleRates_Hz=96000%%%%44100%%%%x\nAllowedSampleRatesCodes=1!%%%%!2\nAllowedBitDepth=24 bit%%%%16 bit%%%%32 bit float\n' >"$out/codectable/edited.ini"
 
+# Input decoders' tag files: ffmpeg's ffmetadata of MP3, FLAC and Opus
+# files that mutagen tagged with the characters the format escapes.
+mkdir -p "$out/decodertagfile"
+sox -n -r 48000 -b 16 -c 1 "$work/tagfile_src.wav" synth 0.05 sine 440
+lame --quiet -b 64 "$work/tagfile_src.wav" "$work/tagfile.mp3"
+flac -s -f -o "$work/tagfile.flac" "$work/tagfile_src.wav"
+opusenc --quiet "$work/tagfile_src.wav" "$work/tagfile.opus"
+"$python" - "$work/tagfile.mp3" "$work/tagfile.flac" "$work/tagfile.opus" <<'PY'
+import sys, mutagen
+from mutagen.id3 import ID3, TIT2, TPE1, TPE2, TALB, TDRC, COMM
+texts = dict(title='Don\'t "12" AC\\DC, Pt. 1', artist='Earth, Wind & Fire', album='a=b;c#d\\e',
+             albumartist='Bj\u00f6rk \u65e5\u672c', date='2001', comment='two\nlines')
+t = ID3()
+t.add(TIT2(encoding=3, text=texts['title'])); t.add(TPE1(encoding=3, text=texts['artist']))
+t.add(TALB(encoding=3, text=texts['album'])); t.add(TPE2(encoding=3, text=texts['albumartist']))
+t.add(TDRC(encoding=3, text=texts['date'])); t.add(COMM(encoding=3, lang='eng', desc='', text=texts['comment']))
+t.save(sys.argv[1])
+for path in sys.argv[2:]:
+    f = mutagen.File(path)
+    for k, v in texts.items():
+        f[k.upper()] = v
+    f.save()
+PY
+for f in mp3 flac opus; do
+  ffmpeg -v error -y -i "$work/tagfile.$f" -f ffmetadata "$out/decodertagfile/$f.txt"
+done
+
 echo "seeds in $out: $(find "$out" -type f | wc -l) files"

@@ -512,8 +512,11 @@ private slots:
             QVERIFY(e.DownloadURL.isEmpty());
             QVERIFY(e.UnavailableCodecMess.contains(QStringLiteral("apt install ffmpeg")));
             const bool lossless = QStringList{"ape", "wv", "tta", "tak", "shn"}.contains(e.NameExtension);
-            QCOMPARE(e.Params, QStringLiteral("-nostdin -y -i %inputfile% -an %metadataartworkfilef% -f ffmetadata "
-                                              "%metadatafile% -map 0:a:0 -c:a ")
+            // Ogg keeps its tags with the stream, not the file.
+            const bool ogg = QStringList{"ogg", "oga", "opus"}.contains(e.NameExtension);
+            QCOMPARE(e.Params, QStringLiteral("-nostdin -y -i %inputfile% -an %metadataartworkfilef% ")
+                                   + (ogg ? QStringLiteral("-map_metadata 0:s:a:0 ") : QString())
+                                   + QStringLiteral("-f ffmetadata %metadatafile% -map 0:a:0 -c:a ")
                                    + (lossless ? QStringLiteral("pcm_s24le") : QStringLiteral("pcm_f32le"))
                                    + QStringLiteral(" %outputfile%"));
         }

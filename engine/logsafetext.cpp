@@ -1,0 +1,23 @@
+#include "engine/logsafetext.h"
+
+QString LogSafeText(const QString& text)
+{
+    if (!text.contains(QLatin1String("%%%")))
+        return text;
+    QString out;
+    out.reserve(text.size() + text.size() / 2);
+    int run = 0;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('%')) {
+            if (run == 2) {
+                out += QLatin1Char(' ');
+                run = 0;
+            }
+            ++run;
+        } else {
+            run = 0;
+        }
+        out += c;
+    }
+    return out;
+}
