@@ -512,8 +512,12 @@ private slots:
             QVERIFY(e.DownloadURL.isEmpty());
             QVERIFY(e.UnavailableCodecMess.contains(QStringLiteral("apt install ffmpeg")));
             const bool lossless = QStringList{"ape", "wv", "tta", "tak", "shn"}.contains(e.NameExtension);
-            QCOMPARE(e.Params, QStringLiteral("-nostdin -y -i %inputfile% -an %metadataartworkfilef% -f ffmetadata "
-                                              "%metadatafile% -map 0:a:0 -c:a ")
+            // ffmpeg ends a cut stream of these with code 0 unless told to
+            // stop at the first error.
+            const bool xerror = QStringList{"wv", "tta", "aac", "mpc", "wma", "dff"}.contains(e.NameExtension);
+            QCOMPARE(e.Params, QStringLiteral("-nostdin ") + (xerror ? QStringLiteral("-xerror ") : QString())
+                                   + QStringLiteral("-y -i %inputfile% -an %metadataartworkfilef% -f ffmetadata "
+                                                    "%metadatafile% -map 0:a:0 -c:a ")
                                    + (lossless ? QStringLiteral("pcm_s24le") : QStringLiteral("pcm_f32le"))
                                    + QStringLiteral(" %outputfile%"));
         }
