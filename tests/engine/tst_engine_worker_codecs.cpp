@@ -297,16 +297,16 @@ private slots:
         // The two files hold the same bits: ffmpeg reads both alike.
         const double dsfByFfmpeg = ToneLevelDb(dsf, 1000.0);
         QVERIFY2(qAbs(ToneLevelDb(dff, 1000.0) - dsfByFfmpeg) < 0.01, qPrintable(QString::number(dsfByFfmpeg)));
-        QVERIFY2(level > -20.0, qPrintable(QString::number(level)));
-        if (qAbs(level - reference) >= 0.2) {
-            // ffmpeg turns DSD into PCM about 6.4 dB lower than the program's
-            // own DSF reading: the shipped "dff" template does not make up for
-            // it, and which gain is right is not settled yet.
-            QSKIP(qPrintable(QStringLiteral("DSDIFF through ffmpeg at %1 dB, the DSF path at %2 dB: the dff template's "
-                                            "gain is not matched to the DSF reader")
-                                 .arg(level)
-                                 .arg(reference)));
-        }
+        // The bits themselves, read with no decoder: ffmpeg takes full
+        // modulation as full scale, the program's DSF path 50 % modulation
+        // (plus the 0.4 dB its modulator stays under it).
+        const double bits = DsfBitsToneLevelDb(dsf, 1000.0);
+        QVERIFY2(qAbs(dsfByFfmpeg - bits) < 0.05, qPrintable(QStringLiteral("%1 %2").arg(dsfByFfmpeg).arg(bits)));
+        QVERIFY2(qAbs(reference - bits - 6.42) < 0.1, qPrintable(QStringLiteral("%1 %2").arg(reference).arg(bits)));
+        // The dff template makes up the difference: both containers of the
+        // same bits convert to the same level.
+        QVERIFY2(qAbs(level - reference) < 0.1,
+                 qPrintable(QStringLiteral("DSDIFF through ffmpeg at %1 dB, the DSF path at %2 dB").arg(level).arg(reference)));
     }
 
     // The decoder's tag file and cover, caught in the cache folder while the
@@ -1171,6 +1171,39 @@ x = x[n // 4: 3 * n // 4]
 t = np.arange(x.size) / 48000.0
 w = np.exp(-2j * np.pi * float(sys.argv[2]) * t)
 print(20 * np.log10(2 * abs(np.sum(x * w)) / x.size / np.sqrt(2)))
+)"), {path, QString::number(hz)});
+        return run ? run.Text().toDouble() : 1000.0;
+    }
+
+    // The `hz` tone's peak level in dB of full scale (ToneLevelDb's figure
+    // for a stereo file of equal channels), taken straight from the first
+    // channel's bits of a DSF file (each bit +1 or -1, full scale the extremes),
+    // with no decoder between: the level the 1-bit stream holds.
+    static double DsfBitsToneLevelDb(const QString& path, double hz)
+    {
+        const judges::TRun run = judges::RunPython(QStringLiteral(R"(
+import sys
+import numpy as np
+d = open(sys.argv[1], 'rb').read()
+pos = 0; ch = rate = block = 0; data = None
+while pos + 12 <= len(d):
+    cid = d[pos:pos + 4]; size = int.from_bytes(d[pos + 4:pos + 12], 'little')
+    if cid == b'fmt ':
+        ch = int.from_bytes(d[pos + 24:pos + 28], 'little'); rate = int.from_bytes(d[pos + 28:pos + 32], 'little')
+        block = int.from_bytes(d[pos + 44:pos + 48], 'little')
+    elif cid == b'data':
+        data = np.frombuffer(d[pos + 12:pos + size], dtype=np.uint8)
+    if cid == b'DSD ':
+        pos += 28
+    else:
+        pos += size
+groups = data[:data.size // (block * ch) * block * ch].reshape(-1, ch, block)
+bits = np.unpackbits(groups[:, 0, :].reshape(-1), bitorder='little').astype(np.float64) * 2.0 - 1.0
+n = bits.size
+x = bits[n // 4: 3 * n // 4]
+t = np.arange(x.size) / float(rate)
+w = np.exp(-2j * np.pi * float(sys.argv[2]) * t)
+print(20 * np.log10(2 * abs(np.sum(x * w)) / x.size))
 )"), {path, QString::number(hz)});
         return run ? run.Text().toDouble() : 1000.0;
     }

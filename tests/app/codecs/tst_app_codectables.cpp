@@ -517,7 +517,10 @@ private slots:
             const bool xerror = QStringList{"wv", "tta", "aac", "mpc", "wma", "dff"}.contains(e.NameExtension);
             QCOMPARE(e.Params, QStringLiteral("-nostdin ") + (xerror ? QStringLiteral("-xerror ") : QString())
                                    + QStringLiteral("-y -i %inputfile% -an %metadataartworkfilef% -f ffmetadata "
-                                                    "%metadatafile% -map 0:a:0 -c:a ")
+                                                    "%metadatafile% -map 0:a:0 ")
+                                   + (e.NameExtension == QLatin1String("dff") ? QStringLiteral("-af volume=6.42dB ")
+                                                                              : QString())
+                                   + QStringLiteral("-c:a ")
                                    + (lossless ? QStringLiteral("pcm_s24le") : QStringLiteral("pcm_f32le"))
                                    + QStringLiteral(" %outputfile%"));
         }
