@@ -89,6 +89,8 @@ bool TWavWork::Create(TAudioFileWork::TParams* params, QList<QString>* errs)
         mWavParams = TParams();
         static_cast<TAudioFileWork::TParams&>(mWavParams) = *params;
     }
+    if (mWavParams.PlainHeader)
+        mWavParams.Force32bitFormat = true;
     mParams = mWavParams;
     mDomainAlbumData.clear();
     std::memcpy(mRiffHeader.Id, "RIFF", 4);

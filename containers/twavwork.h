@@ -17,7 +17,8 @@
 // Layout written: header, 28-byte placeholder (JUNK, or ds64 for RF64), fmt,
 // r64m (48,000 bytes, unless switched off), chunks taken from the source,
 // [LIST, ID3 when ID3PreDataChunk], data, [LIST, ID3]. Every odd-sized chunk is
-// followed by a zero pad byte that all sizes count.
+// followed by a zero pad byte that all sizes count. PlainHeader leaves out the
+// placeholder and the r64m chunk.
 class TWavWork : public TAudioFileWork
 {
     Q_OBJECT
@@ -85,6 +86,11 @@ public:
         bool Force32bitFormat = false;  // plain RIFF, never RF64
         bool ForceNo64bitMarkers = false;
         bool ID3PreDataChunk = false;   // LIST and ID3 before the data chunk
+        // For outside encoders: header, fmt first, then the rest; no
+        // placeholder, no r64m, never RF64 (as Force32bitFormat). Some
+        // encoders look for "fmt " right after the header and refuse
+        // anything else.
+        bool PlainHeader = false;
     };
 
     // Where a chunk lies in the file as read, dropped chunks included.

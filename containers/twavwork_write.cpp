@@ -322,6 +322,7 @@ bool TWavWork::CorrectChunks()
     if (!mCreated)
         return false;
     const quint64 limit = Size32Limit();
+    const bool plain = mWavParams.PlainHeader;
     const bool force32 = mWavParams.Force32bitFormat;
     const bool rf64ByName =
         mOpenedForWrite && QFileInfo(mParams.FileName).suffix().toLower() == QLatin1String("rf64");
@@ -530,9 +531,11 @@ bool TWavWork::CorrectChunks()
                 pos += PaddedSize(c.Size) + 8;
             }
         }
-        mContainerSize += 48;
-        dataEnd += 48;
-        mFilePos = pos + 48;
+        // the RIFF header, and the placeholder's 36 bytes made below
+        const quint64 head = plain ? 12 : 48;
+        mContainerSize += head;
+        dataEnd += head;
+        mFilePos = pos + head;
     }
 
     // 9. container
@@ -559,6 +562,10 @@ bool TWavWork::CorrectChunks()
                 riff = dataEnd - 8;
             }
             mRiffHeader.Size = static_cast<quint32>(qMin(riff, limit));
+        }
+        if (plain) {
+            delete[] placeholder.Data;
+            placeholder.Data = nullptr;
         }
         if (placeholder.Data != nullptr)
             mChunks.insert(0, placeholder);

@@ -105,6 +105,8 @@ bool TConvThread::SetUpOutput(TConvJob& job)
     dp.ID3PreDataChunk = p.ID3PreDataChunk;
     dp.DSDOutputAtt_dB = p.DSDOutputAtt_dB;
     dp.DirectCopy = false;
+    // An outside encoder reads the written file: plain RIFF, "fmt " first.
+    dp.PlainHeader = GetFileType(mFileOutName) < 0;
 
     const bool dsfOut = job.OutType == 3 || job.OutType == 4;
     QString memoryText;

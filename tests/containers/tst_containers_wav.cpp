@@ -151,7 +151,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(mDir.isValid());
-        JUDGES_REQUIRE("ffmpeg", "ffprobe", "sox", judges::Python());
+        JUDGES_REQUIRE("ffmpeg", "ffprobe", "sox", "mpcenc", judges::Python());
     }
     void cleanup() { TAudioFileWork::SetWriteFailAfterForTest(-1); TWavWork::SetSize32LimitForTest(0); }
 
@@ -392,6 +392,27 @@ private slots:
         QCOMPARE(qFromLittleEndian<quint32>(d.constData() + 48084), 40u);
         QCOMPARE(d.mid(48088 + 40, 4), QByteArray("LIST"));
         QCOMPARE(qFromLittleEndian<quint32>(d.constData() + 4), quint32(d.size() - 8));
+    }
+
+    // The form outside encoders are given: "fmt " right after the header
+    // (mpcenc refuses anything else), nothing but the tags besides, sizes
+    // that hold.
+    void plainLayoutForEncoders()
+    {
+        const TFormat f{16, false, 2, 44100};
+        const QString file = path(QStringLiteral("plain layout.wav"));
+        TWavWork::TParams params;
+        params.PlainHeader = true;
+        params.Id3Frames = {TextFrame("TIT2", QStringLiteral("T"))};
+        QVERIFY(WriteWav(file, f, MakeSignal(f, 4410), params));
+        const QByteArray d = ReadBytes(file);
+        QCOMPARE(d.left(4), QByteArray("RIFF"));
+        QCOMPARE(qFromLittleEndian<quint32>(d.constData() + 4), quint32(d.size() - 8));
+        QCOMPARE(PyChunkIds(file), QStringLiteral("fmt data LIST ID3"));
+        QCOMPARE(judges::SoxInfo(file, QStringLiteral("-s")), QStringLiteral("4410"));
+        const judges::TRun mpc = judges::Run(QStringLiteral("mpcenc"),
+                                             {"--silent", "--overwrite", file, path(QStringLiteral("plain layout.mpc"))});
+        JUDGE_VERIFY(mpc);
     }
 
     void wideFmt_data()

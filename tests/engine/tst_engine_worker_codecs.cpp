@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QMutex>
 #include <QTemporaryDir>
 #include <QTest>
@@ -296,16 +297,16 @@ private slots:
         // The two files hold the same bits: ffmpeg reads both alike.
         const double dsfByFfmpeg = ToneLevelDb(dsf, 1000.0);
         QVERIFY2(qAbs(ToneLevelDb(dff, 1000.0) - dsfByFfmpeg) < 0.01, qPrintable(QString::number(dsfByFfmpeg)));
-        QVERIFY2(level > -20.0, qPrintable(QString::number(level)));
-        if (qAbs(level - reference) >= 0.2) {
-            // ffmpeg turns DSD into PCM about 6.4 dB lower than the program's
-            // own DSF reading: the shipped "dff" template does not make up for
-            // it, and which gain is right is not settled yet.
-            QSKIP(qPrintable(QStringLiteral("DSDIFF through ffmpeg at %1 dB, the DSF path at %2 dB: the dff template's "
-                                            "gain is not matched to the DSF reader")
-                                 .arg(level)
-                                 .arg(reference)));
-        }
+        // The bits themselves, read with no decoder: ffmpeg takes full
+        // modulation as full scale, the program's DSF path 50 % modulation
+        // (plus the 0.4 dB its modulator stays under it).
+        const double bits = DsfBitsToneLevelDb(dsf, 1000.0);
+        QVERIFY2(qAbs(dsfByFfmpeg - bits) < 0.05, qPrintable(QStringLiteral("%1 %2").arg(dsfByFfmpeg).arg(bits)));
+        QVERIFY2(qAbs(reference - bits - 6.42) < 0.1, qPrintable(QStringLiteral("%1 %2").arg(reference).arg(bits)));
+        // The dff template makes up the difference: both containers of the
+        // same bits convert to the same level.
+        QVERIFY2(qAbs(level - reference) < 0.1,
+                 qPrintable(QStringLiteral("DSDIFF through ffmpeg at %1 dB, the DSF path at %2 dB").arg(level).arg(reference)));
     }
 
     // The decoder's tag file and cover, caught in the cache folder while the
@@ -438,15 +439,25 @@ private slots:
     {
         QTest::addColumn<QString>("suffix");
         QTest::addColumn<QString>("damage");
-        QTest::newRow("truncated wv") << "wv" << "truncate";
-        QTest::newRow("truncated flac") << "flac" << "truncate";
-        QTest::newRow("flac with a wrong MD5") << "flac" << "md5";
+        QTest::addColumn<bool>("shipped");
+        QTest::newRow("truncated wv") << "wv" << "truncate" << false;
+        QTest::newRow("truncated flac") << "flac" << "truncate" << false;
+        QTest::newRow("flac with a wrong MD5") << "flac" << "md5" << false;
+        // The shipped table's templates: ffmpeg ends these cut streams with
+        // code 0 unless told to stop at the first error.
+        QTest::newRow("truncated wv, shipped template") << "wv" << "truncate" << true;
+        QTest::newRow("truncated tta, shipped template") << "tta" << "truncate" << true;
+        QTest::newRow("truncated mpc, shipped template") << "mpc" << "truncate" << true;
+        QTest::newRow("truncated wma, shipped template") << "wma" << "truncate" << true;
     }
     void brokenInputs()
     {
         QFETCH(QString, suffix);
         QFETCH(QString, damage);
-        const QString in = Encode(Source(24), suffix, QStringLiteral("broken ") + damage, false);
+        QFETCH(bool, shipped);
+        const bool lossy = suffix == QLatin1String("mpc") || suffix == QLatin1String("wma");
+        const QString in = lossy ? EncodeLossy(Source(16), suffix)
+                                 : Encode(Source(24), suffix, QStringLiteral("broken ") + damage, false);
         QVERIFY(!in.isEmpty());
         QFile f(in);
         if (damage == QLatin1String("truncate")) {
@@ -463,6 +474,12 @@ private slots:
         TConvThread worker;
         TJobRecorder rec(&worker);
         TConvThread::TParams job = suffix == QLatin1String("flac") ? Job(in, out, mCache) : DecodeJob(in, out, suffix);
+        if (shipped) {
+            const QStringList entry = ShippedInputEntry(suffix);
+            QCOMPARE(entry.size(), 2);
+            job.InConverterExeNames = {entry.at(0)};
+            job.InConverterParams = {entry.at(1)};
+        }
         QVERIFY(Run(worker, job));
         QVERIFY2(rec.EndCodes() == QList<int>{TConvThread::EndFailed}, qPrintable(Tail(rec)));
         QVERIFY(!QFileInfo::exists(out));
@@ -557,10 +574,16 @@ private slots:
         QTest::newRow("tta") << "tta" << "ffmpeg"
                              << "-y -v error -i %inputfile% -map 0:a:0 -c:a tta " + ffTags + "%outputfile%" << ""
                              << "" << "" << "tta" << 96000 << true << false;
-        QTest::newRow("wma") << "wma" << "ffmpeg"
-                             << "-y -v error -i %inputfile% -map 0:a:0 -c:a wmav2 -b:a 192k -ar 48000 " + ffTags
-                                    + "%outputfile%"
-                             << "" << "" << "" << "wmav2" << 48000 << false << false;
+        // Rows named "shipped" take the program and its templates from the
+        // shipped output table's group.
+        QTest::newRow("wma shipped") << "wma" << "08-wma" << "shipped" << "" << "" << "" << "wmav2" << 48000 << false
+                                     << false;
+        // mpcenc reads the intermediate WAV itself: it looks for "fmt "
+        // right after the RIFF header.
+        QTest::newRow("mpc shipped") << "mpc" << "05-mpc" << "shipped" << "" << "" << "" << "musepack8" << 48000
+                                     << false << false;
+        QTest::newRow("m4a alac shipped") << "m4a" << "06-m4a-alac" << "shipped" << "" << "" << "s32p" << "alac"
+                                          << 96000 << true << true;
         QTest::newRow("m4a aac, tags by AtomicParsley")
             << "m4a" << "ffmpeg" << "-y -v error -i %inputfile% -map 0:a:0 -c:a aac -b:a 256k -ar 48000 %outputfile%"
             << "AtomicParsley"
@@ -580,6 +603,14 @@ private slots:
         QFETCH(int, rate);
         QFETCH(bool, lossless);
         QFETCH(bool, cover);
+        if (params == QLatin1String("shipped")) {
+            const QMap<QString, QString> entry = ShippedEntry(QStringLiteral("extensions_out.ini"), exe);
+            exe = entry.value(QStringLiteral("ExeName"));
+            params = entry.value(QStringLiteral("Params"));
+            writer = entry.value(QStringLiteral("MetaWriterExeName"));
+            writerParams = entry.value(QStringLiteral("MetaWriterParams"));
+            QVERIFY(!exe.isEmpty() && !params.isEmpty());
+        }
         if (!judges::Missing({exe}).isEmpty() || (!writer.isEmpty() && !judges::Missing({writer}).isEmpty()))
             QFAIL(qPrintable(QStringLiteral("missing: ") + exe + QLatin1Char(' ') + writer));
         const QString in = TaggedSource();
@@ -598,6 +629,9 @@ private slots:
         }
         job.OutBitDepthCode = bitCode;
         job.OutFreq = rate;
+        // MPC takes 16-bit samples only.
+        if (suffix == QLatin1String("mpc"))
+            job.OutBit = 16;
         QVERIFY(Run(worker, job));
         QVERIFY2(rec.EndCodes() == QList<int>{TConvThread::EndOk}, qPrintable(Tail(rec)));
         QCOMPARE(FilesIn(mCache), QStringList());
@@ -611,8 +645,14 @@ private slots:
         QVERIFY2(facts.contains(QStringLiteral("codec_name=") + codec), qPrintable(facts));
         QVERIFY2(facts.contains(QStringLiteral("sample_rate=") + QString::number(rate)), qPrintable(facts));
         QVERIFY2(facts.contains(QStringLiteral("channels=2")), qPrintable(facts));
-        const double duration = facts.section(QStringLiteral("duration="), 1).section('\n', 0, 0).toDouble();
-        QVERIFY2(qAbs(duration - 1.0) < 0.06, qPrintable(facts));
+        double duration = facts.section(QStringLiteral("duration="), 1).section('\n', 0, 0).toDouble();
+        if (facts.contains(QStringLiteral("duration=N/A"))) {
+            // ffprobe gives Musepack no length: the format's own decoder does.
+            const QString ref = ReferenceDecode(out, suffix);
+            QVERIFY(!ref.isEmpty());
+            duration = judges::SoxInfo(ref, QStringLiteral("-D")).toDouble();
+        }
+        QVERIFY2(qAbs(duration - 1.0) < 0.06, qPrintable(facts + QString::number(duration)));
 
         if (lossless) {
             QCOMPARE(CompareSamples(out, {Source(24)}).section(' ', 2), QStringLiteral("0"));
@@ -1004,24 +1044,30 @@ private:
 
     // The program and parameter template of the shipped input table's group
     // for `suffix`, read line by line (the table reader lives in the app).
-    static QStringList ShippedInputEntry(const QString& suffix)
+    // The keys of one group of a shipped codec table, read as text.
+    static QMap<QString, QString> ShippedEntry(const QString& table, const QString& groupName)
     {
-        QFile f(judges::SourcePath(QStringLiteral("resources/templates/extensions_in.ini")));
+        QMap<QString, QString> entry;
+        QFile f(judges::SourcePath(QStringLiteral("resources/templates/") + table));
         if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-            return {};
-        const QString group = QLatin1Char('[') + suffix + QLatin1Char(']');
-        QString exe;
-        QString params;
+            return entry;
+        const QString group = QLatin1Char('[') + groupName + QLatin1Char(']');
         bool inGroup = false;
         for (const QString& raw : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
             const QString line = raw.trimmed();
             if (line.startsWith(QLatin1Char('[')))
                 inGroup = line == group;
-            else if (inGroup && line.startsWith(QLatin1String("ExeName=")))
-                exe = line.mid(8).trimmed();
-            else if (inGroup && line.startsWith(QLatin1String("Params=")))
-                params = line.mid(7).trimmed();
+            else if (inGroup && !line.startsWith(QLatin1Char(';')) && line.contains(QLatin1Char('=')))
+                entry.insert(line.section(QLatin1Char('='), 0, 0).trimmed(), line.section(QLatin1Char('='), 1).trimmed());
         }
+        return entry;
+    }
+
+    static QStringList ShippedInputEntry(const QString& suffix)
+    {
+        const QMap<QString, QString> entry = ShippedEntry(QStringLiteral("extensions_in.ini"), suffix);
+        const QString exe = entry.value(QStringLiteral("ExeName"));
+        const QString params = entry.value(QStringLiteral("Params"));
         if (exe.isEmpty() || params.isEmpty())
             return {};
         return {exe, params};
@@ -1088,7 +1134,7 @@ elif name in ('OggVorbis', 'OggOpus', 'FLAC'):
 elif name == 'ASF':
     g = lambda k: first(t.get(k))
     out = dict(title=g('Title'), artist=g('Author'), album=g('WM/AlbumTitle'), track=g('WM/TrackNumber'),
-               year=g('WM/Year') or g('date'), genre=g('WM/Genre'))
+               year=g('WM/Year'), genre=g('WM/Genre'))
 else:
     if t is None:
         import mutagen.apev2
@@ -1125,6 +1171,39 @@ x = x[n // 4: 3 * n // 4]
 t = np.arange(x.size) / 48000.0
 w = np.exp(-2j * np.pi * float(sys.argv[2]) * t)
 print(20 * np.log10(2 * abs(np.sum(x * w)) / x.size / np.sqrt(2)))
+)"), {path, QString::number(hz)});
+        return run ? run.Text().toDouble() : 1000.0;
+    }
+
+    // The `hz` tone's peak level in dB of full scale (ToneLevelDb's figure
+    // for a stereo file of equal channels), taken straight from the first
+    // channel's bits of a DSF file (each bit +1 or -1, full scale the extremes),
+    // with no decoder between: the level the 1-bit stream holds.
+    static double DsfBitsToneLevelDb(const QString& path, double hz)
+    {
+        const judges::TRun run = judges::RunPython(QStringLiteral(R"(
+import sys
+import numpy as np
+d = open(sys.argv[1], 'rb').read()
+pos = 0; ch = rate = block = 0; data = None
+while pos + 12 <= len(d):
+    cid = d[pos:pos + 4]; size = int.from_bytes(d[pos + 4:pos + 12], 'little')
+    if cid == b'fmt ':
+        ch = int.from_bytes(d[pos + 24:pos + 28], 'little'); rate = int.from_bytes(d[pos + 28:pos + 32], 'little')
+        block = int.from_bytes(d[pos + 44:pos + 48], 'little')
+    elif cid == b'data':
+        data = np.frombuffer(d[pos + 12:pos + size], dtype=np.uint8)
+    if cid == b'DSD ':
+        pos += 28
+    else:
+        pos += size
+groups = data[:data.size // (block * ch) * block * ch].reshape(-1, ch, block)
+bits = np.unpackbits(groups[:, 0, :].reshape(-1), bitorder='little').astype(np.float64) * 2.0 - 1.0
+n = bits.size
+x = bits[n // 4: 3 * n // 4]
+t = np.arange(x.size) / float(rate)
+w = np.exp(-2j * np.pi * float(sys.argv[2]) * t)
+print(20 * np.log10(2 * abs(np.sum(x * w)) / x.size))
 )"), {path, QString::number(hz)});
         return run ? run.Text().toDouble() : 1000.0;
     }

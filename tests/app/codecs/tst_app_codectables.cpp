@@ -514,9 +514,16 @@ private slots:
             const bool lossless = QStringList{"ape", "wv", "tta", "tak", "shn"}.contains(e.NameExtension);
             // Ogg keeps its tags with the stream, not the file.
             const bool ogg = QStringList{"ogg", "oga", "opus"}.contains(e.NameExtension);
-            QCOMPARE(e.Params, QStringLiteral("-nostdin -y -i %inputfile% -an %metadataartworkfilef% ")
+            // ffmpeg ends a cut stream of these with code 0 unless told to
+            // stop at the first error.
+            const bool xerror = QStringList{"wv", "tta", "aac", "mpc", "wma", "dff"}.contains(e.NameExtension);
+            QCOMPARE(e.Params, QStringLiteral("-nostdin ") + (xerror ? QStringLiteral("-xerror ") : QString())
+                                   + QStringLiteral("-y -i %inputfile% -an %metadataartworkfilef% ")
                                    + (ogg ? QStringLiteral("-map_metadata 0:s:a:0 ") : QString())
-                                   + QStringLiteral("-f ffmetadata %metadatafile% -map 0:a:0 -c:a ")
+                                   + QStringLiteral("-f ffmetadata %metadatafile% -map 0:a:0 ")
+                                   + (e.NameExtension == QLatin1String("dff") ? QStringLiteral("-af volume=6.42dB ")
+                                                                              : QString())
+                                   + QStringLiteral("-c:a ")
                                    + (lossless ? QStringLiteral("pcm_s24le") : QStringLiteral("pcm_f32le"))
                                    + QStringLiteral(" %outputfile%"));
         }
