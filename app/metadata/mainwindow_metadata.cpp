@@ -231,11 +231,6 @@ void MainWindow::on_MtEdCancelBt_pressed()
     LogNotAvailable(QStringLiteral("Cancel tag changes"));
 }
 
-void MainWindow::on_AlbumArtPicOpenBt_pressed()
-{
-    LogNotAvailable(QStringLiteral("Load album picture"));
-}
-
 void MainWindow::on_SearchSongInfoBt_clicked()
 {
     QString request;

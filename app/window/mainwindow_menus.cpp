@@ -198,6 +198,7 @@ void MainWindow::ConnectPictureLabels()
     MakeConnection(ui->AlbumArtLb, SIGNAL(PictureUpdated(QImage &, QString)), this,
                    SLOT(AlbumArtPicUpdated(QImage &, QString)), Qt::AutoConnection);
     ConnectMtEdPictureMenu();
+    ConnectAlbumArtMenu();
 }
 
 void MainWindow::ConnectInputWorkers()

@@ -1,7 +1,9 @@
-// The pictures of the metadata editor in the window: the picture per type
-// of the row the panel shows, "Load..." through the file dialog, drops,
+// The pictures of the window. The metadata editor: the picture per type of
+// the row the panel shows, "Load..." through the file dialog, drops,
 // "Remove picture", unreadable files; the models saved into WAV, AIFF, DSF
-// and FLAC files and read back by mutagen, metaflac and ImageMagick.
+// and FLAC files and read back by mutagen, metaflac and ImageMagick. The
+// album-art tab: "Load...", cancel, unreadable files, "Remove picture", and
+// the album picture in every output of runs from the Start button.
 // Fixtures: tones by ffmpeg and the containers' DSF writer, pictures by Qt
 // and ImageMagick, tags by metaflac and mutagen.
 
@@ -14,12 +16,15 @@
 #include "testfiles.h"
 #include "tmodalanswerer.h"
 #include "ui_mainwindow.h"
+#include "windowrun.h"
 #include "windowtestlog.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -89,8 +94,8 @@ bool MakeTone(const QString& path)
     return judges::Run(QStringLiteral("ffmpeg"),
                        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
                         QStringLiteral("lavfi"), QStringLiteral("-i"),
-                        QStringLiteral("sine=frequency=440:sample_rate=44100:duration=0.2"), QStringLiteral("-f"),
-                        format, path})
+                        QStringLiteral("sine=frequency=440:sample_rate=44100:duration=0.2"), QStringLiteral("-ac"),
+                        QStringLiteral("2"), QStringLiteral("-f"), format, path})
         .Ok();
 }
 
@@ -234,6 +239,18 @@ class TstAppMetadataArtwork : public QObject
         return mWindow->mLogBuffer;
     }
 
+    // The first of the files the open file dialog hands over when it is
+    // accepted (its order, not the order typed), as the code under test
+    // reads it.
+    QString mDialogFirst;
+    void NoteDialogFirst()
+    {
+        mDialogFirst.clear();
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+            connect(dialog, &QFileDialog::filesSelected, this,
+                    [this](const QStringList& files) { mDialogFirst = files.value(0); });
+    }
+
     QStringList EditArtFiles() const
     {
         return QDir(mWindow->EditArtPath()).entryList(QDir::Files);
@@ -265,6 +282,7 @@ private slots:
         QVERIFY(testfiles::WriteBytes(Path(QStringLiteral("yellow.png")), Encoded(Solid(300, 300, Qt::yellow), "PNG")));
         JUDGE_VERIFY(judges::Run(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("200x100"),
                                                               QStringLiteral("xc:magenta"), Path(QStringLiteral("small.gif"))}));
+        QVERIFY(testfiles::WriteBytes(Path(QStringLiteral("square.jpg")), Encoded(Solid(3000, 3000, Qt::blue), "JPG")));
         QVERIFY(testfiles::WriteBytes(Path(QStringLiteral("x.png")), QByteArray()));
         QImage gradient(300, 300, QImage::Format_RGB32);
         for (int y = 0; y < 300; ++y)
@@ -365,7 +383,7 @@ private slots:
         QTest::newRow("1000 x 500 JPEG") << QStringList{QStringLiteral("wide.jpg")} << 4 << QSize(400, 200)
                                          << QStringLiteral("image/jpeg") << QColor(Qt::green);
         // Which of several names is first is the dialog's choice: the
-        // picture stored is the one mMetaPicturePath names, and only it.
+        // picture stored is the first of its selectedFiles(), and only it.
         QTest::newRow("three files") << QStringList{QStringLiteral("yellow.png"), QStringLiteral("wide.png"),
                                                     QStringLiteral("small.gif")}
                                      << 3 << QSize() << QStringLiteral("image/png") << QColor();
@@ -387,24 +405,21 @@ private slots:
         for (const QString& file : files)
             paths << Path(file);
         TModalAnswerer answerer;
-        answerer.AnswerFileDialog(paths);
+        answerer.AnswerFileDialog(paths, QString(), [this] { NoteDialogFirst(); });
         w.on_MtEdPicOpenBt_pressed();
         QVERIFY(answerer.Done());
         QCOMPARE(answerer.Seen().first().text, QDir::homePath());
         QCOMPARE(w.mSettings.LastPicDir, mDir.path());
         QCOMPARE(w.focusWidget(), w.ui->MtEdFileNameCmb);
-        QVERIFY2(paths.contains(w.mMetaPicturePath), qPrintable(w.mMetaPicturePath));
+        QCOMPARE(w.mMetaPicturePath, mDialogFirst);
         if (!colour.isValid()) {
-            const QString chosen = QFileInfo(w.mMetaPicturePath).fileName();
-            qInfo("first of the three: %s", qPrintable(chosen));
+            const QString chosen = QFileInfo(mDialogFirst).fileName();
             colour = chosen == QLatin1String("yellow.png") ? QColor(Qt::yellow)
                    : chosen == QLatin1String("wide.png")   ? QColor(Qt::green)
                                                            : QColor(Qt::magenta);
             stored = chosen == QLatin1String("yellow.png") ? QSize(300, 300)
                    : chosen == QLatin1String("wide.png")   ? QSize(400, 200)
                                                            : QSize(200, 100);
-        } else {
-            QCOMPARE(w.mMetaPicturePath, paths.first());
         }
         TMetaTagEditor& model = w.mMetaTagEditors[1];
         const QImage picture = ModelPicture(model, type);
@@ -649,6 +664,201 @@ private slots:
                      QStringLiteral("JPEG ") + sizeText);
         }
         QCOMPARE(found, 1);
+    }
+
+    // The album picture: the first file chosen, scaled to the largest size
+    // within the limits (enlarged too); LastPicDir and the focus after it.
+    void albumLoad_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QSize>("kept");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("3000 x 3000 JPEG") << QStringList{QStringLiteral("square.jpg")} << QSize(400, 400)
+                                          << QColor(Qt::blue);
+        QTest::newRow("1000 x 500 PNG") << QStringList{QStringLiteral("wide.png")} << QSize(400, 200)
+                                        << QColor(Qt::green);
+        QTest::newRow("200 x 100 GIF") << QStringList{QStringLiteral("small.gif")} << QSize(400, 200)
+                                       << QColor(Qt::magenta);
+        QTest::newRow("three files") << QStringList{QStringLiteral("small.gif"), QStringLiteral("square.jpg"),
+                                                    QStringLiteral("yellow.png")}
+                                     << QSize() << QColor();
+    }
+    void albumLoad()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QSize, kept);
+        QFETCH(QColor, colour);
+        MainWindow& w = *mWindow;
+        w.ui->RightTab->setCurrentWidget(w.ui->AlbumArtTab);
+        QStringList paths;
+        for (const QString& file : files)
+            paths << Path(file);
+        TModalAnswerer answerer;
+        answerer.AnswerFileDialog(paths, QString(), [this] { NoteDialogFirst(); });
+        w.on_AlbumArtPicOpenBt_pressed();
+        QVERIFY(answerer.Done());
+        QCOMPARE(answerer.Seen().first().text, QDir::homePath());
+        QCOMPARE(w.mSettings.LastPicDir, mDir.path());
+        QCOMPARE(w.focusWidget(), w.ui->MtEdFileNameCmb);
+        if (!colour.isValid()) {
+            const QString chosen = QFileInfo(mDialogFirst).fileName();
+            QVERIFY2(files.contains(chosen), qPrintable(mDialogFirst));
+            colour = chosen == QLatin1String("yellow.png") ? QColor(Qt::yellow)
+                   : chosen == QLatin1String("square.jpg") ? QColor(Qt::blue)
+                                                           : QColor(Qt::magenta);
+            kept = chosen == QLatin1String("small.gif") ? QSize(400, 200) : QSize(400, 400);
+        }
+        QCOMPARE(w.mAlbumArtPixmap.size(), kept);
+        const QImage image = w.mAlbumArtPixmap.toImage();
+        QVERIFY2(Near(Centre(image), colour), qPrintable(Centre(image).name()));
+        // The label shows the kept picture.
+        QVERIFY(Near(Centre(w.ui->AlbumArtLb->DropImage()), colour));
+    }
+
+    // Cancel and an unreadable file keep the album picture; only "Remove
+    // picture" removes it.
+    void albumKeptUntilRemoved()
+    {
+        MainWindow& w = *mWindow;
+        w.ui->RightTab->setCurrentWidget(w.ui->AlbumArtTab);
+        {
+            TModalAnswerer answerer;
+            answerer.AnswerFileDialog({Path(QStringLiteral("wide.png"))});
+            w.on_AlbumArtPicOpenBt_pressed();
+            QVERIFY(answerer.Done());
+        }
+        const QImage kept = w.mAlbumArtPixmap.toImage();
+        QCOMPARE(kept.size(), QSize(400, 200));
+        w.mSettings.LastPicDir = QDir::homePath();
+        {
+            TModalAnswerer answerer;
+            answerer.CancelFileDialog();
+            w.on_AlbumArtPicOpenBt_pressed();
+            QVERIFY(answerer.Done());
+        }
+        QCOMPARE(w.mAlbumArtPixmap.toImage(), kept);
+        QCOMPARE(w.mSettings.LastPicDir, QDir::homePath());
+        QCOMPARE(w.focusWidget(), w.ui->MtEdFileNameCmb);
+        for (const char* name : {"truncated.jpg", "x.png", "huge.png"}) {
+            const QString file = Path(QLatin1String(name));
+            TModalAnswerer answerer;
+            answerer.AnswerFileDialog({file});
+            answerer.AnswerMessageBox(QMessageBox::Ok, QLatin1String(name));
+            w.on_AlbumArtPicOpenBt_pressed();
+            QVERIFY(answerer.Done());
+            QVERIFY2(answerer.Seen().at(1).text.startsWith(QStringLiteral("The picture cannot be read: ") + file),
+                     qPrintable(answerer.Seen().at(1).text));
+            QCOMPARE(w.mAlbumArtPixmap.toImage(), kept);
+            QVERIFY(Near(Centre(w.ui->AlbumArtLb->DropImage()), Qt::green));
+        }
+        {
+            TModalAnswerer answerer;
+            answerer.AnswerMenu(QStringLiteral("Remove picture"));
+            w.onAlbumArtContextMenu(QPoint(4, 4));
+            QVERIFY(answerer.Done());
+        }
+        QVERIFY(w.mAlbumArtPixmap.isNull());
+        QVERIFY(w.ui->AlbumArtLb->DropImage().isNull());
+        QCOMPARE(w.ui->AlbumArtLb->text(), w.mDropPictureText);
+        // Nothing left to remove.
+        TModalAnswerer answerer(TModalAnswerer::TOnFailure::RecordOnly);
+        answerer.AnswerMenu(QStringLiteral("Remove picture"));
+        w.onAlbumArtContextMenu(QPoint(4, 4));
+        QCOMPARE(answerer.Failures().size(), 1);
+        QVERIFY(answerer.Failures().first().contains(QStringLiteral("disabled")));
+    }
+
+    // A run from the Start button over a WAV and a FLAC input: with
+    // "Cover (back)" every output carries the album picture as its one
+    // picture; with "Other" none does, and the cover beside the inputs is
+    // embedded instead.
+    void albumPictureInOutputs_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<QString>("bits");
+        QTest::addColumn<int>("type");
+        for (int type : {4, 0}) {
+            const QString name = type == 4 ? QStringLiteral("Cover (back)") : QStringLiteral("Other");
+            QTest::newRow(qPrintable(QStringLiteral("WAV, ") + name)) << QStringLiteral("WAV") << 44100
+                                                                        << QStringLiteral("16 bit") << type;
+            QTest::newRow(qPrintable(QStringLiteral("AIFF, ") + name)) << QStringLiteral("AIFF") << 44100
+                                                                         << QStringLiteral("16 bit") << type;
+            QTest::newRow(qPrintable(QStringLiteral("DSF, ") + name)) << QStringLiteral("DSF") << 2822400
+                                                                        << QStringLiteral("1 bit") << type;
+            QTest::newRow(qPrintable(QStringLiteral("FLAC, ") + name)) << QStringLiteral("FLAC") << 44100
+                                                                         << QStringLiteral("16 bit") << type;
+        }
+    }
+    void albumPictureInOutputs()
+    {
+        QFETCH(QString, format);
+        QFETCH(int, rate);
+        QFETCH(QString, bits);
+        QFETCH(int, type);
+        MainWindow& w = *mWindow;
+        w.mSettings.ReNameLastDirsArtistAlbum = false;
+        w.mSettings.PickUpArtworkFile = true;
+        const QString in = Path(QStringLiteral("albumin"));
+        const QString out = Path(QStringLiteral("albumout"));
+        QVERIFY(QDir().mkpath(in));
+        QDir(out).removeRecursively();
+        QVERIFY(QDir().mkpath(out));
+        const QString wav = in + QStringLiteral("/one.wav");
+        const QString flac = in + QStringLiteral("/two.flac");
+        if (!QFileInfo::exists(wav)) {
+            QVERIFY(QFile::copy(Path(QStringLiteral("plain.wav")), wav));
+            QVERIFY(QFile::copy(Path(QStringLiteral("plain.flac")), flac));
+            QVERIFY(testfiles::WriteBytes(in + QStringLiteral("/cover.jpg"),
+                                          Encoded(Solid(120, 120, QColor(255, 128, 0)), "JPG")));
+        }
+        // The album picture, 400 x 400 blue, of the type.
+        {
+            TModalAnswerer answerer;
+            answerer.AnswerFileDialog({Path(QStringLiteral("square.jpg"))});
+            w.on_AlbumArtPicOpenBt_pressed();
+            QVERIFY(answerer.Done());
+        }
+        QCOMPARE(w.mAlbumArtPixmap.size(), QSize(400, 400));
+        w.ui->AlbumArtPicTypeCmb->setCurrentIndex(type);
+        // The output choices.
+        const int f = w.ui->OutFormatCmb->findText(format);
+        QVERIFY2(f >= 0, qPrintable(format));
+        w.ui->OutFormatCmb->setCurrentIndex(f);
+        const int r = w.ui->FreqDiskrCmb->findText(w.SampleRateIntToStr(rate));
+        QVERIFY(r >= 0);
+        w.ui->FreqDiskrCmb->setCurrentIndex(r);
+        const int b = w.ui->OutBitCmb->findText(bits);
+        QVERIFY2(b >= 0, qPrintable(bits));
+        w.ui->OutBitCmb->setCurrentIndex(b);
+
+        TWindowRun run(w);
+        run.SetInputs({wav, flac});
+        run.SetOutputFolder(out);
+        QVERIFY2(run.Start(), qPrintable(run.Failure()));
+        const QStringList problems =
+            run.AfterRunProblems(out, {QStringLiteral("wav"), QStringLiteral("aif"), QStringLiteral("aiff"),
+                                       QStringLiteral("dsf"), QStringLiteral("flac")},
+                                 2);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n')) + QLatin1Char('\n')
+                                                + run.Log().join(QLatin1Char('\n'))));
+        const int wantType = type > 0 ? type : 3;
+        const QColor wantColour = type > 0 ? QColor(Qt::blue) : QColor(255, 128, 0);
+        const QString wantSize = type > 0 ? QStringLiteral("400 400") : QStringLiteral("120 120");
+        for (const QString& output : run.NewFiles()) {
+            const QJsonArray pictures = MutagenPictures(output);
+            QCOMPARE(pictures.size(), 1);
+            const QJsonArray apic = pictures.at(0).toArray();
+            QCOMPARE(apic.at(0).toInt(), wantType);
+            QCOMPARE(apic.at(1).toString(), QStringLiteral("image/jpeg"));
+            const QByteArray bytes = QByteArray::fromBase64(apic.at(2).toString().toLatin1());
+            QCOMPARE(Identify(bytes), QStringLiteral("JPEG ") + wantSize);
+            const QImage embedded = QImage::fromData(bytes);
+            QVERIFY2(Near(Centre(embedded), wantColour), qPrintable(output + QLatin1Char(' ') + Centre(embedded).name()));
+            if (output.endsWith(QLatin1String(".flac")))
+                QCOMPARE(MetaflacPictures(output),
+                         QStringList{QString::number(wantType) + QStringLiteral(" image/jpeg ") + wantSize});
+        }
     }
 };
 
