@@ -201,28 +201,29 @@ class TstAppMetadataArtwork : public QObject
         return path;
     }
 
-    // The window's table holds the files, each with a model bound with the
-    // artwork limits and read from its file; the panel shows `shownRow`
-    // (-1: none) while the table's current row is `currentRow` (-1: the
-    // shown one).
+    // The window's table holds the files, their models handed over by the
+    // metadata scan; the panel shows `shownRow` (-1: none) while the
+    // table's current row is `currentRow` (-1: the shown one).
     void Show(const QStringList& files, int shownRow, int currentRow = -1)
     {
         MainWindow& w = *mWindow;
         w.InFilesListClear();
         w.InFilesListInsertRows(files);
-        QList<TMetaTagEditor> models;
-        for (const QString& file : files) {
-            TMetaTagEditor model;
-            TMetaTagEditor::TParams params;
-            params.FileName = file;
-            params.MtDataArtworkMaxWidth = kLimit;
-            params.MtDataArtworkMaxHeight = kLimit;
-            model.Create(params);
-            QVERIFY2(model.ReadFile(), qPrintable(file));
-            models << model;
+        if (!files.isEmpty()) {
+            w.CreateMetaTagEditorList();
+            QTRY_VERIFY_WITH_TIMEOUT(w.mScanHandedOver == w.mScanNumber, 30000);
+            QCOMPARE(w.mMetaTagEditors.size(), files.size());
+            for (int row = 0; row < files.size(); ++row) {
+                TMetaTagEditor& model = w.mMetaTagEditors[row];
+                QCOMPARE(model.GetParams().MtDataArtworkMaxWidth, kLimit);
+                // A file whose tags the scan leaves unread (FLAC so far)
+                // is read into its model here.
+                if (!model.IsTagsRead()) {
+                    QVERIFY2(model.ReadFile(), qPrintable(model.GetFilePathName()));
+                    w.mMetaTagEditorsSaved[row] = model;
+                }
+            }
         }
-        w.mMetaTagEditors = models;
-        w.mMetaTagEditorsSaved = models;
         w.ui->RightTab->setCurrentWidget(w.ui->MetaEdTab);
         if (currentRow < 0)
             currentRow = shownRow;
