@@ -185,17 +185,6 @@ void MainWindow::Scanned_progress_perc_sig(float Percent)
     ShowScanState(tr("Scan metadata...") + QString::number(static_cast<qint64>(Percent)) + QLatin1Char('%'));
 }
 
-void MainWindow::MetadataPictureUpdated(QImage& Image, QString FileName)
-{
-    Q_UNUSED(FileName);
-    onLogMessage(QStringLiteral("Update picture event ") + QString::number(Image.width()) + QStringLiteral(" x ")
-                     + QString::number(Image.height()),
-                 QDateTime::currentDateTime());
-    if (ui->InFilesList->rowCount() == 0)
-        return;
-    LogNotAvailable(QStringLiteral("Pictures of the metadata editor"));
-}
-
 void MainWindow::AlbumArtPicUpdated(QImage& Image, QString FileName)
 {
     Q_UNUSED(FileName);
@@ -240,16 +229,6 @@ void MainWindow::on_MtEdSaveBt_pressed()
 void MainWindow::on_MtEdCancelBt_pressed()
 {
     LogNotAvailable(QStringLiteral("Cancel tag changes"));
-}
-
-void MainWindow::on_MtEdPicOpenBt_pressed()
-{
-    LogNotAvailable(QStringLiteral("Load picture"));
-}
-
-void MainWindow::on_AlbumArtPicOpenBt_pressed()
-{
-    LogNotAvailable(QStringLiteral("Load album picture"));
 }
 
 void MainWindow::on_SearchSongInfoBt_clicked()
@@ -321,11 +300,6 @@ void MainWindow::on_MtEdTrackSourceCmb_currentIndexChanged(int index)
 }
 
 void MainWindow::on_MtEdArtworkSourceCmb_currentIndexChanged(int index)
-{
-    Q_UNUSED(index);
-}
-
-void MainWindow::on_MtEdPicTypeCmb_currentIndexChanged(int index)
 {
     Q_UNUSED(index);
 }

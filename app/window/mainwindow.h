@@ -29,6 +29,8 @@
 //   codecs/mainwindow_codecdownload.cpp   asking for and downloading a codec
 //   codecs/mainwindow_codecinstall.cpp    installing a downloaded codec
 //   metadata/mainwindow_metadata.cpp the metadata editor and scanner
+//   metadata/mainwindow_artwork.cpp  the editor's picture per type: load, drop, remove
+//   metadata/mainwindow_albumart.cpp the album picture of the batch: load, remove
 //   cd/mainwindow_cd.cpp             CD ripping results and the CD database
 //   tools/mainwindow_tools.cpp       updates, news and the tools dialog
 //
@@ -489,6 +491,31 @@ public:
     // false, changing nothing, outside the rows or the models.
     bool SetInFileTableRowByMetadata(int row);
     void MetadataToInterface(int row);
+
+    // ---- metadata/mainwindow_artwork.cpp
+    // (its slots: MetadataPictureUpdated, on_MtEdPicOpenBt_pressed and
+    // on_MtEdPicTypeCmb_currentIndexChanged among the metadata slots)
+    // Shows in MtEdPictureLb the picture of the type (0..20) of the row's
+    // model, or the drop hint; false when the row has no model.
+    bool LoadPictureFromMetatags(int Row, int PictureType);
+    // The folder of the pictures the editor adds to the models.
+    QString EditArtPath();
+    // The row the editor panel shows, when it has a model; else the status
+    // bar says why a picture is not stored, and false.
+    bool MetaEditRowForPicture();
+    // A picture file chosen in the picture dialog (LastPicDir written when
+    // accepted); false when cancelled or nothing was chosen. A file that
+    // cannot be read gives a box naming it and the reason, and false.
+    bool AskPictureFile(QImage& Picture, QString& FileName);
+    void ConnectMtEdPictureMenu();
+    void onMtEdPictureContextMenu(const QPoint& Pos);
+    void RemoveMetadataPicture();
+
+    // ---- metadata/mainwindow_albumart.cpp
+    // (its slot on_AlbumArtPicOpenBt_pressed among the metadata slots)
+    void ConnectAlbumArtMenu();
+    void onAlbumArtContextMenu(const QPoint& Pos);
+    void RemoveAlbumArtPicture();
 
     // ---- cd/mainwindow_cd.cpp
     void SetMenuCDEject();

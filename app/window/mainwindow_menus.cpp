@@ -197,6 +197,8 @@ void MainWindow::ConnectPictureLabels()
                    SLOT(MetadataPictureUpdated(QImage &, QString)), Qt::AutoConnection);
     MakeConnection(ui->AlbumArtLb, SIGNAL(PictureUpdated(QImage &, QString)), this,
                    SLOT(AlbumArtPicUpdated(QImage &, QString)), Qt::AutoConnection);
+    ConnectMtEdPictureMenu();
+    ConnectAlbumArtMenu();
 }
 
 void MainWindow::ConnectInputWorkers()
