@@ -310,16 +310,6 @@ void MainWindow::on_RightTab_currentChanged(int index)
     adjustMtEdAlbumArt();
 }
 
-void MainWindow::on_MtEdFileNameSourceCmb_currentIndexChanged(int index)
-{
-    Q_UNUSED(index);
-}
-
-void MainWindow::on_MtEdTrackSourceCmb_currentIndexChanged(int index)
-{
-    Q_UNUSED(index);
-}
-
 void MainWindow::on_MtEdArtworkSourceCmb_currentIndexChanged(int index)
 {
     Q_UNUSED(index);
@@ -330,22 +320,7 @@ void MainWindow::on_MtEdPicTypeCmb_currentIndexChanged(int index)
     Q_UNUSED(index);
 }
 
-void MainWindow::on_MtEdFileNameCmb_currentTextChanged(const QString& text)
-{
-    Q_UNUSED(text);
-}
-
-void MainWindow::on_MtEdTrackCmb_currentTextChanged(const QString& text)
-{
-    Q_UNUSED(text);
-}
-
 void MainWindow::on_MtEdArtistCmb_currentTextChanged(const QString& text)
-{
-    Q_UNUSED(text);
-}
-
-void MainWindow::on_MtEdTrackNumEd_textChanged(const QString& text)
 {
     Q_UNUSED(text);
 }

@@ -66,6 +66,7 @@
 #include <QTranslator>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 class ConvertInputGroup;
@@ -469,6 +470,25 @@ public:
     // false, changing nothing, outside the rows or the models.
     bool SetInFileTableRowByMetadata(int row);
     void MetadataToInterface(int row);
+
+    // ---- metadata/mainwindow_derive.cpp
+    // The shown row's file name from the panel's track number and name, and
+    // its track name from the panel's file name.
+    void FileName_AsTrack_Num_NameCurrent();
+    void TrackName_AsFile_NameCurrent();
+    // The same for another row's model (bound and read first).
+    void FileName_AsTrack_Num_NameOther(int row);
+    void TrackName_AsFile_NameOther(int row);
+    void intMtEdFileNameSourceCmb_currentIndexChanged(const QString& text);
+    // Carrying the left row's choices and values to every other row.
+    void MtEdFileNameSourceCmbApplyToAllFiles(int row);
+    void MtEdMtEdTrackSourceCmbApplyToAllFiles(int row);
+    void MtEdMtEdArtworkCmbApplyToAllFiles(int row);
+    void SetAllAsCurrent(int row);
+    // Runs `change` with the window's handler of Signal on Sender taken off,
+    // so that filling a widget from data runs no handler meant for edits.
+    void ChangeWithoutHandler(QObject* Sender, const char* Signal, const char* Slot,
+                              const std::function<void()>& change);
 
     // ---- cd/mainwindow_cd.cpp
     void SetMenuCDEject();
