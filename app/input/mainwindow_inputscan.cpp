@@ -104,6 +104,7 @@ void MainWindow::on_AddSourFileDirBt_clicked()
 QString MainWindow::AskInputFolder()
 {
     InputTrace(QStringLiteral("ASF Beg"));
+    SaveTagEditsBeforeListChange();
     mMetaEditRow = -1;
     QFileDialog dialog(this, QString(), QString(), QString());
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -256,6 +257,7 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 
 void MainWindow::dropEvent(QDropEvent* event)
 {
+    SaveTagEditsBeforeListChange();
     QStringList accepted;
     FillInExtsList(accepted);
     const QStringList rows = InFilesListPaths();

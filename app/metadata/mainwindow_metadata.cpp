@@ -149,11 +149,6 @@ bool MainWindow::SetInFileTableRowByMetadata(int row)
     return true;
 }
 
-void MainWindow::MetadataToInterface(int row)
-{
-    Q_UNUSED(row);
-}
-
 void MainWindow::onScanned()
 {
     const QList<TMetaTagEditor>* scanned = mScanMetaData.GetMetaTagEditorList();
@@ -232,16 +227,6 @@ void MainWindow::onShowContextMenu(const QPoint& Pos)
     menu.exec(ui->MtEdCommTable->mapToGlobal(Pos));
 }
 
-void MainWindow::on_MtEdSaveBt_pressed()
-{
-    LogNotAvailable(QStringLiteral("Save tags"));
-}
-
-void MainWindow::on_MtEdCancelBt_pressed()
-{
-    LogNotAvailable(QStringLiteral("Cancel tag changes"));
-}
-
 void MainWindow::on_MtEdPicOpenBt_pressed()
 {
     LogNotAvailable(QStringLiteral("Load picture"));
@@ -304,17 +289,6 @@ void MainWindow::on_SearchSongInfoBt_clicked()
     }
 }
 
-void MainWindow::on_RightTab_currentChanged(int index)
-{
-    Q_UNUSED(index);
-    adjustMtEdAlbumArt();
-}
-
-void MainWindow::on_MtEdArtworkSourceCmb_currentIndexChanged(int index)
-{
-    Q_UNUSED(index);
-}
-
 void MainWindow::on_MtEdPicTypeCmb_currentIndexChanged(int index)
 {
     Q_UNUSED(index);
@@ -323,8 +297,4 @@ void MainWindow::on_MtEdPicTypeCmb_currentIndexChanged(int index)
 void MainWindow::on_MtEdArtistCmb_currentTextChanged(const QString& text)
 {
     Q_UNUSED(text);
-}
-
-void MainWindow::on_InFilesList_itemSelectionChanged()
-{
 }

@@ -101,4 +101,23 @@ QString TrackNameFromFileName(const QString& fileName)
     return dot < 0 ? name : name.left(dot);
 }
 
+TRenameRefusal RenameRefusal(const QString& folder, const QString& currentName, const QString& newName)
+{
+    if (newName == currentName)
+        return TRenameRefusal::None;
+    if (newName.contains(QLatin1Char('/')) || newName.contains(QChar(0)))
+        return TRenameRefusal::Separator;
+    if (newName.isEmpty())
+        return TRenameRefusal::Empty;
+    if (newName == QLatin1String(".") || newName == QLatin1String(".."))
+        return TRenameRefusal::DotName;
+    if (QFile::encodeName(newName).size() > NameMax_bytes)
+        return TRenameRefusal::TooLong;
+    // A dangling link is a name too: the rename would replace it.
+    const QFileInfo target(folder + QLatin1Char('/') + newName);
+    if (target.exists() || target.isSymLink())
+        return TRenameRefusal::Taken;
+    return TRenameRefusal::None;
+}
+
 } // namespace NameDerivation

@@ -31,6 +31,19 @@ QString TrackNameFromFileName(const QString& fileName);
 // base ends up empty, "." or "..", or the suffix alone does not fit.
 QString OneComponent(const QString& base, const QString& suffix, const QString& fallback);
 
+// Why a file in `folder` called `currentName` may not be renamed to
+// `newName`; None also when the name does not change.
+enum class TRenameRefusal
+{
+    None,
+    Separator,   // holds "/" or NUL: it would leave the folder
+    Empty,
+    DotName,     // "." or ".."
+    TooLong,     // over NameMax_bytes in the file system's encoding
+    Taken,       // another file (or link) has that name
+};
+TRenameRefusal RenameRefusal(const QString& folder, const QString& currentName, const QString& newName);
+
 // The longest file name Linux file systems take, in bytes.
 constexpr int NameMax_bytes = 255;
 

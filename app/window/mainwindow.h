@@ -471,6 +471,18 @@ public:
     bool SetInFileTableRowByMetadata(int row);
     void MetadataToInterface(int row);
 
+    // ---- metadata/mainwindow_editor.cpp
+    void MetadataFromInterface(int row);
+    // Saves one row's model as the editor's Save does: a name that would
+    // leave the folder, is no file name or names another file is refused
+    // before anything is written. False with the reason in Failure.
+    bool SaveMetaTagRow(int row, QString& Failure);
+    // Before the input list changes: stores the shown row and offers to save
+    // every model with edits its file does not hold.
+    void SaveTagEditsBeforeListChange();
+    // Column 0 of a row shows (and tells in its tooltip) the path.
+    void SetInFilesListPath(int row, const QString& path);
+
     // ---- metadata/mainwindow_derive.cpp
     // The shown row's file name from the panel's track number and name, and
     // its track name from the panel's file name.
