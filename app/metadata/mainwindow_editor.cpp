@@ -1,5 +1,6 @@
 #include "app/window/mainwindow.h"
 
+#include "app/metadata/inputrowmetadata.h"
 #include "app/metadata/namederivation.h"
 #include "app/window/qmessageboxcustom.h"
 #include "ui_mainwindow.h"
@@ -221,15 +222,8 @@ void MainWindow::on_InFilesList_itemSelectionChanged()
         MtEdMtEdArtworkCmbApplyToAllFiles(left);
     }
     log(QStringLiteral("Point 5"));
-    TMetaTagEditor::TParams params;
-    params.MtDataArtworkMaxWidth = mSettings.MtDataArtworkMaxWidth;
-    params.MtDataArtworkMaxHeight = mSettings.MtDataArtworkMaxHeight;
     const QTableWidgetItem* cell = ui->InFilesList->item(next, 0);
-    params.FileName = cell ? cell->text() : QString();
-    // -1 keeps each frame's own encoding: the model's 255.
-    params.MetadataTextEncoding = quint8(mSettings.MetadataTextEncoding < 0 ? 255 : mSettings.MetadataTextEncoding);
-    params.ForceNo64bitMarkers = mSettings.ForceNo64bitMarkers;
-    params.ID3PreDataChunk = mSettings.ID3PreDataChunk;
+    TMetaTagEditor::TParams params = MetaTagParamsFromSettings(mSettings, cell ? cell->text() : QString());
     log(QStringLiteral("Point 6"));
     TMetaTagEditor& model = mMetaTagEditors[next];
     if (model.IsCreated()) {
@@ -296,7 +290,8 @@ bool MainWindow::SaveMetaTagRow(int row, QString& Failure)
     const QFileInfo after(model.GetFilePathName());
     if (!after.exists())
         Failure = tr("The file does not exist.");
-    else if (!after.isWritable())
+    else if (!after.isWritable()
+             || (after.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther)) == 0)
         Failure = tr("The file is not writable.");
     else if (after.fileName() != model.GetFileName())
         Failure = tr("The file could not be renamed.");

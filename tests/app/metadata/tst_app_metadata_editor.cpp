@@ -26,6 +26,8 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTableWidget>
 
 #include <memory>
 #include <vector>
@@ -456,6 +458,421 @@ private slots:
             QCOMPARE(Model(i).GetFileName(), before[i].GetFileName());
             QCOMPARE(Model(i).GetFileNameAssign(), before[i].GetFileNameAssign());
         }
+    }
+
+    // ---- showing and storing a row ----
+
+    void showRow()
+    {
+        MainWindow& w = *mWindow;
+        const QString path = Make("shown.wav", {"TIT2=Title", "TPE1=Artist", "TPE2=Band", "TALB=Album",
+                                                "TYER=1999", "TCON=Jazz", "TCOM=Composer", "TRCK=5/12",
+                                                "TPOS=1/2", "COMM:Catalog Number=CDP 7 46382 2",
+                                                "COMM:=a<b>c"});
+        Open({path, Make("other.wav")});
+        QCOMPARE(w.mMetaEditRow, 0);
+        QCOMPARE(w.ui->MtEdFileNameCmb->currentText(), QString("shown.wav"));
+        QCOMPARE(QTextDocumentFragment::fromHtml(w.ui->MtEdFileNameCmb->toolTip()).toPlainText(), mDir->path());
+        QCOMPARE(w.ui->MtEdTrackCmb->currentText(), QString("Title"));
+        QCOMPARE(w.ui->MtEdArtistCmb->currentText(), QString("Artist"));
+        QCOMPARE(w.ui->MtEdAlbumArtistCmb->currentText(), QString("Band"));
+        QCOMPARE(w.ui->MtEdAlbumCmb->currentText(), QString("Album"));
+        QCOMPARE(w.ui->MtEdYearCmb->currentText(), QString("1999"));
+        QCOMPARE(w.ui->MtEdGenreCmb->currentText(), QString("Jazz"));
+        QCOMPARE(w.ui->MtEdComposerCmb->currentText(), QString("Composer"));
+        QCOMPARE(w.ui->MtEdTrackNumEd->text(), QString("5"));
+        QCOMPARE(w.ui->MtEdTrackCntEd->text(), QString("12"));
+        QCOMPARE(w.ui->MtEdDiskNumEd->text(), QString("1"));
+        QCOMPARE(w.ui->MtEdDiskCntEd->text(), QString("2"));
+        QTableWidget* comments = w.ui->MtEdCommTable;
+        QCOMPARE(comments->columnCount(), 2);
+        QCOMPARE(comments->rowCount(), 2);
+        QCOMPARE(comments->item(0, 0)->text(), QString("<Catalog Number>"));
+        QCOMPARE(comments->item(0, 1)->text(), QString("CDP 7 46382 2"));
+        QCOMPARE(comments->item(1, 0)->text(), QString("<>"));
+        QCOMPARE(comments->item(1, 1)->text(), QString("a<b>c"));
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 2; ++c)
+                QCOMPARE(QTextDocumentFragment::fromHtml(comments->item(r, c)->toolTip()).toPlainText(),
+                         comments->item(r, c)->text());
+        for (QComboBox* c : {w.ui->MtEdFileNameSourceCmb, w.ui->MtEdTrackSourceCmb, w.ui->MtEdAlbumSourceCmb,
+                             w.ui->MtEdArtistSourceCmb, w.ui->MtEdAlbumArtistSourceCmb, w.ui->MtEdGenreSourceCmb,
+                             w.ui->MtEdComposerSourceCmb, w.ui->MtEdArtworkSourceCmb})
+            QCOMPARE(c->currentText(), w.mCommonCustomText);
+
+        // Emptied: the year and the source combos stay.
+        w.ui->MtEdAlbumSourceCmb->setCurrentIndex(1);
+        w.MetadataToInterface(-1);
+        for (QComboBox* c : {w.ui->MtEdFileNameCmb, w.ui->MtEdTrackCmb, w.ui->MtEdAlbumCmb, w.ui->MtEdArtistCmb,
+                             w.ui->MtEdGenreCmb, w.ui->MtEdComposerCmb})
+            QCOMPARE(c->currentText(), QString());
+        for (QLineEdit* e : {w.ui->MtEdTrackNumEd, w.ui->MtEdTrackCntEd, w.ui->MtEdDiskNumEd, w.ui->MtEdDiskCntEd})
+            QCOMPARE(e->text(), QString());
+        QCOMPARE(comments->columnCount(), 0);
+        QCOMPARE(comments->rowCount(), 0);
+        QVERIFY(!w.mMetaArtworkChanged);
+        QCOMPARE(w.ui->MtEdYearCmb->currentText(), QString("1999"));
+        QCOMPARE(w.ui->MtEdAlbumSourceCmb->currentIndex(), 1);
+    }
+
+    // Track fields stored back when the row is left.
+    void trackStored_data()
+    {
+        QTest::addColumn<QStringList>("tags");
+        QTest::addColumn<QString>("number");   // "keep": as shown
+        QTest::addColumn<QString>("shownNumber");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("frames");
+        QTest::newRow("5") << QStringList{"TRCK=5"} << "keep" << "5" << "5/" << 1;
+        QTest::newRow("abc") << QStringList{"TRCK=abc"} << "keep" << "0" << "0/" << 1;
+        QTest::newRow("emptied") << QStringList{"TRCK=3/9"} << "" << "3" << "" << 1;
+        QTest::newRow("none") << QStringList{"TIT2=x"} << "keep" << "" << "" << 0;
+    }
+    void trackStored()
+    {
+        QFETCH(QStringList, tags);
+        QFETCH(QString, number);
+        QFETCH(QString, shownNumber);
+        QFETCH(QString, stored);
+        QFETCH(int, frames);
+        MainWindow& w = *mWindow;
+        Open({Make("t.wav", tags), Make("u.wav")});
+        QCOMPARE(w.ui->MtEdTrackNumEd->text(), shownNumber);
+        QCOMPARE(w.ui->MtEdTrackCntEd->text(), QString());
+        if (number != "keep") {
+            w.ui->MtEdTrackNumEd->clear();
+            w.ui->MtEdTrackCntEd->clear();
+        }
+        Show(1);
+        QCOMPARE(Model(0).GetStringTag("TRCK"), stored);
+        int count = 0;
+        for (const TAudioFileWork::TId3FrameDecoded& f : Model(0).Frames())
+            count += f.Id == QLatin1String("TRCK");
+        QCOMPARE(count, frames);
+        if (frames > 0)
+            QVERIFY(Model(0).IsChanged());
+    }
+
+    // ---- the row switch ----
+
+    void rowSwitch()
+    {
+        MainWindow& w = *mWindow;
+        Open({Make("r0.wav", {"TIT2=Zero"}), Make("r1.wav", {"TIT2=One"}), Make("r2.wav", {"TIT2=Two"}),
+              Make("r3.wav", {"TIT2=Three"})});
+        // Another page: the panel keeps its row until the editor is opened.
+        w.ui->RightTab->setCurrentIndex(0);
+        Show(2);
+        QCOMPARE(w.mMetaEditRow, 0);
+        QCOMPARE(w.ui->MtEdTrackCmb->currentText(), QString("Zero"));
+        w.ui->RightTab->setCurrentIndex(1);
+        QCOMPARE(w.mMetaEditRow, 2);
+        QCOMPARE(w.ui->MtEdTrackCmb->currentText(), QString("Two"));
+
+        // The steps in order; an unread model is read on its visit.
+        w.mMetaTagEditors[1] = TMetaTagEditor();
+        {
+            TMetaTagEditor::TParams p;
+            p.FileName = Path("r1.wav");
+            w.mMetaTagEditors[1].Create(p);
+        }
+        w.mLogBuffer.clear();
+        Show(1);
+        QString log = Log();
+        qsizetype at = 0;
+        for (const char* point : {"Point 1<", "Point 2<", "Point 3<", "Point 4<", "Point 5<", "Point 6<",
+                                  "Point 6.3.1<", "Point 6.4.1<", "Point 7<", "Point 8<", "Point 9<"}) {
+            const qsizetype next = log.indexOf(QString::fromLatin1(point).chopped(1), at);
+            QVERIFY2(next >= at, point);
+            at = next + 1;
+        }
+        QCOMPARE(w.ui->MtEdTrackCmb->currentText(), QString("One"));
+
+        // Lists out of step with the table: logged, the panel keeps its row.
+        w.mMetaTagEditors.removeLast();
+        w.mLogBuffer.clear();
+        Show(3);
+        QVERIFY2(Log().contains("MetaTagEd = 3, Files = 4"), qPrintable(Log()));
+        QCOMPARE(w.mMetaEditRow, 1);
+        QCOMPARE(w.ui->MtEdTrackCmb->currentText(), QString("One"));
+    }
+
+    void unreadableReadAgain()
+    {
+        MainWindow& w = *mWindow;
+        const QString bad = Path("late.wav");
+        {
+            QFile f(bad);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("not a wave file");
+        }
+        Open({Make("first.wav", {"TIT2=First"}), bad});
+        Show(1);
+        QVERIFY(!Model(1).IsTagsRead());
+        QCOMPARE(w.ui->MtEdTrackCmb->currentText(), QString());
+        QVERIFY(QFile::remove(bad));
+        Make("late.wav", {"TIT2=Late"});
+        Show(0);
+        Show(1);
+        QVERIFY(Model(1).IsTagsRead());
+        QCOMPARE(w.ui->MtEdTrackCmb->currentText(), QString("Late"));
+    }
+
+    // ---- Save ----
+
+    void save_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("wav") << "s.wav";
+        QTest::newRow("aiff") << "s.aiff";
+        QTest::newRow("dsf") << "s.dsf";
+        QTest::newRow("rf64") << "s.rf64";
+        QTest::newRow("flac") << "s.flac";
+    }
+    void save()
+    {
+        QFETCH(QString, name);
+        MainWindow& w = *mWindow;
+        const QString path = Make(name, name.endsWith(".flac") || name.endsWith(".rf64") ? QStringList{}
+                                                                                          : QStringList{"TIT2=Old"});
+        const QString md5 = judges::AudioMd5(path);
+        QVERIFY(md5.startsWith("MD5="));
+        Open({path});
+        const QString title = "Don't \"12\" AC\\DC";
+        w.ui->MtEdTrackCmb->setEditText(title);
+        w.ui->MtEdArtistCmb->setEditText("Björk 日本");
+        w.ui->MtEdAlbumArtistCmb->setEditText("Band");
+        w.ui->MtEdAlbumCmb->setEditText("Album");
+        w.ui->MtEdYearCmb->setEditText("1987");
+        w.ui->MtEdGenreCmb->setEditText("Psychadelic");
+        w.ui->MtEdComposerCmb->setEditText("Composer");
+        w.ui->MtEdTrackNumEd->setText("5");
+        w.ui->MtEdTrackCntEd->setText("12");
+        w.ui->MtEdDiskNumEd->setText("1");
+        w.ui->MtEdDiskCntEd->setText("2");
+        {
+            TModalAnswerer answerer;
+            answerer.AnswerMessageBox(QMessageBox::Yes, "Do you want to save metadata?");
+            w.on_MtEdSaveBt_pressed();
+            QVERIFY(answerer.Done());
+        }
+        QCOMPARE(judges::AudioMd5(path), md5);
+        if (name.endsWith(".flac")) {
+            const QStringList tags = FlacTags(path);
+            for (const QString& expected : {"TITLE=" + title, QString("ARTIST=Björk 日本"), QString("ALBUM=Album")})
+                QVERIFY2(tags.contains(expected), qPrintable(tags.join('\n')));
+        } else if (name.endsWith(".rf64")) {
+            const QMap<QString, QString> tags = judges::ProbeTags(path);
+            QCOMPARE(tags.value("title"), title);
+            QCOMPARE(tags.value("artist"), QString("Björk 日本"));
+            QCOMPARE(tags.value("album"), QString("Album"));
+            QCOMPARE(tags.value("track"), QString("5/12"));
+        } else {
+            const QJsonObject tags = ReadTags(path);
+            QCOMPARE(tags.value("TIT2").toString(), title);
+            QCOMPARE(tags.value("TPE1").toString(), QString("Björk 日本"));
+            QCOMPARE(tags.value("TPE2").toString(), QString("Band"));
+            QCOMPARE(tags.value("TALB").toString(), QString("Album"));
+            QCOMPARE(JudgedYear(tags), QString("1987"));
+            QCOMPARE(tags.value("TCON").toString(), QString("Psychadelic"));
+            QCOMPARE(tags.value("TCOM").toString(), QString("Composer"));
+            QCOMPARE(tags.value("TRCK").toString(), QString("5/12"));
+            QCOMPARE(tags.value("TPOS").toString(), QString("1/2"));
+            QCOMPARE(tags.value("TSSE").toString(), QString("Encoded with Tarnwell"));
+        }
+
+        // A new name: the file, the cell and its tooltip follow.
+        const QString renamed = "Renamed " + name;
+        w.ui->MtEdFileNameCmb->setEditText(renamed);
+        {
+            TModalAnswerer answerer;
+            answerer.AnswerMessageBox(QMessageBox::Yes, "save metadata");
+            w.on_MtEdSaveBt_pressed();
+            QVERIFY(answerer.Done());
+        }
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(QFile::exists(Path(renamed)));
+        QCOMPARE(w.ui->InFilesList->item(0, 0)->text(), Path(renamed));
+        QCOMPARE(QTextDocumentFragment::fromHtml(w.ui->InFilesList->item(0, 0)->toolTip()).toPlainText(),
+                 Path(renamed));
+        QCOMPARE(judges::AudioMd5(Path(renamed)), md5);
+    }
+
+    // No, or the box closed: neither the model nor the file changes.
+    void saveDeclined()
+    {
+        MainWindow& w = *mWindow;
+        const QString path = Make("d.wav", {"TIT2=Kept"});
+        Open({path});
+        const QByteArray hash = FileHash(path);
+        for (int escape = 0; escape < 2; ++escape) {
+            w.ui->MtEdTrackCmb->setEditText("Not saved");
+            TModalAnswerer answerer;
+            if (escape)
+                answerer.EscapeMessageBox("save metadata");
+            else
+                answerer.AnswerMessageBox(QMessageBox::No, "save metadata");
+            w.on_MtEdSaveBt_pressed();
+            QVERIFY(answerer.Done());
+            QCOMPARE(Model(0).GetTrackName(), QString("Kept"));
+            QVERIFY(!Model(0).HasUnsavedEdits());
+            QCOMPARE(FileHash(path), hash);
+        }
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("parent folder") << "../x.wav" << "/";
+        QTest::newRow("sub folder") << "a/b.wav" << "/";
+        QTest::newRow("empty") << "" << "empty";
+        QTest::newRow("dot") << "." << "are not file names";
+        QTest::newRow("dot dot") << ".." << "are not file names";
+        QTest::newRow("256 bytes") << QString(252, QLatin1Char('n')) + ".wav" << "255 bytes";
+        QTest::newRow("sibling") << "sibling.wav" << "already";
+    }
+    void refusals()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        MainWindow& w = *mWindow;
+        QVERIFY(QDir(mDir->path()).mkdir("a"));
+        const QString path = Make("target.wav", {"TIT2=Target"});
+        const QString sibling = Make("sibling.wav", {"TIT2=Sibling"});
+        Open({path, sibling});
+        const QByteArray hash = FileHash(path);
+        const QByteArray siblingHash = FileHash(sibling);
+        w.ui->MtEdTrackCmb->setEditText("Edited");
+        w.ui->MtEdFileNameCmb->setEditText(name);
+        TModalAnswerer answerer;
+        answerer.AnswerMessageBox(QMessageBox::Yes, "save metadata");
+        answerer.AnswerMessageBox(QMessageBox::Ok, reason);
+        w.on_MtEdSaveBt_pressed();
+        QVERIFY(answerer.Done());
+        QVERIFY(answerer.Seen().last().text.contains(path));
+        QCOMPARE(FileHash(path), hash);
+        QCOMPARE(FileHash(sibling), siblingHash);
+        QCOMPARE(QDir(mDir->path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+                 (QStringList{"a", "sibling.wav", "target.wav"}));
+        QCOMPARE(QDir(Path("a")).entryList(QDir::Files), QStringList{});
+        // The edits stay in the model for another try.
+        QCOMPARE(Model(0).GetTrackName(), QString("Edited"));
+        QCOMPARE(w.ui->InFilesList->item(0, 0)->text(), path);
+    }
+
+    // A file the writer cannot change: a box names it and why.
+    void failedWrite()
+    {
+        MainWindow& w = *mWindow;
+        const QString path = Make("locked.flac", {"TITLE=Locked"});
+        Open({path});
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+        const QByteArray hash = FileHash(path);
+        w.ui->MtEdTrackCmb->setEditText("Edited");
+        w.ui->MtEdFileNameCmb->setEditText("moved.flac");
+        TModalAnswerer answerer;
+        answerer.AnswerMessageBox(QMessageBox::Yes, "save metadata");
+        answerer.AnswerMessageBox(QMessageBox::Ok, "not writable");
+        w.on_MtEdSaveBt_pressed();
+        QVERIFY(answerer.Done());
+        QVERIFY(answerer.Seen().last().text.contains(path));
+        QCOMPARE(FileHash(path), hash);
+        QCOMPARE(Model(0).GetTrackName(), QString("Edited"));
+        QCOMPARE(w.ui->InFilesList->item(0, 0)->text(), path);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    // ---- the input list changes with unsaved edits ----
+
+    void listChangeAsks_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("Yes") << true;
+        QTest::newRow("No") << false;
+    }
+    void listChangeAsks()
+    {
+        QFETCH(bool, save);
+        MainWindow& w = *mWindow;
+        const QString path = Make("e.wav", {"TIT2=Before"});
+        const QString other = Make("f.wav", {"TIT2=Other"});
+        Open({path, other});
+        const QByteArray hash = FileHash(path);
+        w.ui->MtEdTrackCmb->setEditText("After");
+        Show(1);
+        TModalAnswerer answerer;
+        answerer.AnswerMessageBox(save ? QMessageBox::Yes : QMessageBox::No,
+                                  "Some files have unsaved tag changes. Save them before the input list changes?");
+        w.on_DelSourFileBt_clicked();
+        QVERIFY(answerer.Done());
+        QCOMPARE(w.ui->InFilesList->rowCount(), 1);
+        if (save)
+            QCOMPARE(ReadTags(path).value("TIT2").toString(), QString("After"));
+        else
+            QCOMPARE(FileHash(path), hash);
+        // Nothing unsaved: no question.
+        TModalAnswerer none;
+        w.on_DelSourFileBt_clicked();
+        QVERIFY(none.Done());
+    }
+
+    // ---- Cancel ----
+
+    void cancelRestores()
+    {
+        MainWindow& w = *mWindow;
+        const QString path = Make("c.wav", {"TIT2=Original", "TALB=Album"});
+        Open({path, Make("d.wav")});
+        w.ui->MtEdTrackCmb->setEditText("Edited");
+        w.ui->MtEdAlbumCmb->setEditText("Other album");
+        const QString editArts = w.GetCachPath() + "/editarts";
+        const QImage red = Picture(Qt::red);
+        Model(0).SetPixmap(&red, "PNG", 3, editArts);
+        const QStringList parked = QDir(editArts).entryList(QDir::Files);
+        QCOMPARE(parked.size(), 1);
+        Show(1);
+        Show(0);
+        QCOMPARE(w.ui->MtEdTrackCmb->currentText(), QString("Edited"));
+        w.on_MtEdCancelBt_pressed();
+        QCOMPARE(w.ui->MtEdTrackCmb->currentText(), QString("Original"));
+        QCOMPARE(w.ui->MtEdAlbumCmb->currentText(), QString("Album"));
+        QCOMPARE(ModelPictureTypes(Model(0)), QList<int>{});
+        QCOMPARE(QDir(editArts).entryList(QDir::Files), QStringList{});
+    }
+
+    void cancelAfterRename_data()
+    {
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("former name free") << false;
+        QTest::newRow("former name taken") << true;
+    }
+    void cancelAfterRename()
+    {
+        QFETCH(bool, taken);
+        MainWindow& w = *mWindow;
+        const QString path = Make("before.wav", {"TIT2=T"});
+        Open({path});
+        w.ui->MtEdFileNameCmb->setEditText("after.wav");
+        {
+            TModalAnswerer answerer;
+            answerer.AnswerMessageBox(QMessageBox::Yes, "save metadata");
+            w.on_MtEdSaveBt_pressed();
+            QVERIFY(answerer.Done());
+        }
+        QCOMPARE(w.ui->InFilesList->item(0, 0)->text(), Path("after.wav"));
+        if (taken)
+            Make("before.wav");
+        TModalAnswerer answerer;
+        if (taken)
+            answerer.AnswerMessageBox(QMessageBox::Ok, "former name");
+        w.on_MtEdCancelBt_pressed();
+        QVERIFY(answerer.Done());
+        const QString cell = w.ui->InFilesList->item(0, 0)->text();
+        QCOMPARE(cell, taken ? Path("after.wav") : path);
+        QVERIFY(QFile::exists(cell));
+        QCOMPARE(Model(0).GetFilePathName(), cell);
+        QCOMPARE(QFile::exists(Path("after.wav")), taken);
     }
 };
 
