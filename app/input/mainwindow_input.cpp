@@ -227,6 +227,7 @@ void MainWindow::InFilesListSetRow(int row)
 void MainWindow::onFileOpened(QString FileName)
 {
     onLogMessage(QStringLiteral("Open file: '") + FileName + QStringLiteral("'"), QDateTime::currentDateTime());
+    SaveTagEditsBeforeListChange();
     // A batch under way ends first, also when the file is refused.
     StopConvert();
     QStringList accepted;
@@ -256,6 +257,7 @@ void MainWindow::on_AddSourFileBt_clicked()
 void MainWindow::AddSourceFiles(bool ReplaceList)
 {
     WriteTrace(QStringLiteral("ASF 1"));
+    SaveTagEditsBeforeListChange();
     mMetaEditRow = -1;
     QFileDialog dialog(this, QString(), QString(), QString());
     dialog.setFileMode(QFileDialog::ExistingFiles);
@@ -301,6 +303,7 @@ void MainWindow::AddSourceFiles(bool ReplaceList)
 
 void MainWindow::on_DelSourFileBt_clicked()
 {
+    SaveTagEditsBeforeListChange();
     mMetaEditRow = -1;
     QList<int> rows;
     for (const QModelIndex& index : ui->InFilesList->selectionModel()->selectedRows())
@@ -318,6 +321,7 @@ void MainWindow::on_ClearSourFileBt_clicked()
                           QMessageBox::Ok | QMessageBox::Cancel, nullptr);
     if (ask.exec() == QMessageBox::Cancel)
         return;
+    SaveTagEditsBeforeListChange();
     InFilesListClear();
 }
 

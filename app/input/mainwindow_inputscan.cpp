@@ -102,6 +102,7 @@ void MainWindow::on_AddSourFileDirBt_clicked()
 QString MainWindow::AskInputFolder()
 {
     InputTrace(QStringLiteral("ASF Beg"));
+    SaveTagEditsBeforeListChange();
     mMetaEditRow = -1;
     QFileDialog dialog(this, QString(), QString(), QString());
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -254,6 +255,7 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 
 void MainWindow::dropEvent(QDropEvent* event)
 {
+    SaveTagEditsBeforeListChange();
     QStringList accepted;
     FillInExtsList(accepted);
     const QStringList rows = InFilesListPaths();

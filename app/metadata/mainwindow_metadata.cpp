@@ -149,11 +149,6 @@ bool MainWindow::SetInFileTableRowByMetadata(int row)
     return true;
 }
 
-void MainWindow::MetadataToInterface(int row)
-{
-    Q_UNUSED(row);
-}
-
 void MainWindow::onScanned()
 {
     const QList<TMetaTagEditor>* scanned = mScanMetaData.GetMetaTagEditorList();
@@ -221,16 +216,6 @@ void MainWindow::onShowContextMenu(const QPoint& Pos)
     menu.exec(ui->MtEdCommTable->mapToGlobal(Pos));
 }
 
-void MainWindow::on_MtEdSaveBt_pressed()
-{
-    LogNotAvailable(QStringLiteral("Save tags"));
-}
-
-void MainWindow::on_MtEdCancelBt_pressed()
-{
-    LogNotAvailable(QStringLiteral("Cancel tag changes"));
-}
-
 void MainWindow::on_SearchSongInfoBt_clicked()
 {
     QString request;
@@ -283,47 +268,7 @@ void MainWindow::on_SearchSongInfoBt_clicked()
     }
 }
 
-void MainWindow::on_RightTab_currentChanged(int index)
-{
-    Q_UNUSED(index);
-    adjustMtEdAlbumArt();
-}
-
-void MainWindow::on_MtEdFileNameSourceCmb_currentIndexChanged(int index)
-{
-    Q_UNUSED(index);
-}
-
-void MainWindow::on_MtEdTrackSourceCmb_currentIndexChanged(int index)
-{
-    Q_UNUSED(index);
-}
-
-void MainWindow::on_MtEdArtworkSourceCmb_currentIndexChanged(int index)
-{
-    Q_UNUSED(index);
-}
-
-void MainWindow::on_MtEdFileNameCmb_currentTextChanged(const QString& text)
-{
-    Q_UNUSED(text);
-}
-
-void MainWindow::on_MtEdTrackCmb_currentTextChanged(const QString& text)
-{
-    Q_UNUSED(text);
-}
-
 void MainWindow::on_MtEdArtistCmb_currentTextChanged(const QString& text)
 {
     Q_UNUSED(text);
-}
-
-void MainWindow::on_MtEdTrackNumEd_textChanged(const QString& text)
-{
-    Q_UNUSED(text);
-}
-
-void MainWindow::on_InFilesList_itemSelectionChanged()
-{
 }

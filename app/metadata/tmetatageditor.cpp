@@ -81,6 +81,7 @@ bool TMetaTagEditor::Create(TParams& params)
     mTrackNameAssign = -1;
     mRenamed = false;
     mChanged = false;
+    mUnsaved = false;
     mClearCacheMark = false;
     mDiscSource = false;
     mTagsNotRead = true;
@@ -136,6 +137,8 @@ bool TMetaTagEditor::SetFileName(QString name)
 {
     if (!mCreated)
         return false;
+    if (name != mFileName)
+        mUnsaved = true;
     mFileName = name;
     return true;
 }
@@ -164,6 +167,7 @@ bool TMetaTagEditor::SetStringTag(const QString& id, QString text)
         if (mFrames[i].Text != trimmed) {
             mFrames[i].Text = trimmed;
             mChanged = true;
+            mUnsaved = true;
         }
         return true;
     }
@@ -175,6 +179,7 @@ bool TMetaTagEditor::SetStringTag(const QString& id, QString text)
     frame.TextEncoding = static_cast<char>(mParams.MetadataTextEncoding == 255 ? 0 : mParams.MetadataTextEncoding);
     mFrames.append(frame);
     mChanged = true;
+    mUnsaved = true;
     return true;
 }
 
@@ -258,6 +263,7 @@ bool TMetaTagEditor::ReadFile()
     if (ok) {
         mTagsNotRead = false;
         mTagsRead = true;
+        mUnsaved = false;
     }
     return ok;
 }
@@ -337,6 +343,8 @@ bool TMetaTagEditor::SaveMetadata()
     bool result = WriteTags();
     if (!ApplyFileName())
         result = false;
+    if (result)
+        mUnsaved = false;
     return result;
 }
 
@@ -386,14 +394,17 @@ void TMetaTagEditor::SetPixmap(const QImage* pixmap, QString format, char pictur
             mFrames.removeAt(i);
         else
             mFrames[i].SetPixmap(&picture, format, pictureType);
+        mUnsaved = true;
         return;
     }
     if (picture.isNull())
         return;
     TFrame frame;
     frame.CacheFolder = cacheFolder;
-    if (frame.SetPixmap(&picture, format, pictureType))
+    if (frame.SetPixmap(&picture, format, pictureType)) {
         mFrames.append(frame);
+        mUnsaved = true;
+    }
 }
 
 bool TMetaTagEditor::CopyPixmap(TMetaTagEditor& source, char pictureType)
@@ -404,12 +415,17 @@ bool TMetaTagEditor::CopyPixmap(TMetaTagEditor& source, char pictureType)
         return true;
     if (from < 0) {
         mFrames.removeAt(to);
+        mUnsaved = true;
         return true;
     }
     if (to < 0) {
         mFrames.append(source.mFrames[from]);
+        mUnsaved = true;
         return true;
     }
+    // The same picture carried again is no edit.
+    if (mFrames[to].PayloadBytes() != source.mFrames[from].PayloadBytes())
+        mUnsaved = true;
     TFrame& frame = mFrames[to];
     const QString folder = frame.CacheFolder;
     const QString file = frame.CacheFile;

@@ -144,6 +144,9 @@ public:
     QList<TAudioFileWork::TId3FrameDecoded>& Frames() { return mFrames; }
     const QList<TAudioFileWork::TId3FrameDecoded>& Frames() const { return mFrames; }
     bool IsChanged() const { return mChanged; }
+    // Edits the file does not hold yet: a text, the edited name or a
+    // picture changed since the tags were read or last saved.
+    bool HasUnsavedEdits() const { return mCreated && mUnsaved; }
     bool IsTagsRead() const { return mTagsRead; }
     bool IsTagsNotRead() const { return mTagsNotRead; }
     bool IsDiscSource() const { return mDiscSource; }
@@ -201,6 +204,7 @@ private:
     bool mTagsNotRead = true;
     bool mTagsRead = false;
     bool mChanged = false;
+    bool mUnsaved = false;
     TSISOImgInfo mSISOImgInfo;
     QList<TCuttedFiles> mCuttedFiles;
     QList<TDomainAlbumData> mDomainAlbumData;

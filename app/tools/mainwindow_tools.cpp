@@ -232,6 +232,7 @@ void MainWindow::on_ToolsBt_clicked()
         mSettings.DownMix = dialog->GetDownMixEnabled();
         mSettings.DownMixMode = dialog->GetDownMixMode();
         if (dialog->IsSentFoundFilesToInputList()) {
+            SaveTagEditsBeforeListChange();
             InFilesListClear();
             InFilesListInsertRows(dialog->GetFindedFiles());
             CreateMetaTagEditorList();

@@ -516,6 +516,36 @@ public:
     void ConnectAlbumArtMenu();
     void onAlbumArtContextMenu(const QPoint& Pos);
     void RemoveAlbumArtPicture();
+    // ---- metadata/mainwindow_editor.cpp
+    void MetadataFromInterface(int row);
+    // Saves one row's model as the editor's Save does: a name that would
+    // leave the folder, is no file name or names another file is refused
+    // before anything is written. False with the reason in Failure.
+    bool SaveMetaTagRow(int row, QString& Failure);
+    // Before the input list changes: stores the shown row and offers to save
+    // every model with edits its file does not hold.
+    void SaveTagEditsBeforeListChange();
+    // Column 0 of a row shows (and tells in its tooltip) the path.
+    void SetInFilesListPath(int row, const QString& path);
+
+    // ---- metadata/mainwindow_derive.cpp
+    // The shown row's file name from the panel's track number and name, and
+    // its track name from the panel's file name.
+    void FileName_AsTrack_Num_NameCurrent();
+    void TrackName_AsFile_NameCurrent();
+    // The same for another row's model (bound and read first).
+    void FileName_AsTrack_Num_NameOther(int row);
+    void TrackName_AsFile_NameOther(int row);
+    void intMtEdFileNameSourceCmb_currentIndexChanged(const QString& text);
+    // Carrying the left row's choices and values to every other row.
+    void MtEdFileNameSourceCmbApplyToAllFiles(int row);
+    void MtEdMtEdTrackSourceCmbApplyToAllFiles(int row);
+    void MtEdMtEdArtworkCmbApplyToAllFiles(int row);
+    void SetAllAsCurrent(int row);
+    // Runs `change` with the window's handler of Signal on Sender taken off,
+    // so that filling a widget from data runs no handler meant for edits.
+    void ChangeWithoutHandler(QObject* Sender, const char* Signal, const char* Slot,
+                              const std::function<void()>& change);
 
     // ---- cd/mainwindow_cd.cpp
     void SetMenuCDEject();

@@ -4,6 +4,7 @@
 // ffmpeg's audio MD5; renaming; pictures judged by ImageMagick; and the
 // editor's Cancel, which must not lose the pictures of the restored row.
 
+#include "app/metadata/namederivation.h"
 #include "app/metadata/tmetatageditor.h"
 
 #include "containers/tdsffilework.h"
@@ -572,6 +573,131 @@ private slots:
         QVERIFY(!model.SaveMetadata());
         QCOMPARE(testfiles::ReadBytes(path), bytes);
         QCOMPARE(model.GetFilePathName(), path);
+    }
+
+    // The editor's file name from the panel: the number as typed, the
+    // title as typed (without a number: '"', '\', '/', '*' dropped), every
+    // result one file name.
+    void fileNameFromPanel_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("3") << "track.flac" << "3" << "Intro" << "03 - Intro.flac";
+        QTest::newRow("03 gets another zero") << "track.flac" << "03" << "Intro" << "003 - Intro.flac";
+        QTest::newRow("12") << "track.flac" << "12" << "Intro" << "12 - Intro.flac";
+        QTest::newRow("empty title") << "track.flac" << "3" << "" << "03 - .flac";
+        QTest::newRow("not a number") << "track.flac" << "abc" << "Intro" << "0abc - Intro.flac";
+        QTest::newRow("no number, slash") << "x.wav" << "" << "AC/DC Live" << "ACDC Live.wav";
+        QTest::newRow("no number, quote, backslash, asterisk")
+            << "x.wav" << "" << "a\"b\\c*d" << "abcd.wav";
+        QTest::newRow("number keeps quote, backslash, asterisk")
+            << "x.wav" << "1" << "a\"b\\c*d" << "01 - a\"b\\c*d.wav";
+        QTest::newRow("no number, no title") << "x.wav" << "" << "" << "x.wav";
+        QTest::newRow("no suffix") << "noext" << "3" << "Intro" << "noext";
+        QTest::newRow("dot without suffix") << "x." << "3" << "Intro" << "x.";
+        QTest::newRow("last suffix") << "a.b.dsf" << "4" << "T" << "04 - T.dsf";
+        // One component whatever the title holds.
+        QTest::newRow("number, slash") << "x.flac" << "3" << "AC/DC" << "03 - AC-DC.flac";
+        QTest::newRow("number, parent folders") << "x.flac" << "3" << "../../x" << "03 - ..-..-x.flac";
+        QTest::newRow("NUL and controls go") << "x.flac" << "3" << QString("a") + QChar(0) + "b\tc\x1f" << "03 - abc.flac";
+        QTest::newRow("no number, title dot") << "x.flac" << "" << "." << "x.flac";
+        QTest::newRow("no number, title dot dot") << "x.flac" << "" << ".." << "x.flac";
+        QTest::newRow("no number, only a slash") << "x.flac" << "" << "/" << "x.flac";
+    }
+    void fileNameFromPanel()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, number);
+        QFETCH(QString, title);
+        QFETCH(QString, expected);
+        QCOMPARE(NameDerivation::FileNameFromPanel(fileName, number, title), expected);
+    }
+
+    // Another row's file name from its model: "%02d", nothing removed from
+    // the title but what a file name cannot hold.
+    void fileNameFromModel_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("3") << "a.dsf" << 3 << "Intro" << "03 - Intro.dsf";
+        QTest::newRow("123") << "a.dsf" << 123 << "Intro" << "123 - Intro.dsf";
+        QTest::newRow("0") << "a.dsf" << 0 << "Intro" << "00 - Intro.dsf";
+        QTest::newRow("no number") << "a.dsf" << -1 << "Intro" << "Intro.dsf";
+        QTest::newRow("7 without title") << "a.dsf" << 7 << "" << "07.dsf";
+        QTest::newRow("nothing") << "a.dsf" << -1 << "" << "a.dsf";
+        QTest::newRow("no suffix") << "a" << 3 << "Intro" << "a";
+        QTest::newRow("empty file name") << "" << 3 << "Intro" << "";
+        QTest::newRow("quote and asterisk kept") << "a.dsf" << -1 << "a\"*b" << "a\"*b.dsf";
+        QTest::newRow("parent folders") << "a.dsf" << -1 << "../../x" << "..-..-x.dsf";
+        QTest::newRow("title dot") << "a.dsf" << -1 << "." << "a.dsf";
+        QTest::newRow("title dot dot") << "a.dsf" << -1 << ".." << "a.dsf";
+        QTest::newRow("title NUL only") << "a.dsf" << -1 << QString(QChar(0)) << "a.dsf";
+        QTest::newRow("title with NUL") << "a.dsf" << 2 << QString("x") + QChar(0) + "y" << "02 - xy.dsf";
+    }
+    void fileNameFromModel()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(int, number);
+        QFETCH(QString, title);
+        QFETCH(QString, expected);
+        QCOMPARE(NameDerivation::FileNameFromModel(fileName, number, title), expected);
+    }
+
+    // Long titles are cut on whole code points to 255 bytes with the suffix
+    // kept, and the result can be created.
+    void longNamesFit_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("300 CJK") << QString(300, QChar(0x65E5)) << "flac";
+        QTest::newRow("300 ASCII") << QString(300, QLatin1Char('a')) << "wav";
+        // Four bytes each; a cut between the halves would leave a broken name.
+        QString emoji;
+        for (int i = 0; i < 100; ++i)
+            emoji += QString::fromUcs4(U"\U0001F3B5");
+        QTest::newRow("100 emoji") << emoji << "dsf";
+    }
+    void longNamesFit()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, suffix);
+        QTemporaryDir dir;
+        for (const QString& name : {NameDerivation::FileNameFromModel("a." + suffix, -1, title),
+                                    NameDerivation::FileNameFromModel("a." + suffix, 3, title),
+                                    NameDerivation::FileNameFromPanel("a." + suffix, "3", title)}) {
+            const QByteArray bytes = QFile::encodeName(name);
+            QVERIFY2(bytes.size() <= 255, qPrintable(name));
+            QVERIFY(bytes.size() > 250);
+            QVERIFY(name.endsWith("." + suffix));
+            QCOMPARE(QString::fromUtf8(bytes), name);
+            QFile file(dir.filePath(name));
+            QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
+        }
+        // A name that is over by one byte is cut, one that fits is not.
+        const QString fits(251, QLatin1Char('b'));
+        QCOMPARE(NameDerivation::FileNameFromModel("a.wav", -1, fits), fits + ".wav");
+        QCOMPARE(NameDerivation::FileNameFromModel("a.wav", -1, fits + "b"), fits + ".wav");
+    }
+
+    void trackNameFromFileName_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("last suffix only") << "01 - Song.final.flac" << "01 - Song.final";
+        QTest::newRow("no suffix") << "noext" << "noext";
+        QTest::newRow("trailing dot") << "a." << "a";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("typed folder") << "x/03 - Song.flac" << "03 - Song";
+    }
+    void trackNameFromFileName()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, expected);
+        QCOMPARE(NameDerivation::TrackNameFromFileName(fileName), expected);
     }
 };
 
