@@ -12,10 +12,15 @@
 
 namespace {
 
-QString SizeText(const QString& path)
+// A missing output is an error unless a stop ended the job: then the stop's
+// clean-up removed it, or it was never made, and the removal has its own
+// line.
+QString SizeText(const QString& path, bool stopped)
 {
     const QFileInfo info(path);
-    return info.exists() ? QStringLiteral("Size:") + QString::number(info.size()) : QStringLiteral("Error: not exists");
+    if (info.exists())
+        return QStringLiteral("Size:") + QString::number(info.size());
+    return stopped ? QStringLiteral("not exists") : QStringLiteral("Error: not exists");
 }
 
 } // namespace
@@ -350,11 +355,13 @@ void TConvThread::CloseDown(TConvJob& job)
     RemoveInstance(job.Out);
     job.Out = nullptr;
     const QString written = GetWrittenFileName();
+    // Read once more at each line: a stop may come during the close-down.
+    const auto stopped = [this, &job] { return job.StoppedInLoop || mStop; };
     if (p.OnlyMeasure)
         Log(QStringLiteral("Closed dest (") + mFileOutName + QStringLiteral(") ") + fileIn + QStringLiteral("'"));
     else
-        Log(QStringLiteral("Closed dest (") + written + QStringLiteral(" > ") + SizeText(written) + QStringLiteral(") '")
-            + fileIn + QStringLiteral("'"));
+        Log(QStringLiteral("Closed dest (") + written + QStringLiteral(" > ") + SizeText(written, stopped())
+            + QStringLiteral(") '") + fileIn + QStringLiteral("'"));
 
     job.InRows = decltype(job.InRows)();
     job.InBuf = decltype(job.InBuf)();
@@ -374,6 +381,23 @@ void TConvThread::CloseDown(TConvJob& job)
     job.Converters.clear();
 
     Log(QStringLiteral("Out convert '") + fileIn + QStringLiteral("'"));
+    // The partial outputs a stop leaves, as they stand before its clean-up:
+    // the files this job made (a file of the final name made by someone
+    // else is no output of this job). Each is logged once, as removed or, in
+    // red, as still there.
+    QStringList partial;
+    if (job.StoppedInLoop && !p.OnlyMeasure) {
+        QStringList candidates;
+        if (job.MadeWrittenFile)
+            candidates << written;
+        if (job.FlacStreamed)
+            candidates << mFileOutName;
+        if (p.Merge && job.MadeCueSheet)
+            candidates << ChangeFileExt(GetMergedOutFileName(), QStringLiteral("cue"));
+        for (const QString& path : std::as_const(candidates))
+            if (!path.isEmpty() && !partial.contains(path) && QFileInfo::exists(path))
+                partial << path;
+    }
     // A FLAC output encoded beside the conversion is finished where the job
     // succeeded; otherwise the encoder and its file go. The encoder made the
     // file at the final path, so it goes from there: releasing the encoder
@@ -415,15 +439,31 @@ void TConvThread::CloseDown(TConvJob& job)
     }
     if (chainBroken)
         DiscardMadeMergeFiles(job);
+    for (const QString& path : std::as_const(partial)) {
+        if (!QFileInfo::exists(path)) {
+            Log(QStringLiteral("Partial output removed: ") + path);
+            continue;
+        }
+        // Still there and on the list of files that could not be removed: a
+        // removal that failed. A file of a merge chain this piece only
+        // continued is the window's to remove, and is not on the list.
+        bool listed = false;
+        {
+            QMutexLocker lock(&mFilesForDeletingMutex);
+            listed = mFilesForDeleting.contains(path);
+        }
+        if (listed)
+            Log(QStringLiteral("Error: partial output not removed: ") + path);
+    }
     if (p.OnlyMeasure) {
         Log(QStringLiteral("Closed dest 2 (") + mFileOutName + QStringLiteral(") ") + fileIn + QStringLiteral("'"));
     } else {
         if (p.Merge) {
             const QString merged = GetMergedOutFileName();
-            Log(QStringLiteral("Closed dest 2 (") + merged + QStringLiteral(" > ") + SizeText(merged) + QStringLiteral(") '")
-                + fileIn + QStringLiteral("'"));
+            Log(QStringLiteral("Closed dest 2 (") + merged + QStringLiteral(" > ") + SizeText(merged, stopped())
+                + QStringLiteral(") '") + fileIn + QStringLiteral("'"));
         }
-        Log(QStringLiteral("Closed dest 2 (") + mFileOutName + QStringLiteral(" > ") + SizeText(mFileOutName)
+        Log(QStringLiteral("Closed dest 2 (") + mFileOutName + QStringLiteral(" > ") + SizeText(mFileOutName, stopped())
             + QStringLiteral(") '") + fileIn + QStringLiteral("'"));
     }
     StepPause(job);
@@ -433,8 +473,8 @@ void TConvThread::CloseDown(TConvJob& job)
         Log(QStringLiteral("Closed dest 3 (") + mFileOutName + QStringLiteral(") ") + fileIn + QStringLiteral("'"));
     } else {
         const QString name = p.Merge ? GetMergedOutFileName() : mFileOutName;
-        Log(QStringLiteral("Closed dest 3 (") + name + QStringLiteral(" > ") + SizeText(name) + QStringLiteral(") '")
-            + fileIn + QStringLiteral("'"));
+        Log(QStringLiteral("Closed dest 3 (") + name + QStringLiteral(" > ") + SizeText(name, stopped())
+            + QStringLiteral(") '") + fileIn + QStringLiteral("'"));
     }
     {
         QMutexLocker lock(&mResultFileNameMutex);

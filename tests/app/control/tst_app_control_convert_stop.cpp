@@ -18,8 +18,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTextDocumentFragment>
 
 #include <sched.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -146,6 +150,8 @@ class TstAppControlConvertStop : public QObject
     static constexpr double kLongSeconds = 20.0;
     QString mLongA;
     QString mLongB;
+    QString mLongC;
+    QString mLongD;
     // Converted to their end after a pause.
     static constexpr double kPauseSeconds = 8.0;
     QString mPauseA;
@@ -228,10 +234,12 @@ private slots:
         gWindowStartJob = MainWindow::sStartJob;
         mLongA = mRig.mDir.filePath(QStringLiteral("in/long/a.wav"));
         mLongB = mRig.mDir.filePath(QStringLiteral("in/long/b.wav"));
+        mLongC = mRig.mDir.filePath(QStringLiteral("in/long/c.wav"));
+        mLongD = mRig.mDir.filePath(QStringLiteral("in/long/d.wav"));
         mPauseA = mRig.mDir.filePath(QStringLiteral("in/long/pause_a.wav"));
         mPauseB = mRig.mDir.filePath(QStringLiteral("in/long/pause_b.wav"));
         QVERIFY(QDir().mkpath(QFileInfo(mLongA).absolutePath()));
-        for (const QString& path : {mLongA, mLongB})
+        for (const QString& path : {mLongA, mLongB, mLongC, mLongD})
             JUDGE_VERIFY(workertest::MakeTone(path, 44100, 16, 2, kLongSeconds, TConvertRig::kToneHz,
                                               TConvertRig::kToneAmp));
         for (const QString& path : {mPauseA, mPauseB})
@@ -414,6 +422,104 @@ private slots:
         QVERIFY(!w.mConvertRunning);
         QCOMPARE(w.ui->StartBt->text(), QStringLiteral("Start"));
         QCOMPARE(Listing(out), QStringList{});
+    }
+
+    // Stop during a run of four files: each partial output the stop leaves
+    // is logged once as removed, not in red, and is gone, and no line of the
+    // run is red. A removal that fails (the output folder made read-only)
+    // is red, and the file is there still.
+    void stopLogsPartialOutputs_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("WAV") << "WAV" << false;
+        QTest::newRow("FLAC") << "FLAC" << false;
+        QTest::newRow("WAV, output folder read-only") << "WAV" << true;
+    }
+    void stopLogsPartialOutputs()
+    {
+        QFETCH(QString, format);
+        QFETCH(bool, locked);
+        MainWindow& w = W();
+        mRig.Choose(format, 96000, QStringLiteral("24 bit"), false);
+        const QString out = mRig.OutFolder();
+        TWindowRun run(w);
+        run.SetInputs({mLongA, mLongB, mLongC, mLongD});
+        run.SetOutputFolder(out);
+        run.Click();
+        QVERIFY2(ReachPhase(run, QStringLiteral("conversion")), qPrintable(run.Failure()));
+        const int busy = BusySlots();
+        QVERIFY(busy > 0);
+        const QFile::Permissions open = QFile::permissions(out);
+        // No entry of the folder can go: read-only, and for root (whom modes
+        // do not stop) immutable as well.
+        const QString chattr = QStandardPaths::findExecutable(QStringLiteral("chattr"));
+        const bool root = geteuid() == 0;
+        bool immutable = false;
+        if (locked) {
+            QVERIFY(QFile::setPermissions(out, QFile::ReadOwner | QFile::ExeOwner));
+            if (root)
+                immutable = !chattr.isEmpty() && QProcess::execute(chattr, {QStringLiteral("+i"), out}) == 0;
+        }
+        const auto unlock = [&] {
+            if (immutable)
+                QProcess::execute(chattr, {QStringLiteral("-i"), out});
+            QFile::setPermissions(out, open);
+        };
+        if (locked && root && !immutable) {
+            QTest::mouseClick(w.ui->StartBt, Qt::LeftButton);
+            run.WaitOver(60);
+            unlock();
+            QSKIP("run as root where chattr cannot make a folder immutable: no removal can be made to fail");
+        }
+        QTest::mouseClick(w.ui->StartBt, Qt::LeftButton);
+        const bool over = run.WaitOver(60);
+        const QStringList left = Listing(out);
+        unlock();
+        QVERIFY2(over, qPrintable(run.Failure()));
+
+        // What the log view shows red: the span the log's colouring wraps a
+        // line in (a message that only names the colour in its text is not).
+        const QString red = QStringLiteral("<span style=\"color: #FF0000;\">");
+        QStringList redLines;
+        QStringList removed;
+        QStringList notRemoved;
+        for (const QString& line : run.Log()) {
+            if (line.contains(red))
+                redLines << line;
+            const QString text = QTextDocumentFragment::fromHtml(line).toPlainText();
+            const qsizetype removedAt = text.indexOf(QLatin1String("Partial output removed: "));
+            if (removedAt >= 0)
+                removed << text.mid(removedAt + 24).trimmed();
+            const qsizetype failedAt = text.indexOf(QLatin1String("Error: partial output not removed: "));
+            if (failedAt >= 0)
+                notRemoved << text.mid(failedAt + 35).trimmed();
+        }
+        const QString log = run.Log().join('\n');
+        removed.sort();
+        notRemoved.sort();
+        // Each partial output once, as what happened to it; every stopped
+        // job had at least one (a FLAC encoded beside the conversion has
+        // two: the written file and the FLAC).
+        const QStringList named = removed + notRemoved;
+        QVERIFY2(named.size() >= busy, qPrintable(log));
+        QCOMPARE(QSet<QString>(named.cbegin(), named.cend()).size(), named.size());
+        for (const QString& path : std::as_const(removed))
+            QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+        if (locked) {
+            // Left in the folder: exactly what the red lines name.
+            QVERIFY(!left.isEmpty());
+            QCOMPARE(notRemoved, left);
+            QCOMPARE(redLines.size(), notRemoved.size());
+            for (const QString& line : std::as_const(redLines))
+                QVERIFY2(line.contains(QLatin1String("partial output not removed")), qPrintable(line));
+        } else {
+            QVERIFY2(redLines.isEmpty(), qPrintable(redLines.join('\n')));
+            QCOMPARE(notRemoved, QStringList{});
+            QCOMPARE(left, QStringList{});
+            QVERIFY2(run.Logged(QStringLiteral("Closed dest 2 (")), qPrintable(log));
+        }
+        QCOMPARE(run.CountSoFar(QStringLiteral("Cancelled by user '")), busy);
     }
 
     // Pause holds every worker (no progress, no bytes written) until
