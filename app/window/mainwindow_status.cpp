@@ -128,8 +128,8 @@ void MainWindow::ShowSettingsInStatus()
     };
 
     if (TLabelClicked* label = mpISOStereoMchLabel) {
-        KeepTextRoom(label, {tr("[ISO Stereo]"), tr("[ISO Multich]"), tr("[ISO Stereo only]"), tr("[ISO Multich only]")},
-                     80);
+        KeepTextRoom(label,
+                     {tr("[ISO Stereo]"), tr("[ISO Multich]"), tr("[ISO Stereo only]"), tr("[ISO Multich only]")}, 80);
         if (!mStatusSwitchConnectedISO) {
             SetISOMode();
             label->SetParameter(&mISOMode);

@@ -50,7 +50,7 @@ private:
     std::function<void()> mApply;
 };
 
-void Keep(QWidget* widget, std::function<void()> apply)
+void KeepRoom(QWidget* widget, std::function<void()> apply)
 {
     auto* keeper = widget->findChild<TTextRoomKeeper*>(QStringLiteral("tarnwellTextRoomKeeper"),
                                                        Qt::FindDirectChildrenOnly);
@@ -61,7 +61,7 @@ void Keep(QWidget* widget, std::function<void()> apply)
     keeper->Apply();
 }
 
-void SetWidths(QWidget* widget, int needed, int designedMaximum)
+void SetTextRoomWidths(QWidget* widget, int needed, int designedMaximum)
 {
     if (widget->minimumWidth() != needed)
         widget->setMinimumWidth(needed);
@@ -75,16 +75,16 @@ void SetWidths(QWidget* widget, int needed, int designedMaximum)
 void KeepTextRoom(QAbstractSpinBox* spin)
 {
     const int designed = spin->maximumWidth();
-    Keep(spin, [spin, designed] {
+    KeepRoom(spin, [spin, designed] {
         // The spin box's own hint measures the ends of its range with its
         // font and adds the style's frame and buttons.
-        SetWidths(spin, spin->minimumSizeHint().width(), designed);
+        SetTextRoomWidths(spin, spin->minimumSizeHint().width(), designed);
     });
 }
 
 void KeepTextRoom(QLabel* label, const QStringList& texts, int designedMaximum)
 {
-    Keep(label, [label, texts, designedMaximum] {
+    KeepRoom(label, [label, texts, designedMaximum] {
         const QFontMetrics metrics = label->fontMetrics();
         int widest = 0;
         for (const QString& text : texts)
@@ -92,7 +92,7 @@ void KeepTextRoom(QLabel* label, const QStringList& texts, int designedMaximum)
         const QMargins margins = label->contentsMargins();
         const int needed = widest + margins.left() + margins.right() + 2 * label->margin()
                            + std::max(0, label->indent());
-        SetWidths(label, needed, designedMaximum);
+        SetTextRoomWidths(label, needed, designedMaximum);
     });
 }
 
@@ -101,11 +101,11 @@ int LineEditWidthFor(const QLineEdit* edit, const QString& text)
     // As QLineEdit's own size hint, with the text in place of its 17 x's:
     // the 2 px it keeps on either side, one for the cursor.
     const QFontMetrics metrics = edit->fontMetrics();
-    const QMargins text_margins = edit->textMargins();
+    const QMargins textMargins = edit->textMargins();
     const QMargins contents = edit->contentsMargins();
-    const int width = metrics.horizontalAdvance(text) + 2 * 2 + 1 + text_margins.left() + text_margins.right()
+    const int width = metrics.horizontalAdvance(text) + 2 * 2 + 1 + textMargins.left() + textMargins.right()
                       + contents.left() + contents.right();
-    const int height = std::max(metrics.height(), 14) + 2 + text_margins.top() + text_margins.bottom()
+    const int height = std::max(metrics.height(), 14) + 2 + textMargins.top() + textMargins.bottom()
                        + contents.top() + contents.bottom();
     QStyleOptionFrame option;
     option.initFrom(edit);
@@ -122,13 +122,13 @@ int LineEditWidthFor(const QLineEdit* edit, const QString& text)
 void KeepTextRoom(QLineEdit* edit, const QString& text)
 {
     const int designed = edit->maximumWidth();
-    Keep(edit, [edit, text, designed] { SetWidths(edit, LineEditWidthFor(edit, text), designed); });
+    KeepRoom(edit, [edit, text, designed] { SetTextRoomWidths(edit, LineEditWidthFor(edit, text), designed); });
 }
 
 void KeepTextRoom(QComboBox* combo)
 {
     const int designed = combo->maximumWidth();
-    Keep(combo, [combo, designed] {
+    KeepRoom(combo, [combo, designed] {
         // What the style takes from the combo's width besides its text (the
         // frame, the arrow, the pixel the label keeps on either side), at a
         // width where nothing is squeezed.
@@ -148,6 +148,6 @@ void KeepTextRoom(QComboBox* combo)
             const int icon = combo->itemIcon(i).isNull() ? 0 : combo->iconSize().width() + 4;
             widest = std::max(widest, metrics.horizontalAdvance(combo->itemText(i)) + icon);
         }
-        SetWidths(combo, widest + extra, designed);
+        SetTextRoomWidths(combo, widest + extra, designed);
     });
 }

@@ -1,7 +1,9 @@
 #include "app/window/tfocusframe.h"
 
 #include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QPainter>
 #include <QRegion>
@@ -32,7 +34,8 @@ private:
         QWidget* target = now;
         if (QWidget* parent = now->parentWidget()) {
             auto* area = qobject_cast<QAbstractScrollArea*>(parent);
-            if ((area && area->viewport() == now) || parent->focusProxy() == now)
+            const bool field = qobject_cast<QAbstractSpinBox*>(parent) || qobject_cast<QComboBox*>(parent);
+            if ((area && area->viewport() == now) || (field && parent->focusProxy() == now))
                 target = parent;
         }
         QWidget* window = target->window();
@@ -48,7 +51,7 @@ private:
     }
 };
 
-QRegion Ring(const QRect& outside, int width)
+QRegion FocusRing(const QRect& outside, int width)
 {
     return QRegion(outside) - QRegion(outside.adjusted(width, width, -width, -width));
 }
@@ -107,7 +110,7 @@ void TFocusFrame::Place()
     if (!mWidget)
         return;
     setGeometry(mWidget->rect());
-    setMask(Ring(rect(), kOuter + kInner));
+    setMask(FocusRing(rect(), kOuter + kInner));
     raise();
 }
 
@@ -154,8 +157,8 @@ void TFocusFrame::paintEvent(QPaintEvent* /*event*/)
         return;
     QPainter painter(this);
     painter.setPen(Qt::NoPen);
-    painter.setClipRegion(Ring(rect(), kOuter));
+    painter.setClipRegion(FocusRing(rect(), kOuter));
     painter.fillRect(rect(), FrameColour());
-    painter.setClipRegion(Ring(rect().adjusted(kOuter, kOuter, -kOuter, -kOuter), kInner));
+    painter.setClipRegion(FocusRing(rect().adjusted(kOuter, kOuter, -kOuter, -kOuter), kInner));
     painter.fillRect(rect(), InnerColour());
 }

@@ -10,6 +10,7 @@
 #include "windowtestlog.h"
 #include "judges.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -83,7 +84,8 @@ QList<QPoint> Outline(const QRect& rect, int grow)
 QString FocusFrameProblem(MainWindow& window)
 {
     QWidget* focus = QApplication::focusWidget();
-    if (focus && focus->parentWidget() && focus->parentWidget()->focusProxy() == focus)
+    if (focus && focus->parentWidget() && focus->parentWidget()->focusProxy() == focus
+        && (qobject_cast<QAbstractSpinBox*>(focus->parentWidget()) || qobject_cast<QComboBox*>(focus->parentWidget())))
         focus = focus->parentWidget();
     TFocusFrame* frame = TFocusFrame::Of(&window);
     if (!focus || !frame)
@@ -110,7 +112,9 @@ QString FocusFrameProblem(MainWindow& window)
         best = std::max(best, ratios[ratios.size() / 2]);
     }
     if (best < 3.0)
-        return QStringLiteral("the frame around %1 changes it by %2:1 at best").arg(focus->objectName()).arg(best, 0, 'f', 2);
+        return QStringLiteral("the frame around %1 changes it by %2:1 at best")
+            .arg(focus->objectName())
+            .arg(best, 0, 'f', 2);
     return QString();
 }
 
