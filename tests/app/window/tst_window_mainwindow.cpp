@@ -7,11 +7,15 @@
 #include "formtesthelpers.h"
 #include "guitest.h"
 #include "textwidgetchecks.h"
+#include "tmodalanswerer.h"
 #include "windowtestlog.h"
 #include "judges.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -81,7 +85,7 @@ QList<QPoint> Outline(const QRect& rect, int grow)
 // least 3:1 (the median over the line of each pixel's contrast between the
 // window without and with the frame). Empty when it does; else what is
 // wrong.
-QString FocusFrameProblem(MainWindow& window)
+QString FocusFrameProblem(QWidget& window)
 {
     QWidget* focus = QApplication::focusWidget();
     if (focus && focus->parentWidget() && focus->parentWidget()->focusProxy() == focus
@@ -158,6 +162,7 @@ private slots:
     void labelClicked();
 
     void keyboardOrder();
+    void dialogFocusFrame();
     void statusSwitchesFitEveryState();
 
 private:
@@ -558,6 +563,52 @@ void TstWindowMainWindow::keyboardOrder()
     QList<QWidget*> expected(forward.crbegin() + 1, forward.crend());
     expected.append(w.ui->DestDirEd);
     QCOMPARE(backward, expected);
+}
+
+// The settings dialog, on the light ground of the dialogs, shows the
+// focus as clearly: a line edit, a combo box, a check box, a spin box and
+// the OK button.
+void TstWindowMainWindow::dialogFocusFrame()
+{
+    MainWindow& w = *mWindow;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTRY_VERIFY(!w.mFirstShowPending);
+    QStringList problems;
+    int framed = 0;
+    TModalAnswerer answerer;
+    answerer.AnswerDialog(QStringLiteral("TSettingsDialog"), [&](QDialog* dialog) {
+        QWidget* ok = nullptr;
+        if (auto* box = dialog->findChild<QDialogButtonBox*>())
+            ok = box->button(QDialogButtonBox::Ok);
+        const QList<QWidget*> widgets{dialog->findChild<QWidget*>(QStringLiteral("ISO1bitChNumTemplateEd")),
+                                      dialog->findChild<QComboBox*>(), dialog->findChild<QCheckBox*>(),
+                                      dialog->findChild<QAbstractSpinBox*>(), ok};
+        for (QWidget* widget : widgets) {
+            if (!widget) {
+                problems << QStringLiteral("a widget is missing");
+                continue;
+            }
+            // Its page current, so that it is shown.
+            for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
+                if (auto* tabs = qobject_cast<QTabWidget*>(up->parentWidget() ? up->parentWidget()->parentWidget()
+                                                                               : nullptr))
+                    tabs->setCurrentWidget(up);
+            dialog->activateWindow();
+            widget->setFocus(Qt::TabFocusReason);
+            QCoreApplication::processEvents();
+            const QString problem = FocusFrameProblem(*dialog);
+            if (!problem.isEmpty())
+                problems << problem;
+            else
+                ++framed;
+        }
+        dialog->reject();
+    });
+    w.on_SettingsBt_clicked();
+    QVERIFY(answerer.Done());
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    QCOMPARE(framed, 5);
 }
 
 // Every state of every status switch fits the room the switch has.
