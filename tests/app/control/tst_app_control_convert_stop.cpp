@@ -448,8 +448,7 @@ private slots:
         run.SetOutputFolder(out);
         run.Click();
         QVERIFY2(ReachPhase(run, QStringLiteral("conversion")), qPrintable(run.Failure()));
-        const int busy = BusySlots();
-        QVERIFY(busy > 0);
+        QVERIFY(BusySlots() > 0);
         const QFile::Permissions open = QFile::permissions(out);
         // No entry of the folder can go: read-only, and for root (whom modes
         // do not stop) immutable as well.
@@ -472,6 +471,8 @@ private slots:
             unlock();
             QSKIP("run as root where chattr cannot make a folder immutable: no removal can be made to fail");
         }
+        // Counted at the click: no job starts in between.
+        const int busy = BusySlots();
         QTest::mouseClick(w.ui->StartBt, Qt::LeftButton);
         const bool over = run.WaitOver(60);
         const QStringList left = Listing(out);
@@ -498,11 +499,11 @@ private slots:
         const QString log = run.Log().join('\n');
         removed.sort();
         notRemoved.sort();
-        // Each partial output once, as what happened to it; every stopped
-        // job had at least one (a FLAC encoded beside the conversion has
-        // two: the written file and the FLAC).
+        // Each partial output once, as what happened to it; every job the
+        // stop ended in its loop had at least one (a FLAC encoded beside the
+        // conversion has two: the written file and the FLAC).
         const QStringList named = removed + notRemoved;
-        QVERIFY2(named.size() >= busy, qPrintable(log));
+        QVERIFY2(!named.isEmpty() && named.size() >= run.CountSoFar(QStringLiteral("PVK1 '")), qPrintable(log));
         QCOMPARE(QSet<QString>(named.cbegin(), named.cend()).size(), named.size());
         for (const QString& path : std::as_const(removed))
             QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
