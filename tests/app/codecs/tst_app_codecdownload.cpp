@@ -621,6 +621,38 @@ private slots:
         QCOMPARE(after, before);
     }
 
+    // A table that cannot be saved (its file's place is taken by a folder,
+    // which stops root as well): the program is installed, the failure is
+    // logged and shown, the other table is saved.
+    void installTableNotSaved()
+    {
+        MainWindow& w = *mWindow;
+        TPrograms p;
+        QVERIFY(ServePrograms(p, {"tool"}));
+        Tables(QStringLiteral("tool"), p.Url("tool"), Sha(TPrograms::Script("tool")));
+        QVERIFY(QFile::remove(w.GetExtInIniFileName()));
+        QVERIFY(QDir().mkpath(w.GetExtInIniFileName()));
+        {
+            TModalAnswerer answerer;
+            answerer.AnswerMessageBox(QMessageBox::Ok, p.Url("tool"));
+            answerer.AnswerMessageBox(QMessageBox::Ok, QStringLiteral("could not be saved"));
+            w.StartDownloadCodec(QStringLiteral("TL"), QStringLiteral("tool"), p.Url("tool"), QString());
+            QVERIFY(WaitIdle());
+            QVERIFY(answerer.Done());
+        }
+        const QString log = Log();
+        QVERIFY(log.contains(QStringLiteral("Error: Input codec table not saved")));
+        QVERIFY(QFileInfo(w.GetExtInIniFileName()).isDir());
+        QVERIFY(QDir(w.GetExtInIniFileName()).removeRecursively());
+        const QString found = w.mAddExtensionsIn.value(0).ExeName;
+        QVERIFY(found.startsWith(InstallRoot() + QStringLiteral("/tool/")));
+        QList<TAdditionalExtensions> out;
+        ReadOutputCodecTable(w.GetExtOutIniFileName(), QStringLiteral("as input"), out);
+        QCOMPARE(out.value(0).ExeName, found);
+        QCOMPARE(w.mpLabel->text(), QStringLiteral("Installation complete tool"));
+        QVERIFY(ControlsEnabled());
+    }
+
     // An archiver that is missing, crashes or never ends: the installation
     // ends with the box naming the package, the window idle, the next
     // queued codec offered.
