@@ -251,7 +251,7 @@ private slots:
     }
     void cleanup()
     {
-        mWindow.reset();
+        mWindow.reset();   // a test may have closed it already
         for (const QString& name : QDir(MainWindow::GetDataLocationPath()).entryList({"*.ini"}, QDir::Files))
             QFile::remove(MainWindow::GetDataLocationPath() + QLatin1Char('/') + name);
         mDir.reset();
@@ -455,6 +455,31 @@ private slots:
         QCOMPARE(log.count(QStringLiteral("Downloaded 1000 KB")), 0);
         QCOMPARE(log.count(QStringLiteral("Downloaded 1536 KB")), 1);
         QCOMPARE(log.count(QStringLiteral("Downloaded 1600 KB")), 0);
+    }
+
+    // The window closed while the archiver runs: the archiver ends with it.
+    void windowClosedWhileUnpacking()
+    {
+        MainWindow& w = *mWindow;
+        const QString fake = mDir->path() + QStringLiteral("/bin/slow7z");
+        QVERIFY(WriteFile(fake, "#!/bin/sh\nexec sleep 30\n", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        w.mSettings.UnarchiverPath = fake;
+        const QByteArray body = "PK not really";
+        THttpResponder server;
+        QVERIFY(server.StartTls({TExchange::Ok(body)}, mServerTls));
+        const QString url = server.UrlText(QStringLiteral("/c/tool.zip"));
+        Tables(QStringLiteral("tool"), url, Sha(body));
+        TModalAnswerer answerer;
+        answerer.AnswerMessageBox(QMessageBox::Ok, url);
+        w.StartDownloadCodec(QStringLiteral("TL"), QStringLiteral("tool"), url, QString());
+        QVERIFY(WaitFor([&] { return w.mProcess.state() == QProcess::Running; }, 10000));
+        const qint64 pid = w.mProcess.processId();
+        QElapsedTimer t;
+        t.start();
+        mWindow.reset();
+        QVERIFY(t.elapsed() < 3000);
+        QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1/cmdline").arg(pid)));
+        QVERIFY(answerer.Done());
     }
 
     // Installations: each archive kind made here from a script "tool"
