@@ -319,4 +319,9 @@ for f in mp3 flac opus; do
   ffmpeg -v error -y -i "$work/tagfile.$f" -f ffmetadata "$out/decodertagfile/$f.txt"
 done
 
+mkdir -p "$out/downloadname"
+printf -- 'https://codec.test/dl/..%%2F..%%2Fx' >"$out/downloadname/climb.bin"
+printf -- 'https://codec.test/.profile?x=1#y' >"$out/downloadname/hidden.bin"
+printf -- 'tool.tar.gz' >"$out/downloadname/name.bin"
+
 echo "seeds in $out: $(find "$out" -type f | wc -l) files"

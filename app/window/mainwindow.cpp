@@ -490,6 +490,12 @@ MainWindow::~MainWindow()
             gGeneralLog.WriteMess(mLogBuffer.join(QString()));
         mLogBuffer.clear();
     }
+    // An archiver still unpacking a codec ends with the window, unheard.
+    mProcess.disconnect(this);
+    if (mProcess.state() != QProcess::NotRunning) {
+        mProcess.kill();
+        mProcess.waitForFinished(3000);
+    }
     Destroy();
     if (ui && mpLabel) {
         ui->statusBar->removeWidget(mpLabel);

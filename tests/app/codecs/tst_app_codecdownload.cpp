@@ -251,7 +251,7 @@ private slots:
     }
     void cleanup()
     {
-        mWindow.reset();
+        mWindow.reset();   // a test may have closed it already
         for (const QString& name : QDir(MainWindow::GetDataLocationPath()).entryList({"*.ini"}, QDir::Files))
             QFile::remove(MainWindow::GetDataLocationPath() + QLatin1Char('/') + name);
         mDir.reset();
@@ -457,6 +457,31 @@ private slots:
         QCOMPARE(log.count(QStringLiteral("Downloaded 1600 KB")), 0);
     }
 
+    // The window closed while the archiver runs: the archiver ends with it.
+    void windowClosedWhileUnpacking()
+    {
+        MainWindow& w = *mWindow;
+        const QString fake = mDir->path() + QStringLiteral("/bin/slow7z");
+        QVERIFY(WriteFile(fake, "#!/bin/sh\nexec sleep 30\n", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        w.mSettings.UnarchiverPath = fake;
+        const QByteArray body = "PK not really";
+        THttpResponder server;
+        QVERIFY(server.StartTls({TExchange::Ok(body)}, mServerTls));
+        const QString url = server.UrlText(QStringLiteral("/c/tool.zip"));
+        Tables(QStringLiteral("tool"), url, Sha(body));
+        TModalAnswerer answerer;
+        answerer.AnswerMessageBox(QMessageBox::Ok, url);
+        w.StartDownloadCodec(QStringLiteral("TL"), QStringLiteral("tool"), url, QString());
+        QVERIFY(WaitFor([&] { return w.mProcess.state() == QProcess::Running; }, 10000));
+        const qint64 pid = w.mProcess.processId();
+        QElapsedTimer t;
+        t.start();
+        mWindow.reset();
+        QVERIFY(t.elapsed() < 3000);
+        QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1/cmdline").arg(pid)));
+        QVERIFY(answerer.Done());
+    }
+
     // Installations: each archive kind made here from a script "tool"
     // (mode 0644), for an input and an output entry naming "tool".
     void install_data()
@@ -619,6 +644,38 @@ private slots:
         }
         // The cache folder is elsewhere; the served archive was made before.
         QCOMPARE(after, before);
+    }
+
+    // A table that cannot be saved (its file's place is taken by a folder,
+    // which stops root as well): the program is installed, the failure is
+    // logged and shown, the other table is saved.
+    void installTableNotSaved()
+    {
+        MainWindow& w = *mWindow;
+        TPrograms p;
+        QVERIFY(ServePrograms(p, {"tool"}));
+        Tables(QStringLiteral("tool"), p.Url("tool"), Sha(TPrograms::Script("tool")));
+        QVERIFY(QFile::remove(w.GetExtInIniFileName()));
+        QVERIFY(QDir().mkpath(w.GetExtInIniFileName()));
+        {
+            TModalAnswerer answerer;
+            answerer.AnswerMessageBox(QMessageBox::Ok, p.Url("tool"));
+            answerer.AnswerMessageBox(QMessageBox::Ok, QStringLiteral("could not be saved"));
+            w.StartDownloadCodec(QStringLiteral("TL"), QStringLiteral("tool"), p.Url("tool"), QString());
+            QVERIFY(WaitIdle());
+            QVERIFY(answerer.Done());
+        }
+        const QString log = Log();
+        QVERIFY(log.contains(QStringLiteral("Error: Input codec table not saved")));
+        QVERIFY(QFileInfo(w.GetExtInIniFileName()).isDir());
+        QVERIFY(QDir(w.GetExtInIniFileName()).removeRecursively());
+        const QString found = w.mAddExtensionsIn.value(0).ExeName;
+        QVERIFY(found.startsWith(InstallRoot() + QStringLiteral("/tool/")));
+        QList<TAdditionalExtensions> out;
+        ReadOutputCodecTable(w.GetExtOutIniFileName(), QStringLiteral("as input"), out);
+        QCOMPARE(out.value(0).ExeName, found);
+        QCOMPARE(w.mpLabel->text(), QStringLiteral("Installation complete tool"));
+        QVERIFY(ControlsEnabled());
     }
 
     // An archiver that is missing, crashes or never ends: the installation
