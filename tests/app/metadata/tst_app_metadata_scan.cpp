@@ -1,9 +1,11 @@
-// The metadata scan: progress steps, refusals, the picture budget and its
+// The metadata scan: its request, progress steps, refusals, the picture budget and its
 // cache folder, CD tracks looked up once per disc through the fake metadata
 // tool, and reading WAV, RF64, AIFF and DSF files (judged by ffprobe and
 // mutagen), SACD images and cue sheets.
 
+#include "app/metadata/inputrowmetadata.h"
 #include "app/metadata/tscanmetadata.h"
+#include "app/settings/tsettings.h"
 #include "containers/tdsffilework.h"
 #include "judges.h"
 #include "processthreads.h"
@@ -92,6 +94,148 @@ private slots:
     {
         QVERIFY(mDir.isValid());
         JUDGES_REQUIRE("ffmpeg", "ffprobe", judges::Python());
+    }
+
+    // The request's defaults, and Reset: the probe and CD-tool strings stay.
+    void requestDefaultsAndReset()
+    {
+        TScanMetaData::TParams p;
+        QVERIFY(p.MetaTagEditorList.isEmpty());
+        QVERIFY(p.CachePath.isEmpty());
+        QCOMPARE(p.MtDataArtworkMaxWidth, 500);
+        QCOMPARE(p.MtDataArtworkMaxHeight, 500);
+        QCOMPARE(p.CueCodec, QStringLiteral("Local"));
+        QCOMPARE(p.MetaArtworkRAMCache_bytes, qint64(0));
+        QVERIFY(p.M4AExeName.isEmpty() && p.M4AParams.isEmpty() && p.LunettaExe.isEmpty());
+        p.MetaTagEditorList << BoundModel(QStringLiteral("/a.wav"));
+        p.CachePath = QStringLiteral("/cache");
+        p.MtDataArtworkMaxWidth = 30;
+        p.MtDataArtworkMaxHeight = 40;
+        p.CueCodec = QStringLiteral("UTF-8");
+        p.AdditionalExtensions << TAdditionalExtensions();
+        p.AdditionalExtensionsNames << QStringLiteral("x");
+        p.MetaArtworkRAMCache_bytes = 7;
+        p.ScanNumber = 9;
+        p.M4AExeName = QStringLiteral("/usr/bin/ffmpeg");
+        p.M4AParams = QStringLiteral(" -i %inputfile%");
+        p.LunettaExe = QStringLiteral("/tool");
+        p.LunettaParams = QStringLiteral("-x");
+        p.Reset();
+        QVERIFY(p.MetaTagEditorList.isEmpty());
+        QVERIFY(p.CachePath.isEmpty());
+        QCOMPARE(p.MtDataArtworkMaxWidth, 500);
+        QCOMPARE(p.MtDataArtworkMaxHeight, 500);
+        QCOMPARE(p.CueCodec, QStringLiteral("Local"));
+        QVERIFY(p.AdditionalExtensions.isEmpty() && p.AdditionalExtensionsNames.isEmpty());
+        QCOMPARE(p.MetaArtworkRAMCache_bytes, qint64(0));
+        QCOMPARE(p.ScanNumber, quint64(0));
+        QCOMPARE(p.M4AExeName, QStringLiteral("/usr/bin/ffmpeg"));
+        QCOMPARE(p.M4AParams, QStringLiteral(" -i %inputfile%"));
+        QCOMPARE(p.LunettaExe, QStringLiteral("/tool"));
+        QCOMPARE(p.LunettaParams, QStringLiteral("-x"));
+    }
+
+    // The format columns of a row from a model's values.
+    void rowFormatTexts_data()
+    {
+        QTest::addColumn<quint32>("rate");
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<bool>("floating");
+        QTest::addColumn<quint32>("channels");
+        QTest::addColumn<qint64>("length");
+        QTest::addColumn<QStringList>("texts");  // rate, bits, channels, length
+        QTest::newRow("44.1 kHz, exactly 3 s") << 44100u << 16 << false << 2u << qint64(132300)
+                                               << QStringList{"44.1", "16 bit", "2", "00:00:03"};
+        QTest::newRow("2.992 s up") << 44100u << 24 << false << 1u << qint64(131947)
+                                    << QStringList{"44.1", "24 bit", "1", "00:00:03"};
+        QTest::newRow("half a second up") << 44100u << 16 << false << 2u << qint64(22050)
+                                          << QStringList{"44.1", "16 bit", "2", "00:00:01"};
+        QTest::newRow("just under half") << 44100u << 16 << false << 2u << qint64(22049)
+                                         << QStringList{"44.1", "16 bit", "2", "00:00:00"};
+        QTest::newRow("DSD64") << 2822400u << 1 << false << 2u << qint64(2822400) * 3661
+                               << QStringList{"2822.4", "1 bit", "2", "01:01:01"};
+        QTest::newRow("32 bit float") << 96000u << 32 << true << 6u << qint64(96000) * 59
+                                      << QStringList{"96.0", "32 bit float", "6", "00:00:59"};
+        QTest::newRow("100 hours") << 1000u << 16 << false << 2u << qint64(1000) * 360000
+                                   << QStringList{"1.0", "16 bit", "2", "100:00:00"};
+        QTest::newRow("nothing read") << 0u << 0 << false << 0u << qint64(-1)
+                                      << QStringList{"", "", "", ""};
+        QTest::newRow("no length") << 48000u << 16 << false << 2u << qint64(-1)
+                                   << QStringList{"48.0", "16 bit", "2", ""};
+    }
+    void rowFormatTexts()
+    {
+        QFETCH(quint32, rate);
+        QFETCH(int, bits);
+        QFETCH(bool, floating);
+        QFETCH(quint32, channels);
+        QFETCH(qint64, length);
+        QFETCH(QStringList, texts);
+        TMetaTagEditor model = BoundModel(QStringLiteral("/x.wav"));
+        model.SetTechnical(rate, quint16(bits), floating, channels, length);
+        const TInputRowFormatTexts got = InputRowFormatTexts(model);
+        QCOMPARE((QStringList{got.SampleRate, got.BitDepth, got.Channels, got.Length}), texts);
+        QCOMPARE(got.ChannelsToolTip, got.Channels);
+    }
+
+    // Image areas in column 7: kind(tracks), "|" between; an image without
+    // master text and one without areas show no areas.
+    void rowAreaTexts_data()
+    {
+        QTest::addColumn<bool>("masterText");
+        QTest::addColumn<QList<int>>("areas");  // channels, tracks, ...
+        QTest::addColumn<QString>("text");
+        QTest::newRow("stereo and 6ch") << true << QList<int>{2, 5, 6, 5} << QStringLiteral("stereo(5)|6ch(5)");
+        QTest::newRow("5ch") << true << QList<int>{5, 2} << QStringLiteral("5ch(2)");
+        QTest::newRow("3 channels") << true << QList<int>{3, 4} << QStringLiteral("-(4)");
+        QTest::newRow("no areas") << true << QList<int>{} << QString();
+        QTest::newRow("no master text") << false << QList<int>{2, 5} << QStringLiteral("2");
+    }
+    void rowAreaTexts()
+    {
+        QFETCH(bool, masterText);
+        QFETCH(QList<int>, areas);
+        QFETCH(QString, text);
+        TMetaTagEditor model = BoundModel(QStringLiteral("/d.iso"));
+        model.SetTechnical(2822400, 1, false, 2, -1);
+        TSISOImgInfo info;
+        if (masterText)
+            info.MasterTexts << TMasterTxt();
+        for (int i = 0; i + 1 < areas.size(); i += 2) {
+            TSISOImgArea area;
+            area.ChannelNumber = areas[i];
+            area.Tracks.resize(areas[i + 1]);
+            info.Areas << area;
+        }
+        model.SetISOImgInfo(info);
+        const TInputRowFormatTexts got = InputRowFormatTexts(model);
+        QCOMPARE(got.Channels, text);
+        QCOMPARE(got.ChannelsToolTip, masterText ? (text.isEmpty() ? QString() : QStringLiteral("channels(tracks)")) : text);
+        QCOMPARE(got.SampleRate, QStringLiteral("2822.4"));
+    }
+
+    // The binding request from the settings; a stored -1 keeps each
+    // frame's own encoding (255).
+    void modelParamsFromSettings()
+    {
+        TSettings s;
+        s.MetadataTextEncoding = 3;
+        s.EncodeId3iTunesCompatible = true;
+        s.MtDataArtworkMaxWidth = 300;
+        s.MtDataArtworkMaxHeight = 200;
+        s.ForceNo64bitMarkers = false;
+        s.ID3PreDataChunk = true;
+        TMetaTagEditor::TParams p = MetaTagParamsFromSettings(s, QStringLiteral("/a/b.wav"));
+        QCOMPARE(p.FileName, QStringLiteral("/a/b.wav"));
+        QCOMPARE(int(p.MetadataTextEncoding), 3);
+        QVERIFY(p.EncodeId3iTunesCompatible);
+        QCOMPARE(p.MtDataArtworkMaxWidth, 300);
+        QCOMPARE(p.MtDataArtworkMaxHeight, 200);
+        QVERIFY(!p.ForceNo64bitMarkers);
+        QVERIFY(p.ID3PreDataChunk);
+        QCOMPARE(p.ArtworkFormat, QStringLiteral("JPG"));
+        s.MetadataTextEncoding = -1;
+        QCOMPARE(int(MetaTagParamsFromSettings(s, QString()).MetadataTextEncoding), 255);
     }
 
     void progress_data()
