@@ -128,6 +128,9 @@ private:
     void ReadNativeContainer(TMetaTagEditor& model, const QString& path, const QString& suffix);
     void ReadSACDImage(TMetaTagEditor& model, const QString& path);
     void ReadCueSheet(TMetaTagEditor& model, const QString& path);
+    // DSDIFF, MP3 and FLAC through the file search's format readers.
+    void ReadDescriptor(TMetaTagEditor& model, const QString& path, const QString& suffix);
+    static QString ScanTimeStamp();
     void BindModel(TMetaTagEditor& model) const;
     void AccountArtwork(TMetaTagEditor& model);
 

@@ -126,7 +126,7 @@ private slots:
     {
         QVERIFY(!OpenWindowTestLog().isEmpty());
         QVERIFY(mFiles.isValid());
-        JUDGES_REQUIRE("ffmpeg", "ffprobe", judges::Python());
+        JUDGES_REQUIRE("ffmpeg", "ffprobe", "flac", "metaflac", "identify", judges::Python());
     }
     void init()
     {
@@ -265,6 +265,22 @@ private slots:
             JUDGE_VERIFY(judges::RunPythonScript(kJudge, QStringList{QStringLiteral("tag"), path} + f.Tags));
             paths << path;
         }
+        // FLAC 16/44.1 by flac, its tags and a PNG picture by metaflac.
+        const QString flac = mFiles.filePath(QStringLiteral("t.flac"));
+        const QString flacSource = mFiles.filePath(QStringLiteral("flac-source.wav"));
+        JUDGE_VERIFY(Tone(flacSource, 44100, 2, 1.25, QStringLiteral("pcm_s16le"), QStringLiteral("wav")));
+        JUDGE_VERIFY(judges::Run(QStringLiteral("flac"), {QStringLiteral("-s"), QStringLiteral("-f"),
+                                                          QStringLiteral("-o"), flac, flacSource}));
+        const QString png = mFiles.filePath(QStringLiteral("cover.png"));
+        QImage cover(20, 20, QImage::Format_RGB32);
+        cover.fill(Qt::red);
+        QVERIFY(cover.save(png));
+        JUDGE_VERIFY(judges::Run(QStringLiteral("metaflac"),
+                                 {QStringLiteral("--set-tag=TITLE=Flac title"), QStringLiteral("--set-tag=ALBUM=Flac album"),
+                                  QStringLiteral("--set-tag=ARTIST=Flac artist"),
+                                  QStringLiteral("--set-tag=ALBUM ARTIST=Flac band"),
+                                  QStringLiteral("--import-picture-from=3||||") + png, flac}));
+        paths << flac;
         const QString dsf = mFiles.filePath(QStringLiteral("t.dsf"));
         QVERIFY(WriteDsf(dsf));
         JUDGE_VERIFY(judges::RunPythonScript(kJudge, {QStringLiteral("tag"), dsf, QStringLiteral("TIT2=Dsd"),
@@ -288,7 +304,7 @@ private slots:
         w.InFilesListInsertRows(paths);
         w.CreateMetaTagEditorList();
         QVERIFY(WaitHandOver(w));
-        for (int row = 0; row < 4; ++row) {
+        for (int row = 0; row < 5; ++row) {
             const QString& path = paths[row];
             const QJsonObject tags = MutagenTags(path);
             const char* ids[] = {"TIT2", "TALB", "TPE1", "TPE2"};
@@ -302,7 +318,9 @@ private slots:
             const double rate = judges::Probe(path, QStringLiteral("stream=sample_rate")).toDouble() * (dsd ? 8 : 1);
             QCOMPARE(Cell(w, row, 5), QString::number(rate / 1000.0, 'f', 1));
             const QString codec = judges::Probe(path, QStringLiteral("stream=codec_name"));
-            const int bits = judges::Probe(path, QStringLiteral("stream=bits_per_sample")).toInt();
+            int bits = judges::Probe(path, QStringLiteral("stream=bits_per_sample")).toInt();
+            if (bits == 0)   // FLAC gives its depth as the raw sample's
+                bits = judges::Probe(path, QStringLiteral("stream=bits_per_raw_sample")).toInt();
             QCOMPARE(Cell(w, row, 6), dsd ? QStringLiteral("1 bit")
                                           : QString::number(bits)
                                                 + (codec.startsWith(QStringLiteral("pcm_f")) ? QStringLiteral(" bit float")
@@ -324,16 +342,16 @@ private slots:
 
         const int stereo = int(disc.Stereo->Tracks.size());
         const int multi = int(disc.Multi->Tracks.size());
-        QCOMPARE(Cell(w, 4, 7), QStringLiteral("stereo(%1)|%2ch(%3)").arg(stereo).arg(disc.Multi->Channels).arg(multi));
-        QCOMPARE(ShownText(CellTip(w, 4, 7)), QStringLiteral("channels(tracks)"));
-        QCOMPARE(Cell(w, 4, 5), QStringLiteral("2822.4"));
-        QCOMPARE(Cell(w, 4, 6), QStringLiteral("1 bit"));
-        QCOMPARE(Cell(w, 4, 2), w.mMetaTagEditors[4].ISOImgInfo().MasterTexts[0].AlbumTitle);
+        QCOMPARE(Cell(w, 5, 7), QStringLiteral("stereo(%1)|%2ch(%3)").arg(stereo).arg(disc.Multi->Channels).arg(multi));
+        QCOMPARE(ShownText(CellTip(w, 5, 7)), QStringLiteral("channels(tracks)"));
+        QCOMPARE(Cell(w, 5, 5), QStringLiteral("2822.4"));
+        QCOMPARE(Cell(w, 5, 6), QStringLiteral("1 bit"));
+        QCOMPARE(Cell(w, 5, 2), w.mMetaTagEditors[5].ISOImgInfo().MasterTexts[0].AlbumTitle);
         // A sheet's one area has no channel count.
-        QCOMPARE(Cell(w, 5, 7), QStringLiteral("-(2)"));
-        QCOMPARE(Cell(w, 5, 2), QStringLiteral("Record"));
-        QCOMPARE(Cell(w, 5, 4), QStringLiteral("Band"));
-        QCOMPARE(Cell(w, 5, 5), QString());
+        QCOMPARE(Cell(w, 6, 7), QStringLiteral("-(2)"));
+        QCOMPARE(Cell(w, 6, 2), QStringLiteral("Record"));
+        QCOMPARE(Cell(w, 6, 4), QStringLiteral("Band"));
+        QCOMPARE(Cell(w, 6, 5), QString());
     }
 
     // The hand-over: both lists replaced, no row in the editor, row 0
