@@ -47,7 +47,8 @@ tsan_runs=(
   "tests/app/input/tst_app_dirscan stopMidScan terminateWithoutWaitThenDestructor"
   "tests/app/input/tst_app_dirscan_window quitDuringScan"
   "tests/app/metadata/tst_app_metadata_standins scanStopsWhenTold destructorEndsAThreadWithoutRequest"
-  "tests/app/metadata/tst_app_metadata_scan destroyAtRandomMoments"
+  "tests/app/metadata/tst_app_metadata_scan destroyAtRandomMoments mixedListDestroyedAtRandom"
+  "tests/app/metadata/tst_app_metadata_window staleScanNeverHandsOver rebuildWaitsForSlowInput"
   "tests/app/window/tst_window_construct teardownEndsThreads workerLogLineOnce blockingAnswer measurementsDoNotBlock"
 )
 tsan_targets=()

@@ -24,7 +24,7 @@
 // cache), so restoring a saved copy never loses a picture it still names.
 //
 // Files: ReadFile fills the frames by the suffix of the bound path (wav,
-// rf64, aiff, aif, dsf, flac); SaveMetadata writes them back through the
+// rf64, aiff, aif, dsf, flac; the scan fills DSDIFF and MP3 frames itself); SaveMetadata writes them back through the
 // container's tag writer and then gives the file its edited name, which
 // must stay in the file's folder.
 class TMetaTagEditor
@@ -152,6 +152,8 @@ public:
     bool IsDiscSource() const { return mDiscSource; }
     void SetDiscSource(bool disc) { mDiscSource = disc; }
     void SetTagsNotRead(bool notRead) { mTagsNotRead = notRead; }
+    // Tags filled by a format reader of the scan count as read.
+    void SetTagsRead(bool read) { mTagsRead = read; }
     // The SACD disc image description of the model's file, as the metadata
     // scan read it; empty for other inputs. The track dialog edits the
     // Selected flags of its tracks.

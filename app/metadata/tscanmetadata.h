@@ -81,6 +81,9 @@ public:
     void Terminate(bool wait);
     // True when the last scan ran to its end.
     bool IsScanned() const { return IsCreated() && mScanned; }
+    // The request taken by the last Create; its model list is the scan's
+    // to write until Scanned_sig.
+    const TParams& GetParams() const { return mParams; }
     // The number of the request taken; 0 when idle.
     quint64 ScanNumber() const { return IsCreated() ? mParams.ScanNumber : 0; }
     // The filled models, for after Scanned_sig; null when idle.
@@ -125,6 +128,9 @@ private:
     void ReadNativeContainer(TMetaTagEditor& model, const QString& path, const QString& suffix);
     void ReadSACDImage(TMetaTagEditor& model, const QString& path);
     void ReadCueSheet(TMetaTagEditor& model, const QString& path);
+    // DSDIFF, MP3 and FLAC through the file search's format readers.
+    void ReadDescriptor(TMetaTagEditor& model, const QString& path, const QString& suffix);
+    static QString ScanTimeStamp();
     void BindModel(TMetaTagEditor& model) const;
     void AccountArtwork(TMetaTagEditor& model);
 

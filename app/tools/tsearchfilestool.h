@@ -126,7 +126,8 @@ public:
     // FloatPoint false. A compressed file gives false with Compressed set.
     static bool GetDFMetadata(TFileDesc& desc, const QString& fileName);
     // STREAMINFO: SampleRate, BitDepth, Channels, Length_smpls (total
-    // samples); FloatPoint false. Tags stay as the caller set them.
+    // samples); FloatPoint false. Tags: the Vorbis comments and pictures as
+    // ID3 frames, emptied when they cannot be read.
     static bool GetFlacDesc(TFileDesc& desc, const QString& fileName);
     // The first MPEG audio frame at offset 0 or right after an ID3v2 tag:
     // SampleRate, Channels, Length_smpls from a VBRI, Xing or Info frame count

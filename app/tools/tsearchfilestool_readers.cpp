@@ -5,6 +5,7 @@
 
 #include "containers/taiffwork.h"
 #include "containers/tdsffilework.h"
+#include "containers/tflacmetadatafileaccess.h"
 #include "containers/twavwork.h"
 
 #include <FLAC++/metadata.h>
@@ -273,6 +274,12 @@ bool TSearchFilesTool::GetFlacDesc(TFileDesc& desc, const QString& fileName)
     desc.FloatPoint = false;
     desc.Channels = qint16(info.get_channels());
     desc.Length_smpls = info.get_total_samples();
+    // The tags never change the result: unreadable ones are simply none.
+    TFLACMetadataFileAccess access;
+    TMetadataFileAccess::TParams params;
+    params.FileName = fileName;
+    if (access.Create(params) && !access.ReadMetadata(desc.Tags))
+        desc.Tags.clear();
     return true;
 }
 

@@ -1,8 +1,8 @@
 """Tags of test files through mutagen.
 
   judge_tagmodel.py tag <file> TIT2=text ... [APIC3=<picture file>]
-      writes an ID3 tag (WAV, AIFF, DSF) or Vorbis comments and pictures
-      (FLAC) with the given frames;
+      writes an ID3 tag (WAV, AIFF, DSF, MP3) or Vorbis comments and
+      pictures (FLAC) with the given frames;
   judge_tagmodel.py read <file>
       prints {"TIT2": "...", ..., "APIC": [[type, mime, base64 data]]}.
 """
@@ -14,9 +14,11 @@ import mutagen.aiff
 import mutagen.dsf
 import mutagen.flac
 import mutagen.id3
+import mutagen.mp3
 import mutagen.wave
 
-VORBIS = {"TIT2": "TITLE", "TALB": "ALBUM", "TPE1": "ARTIST", "TCON": "GENRE", "TRCK": "TRACKNUMBER"}
+VORBIS = {"TIT2": "TITLE", "TALB": "ALBUM", "TPE1": "ARTIST", "TPE2": "ALBUM ARTIST", "TCON": "GENRE",
+          "TRCK": "TRACKNUMBER"}
 
 
 def open_file(path):
@@ -27,6 +29,8 @@ def open_file(path):
         return mutagen.aiff.AIFF(path)
     if low.endswith(".dsf"):
         return mutagen.dsf.DSF(path)
+    if low.endswith(".mp3"):
+        return mutagen.mp3.MP3(path)
     return mutagen.wave.WAVE(path)
 
 

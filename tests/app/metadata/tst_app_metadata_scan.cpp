@@ -1,10 +1,13 @@
-// The metadata scan: progress steps, refusals, the picture budget and its
+// The metadata scan: its request, progress steps, refusals, the picture budget and its
 // cache folder, CD tracks looked up once per disc through the fake metadata
-// tool, and reading WAV, RF64, AIFF and DSF files (judged by ffprobe and
-// mutagen), SACD images and cue sheets.
+// tool, and reading WAV, RF64, AIFF, DSF, DSDIFF, MP3 and FLAC files (judged
+// by ffprobe, mutagen and metaflac), SACD images and cue sheets.
 
+#include "app/metadata/inputrowmetadata.h"
 #include "app/metadata/tscanmetadata.h"
+#include "app/settings/tsettings.h"
 #include "containers/tdsffilework.h"
+#include "dsdifffixture.h"
 #include "judges.h"
 #include "processthreads.h"
 #include "sacdimagewriter.h"
@@ -49,6 +52,36 @@ int Pictures(const TMetaTagEditor& model, bool parked)
     return n;
 }
 
+judges::TRun Tool(const QString& program, const QStringList& args)
+{
+    return judges::Run(program, args);
+}
+
+// A tone by ffmpeg's generator into a WAV file.
+judges::TRun ToneWav(const QString& path, int rate, const QString& codec, double seconds)
+{
+    return judges::Run(QStringLiteral("ffmpeg"),
+                       {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                        QStringLiteral("lavfi"), QStringLiteral("-i"),
+                        QStringLiteral("sine=frequency=440:sample_rate=%1:duration=%2").arg(rate).arg(seconds),
+                        QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-c:a"), codec, path});
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QList<QByteArray> PictureBytes(const TMetaTagEditor& model)
+{
+    QList<QByteArray> pictures;
+    for (const auto& frame : model.Frames())
+        if (frame.Id == QLatin1String("APIC"))
+            pictures << frame.PayloadBytes();
+    return pictures;
+}
+
 } // namespace
 
 class TstAppMetadataScan : public QObject
@@ -91,7 +124,149 @@ private slots:
     void initTestCase()
     {
         QVERIFY(mDir.isValid());
-        JUDGES_REQUIRE("ffmpeg", "ffprobe", judges::Python());
+        JUDGES_REQUIRE("ffmpeg", "ffprobe", "lame", "flac", "metaflac", judges::Python());
+    }
+
+    // The request's defaults, and Reset: the probe and CD-tool strings stay.
+    void requestDefaultsAndReset()
+    {
+        TScanMetaData::TParams p;
+        QVERIFY(p.MetaTagEditorList.isEmpty());
+        QVERIFY(p.CachePath.isEmpty());
+        QCOMPARE(p.MtDataArtworkMaxWidth, 500);
+        QCOMPARE(p.MtDataArtworkMaxHeight, 500);
+        QCOMPARE(p.CueCodec, QStringLiteral("Local"));
+        QCOMPARE(p.MetaArtworkRAMCache_bytes, qint64(0));
+        QVERIFY(p.M4AExeName.isEmpty() && p.M4AParams.isEmpty() && p.LunettaExe.isEmpty());
+        p.MetaTagEditorList << BoundModel(QStringLiteral("/a.wav"));
+        p.CachePath = QStringLiteral("/cache");
+        p.MtDataArtworkMaxWidth = 30;
+        p.MtDataArtworkMaxHeight = 40;
+        p.CueCodec = QStringLiteral("UTF-8");
+        p.AdditionalExtensions << TAdditionalExtensions();
+        p.AdditionalExtensionsNames << QStringLiteral("x");
+        p.MetaArtworkRAMCache_bytes = 7;
+        p.ScanNumber = 9;
+        p.M4AExeName = QStringLiteral("/usr/bin/ffmpeg");
+        p.M4AParams = QStringLiteral(" -i %inputfile%");
+        p.LunettaExe = QStringLiteral("/tool");
+        p.LunettaParams = QStringLiteral("-x");
+        p.Reset();
+        QVERIFY(p.MetaTagEditorList.isEmpty());
+        QVERIFY(p.CachePath.isEmpty());
+        QCOMPARE(p.MtDataArtworkMaxWidth, 500);
+        QCOMPARE(p.MtDataArtworkMaxHeight, 500);
+        QCOMPARE(p.CueCodec, QStringLiteral("Local"));
+        QVERIFY(p.AdditionalExtensions.isEmpty() && p.AdditionalExtensionsNames.isEmpty());
+        QCOMPARE(p.MetaArtworkRAMCache_bytes, qint64(0));
+        QCOMPARE(p.ScanNumber, quint64(0));
+        QCOMPARE(p.M4AExeName, QStringLiteral("/usr/bin/ffmpeg"));
+        QCOMPARE(p.M4AParams, QStringLiteral(" -i %inputfile%"));
+        QCOMPARE(p.LunettaExe, QStringLiteral("/tool"));
+        QCOMPARE(p.LunettaParams, QStringLiteral("-x"));
+    }
+
+    // The format columns of a row from a model's values.
+    void rowFormatTexts_data()
+    {
+        QTest::addColumn<quint32>("rate");
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<bool>("floating");
+        QTest::addColumn<quint32>("channels");
+        QTest::addColumn<qint64>("length");
+        QTest::addColumn<QStringList>("texts");  // rate, bits, channels, length
+        QTest::newRow("44.1 kHz, exactly 3 s") << 44100u << 16 << false << 2u << qint64(132300)
+                                               << QStringList{"44.1", "16 bit", "2", "00:00:03"};
+        QTest::newRow("2.992 s up") << 44100u << 24 << false << 1u << qint64(131947)
+                                    << QStringList{"44.1", "24 bit", "1", "00:00:03"};
+        QTest::newRow("half a second up") << 44100u << 16 << false << 2u << qint64(22050)
+                                          << QStringList{"44.1", "16 bit", "2", "00:00:01"};
+        QTest::newRow("just under half") << 44100u << 16 << false << 2u << qint64(22049)
+                                         << QStringList{"44.1", "16 bit", "2", "00:00:00"};
+        QTest::newRow("DSD64") << 2822400u << 1 << false << 2u << qint64(2822400) * 3661
+                               << QStringList{"2822.4", "1 bit", "2", "01:01:01"};
+        QTest::newRow("32 bit float") << 96000u << 32 << true << 6u << qint64(96000) * 59
+                                      << QStringList{"96.0", "32 bit float", "6", "00:00:59"};
+        QTest::newRow("100 hours") << 1000u << 16 << false << 2u << qint64(1000) * 360000
+                                   << QStringList{"1.0", "16 bit", "2", "100:00:00"};
+        QTest::newRow("nothing read") << 0u << 0 << false << 0u << qint64(-1)
+                                      << QStringList{"", "", "", ""};
+        QTest::newRow("no length") << 48000u << 16 << false << 2u << qint64(-1)
+                                   << QStringList{"48.0", "16 bit", "2", ""};
+    }
+    void rowFormatTexts()
+    {
+        QFETCH(quint32, rate);
+        QFETCH(int, bits);
+        QFETCH(bool, floating);
+        QFETCH(quint32, channels);
+        QFETCH(qint64, length);
+        QFETCH(QStringList, texts);
+        TMetaTagEditor model = BoundModel(QStringLiteral("/x.wav"));
+        model.SetTechnical(rate, quint16(bits), floating, channels, length);
+        const TInputRowFormatTexts got = InputRowFormatTexts(model);
+        QCOMPARE((QStringList{got.SampleRate, got.BitDepth, got.Channels, got.Length}), texts);
+        QCOMPARE(got.ChannelsToolTip, got.Channels);
+    }
+
+    // Image areas in column 7: kind(tracks), "|" between; an image without
+    // master text and one without areas show no areas.
+    void rowAreaTexts_data()
+    {
+        QTest::addColumn<bool>("masterText");
+        QTest::addColumn<QList<int>>("areas");  // channels, tracks, ...
+        QTest::addColumn<QString>("text");
+        QTest::newRow("stereo and 6ch") << true << QList<int>{2, 5, 6, 5} << QStringLiteral("stereo(5)|6ch(5)");
+        QTest::newRow("5ch") << true << QList<int>{5, 2} << QStringLiteral("5ch(2)");
+        QTest::newRow("3 channels") << true << QList<int>{3, 4} << QStringLiteral("-(4)");
+        QTest::newRow("no areas") << true << QList<int>{} << QString();
+        QTest::newRow("no master text") << false << QList<int>{2, 5} << QStringLiteral("2");
+    }
+    void rowAreaTexts()
+    {
+        QFETCH(bool, masterText);
+        QFETCH(QList<int>, areas);
+        QFETCH(QString, text);
+        TMetaTagEditor model = BoundModel(QStringLiteral("/d.iso"));
+        model.SetTechnical(2822400, 1, false, 2, -1);
+        TSISOImgInfo info;
+        if (masterText)
+            info.MasterTexts << TMasterTxt();
+        for (int i = 0; i + 1 < areas.size(); i += 2) {
+            TSISOImgArea area;
+            area.ChannelNumber = areas[i];
+            area.Tracks.resize(areas[i + 1]);
+            info.Areas << area;
+        }
+        model.SetISOImgInfo(info);
+        const TInputRowFormatTexts got = InputRowFormatTexts(model);
+        QCOMPARE(got.Channels, text);
+        QCOMPARE(got.ChannelsToolTip, masterText ? (text.isEmpty() ? QString() : QStringLiteral("channels(tracks)")) : text);
+        QCOMPARE(got.SampleRate, QStringLiteral("2822.4"));
+    }
+
+    // The binding request from the settings; a stored -1 keeps each
+    // frame's own encoding (255).
+    void modelParamsFromSettings()
+    {
+        TSettings s;
+        s.MetadataTextEncoding = 3;
+        s.EncodeId3iTunesCompatible = true;
+        s.MtDataArtworkMaxWidth = 300;
+        s.MtDataArtworkMaxHeight = 200;
+        s.ForceNo64bitMarkers = false;
+        s.ID3PreDataChunk = true;
+        TMetaTagEditor::TParams p = MetaTagParamsFromSettings(s, QStringLiteral("/a/b.wav"));
+        QCOMPARE(p.FileName, QStringLiteral("/a/b.wav"));
+        QCOMPARE(int(p.MetadataTextEncoding), 3);
+        QVERIFY(p.EncodeId3iTunesCompatible);
+        QCOMPARE(p.MtDataArtworkMaxWidth, 300);
+        QCOMPARE(p.MtDataArtworkMaxHeight, 200);
+        QVERIFY(!p.ForceNo64bitMarkers);
+        QVERIFY(p.ID3PreDataChunk);
+        QCOMPARE(p.ArtworkFormat, QStringLiteral("JPG"));
+        s.MetadataTextEncoding = -1;
+        QCOMPARE(int(MetaTagParamsFromSettings(s, QString()).MetadataTextEncoding), 255);
     }
 
     void progress_data()
@@ -453,6 +628,231 @@ private slots:
             connect(&scan, &TScanMetaData::Scanned_sig, &receiver, [&scanned] { ++scanned; });
             QVERIFY(scan.Create(p));
             QThread::usleep(QRandomGenerator::global()->bounded(20000));
+            QVERIFY(scan.Destroy());
+            QVERIFY(scan.isFinished());
+            QVERIFY(!QFileInfo::exists(scan.ScanCacheDir()));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(ProcessThreadCount(), before, 2000);
+    }
+
+    // The files the format readers serve, made by outside tools, one row
+    // each; a budget of 0 parks every picture, a large one keeps them.
+    void descriptorKinds_data()
+    {
+        QTest::addColumn<qint64>("budget");
+        QTest::newRow("budget 0") << qint64(0);
+        QTest::newRow("large budget") << qint64(1);
+    }
+    void descriptorKinds()
+    {
+        QFETCH(qint64, budget);
+        QTemporaryDir files;
+        auto path = [&files](const char* name) { return files.filePath(QString::fromLatin1(name)); };
+        const QString cover = path("cover.png");
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::magenta);
+        QVERIFY(image.save(cover));
+
+        // DSDIFF with and without a channel chunk.
+        dsdiff::TSpec spec;
+        spec.Frames = 28224 * 2;
+        QVERIFY(WriteBytes(path("with.dff"), dsdiff::Build(spec)));
+        {
+            using namespace dsdiff;
+            const QByteArray props = QByteArray("SND ") + Chunk("FS  ", BE32(2822400))
+                                     + Chunk("CMPR", QByteArray("DSD ") + char(14) + "not compressed");
+            QVERIFY(WriteBytes(path("nochannels.dff"),
+                               Chunk("FRM8", QByteArray("DSD ") + Chunk("FVER", BE32(0x01050000)) + Chunk("PROP", props)
+                                                 + Chunk("DSD ", QByteArray(64, '\x69')))));
+        }
+        // MP3 VBR with a Xing header, ID3 tags and a cover by mutagen; its
+        // copy with the suffix in mixed case.
+        JUDGE_VERIFY(ToneWav(path("mp3.wav"), 44100, QStringLiteral("pcm_s16le"), 3.0));
+        JUDGE_VERIFY(Tool(QStringLiteral("lame"), {QStringLiteral("--quiet"), QStringLiteral("-V2"), path("mp3.wav"),
+                                                   path("v.mp3")}));
+        JUDGE_VERIFY(judges::RunPythonScript(QStringLiteral("tests/app/metadata/judge_tagmodel.py"),
+                                             {QStringLiteral("tag"), path("v.mp3"), QStringLiteral("TIT2=Vbr"),
+                                              QStringLiteral("TALB=Lame album"), QStringLiteral("TPE1=Lame"),
+                                              QStringLiteral("TRCK=4/9"), QStringLiteral("APIC3=") + cover}));
+        QVERIFY(QFile::copy(path("v.mp3"), path("x.Mp3")));
+        // FLAC 24/192 by flac, tags and a picture by metaflac; in capitals,
+        // and a backup copy that is not read.
+        JUDGE_VERIFY(ToneWav(path("flac.wav"), 192000, QStringLiteral("pcm_s24le"), 0.5));
+        JUDGE_VERIFY(Tool(QStringLiteral("flac"), {QStringLiteral("-s"), QStringLiteral("-f"), QStringLiteral("-o"),
+                                                   path("TRACK.FLAC"), path("flac.wav")}));
+        JUDGE_VERIFY(Tool(QStringLiteral("metaflac"),
+                          {QStringLiteral("--set-tag=TITLE=Hi-res"), QStringLiteral("--set-tag=ALBUM=Flac album"),
+                           QStringLiteral("--set-tag=ARTIST=Flac artist"),
+                           QStringLiteral("--import-picture-from=3||||") + cover, path("TRACK.FLAC")}));
+        QVERIFY(QFile::copy(path("TRACK.FLAC"), path("x.flac.bak")));
+        // Failures: cut files and a chunk that says it runs past the file.
+        QVERIFY(WriteBytes(path("cut.mp3"), ReadAll(path("v.mp3")).left(7)));
+        QVERIFY(WriteBytes(path("cut.flac"), ReadAll(path("TRACK.FLAC")).left(20)));
+        {
+            using namespace dsdiff;
+            QByteArray bad = Build(spec);
+            // The property chunk says it runs far past the file.
+            const qsizetype prop = bad.indexOf("PROP");
+            bad.replace(prop + 4, 8, BE64(~0ull >> 1));
+            QVERIFY(WriteBytes(path("badsize.dff"), bad));
+        }
+
+        const QStringList names = {"with.dff", "nochannels.dff", "v.mp3", "x.Mp3", "TRACK.FLAC", "x.flac.bak",
+                                   "cut.mp3", "cut.flac", "badsize.dff"};
+        TScanMetaData::TParams p;
+        QTemporaryDir cache;
+        p.CachePath = cache.path();
+        p.MetaArtworkRAMCache_bytes = budget == 0 ? 0 : qint64(1) << 30;
+        for (const QString& name : names)
+            p.MetaTagEditorList << BoundModel(files.filePath(name));
+        // Tags read already: no second reading, the frames still the
+        // reader's.
+        TMetaTagEditor& preread = p.MetaTagEditorList[4];
+        QVERIFY(preread.ReadFile());
+        const int fileFrames = int(preread.Frames().size());
+        QVERIFY(preread.SetComposer(QStringLiteral("Not in the file")));
+        QVERIFY(preread.IsChanged());
+        QList<TMetaTagEditor> out;
+        QStringList log;
+        TScanMetaData scan;
+        {
+            QObject receiver;
+            int scanned = 0;
+            connect(&scan, &TScanMetaData::LogMessage_sig, &receiver, [&log](QString line) { log << line; });
+            connect(&scan, &TScanMetaData::Scanned_sig, &receiver, [&] {
+                ++scanned;
+                out = *scan.GetMetaTagEditorList();
+            });
+            QVERIFY(scan.Create(p));
+            QVERIFY(QTest::qWaitFor([&scanned] { return scanned == 1; }, 60000));
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(out.size(), names.size());
+        // Nothing but the budget line and the artwork summary.
+        QCOMPARE(log.size(), 2);
+
+        // DSDIFF: rate and channels as ffprobe reads them (it counts bytes
+        // of eight 1-bit samples), bit depth 1, the frames written.
+        const QString dff = path("with.dff");
+        QCOMPARE(qint64(out[0].GetSampleRate()), judges::Probe(dff, QStringLiteral("stream=sample_rate")).toLongLong() * 8);
+        QCOMPARE(QString::number(out[0].GetChannels()), judges::Probe(dff, QStringLiteral("stream=channels")));
+        QCOMPARE(out[0].GetBitDepth(), quint16(1));
+        QVERIFY(!out[0].IsFloatPoint());
+        QCOMPARE(out[0].GetLength_smpls(), qint64(spec.Frames));
+        QVERIFY(out[0].IsTagsRead());
+        // Without a channel count the reader gives no length: the model
+        // stays as it was.
+        QCOMPARE(out[1].GetChannels(), 0u);
+        QCOMPARE(out[1].GetSampleRate(), 0u);
+        QVERIFY(!out[1].IsTagsRead());
+
+        // MP3, in both letter cases of its suffix.
+        const QString mp3 = path("v.mp3");
+        const judges::TRun read = judges::RunPythonScript(QStringLiteral("tests/app/metadata/judge_tagmodel.py"),
+                                                          {QStringLiteral("read"), mp3});
+        JUDGE_VERIFY(read);
+        const QJsonObject tags = QJsonDocument::fromJson(read.Out).object();
+        const QByteArray mutagenCover =
+            QByteArray::fromBase64(tags.value(QStringLiteral("APIC")).toArray().at(0).toArray().at(2).toString().toLatin1());
+        const double seconds = judges::Probe(mp3, QStringLiteral("stream=duration")).toDouble();
+        for (int i : {2, 3}) {
+            const TMetaTagEditor& m = out[i];
+            QCOMPARE(QString::number(m.GetSampleRate()), judges::Probe(mp3, QStringLiteral("stream=sample_rate")));
+            QCOMPARE(QString::number(m.GetChannels()), judges::Probe(mp3, QStringLiteral("stream=channels")));
+            QCOMPARE(m.GetBitDepth(), quint16(16));
+            // The Xing frame count holds the encoder's delay and padding,
+            // which ffprobe leaves out: at most two frames and a delay.
+            const double judged = seconds * m.GetSampleRate();
+            QVERIFY2(qAbs(double(m.GetLength_smpls()) - judged) <= 2 * 1152 + 1105,
+                     qPrintable(QStringLiteral("%1 against %2").arg(m.GetLength_smpls()).arg(judged)));
+            QVERIFY(m.IsTagsRead());
+            QCOMPARE(m.GetTrackName(), tags.value(QStringLiteral("TIT2")).toString());
+            QCOMPARE(m.GetAlbum(), tags.value(QStringLiteral("TALB")).toString());
+            QCOMPARE(m.GetArtist(), tags.value(QStringLiteral("TPE1")).toString());
+            QCOMPARE(m.GetTrack(), 4);
+            QCOMPARE(PictureBytes(m), QList<QByteArray>{mutagenCover});
+        }
+
+        // FLAC: STREAMINFO as ffprobe reads it, tags as metaflac does.
+        const QString flac = path("TRACK.FLAC");
+        auto showTag = [&flac](const char* name) {
+            return Tool(QStringLiteral("metaflac"), {QStringLiteral("--show-tag=") + QLatin1String(name), flac})
+                .Text()
+                .section(QLatin1Char('='), 1);
+        };
+        const TMetaTagEditor& f = out[4];
+        QCOMPARE(QString::number(f.GetSampleRate()), judges::Probe(flac, QStringLiteral("stream=sample_rate")));
+        QCOMPARE(QString::number(f.GetBitDepth()), judges::Probe(flac, QStringLiteral("stream=bits_per_raw_sample")));
+        QCOMPARE(QString::number(f.GetChannels()), judges::Probe(flac, QStringLiteral("stream=channels")));
+        QCOMPARE(QString::number(f.GetLength_smpls()), judges::Probe(flac, QStringLiteral("stream=duration_ts")));
+        QCOMPARE(f.GetTrackName(), showTag("TITLE"));
+        QCOMPARE(f.GetAlbum(), showTag("ALBUM"));
+        QCOMPARE(f.GetArtist(), showTag("ARTIST"));
+        QCOMPARE(int(f.Frames().size()), fileFrames);
+        QCOMPARE(f.GetComposer(), QString());
+        QVERIFY(f.IsChanged());   // not read again
+        const QList<QByteArray> flacCovers = PictureBytes(f);
+        QCOMPARE(flacCovers.size(), 1);
+        QCOMPARE(flacCovers[0], ReadAll(cover));
+        QImage loaded;
+        QVERIFY(loaded.loadFromData(flacCovers[0]));
+        QCOMPARE(loaded.size(), QSize(40, 30));
+        QCOMPARE(out[5].GetSampleRate(), 0u);   // ".bak"
+
+        // Failures leave their models as they were.
+        for (int i : {6, 7, 8}) {
+            QCOMPARE(out[i].GetSampleRate(), 0u);
+            QCOMPARE(out[i].GetLength_smpls(), qint64(-1));
+            QVERIFY(!out[i].IsTagsRead());
+            QVERIFY(out[i].Frames().isEmpty());
+        }
+
+        // The pictures: parked under budget 0, in memory under a large one.
+        const qint64 pictureBytes = 2 * mutagenCover.size() + flacCovers[0].size();
+        int parked = 0;
+        for (const TMetaTagEditor& m : out)
+            for (const auto& frame : m.Frames())
+                if (frame.DataSize != 0 && !frame.CacheFile.isEmpty())
+                    ++parked;
+        QCOMPARE(parked, budget == 0 ? 3 : 0);
+        QCOMPARE(scan.ArtworkRAMSize(), budget == 0 ? 0 : pictureBytes);
+        QCOMPARE(scan.ArtworkCacheSize(), budget == 0 ? pictureBytes : 0);
+    }
+
+    // A mixed list of every kind the scan reads, destroyed at random
+    // moments (also under ThreadSanitizer): no thread and no folder left.
+    void mixedListDestroyedAtRandom()
+    {
+        QTemporaryDir files;
+        auto path = [&files](const char* name) { return files.filePath(QString::fromLatin1(name)); };
+        JUDGE_VERIFY(ToneWav(path("a.wav"), 44100, QStringLiteral("pcm_s16le"), 0.3));
+        JUDGE_VERIFY(Tool(QStringLiteral("lame"), {QStringLiteral("--quiet"), QStringLiteral("-V2"), path("a.wav"),
+                                                   path("a.mp3")}));
+        JUDGE_VERIFY(Tool(QStringLiteral("flac"), {QStringLiteral("-s"), QStringLiteral("-f"), QStringLiteral("-o"),
+                                                   path("a.flac"), path("a.wav")}));
+        JUDGE_VERIFY(judges::Run(QStringLiteral("ffmpeg"),
+                                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                                  QStringLiteral("-i"), path("a.wav"), QStringLiteral("-c:a"),
+                                  QStringLiteral("pcm_s16be"), path("a.aiff")}));
+        QVERIFY(WriteBytes(path("a.dff"), dsdiff::Build(dsdiff::TSpec())));
+        QVERIFY(sacdimage::WriteImage(sacdimage::StereoDisc(), path("a.iso")));
+        QVERIFY(WriteBytes(path("a.cue"), "FILE \"a.wav\" WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"));
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(Qt::yellow);
+        TScanMetaData::TParams p;
+        p.CachePath = mDir.filePath(QStringLiteral("cache-mixed"));
+        p.MetaArtworkRAMCache_bytes = 500;
+        const char* kinds[] = {"a.wav", "a.mp3", "a.flac", "a.aiff", "a.dff", "a.iso", "a.cue"};
+        for (int i = 0; i < 60; ++i) {
+            TMetaTagEditor model = BoundModel(path(kinds[i % 7]));
+            model.SetPixmap(&image, QStringLiteral("PNG"), 3, QString());
+            p.MetaTagEditorList << model;
+        }
+        const int before = SettledThreadCount();
+        for (int round = 0; round < 20; ++round) {
+            TScanMetaData scan;
+            QVERIFY(scan.Create(p));
+            QThread::usleep(QRandomGenerator::global()->bounded(30000));
             QVERIFY(scan.Destroy());
             QVERIFY(scan.isFinished());
             QVERIFY(!QFileInfo::exists(scan.ScanCacheDir()));
