@@ -976,7 +976,9 @@ print(x.size, "%.4f" % worst, "%.1f" % (1000.0 * at / rate))
                     return false;
             return true;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(asleep(), 10000);
+        // Under ThreadSanitizer on two busy cores a block in flight takes
+        // many seconds to finish before its threads sleep.
+        QTRY_VERIFY_WITH_TIMEOUT(asleep(), 60000);
         QVERIFY(rec.EndCodes().isEmpty());
         worker.Terminate(true);
         QCOMPARE(rec.EndCodes(), QList<int>{10});
