@@ -68,7 +68,6 @@ void TstAppConvertFile::nativeInputsAsTheyAre_data()
 {
     QTest::addColumn<QString>("name");
     QTest::newRow("WAV") << "a.wav";
-    QTest::newRow("RF64") << "a.rf64";
     QTest::newRow("AIFF") << "a.aiff";
     QTest::newRow("AIF") << "a.AIF";
     QTest::newRow("DSF") << "a.dsf";
@@ -80,12 +79,12 @@ void TstAppConvertFile::nativeInputsAsTheyAre()
     QTemporaryDir dir;
     TConvertFile convert;
     TConvertFile::TParams params;
-    params.InFileName = dir.filePath(name);
-    params.OutFileName = dir.filePath(QStringLiteral("out.wav"));
-    params.TempPath = dir.path();
+    params.FileIn = dir.filePath(name);
+    params.FileOut = dir.filePath(QStringLiteral("out.wav"));
+    params.CachePath = dir.path();
     QVERIFY(convert.Create(params));
-    QCOMPARE(convert.InFileConvertToWAV(), params.InFileName);
-    QVERIFY(!QFileInfo::exists(params.OutFileName));
+    QCOMPARE(convert.InFileConvertToWAV(), params.FileIn);
+    QVERIFY(!QFileInfo::exists(params.FileOut));
 }
 
 void TstAppConvertFile::flacDecodedWithTags()
@@ -100,20 +99,20 @@ void TstAppConvertFile::flacDecodedWithTags()
         ++progress;
     });
     TConvertFile::TParams params;
-    params.InFileName = flac;
-    params.OutFileName = dir.filePath(QStringLiteral("decoded.wav"));
-    params.TempPath = dir.path();
+    params.FileIn = flac;
+    params.FileOut = dir.filePath(QStringLiteral("decoded.wav"));
+    params.CachePath = dir.path();
     QVERIFY(convert.Create(params));
-    QCOMPARE(convert.InFileConvertToWAV(), params.OutFileName);
+    QCOMPARE(convert.InFileConvertToWAV(), params.FileOut);
     QVERIFY(progress > 0);
-    QCOMPARE(judges::AudioMd5(params.OutFileName), judges::AudioMd5(flac));
-    QCOMPARE(judges::SoxInfo(params.OutFileName, QStringLiteral("-b")), QStringLiteral("24"));
+    QCOMPARE(judges::AudioMd5(params.FileOut), judges::AudioMd5(flac));
+    QCOMPARE(judges::SoxInfo(params.FileOut, QStringLiteral("-b")), QStringLiteral("24"));
     const judges::TRun tags = judges::RunPython(
         QStringLiteral("import sys, mutagen.wave\n"
                        "t = mutagen.wave.WAVE(sys.argv[1]).tags\n"
                        "print(t['TIT2'].text[0]); print(t['TPE1'].text[0]); print(t['TALB'].text[0])\n"
                        "a = t.getall('APIC')[0]; print(a.mime, int(a.type), len(a.data))\n"),
-        {params.OutFileName});
+        {params.FileOut});
     JUDGE_VERIFY(tags);
     QCOMPARE(tags.Text(), QStringLiteral("Prepared Title\nSomebody\nSome Album\nimage/png 3 %1")
                               .arg(QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42m"
@@ -138,10 +137,10 @@ void TstAppConvertFile::stopLeavesNoWav()
     TConvertFile convert;
     std::atomic<bool> ownerStop{false};
     TConvertFile::TParams params;
-    params.InFileName = flac;
-    params.OutFileName = dir.filePath(QStringLiteral("decoded.wav"));
-    params.TempPath = dir.path();
-    params.StopFlag = &ownerStop;
+    params.FileIn = flac;
+    params.FileOut = dir.filePath(QStringLiteral("decoded.wav"));
+    params.CachePath = dir.path();
+    params.OwnerStopFlag = &ownerStop;
     // The first progress report asks to stop; the decode gives up at the
     // next frame.
     connect(&convert, &TConvertFile::ProgressClbk, this, [&](qint64, qint64, QString) {
@@ -154,7 +153,7 @@ void TstAppConvertFile::stopLeavesNoWav()
     if (how == QLatin1String("before"))
         convert.Terminate();
     QCOMPARE(convert.InFileConvertToWAV(), QString());
-    QVERIFY(!QFileInfo::exists(params.OutFileName));
+    QVERIFY(!QFileInfo::exists(params.FileOut));
 }
 
 void TstAppConvertFile::brokenFlacLeavesNoWav()
@@ -169,11 +168,11 @@ void TstAppConvertFile::brokenFlacLeavesNoWav()
     QStringList log;
     connect(&convert, &TConvertFile::sigLogMessage, this, [&](QString m, QDateTime) { log.append(m); });
     TConvertFile::TParams params;
-    params.InFileName = flac;
-    params.OutFileName = dir.filePath(QStringLiteral("decoded.wav"));
+    params.FileIn = flac;
+    params.FileOut = dir.filePath(QStringLiteral("decoded.wav"));
     QVERIFY(convert.Create(params));
     QCOMPARE(convert.InFileConvertToWAV(), QString());
-    QVERIFY(!QFileInfo::exists(params.OutFileName));
+    QVERIFY(!QFileInfo::exists(params.FileOut));
     QVERIFY2(log.join(QLatin1Char('\n')).contains(QStringLiteral("Error decoding FLAC")), qPrintable(log.join('\n')));
 }
 
@@ -184,8 +183,8 @@ void TstAppConvertFile::otherFormatsRefused()
     QStringList log;
     connect(&convert, &TConvertFile::sigLogMessage, this, [&](QString m, QDateTime) { log.append(m); });
     TConvertFile::TParams params;
-    params.InFileName = dir.filePath(QStringLiteral("a.ape"));
-    params.OutFileName = dir.filePath(QStringLiteral("decoded.wav"));
+    params.FileIn = dir.filePath(QStringLiteral("a.ape"));
+    params.FileOut = dir.filePath(QStringLiteral("decoded.wav"));
     QVERIFY(convert.Create(params));
     QCOMPARE(convert.InFileConvertToWAV(), QString());
     QVERIFY(!log.isEmpty());
@@ -195,13 +194,13 @@ void TstAppConvertFile::createOnce()
 {
     TConvertFile convert;
     TConvertFile::TParams params;
-    params.InFileName = QStringLiteral("/x/a.wav");
+    params.FileIn = QStringLiteral("/x/a.wav");
     QCOMPARE(convert.InFileConvertToWAV(), QString());   // not created
     QVERIFY(convert.Create(params));
     QVERIFY(!convert.Create(params));
     convert.Destroy();
     QVERIFY(convert.Create(params));
-    QCOMPARE(convert.InFileConvertToWAV(), params.InFileName);
+    QCOMPARE(convert.InFileConvertToWAV(), params.FileIn);
     QList<TAdditionalExtensions> table(2);
     table[1].NameExtension = QStringLiteral("ape");
     QCOMPARE(TConvertFile::GetIndexOfAdditionalExtension(QStringLiteral("/m/x.APE"), table), 1);

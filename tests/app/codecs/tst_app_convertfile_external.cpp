@@ -201,10 +201,10 @@ private slots:
         QStringList log;
         connect(&convert, &TConvertFile::sigLogMessage, this, [&](QString m, QDateTime) { log << m; });
         TConvertFile::TParams p;
-        p.InFileName = dir.filePath(QStringLiteral("a.ape"));
-        p.OutFileName = dir.filePath(QStringLiteral("in1.wav"));
-        p.TempPath = dir.path();
-        p.AdditionalExtentionsIn = {Entry(QStringLiteral("ape"), dir.filePath(QStringLiteral("no-such-decoder")),
+        p.FileIn = dir.filePath(QStringLiteral("a.ape"));
+        p.FileOut = dir.filePath(QStringLiteral("in1.wav"));
+        p.CachePath = dir.path();
+        p.AdditionalExtensionsIn = {Entry(QStringLiteral("ape"), dir.filePath(QStringLiteral("no-such-decoder")),
                                           QStringLiteral("%inputfile% %outputfile%"))};
         QVERIFY(convert.Create(p));
         QCOMPARE(convert.InFileConvertToWAV(), QString());
@@ -291,20 +291,25 @@ private:
     {
         qputenv("TARNWELL_FAKE_MODE", mode);
         TConvertFile convert;
+        // A group folder still empty after the run is listed for 0.2 s, not 120.
+        TConvertFile::TTiming timing;
+        timing.GroupListings = 4;
+        timing.GroupListingMs = 50;
+        convert.SetTiming(timing);
         connect(&convert, &TConvertFile::sigLogMessage, this, [&log](QString m, QDateTime) { log << m; });
         if (lowDisk != nullptr)
             connect(&convert, &TConvertFile::sigLowDiskSpace, this,
                     [lowDisk](bool temp, QString text) { lowDisk->append({temp, text}); });
         TConvertFile::TParams p;
-        p.InFileName = image;
-        p.OutFileName = out;
-        p.TempPath = temp;
-        p.StopFlag = stop;
-        p.Stereo = true;
-        p.StereoOption = QStringLiteral("-2");
-        p.MultichannelOption = QStringLiteral("-m");
+        p.FileIn = image;
+        p.FileOut = out;
+        p.CachePath = temp;
+        p.OwnerStopFlag = stop;
+        p.MultiChannel = false;
+        p.StereoParam = QStringLiteral("-2");
+        p.MultiChannelParam = QStringLiteral("-m");
         p.LowDiskSpaceTempFolder = true;
-        p.AdditionalExtentionsIn = {Entry(QStringLiteral("iso"), mFake,
+        p.AdditionalExtensionsIn = {Entry(QStringLiteral("iso"), mFake,
                                           QStringLiteral("-i %inputfile% -s %mch% -p -o %outgroupdir%"))};
         if (!convert.Create(p))
             return QStringLiteral("not created");
