@@ -256,7 +256,8 @@ bool TConvertFile::FLACtoWAV(QString out, QString in)
     QList<TId3FrameDecoded> frames = ReadFlacTags(in);
 
     Log(QStringLiteral("Decode file begin '") + in + QStringLiteral("' to '") + out + QStringLiteral("'"));
-    TStoppableFlacDecoder decoder(out, [this] { return StopRequested(); }, this);
+    // No parent: the object may live in another thread than its operations.
+    TStoppableFlacDecoder decoder(out, [this] { return StopRequested(); }, nullptr);
     connect(&decoder, &TFlacDecoder::ProgressClbk, this, &TConvertFile::onProgressClbk);
     connect(&decoder, &TFlacDecoder::WriteLogMessage, this, [this](QString m) { Log(m); });
     connect(&decoder, &TFlacDecoder::MessageWithStopClbkStr, this, [this](QString m, int) { Log(m); });
