@@ -22,7 +22,7 @@ const QLatin1String kMasterTocPhrase("libsacdread: Can't read Master TOC");
 const QLatin1String kExtractorName("sacd_extract");
 
 // The tool's text without the line break that ends most pieces.
-QString LogText(QString text)
+QString ToolTextForLog(QString text)
 {
     while (text.endsWith(QLatin1Char('\n')))
         text.chop(1);
@@ -65,7 +65,7 @@ QStringList TConvertFile::DecoderArguments(const TAdditionalExtensions& entry, c
 
 void TConvertFile::CatchConsoleStdOut(QString StdOut)
 {
-    Log(QStringLiteral("app c: ") + LogText(StdOut));
+    Log(QStringLiteral("app c: ") + ToolTextForLog(StdOut));
     if (mParams.CatchConsoleOutput)
         mConsoleOutput += StdOut;
 }
@@ -80,7 +80,7 @@ void TConvertFile::CatchConsoleErrOut(QString Error)
             Error += QStringLiteral("%%%lt%%%a href=\"") + page.toString(QUrl::FullyEncoded)
                      + QStringLiteral("\"%%%gt%%%Read advice...%%%lt%%%/a%%%gt%%%");
     }
-    Log(QStringLiteral("app e: ") + LogText(Error));
+    Log(QStringLiteral("app e: ") + ToolTextForLog(Error));
     if (mParams.CatchConsoleOutput)
         mConsoleOutput += Error;
 }

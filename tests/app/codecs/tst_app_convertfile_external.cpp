@@ -394,8 +394,17 @@ private slots:
 
     // Terminate from another thread while the decoder hangs: back within
     // 600 ms, the child gone, nothing handed back.
+    void terminateEndsAHungDecoder_data()
+    {
+        QTest::addColumn<bool>("ownerFlag");
+        QTest::newRow("no owner's flag") << false;
+        // The owner's flag, still clear, does not undo the stop.
+        QTest::newRow("the owner's flag clear") << true;
+    }
     void terminateEndsAHungDecoder()
     {
+        QFETCH(bool, ownerFlag);
+        const std::atomic<bool> owner{false};
         qputenv("TARNWELL_FAKE_MODE", "hang");
         QTemporaryDir dir;
         const QString in = dir.filePath(QStringLiteral("a.ape"));
@@ -406,6 +415,8 @@ private slots:
         p.FileOut = dir.filePath(QStringLiteral("in1.wav"));
         p.CachePath = dir.path();
         p.AdditionalExtensionsIn = {Entry(QStringLiteral("ape"), mDecoder, QStringLiteral("%inputfile% %outputfile%"))};
+        if (ownerFlag)
+            p.OwnerStopFlag = &owner;
         QVERIFY(convert.Create(p));
         QString result = QStringLiteral("not run");
         std::thread worker([&] { result = convert.InFileConvertToWAV(); });
