@@ -292,4 +292,13 @@ mkdir -p "$out/codectable"
 cp resources/templates/extensions_in.ini resources/templates/extensions_out.ini "$out/codectable/"
 printf -- '[a b]\nNameExtention=X\nNameExtensionDisplayed="q, \\"x\\" = y"\nExeName=/e\nParams=-a, b ; c\nAllowedSampleRates_Hz=96000%%%%44100%%%%x\nAllowedSampleRatesCodes=1!%%%%!2\nAllowedBitDepth=24 bit%%%%16 bit%%%%32 bit float\n' >"$out/codectable/edited.ini"
 
+
+# The media probe's text: what ffmpeg says of M4A files it wrote.
+mkdir -p "$out/mediaprobe"
+rate=44100 ff -ac 2 -c:a alac "${meta[@]}" -metadata track=3/12 "$work/probe_alac.m4a"
+rate=48000 ff -ac 1 -c:a aac -metadata album_artist="Seed band" "$work/probe_aac.m4a"
+for f in "$work"/probe_*.m4a; do
+  ffmpeg -hide_banner -i "$f" 2>"$out/mediaprobe/$(basename "$f" .m4a).txt" || true
+done
+
 echo "seeds in $out: $(find "$out" -type f | wc -l) files"

@@ -136,6 +136,9 @@ public:
     bool LaunchConvertApp(QString cmd, QString watchDir, QString workDir);
     // The same on a created object only (the media probe's entry).
     bool LaunchConvertApp2(QString cmd, QString watchDir, QString workDir);
+    // The same with macros filled into the split command line, so that a
+    // file name stays one argument whatever it holds.
+    bool LaunchConvertApp2(QString cmd, const TCommandMacros& macros, QString watchDir, QString workDir);
 
     // The file (or group folder) to convert; empty on failure or stop. A
     // failed or stopped preparation leaves no output behind.

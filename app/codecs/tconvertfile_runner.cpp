@@ -98,6 +98,13 @@ bool TConvertFile::LaunchConvertApp2(QString cmd, QString watchDir, QString work
     return LaunchConvertApp(cmd, watchDir, workDir);
 }
 
+bool TConvertFile::LaunchConvertApp2(QString cmd, const TCommandMacros& macros, QString watchDir, QString workDir)
+{
+    if (!mCreated)
+        return false;
+    return RunTool(cmd, macros, watchDir.isEmpty() ? TExpect::CleanEnd : TExpect::FolderWithFiles, watchDir, workDir);
+}
+
 bool TConvertFile::FolderHoldsFiles(const QString& folder) const
 {
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
