@@ -132,7 +132,9 @@ public:
     // one file after the run; `workDir` is where the tool runs (made when
     // missing; "./" and "../" are relative to the program folder). A command
     // naming "sacd_extract" runs in CachePath. False on a stop, a failed
-    // start, a crash, a code other than 0 or an empty `watchDir`.
+    // start, a crash, a code other than 0, or a `watchDir` that stays
+    // without files; with `watchDir` empty a clean end is success and the
+    // caller judges what was written.
     bool LaunchConvertApp(QString cmd, QString watchDir, QString workDir);
     // The same on a created object only (the media probe's entry).
     bool LaunchConvertApp2(QString cmd, QString watchDir, QString workDir);
