@@ -56,7 +56,7 @@ bool ProbeDuration(const QString& field, double& seconds)
     return true;
 }
 
-qsizetype Indent(const QString& line)
+qsizetype ProbeIndent(const QString& line)
 {
     qsizetype n = 0;
     while (n < line.size() && line.at(n) == QLatin1Char(' '))
@@ -90,7 +90,7 @@ void ReadStream(const QString& description, TMediaProbeInfo& info)
     }
 }
 
-void ReadTag(const QString& key, const QString& value, TMediaProbeInfo& info, QStringList& seen)
+void ReadProbeTag(const QString& key, const QString& value, TMediaProbeInfo& info, QStringList& seen)
 {
     if (seen.contains(key))
         return;
@@ -166,16 +166,16 @@ TMediaProbeInfo ParseMediaProbeText(const QString& text, const QString& duration
     }
     if (at >= lines.size())
         return info;
-    const qsizetype blockIndent = Indent(lines.at(at));
+    const qsizetype blockIndent = ProbeIndent(lines.at(at));
     QStringList seen;
     for (qsizetype i = at + 1; i < lines.size(); ++i) {
         const QString& line = lines.at(i);
-        if (Indent(line) <= blockIndent || line.trimmed().isEmpty())
+        if (ProbeIndent(line) <= blockIndent || line.trimmed().isEmpty())
             break;
         const qsizetype colon = line.indexOf(QLatin1Char(':'));
         if (colon < 0)
             continue;
-        ReadTag(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed(), info, seen);
+        ReadProbeTag(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed(), info, seen);
     }
     return info;
 }
