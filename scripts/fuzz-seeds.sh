@@ -324,4 +324,12 @@ printf -- 'https://codec.test/dl/..%%2F..%%2Fx' >"$out/downloadname/climb.bin"
 printf -- 'https://codec.test/.profile?x=1#y' >"$out/downloadname/hidden.bin"
 printf -- 'tool.tar.gz' >"$out/downloadname/name.bin"
 
+# The media probe's text: what ffmpeg says of M4A files it wrote.
+mkdir -p "$out/mediaprobe"
+rate=44100 ff -ac 2 -c:a alac "${meta[@]}" -metadata track=3/12 "$work/probe_alac.m4a"
+rate=48000 ff -ac 1 -c:a aac -metadata album_artist="Seed band" "$work/probe_aac.m4a"
+for f in "$work"/probe_*.m4a; do
+  ffmpeg -hide_banner -i "$f" 2>"$out/mediaprobe/$(basename "$f" .m4a).txt" || true
+done
+
 echo "seeds in $out: $(find "$out" -type f | wc -l) files"

@@ -236,25 +236,25 @@ QList<QString> ConvertInputGroup::CutOtherFile(QString FileName, QList<TCuttedFi
                 return result;
         }
         TConvertFile::TParams request;
-        request.AdditionalExtentionsIn = mParams.AdditionalExtentionsIn;
+        request.AdditionalExtensionsIn = mParams.AdditionalExtentionsIn;
         if (!mParams.ISOThruDff)
-            for (TAdditionalExtensions& entry : request.AdditionalExtentionsIn)
+            for (TAdditionalExtensions& entry : request.AdditionalExtensionsIn)
                 if (entry.NameExtension == QLatin1String("iso")) {
                     entry.Params.replace(QStringLiteral(" -p "), QStringLiteral(" -s "));
                     break;
                 }
-        request.InFileName = FileName;
-        request.OutFileName = GetTempGroupDirName();
+        request.FileIn = FileName;
+        request.FileOut = GetTempGroupDirName();
         const int entry = TConvertFile::GetIndexOfAdditionalExtension(FileName, mParams.AdditionalExtentionsIn);
         const bool extractor =
             entry >= 0 && mParams.AdditionalExtentionsIn.at(entry).ExeName.contains(QStringLiteral("sacd_extract"));
         if (extractor)
-            request.OutFileName = mGroupDirName;
-        request.TempPath = mParams.CachePath;
-        request.StopFlag = StopFlag();
-        request.Stereo = mParams.ISO1bitForceReadStereo;
-        request.StereoOption = mParams.ISO1bitForceStereoKey;
-        request.MultichannelOption = mParams.ISO1bitForceMltChKey;
+            request.FileOut = mGroupDirName;
+        request.CachePath = mParams.CachePath;
+        request.OwnerStopFlag = StopFlag();
+        request.MultiChannel = !mParams.ISO1bitForceReadStereo;
+        request.MultiChannelParam = mParams.ISO1bitForceMltChKey;
+        request.StereoParam = mParams.ISO1bitForceStereoKey;
         request.LowDiskSpaceTempFolder = true;
         TConvertFile convert;
         connect(&convert, &TConvertFile::sigLogMessage, this, &ConvertInputGroup::onLogMessage);

@@ -435,15 +435,16 @@ QString TCueToMultipleFiles::ConvertInBaseFileToWAV()
     // as a failed preparation.
     QDir().mkpath(mParams.TempPath);
     TConvertFile::TParams request;
-    request.InFileName = mBaseFileName;
+    request.FileIn = mBaseFileName;
     // Two preparations within one millisecond must not share a file.
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
-    request.OutFileName = mParams.TempPath + QStringLiteral("/in") + stamp + QStringLiteral(".wav");
-    for (int n = 1; QFileInfo::exists(request.OutFileName); ++n)
-        request.OutFileName = mParams.TempPath + QStringLiteral("/in") + stamp + QLatin1Char('-')
-                              + QString::number(n) + QStringLiteral(".wav");
-    request.TempPath = mParams.TempPath;
-    request.AdditionalExtentionsIn = mParams.AdditionalExtentionsIn;
+    request.FileOut = mParams.TempPath + QStringLiteral("/in") + stamp + QStringLiteral(".wav");
+    for (int n = 1; QFileInfo::exists(request.FileOut); ++n)
+        request.FileOut = mParams.TempPath + QStringLiteral("/in") + stamp + QLatin1Char('-')
+                          + QString::number(n) + QStringLiteral(".wav");
+    request.WorkDir = mParams.TempPath;
+    request.CachePath = mParams.TempPath;
+    request.AdditionalExtensionsIn = mParams.AdditionalExtentionsIn;
     if (!convert->Create(request))
         return QString();
     // A stop that came before Create reached no TConvertFile.

@@ -134,6 +134,12 @@ public:
     // or else a whole-second estimate; BitDepth 16, FloatPoint false; Tags
     // from the ID3v2 tag (replaced only when there is one).
     static bool GetMp3Desc(TFileDesc& desc, const QString& fileName);
+    // M4A through the media probe (app/codecs/taoverview.h) that the
+    // service names, run in its CachePath: SampleRate, BitDepth (16 unless
+    // the probe tells), Channels, Length_smpls; Tags gain TALB, TPE2, TPE1,
+    // TIT2, TRCK ("0" without a track number) and the cover as a PNG front
+    // cover. False when the probe cannot read the file.
+    static bool GetM4ADesc(TFileDesc& desc, const QString& fileName, TReadMetadataService& service);
 
     // A stop was asked for the running search (any thread).
     bool IsStopRequested() const { return mSearchFile->IsStopped(); }

@@ -3,6 +3,8 @@
 
 #include "app/tools/tsearchfilestool.h"
 
+#include "app/codecs/taoverview.h"
+
 #include "containers/taiffwork.h"
 #include "containers/tdsffilework.h"
 #include "containers/tflacmetadatafileaccess.h"
@@ -374,4 +376,47 @@ bool TSearchFilesTool::GetMp3Desc(TFileDesc& desc, const QString& fileName)
         desc.Length_smpls = bytes * 8 / (quint64(bitrate) * 1000) * quint64(desc.SampleRate);
     }
     return rateValid;
+}
+
+bool TSearchFilesTool::GetM4ADesc(TFileDesc& desc, const QString& fileName, TReadMetadataService& service)
+{
+    TAOverview::TParams request;
+    request.FileName = fileName;
+    request.WorkDir = service.CachePath;
+    request.ExeName = service.ExeName;
+    request.Params = service.Params;
+    desc.SampleRate = 0;
+    desc.BitDepth = 16;
+    desc.FloatPoint = false;
+    TAOverview probe;
+    if (!probe.Create(request) || !probe.ReadFile())
+        return false;
+    if (probe.mSampleRate > 0)
+        desc.SampleRate = probe.mSampleRate;
+    if (probe.mBitsPerSample > 0)
+        desc.BitDepth = probe.mBitsPerSample;
+    if (probe.mChannels > 0)
+        desc.Channels = qint16(probe.mChannels);
+    if (probe.mDuration_samples > 0)
+        desc.Length_smpls = quint64(probe.mDuration_samples);
+    const auto text = [&desc](const QString& id, const QString& value) {
+        TAudioFileWork::TId3FrameDecoded frame;
+        frame.Id = id;
+        frame.Text = value;
+        frame.TextEncoding = 3;
+        desc.Tags.append(frame);
+    };
+    text(QStringLiteral("TALB"), probe.mAlbum);
+    text(QStringLiteral("TPE2"), probe.mAlbumArtist);
+    text(QStringLiteral("TPE1"), probe.mArtist);
+    text(QStringLiteral("TIT2"), probe.mTitle);
+    const int track = probe.mTrack > 0 ? probe.mTrack : 0;
+    text(QStringLiteral("TRCK"), probe.mTrackTotal > 0 ? QStringLiteral("%1/%2").arg(track).arg(probe.mTrackTotal)
+                                                       : QString::number(track));
+    if (!probe.mArtwork.isNull()) {
+        TAudioFileWork::TId3FrameDecoded picture;
+        if (picture.SetPixmap(&probe.mArtwork, QStringLiteral("PNG"), 3))
+            desc.Tags.append(picture);
+    }
+    return true;
 }

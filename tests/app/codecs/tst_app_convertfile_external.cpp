@@ -8,10 +8,12 @@
 
 #include "app/codecs/codectables.h"
 #include "app/codecs/tconvertfile.h"
+#include "app/window/guidehost.h"
 #include "containers/filework.h"
 #include "testfiles.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -64,6 +66,48 @@ int Fake(int argc, char** argv)
     return 0;
 }
 
+// The fake single-file decoder ("fakedec %inputfile% %outputfile%"): as
+// TARNWELL_FAKE_MODE says, writes the output, writes it and fails, writes it
+// and crashes, writes nothing, hangs, or writes a cue sheet into its
+// working folder.
+int FakeDecoder(int argc, char** argv)
+{
+    const QByteArray mode = qgetenv("TARNWELL_FAKE_MODE");
+    QFile record(qEnvironmentVariable("TARNWELL_FAKE_RECORD"));
+    if (record.open(QIODevice::WriteOnly)) {
+        record.write(QDir::currentPath().toUtf8() + '\0');
+        for (int i = 1; i < argc; ++i)
+            record.write(QByteArray(argv[i]) + '\0');
+        record.close();
+    }
+    if (mode == "hang") {
+        for (;;)
+            ::pause();
+    }
+    if (mode == "silent")
+        return 0;
+    if (mode == "cue") {
+        QFile sheet(QStringLiteral("extracted.cue"));
+        if (!sheet.open(QIODevice::WriteOnly))
+            return 2;
+        sheet.write("PERFORMER \"Somebody\"\nTITLE \"An Album\"\nFILE \"disc.wav\" WAVE\n"
+                    "  TRACK 01 AUDIO\n    TITLE \"One\"\n    INDEX 01 00:00:00\n"
+                    "  TRACK 02 AUDIO\n    TITLE \"Two\"\n    INDEX 01 00:01:00\n");
+        return 0;
+    }
+    if (argc < 3)
+        return 2;
+    QFile out(QString::fromLocal8Bit(argv[2]));
+    if (!out.open(QIODevice::WriteOnly) || out.write("RIFF partial") < 0)
+        return 2;
+    out.close();
+    if (mode == "writefail")
+        return 3;
+    if (mode == "crash")
+        std::abort();
+    return 0;
+}
+
 TAdditionalExtensions Entry(const QString& ext, const QString& exe, const QString& params)
 {
     TAdditionalExtensions e;
@@ -88,6 +132,9 @@ private slots:
         QVERIFY(QFile::setPermissions(mFake, QFile::permissions(mFake) | QFileDevice::ExeOwner));
         mRecord = mBin.filePath(QStringLiteral("args"));
         qputenv("TARNWELL_FAKE_RECORD", QFile::encodeName(mRecord));
+        mDecoder = mBin.filePath(QStringLiteral("fakedec"));
+        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), mDecoder));
+        QVERIFY(QFile::setPermissions(mDecoder, QFile::permissions(mDecoder) | QFileDevice::ExeOwner));
     }
 
     void init() { QFile::remove(mRecord); }
@@ -201,10 +248,10 @@ private slots:
         QStringList log;
         connect(&convert, &TConvertFile::sigLogMessage, this, [&](QString m, QDateTime) { log << m; });
         TConvertFile::TParams p;
-        p.InFileName = dir.filePath(QStringLiteral("a.ape"));
-        p.OutFileName = dir.filePath(QStringLiteral("in1.wav"));
-        p.TempPath = dir.path();
-        p.AdditionalExtentionsIn = {Entry(QStringLiteral("ape"), dir.filePath(QStringLiteral("no-such-decoder")),
+        p.FileIn = dir.filePath(QStringLiteral("a.ape"));
+        p.FileOut = dir.filePath(QStringLiteral("in1.wav"));
+        p.CachePath = dir.path();
+        p.AdditionalExtensionsIn = {Entry(QStringLiteral("ape"), dir.filePath(QStringLiteral("no-such-decoder")),
                                           QStringLiteral("%inputfile% %outputfile%"))};
         QVERIFY(convert.Create(p));
         QCOMPARE(convert.InFileConvertToWAV(), QString());
@@ -284,6 +331,172 @@ private slots:
         QCOMPARE(ReadInputCodecTable(copy).size(), 2);
     }
 
+
+    // A single file counts only after a clean end with the output written;
+    // a failed run's output goes when it lies in the cache folder and is
+    // announced for removal when it does not.
+    void singleFileOutcomes_data()
+    {
+        QTest::addColumn<QByteArray>("mode");
+        QTest::addColumn<bool>("insideCache");
+        QTest::addColumn<bool>("converted");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("written") << QByteArray("write") << true << true << "";
+        QTest::newRow("exit 0, nothing written") << QByteArray("silent") << true << false
+                                                 << "ended with exit code 0, nothing written";
+        QTest::newRow("exit 3 after writing") << QByteArray("writefail") << true << false << "ended with exit code 3";
+        QTest::newRow("crash after writing") << QByteArray("crash") << true << false << "crashed";
+        QTest::newRow("missing program") << QByteArray("missing") << true << false << "Error: cannot start";
+        QTest::newRow("exit 3 after writing outside the cache") << QByteArray("writefail") << false << false
+                                                                << "ended with exit code 3";
+    }
+    void singleFileOutcomes()
+    {
+        QFETCH(QByteArray, mode);
+        QFETCH(bool, insideCache);
+        QFETCH(bool, converted);
+        QFETCH(QString, logged);
+        qputenv("TARNWELL_FAKE_MODE", mode);
+        QTemporaryDir dir;
+        const QString cache = dir.filePath(QStringLiteral("cache"));
+        QVERIFY(QDir().mkpath(cache));
+        const QString in = dir.filePath(QStringLiteral("a -\"b\".ape"));
+        QVERIFY(QFile(in).open(QIODevice::WriteOnly));
+        TConvertFile convert;
+        QStringList log;
+        QStringList removals;
+        connect(&convert, &TConvertFile::sigLogMessage, this, [&](QString m, QDateTime) { log << m; });
+        connect(&convert, &TConvertFile::FileForRemove, this, [&](QString f) { removals << f; });
+        TConvertFile::TParams p;
+        p.FileIn = in;
+        p.FileOut = insideCache ? cache + QStringLiteral("/in1.wav") : dir.filePath(QStringLiteral("out/in1.wav"));
+        p.CachePath = cache;
+        p.AdditionalExtensionsIn = {Entry(QStringLiteral("ape"),
+                                          mode == "missing" ? dir.filePath(QStringLiteral("no-such")) : mDecoder,
+                                          QStringLiteral("%inputfile% %outputfile%"))};
+        QVERIFY(convert.Create(p));
+        const QString result = convert.InFileConvertToWAV();
+        const QString text = log.join(QLatin1Char('\n'));
+        QVERIFY2(text.contains(logged), qPrintable(text));
+        if (converted) {
+            QCOMPARE(result, p.FileOut);
+            QVERIFY(QFileInfo(p.FileOut).isFile());
+            return;
+        }
+        QCOMPARE(result, QString());
+        if (insideCache) {
+            QVERIFY(!QFileInfo::exists(p.FileOut));
+            QVERIFY(removals.isEmpty());
+        } else {
+            QCOMPARE(removals, QStringList{p.FileOut});
+        }
+    }
+
+    // Terminate from another thread while the decoder hangs: back within
+    // 600 ms, the child gone, nothing handed back.
+    void terminateEndsAHungDecoder_data()
+    {
+        QTest::addColumn<bool>("ownerFlag");
+        QTest::newRow("no owner's flag") << false;
+        // The owner's flag, still clear, does not undo the stop.
+        QTest::newRow("the owner's flag clear") << true;
+    }
+    void terminateEndsAHungDecoder()
+    {
+        QFETCH(bool, ownerFlag);
+        const std::atomic<bool> owner{false};
+        qputenv("TARNWELL_FAKE_MODE", "hang");
+        QTemporaryDir dir;
+        const QString in = dir.filePath(QStringLiteral("a.ape"));
+        QVERIFY(QFile(in).open(QIODevice::WriteOnly));
+        TConvertFile convert;
+        TConvertFile::TParams p;
+        p.FileIn = in;
+        p.FileOut = dir.filePath(QStringLiteral("in1.wav"));
+        p.CachePath = dir.path();
+        p.AdditionalExtensionsIn = {Entry(QStringLiteral("ape"), mDecoder, QStringLiteral("%inputfile% %outputfile%"))};
+        if (ownerFlag)
+            p.OwnerStopFlag = &owner;
+        QVERIFY(convert.Create(p));
+        QString result = QStringLiteral("not run");
+        std::thread worker([&] { result = convert.InFileConvertToWAV(); });
+        QElapsedTimer wait;
+        wait.start();
+        while (!QFileInfo::exists(mRecord) && wait.elapsed() < 20000)
+            QThread::msleep(10);
+        QThread::msleep(100);
+        QElapsedTimer stop;
+        stop.start();
+        convert.Terminate();
+        const qint64 took = stop.elapsed();
+        worker.join();
+        QVERIFY2(took < 600, qPrintable(QString::number(took)));
+        QCOMPARE(result, QString());
+    }
+
+    // The cue extraction runs its tool in the output folder and reads the
+    // sheet it wrote; a tool that wrote none gives nothing.
+    void cueExtraction_data()
+    {
+        QTest::addColumn<QByteArray>("mode");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("a sheet written") << QByteArray("cue") << QStringList{"One", "Two"};
+        QTest::newRow("no sheet") << QByteArray("silent") << QStringList();
+    }
+    void cueExtraction()
+    {
+        QFETCH(QByteArray, mode);
+        QFETCH(QStringList, titles);
+        qputenv("TARNWELL_FAKE_MODE", mode);
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("sheets"));
+        TConvertFile convert;
+        TConvertFile::TParams p;
+        p.FileIn = dir.filePath(QStringLiteral("disc.mka"));
+        p.WorkDir = out;
+        p.CueExtractExeName = mDecoder;
+        p.CueExtractParams = QStringLiteral("%inputfile% %outputfile%");
+        p.CueFileOut = out + QStringLiteral("/extracted.cue");
+        QVERIFY(convert.Create(p));
+        QList<TCuttedFiles> list;
+        QCOMPARE(convert.InFileExtractCUE(list), !titles.isEmpty());
+        QStringList got;
+        for (const TCuttedFiles& f : std::as_const(list))
+            got << f.Title;
+        QCOMPARE(got, titles);
+        QCOMPARE(testfiles::ZeroSeparated(mRecord), (QStringList{out, p.FileIn, p.CueFileOut}));
+    }
+
+    // The SACD reader's complaint gets its advice, with a link only where a
+    // guide site is configured, in the log and in the collected text.
+    void masterTocAdvice_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::newRow("no guide site") << "";
+        QTest::newRow("a guide site") << "guide.test";
+    }
+    void masterTocAdvice()
+    {
+        QFETCH(QString, host);
+        SetGuideHostForTests(host);
+        TConvertFile convert;
+        QStringList log;
+        connect(&convert, &TConvertFile::sigLogMessage, this, [&](QString m, QDateTime) { log << m; });
+        TConvertFile::TParams p;
+        p.CatchConsoleOutput = true;
+        QVERIFY(convert.Create(p));
+        convert.CatchConsoleStdOut(QStringLiteral("reading\n"));
+        convert.CatchConsoleErrOut(QStringLiteral("libsacdread: Can't read Master TOC\n"));
+        SetGuideHostForTests(std::nullopt);
+        QString advice = QStringLiteral("libsacdread: Can't read Master TOC\n\n Error: It is not SACD ISO, or ISO is "
+                                        "damaged or non-stahdard. ");
+        if (!host.isEmpty())
+            advice += QStringLiteral("%%%lt%%%a href=\"https://guide.test/support/troubleshooting#sacd-image\"%%%gt%%%"
+                                     "Read advice...%%%lt%%%/a%%%gt%%%");
+        QCOMPARE(convert.ConsoleOutput(), QStringLiteral("reading\n") + advice);
+        QCOMPARE(log, (QStringList{QStringLiteral("app c: reading"), QStringLiteral("app e: ") + advice}));
+    }
+
 private:
     QString Run(const QString& image, const QString& out, const QString& temp, const QByteArray& mode,
                 QStringList& log, const std::atomic<bool>* stop = nullptr,
@@ -291,20 +504,25 @@ private:
     {
         qputenv("TARNWELL_FAKE_MODE", mode);
         TConvertFile convert;
+        // A group folder still empty after the run is listed for 0.2 s, not 120.
+        TConvertFile::TTiming timing;
+        timing.GroupListings = 4;
+        timing.GroupListingMs = 50;
+        convert.SetTiming(timing);
         connect(&convert, &TConvertFile::sigLogMessage, this, [&log](QString m, QDateTime) { log << m; });
         if (lowDisk != nullptr)
             connect(&convert, &TConvertFile::sigLowDiskSpace, this,
                     [lowDisk](bool temp, QString text) { lowDisk->append({temp, text}); });
         TConvertFile::TParams p;
-        p.InFileName = image;
-        p.OutFileName = out;
-        p.TempPath = temp;
-        p.StopFlag = stop;
-        p.Stereo = true;
-        p.StereoOption = QStringLiteral("-2");
-        p.MultichannelOption = QStringLiteral("-m");
+        p.FileIn = image;
+        p.FileOut = out;
+        p.CachePath = temp;
+        p.OwnerStopFlag = stop;
+        p.MultiChannel = false;
+        p.StereoParam = QStringLiteral("-2");
+        p.MultiChannelParam = QStringLiteral("-m");
         p.LowDiskSpaceTempFolder = true;
-        p.AdditionalExtentionsIn = {Entry(QStringLiteral("iso"), mFake,
+        p.AdditionalExtensionsIn = {Entry(QStringLiteral("iso"), mFake,
                                           QStringLiteral("-i %inputfile% -s %mch% -p -o %outgroupdir%"))};
         if (!convert.Create(p))
             return QStringLiteral("not created");
@@ -313,6 +531,7 @@ private:
 
     QTemporaryDir mBin;
     QString mFake;
+    QString mDecoder;
     QString mRecord;
 };
 
@@ -320,6 +539,8 @@ int main(int argc, char** argv)
 {
     if (QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() == QLatin1String("sacd_extract"))
         return Fake(argc, argv);
+    if (QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() == QLatin1String("fakedec"))
+        return FakeDecoder(argc, argv);
     QCoreApplication app(argc, argv);
     TstAppConvertFileExternal test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -4,6 +4,7 @@
 // wave module, a DSF reader of the judge script, ffmpeg, flac and mutagen
 // read what the split wrote.
 
+#include "app/codecs/codectables.h"
 #include "app/input/tcuetomultiplefiles.h"
 #include "filesizelimit.h"
 #include "judges.h"
@@ -200,6 +201,8 @@ private slots:
     void tags();
     void baseFiles_data();
     void baseFiles();
+    void externalBaseFile_data();
+    void externalBaseFile();
     void unquotedFileLineSearchesTheSheetsFolder();
     void fileGroupsReturnToFirst();
     void startPastTheEnd();
@@ -476,6 +479,58 @@ void TstAppCueSplit::baseFiles()
         QCOMPARE(QFileInfo(wav).size(), 44 + frames * 8);
         QCOMPARE(s.Records.first().BaseFileName, wav);
     }
+}
+
+// A sheet over a format of the shipped input table: the album goes through
+// its decoder into the temporary folder, the pieces hold its samples in
+// order, and nothing of the decode is left behind.
+void TstAppCueSplit::externalBaseFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("encode");
+    QTest::newRow("WV") << "album.wv" << QStringList{"-c:a", "wavpack"};
+    QTest::newRow("APE") << "album.ape" << QStringList{};
+}
+
+void TstAppCueSplit::externalBaseFile()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, encode);
+    QTemporaryDir dir;
+    const QString wav = dir.filePath(QStringLiteral("src.wav"));
+    JUDGE_VERIFY(judges::Run(QStringLiteral("sox"), {"-n", "-r", "48000", "-c", "2", "-b", "16", wav, "synth", "5",
+                                                     "sine", "300", "sine", "700", "gain", "-6"}));
+    const QString album = dir.filePath(name);
+    if (encode.isEmpty()) {
+        // No APE encoder in Debian: the decoder's entry serves an APE name
+        // holding WavPack data, which ffmpeg reads by its content.
+        JUDGE_VERIFY(judges::Run(QStringLiteral("ffmpeg"), {"-v", "error", "-i", wav, "-c:a", "wavpack", "-f", "wv",
+                                                            album}));
+    } else {
+        JUDGE_VERIFY(judges::Run(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-i", wav} + encode
+                                                               + QStringList{album}));
+    }
+    const QString cue = dir.filePath(QStringLiteral("album.cue"));
+    QVERIFY(WriteText(cue, QStringLiteral("FILE \"") + name
+                               + QStringLiteral("\" WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"
+                                                "TRACK 02 AUDIO\nINDEX 01 00:02:00\n")));
+    const QString temp = dir.filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(temp));
+    TCueToMultipleFiles::TParams request = Request(cue, dir.filePath(QStringLiteral("out")), temp);
+    request.AdditionalExtentionsIn =
+        ReadInputCodecTable(QStringLiteral(TARNWELL_TEMPLATES_DIR "/extensions_in.ini"));
+    const TSplit s = Split(request);
+    QCOMPARE(s.Pieces.size(), 2);
+    QCOMPARE(judges::SoxInfo(s.Pieces.at(0), QStringLiteral("-s")), QStringLiteral("96000"));
+    QCOMPARE(judges::SoxInfo(s.Pieces.at(1), QStringLiteral("-s")), QStringLiteral("144000"));
+    std::vector<double> joined = judges::DecodeF64(s.Pieces.at(0));
+    const std::vector<double> second = judges::DecodeF64(s.Pieces.at(1));
+    joined.insert(joined.end(), second.begin(), second.end());
+    const std::vector<double> expected = judges::DecodeF64(wav);
+    QCOMPARE(joined.size(), expected.size());
+    for (size_t i = 0; i < joined.size(); ++i)
+        QVERIFY2(std::abs(joined[i] - expected[i]) < 1e-9, qPrintable(QString::number(i)));
+    QCOMPARE(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 // FILE without quotes names no base file; the candidates are those beside

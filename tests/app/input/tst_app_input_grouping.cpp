@@ -5,6 +5,7 @@
 // small DSF files and, when asked, the sheet of the disc), the gain pass
 // hands its lists back, and a stop at any point hands nothing over.
 
+#include "app/codecs/tconvertfile.h"
 #include "app/input/convertinputgroup.h"
 #include "judges.h"
 #include "sacdimagewriter.h"
@@ -174,6 +175,11 @@ private slots:
         QVERIFY(QFile::setPermissions(mDecoder, QFile::permissions(mDecoder) | QFileDevice::ExeOwner));
         mRecord = mBin.filePath(QStringLiteral("args"));
         qputenv("TARNWELL_FAKE_RECORD", QFile::encodeName(mRecord));
+        // An extractor that wrote nothing is waited for 0.2 s, not 120.
+        TConvertFile::TTiming timing;
+        timing.GroupListings = 4;
+        timing.GroupListingMs = 50;
+        TConvertFile::SetDefaultTiming(timing);
     }
     void init()
     {

@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QMap>
 #include <QSet>
 #include <QSignalSpy>
@@ -876,6 +877,46 @@ private slots:
         QVERIFY(a == b);
         for (const TRecord& r : a)
             QVERIFY(r.ok);
+    }
+
+    // M4A through the media probe: the stream values ffprobe gives, the
+    // tags mutagen reads and the cover as a PNG front cover; the probe's
+    // picture file does not stay in the cache folder.
+    void m4aThroughTheProbe()
+    {
+        QTemporaryDir dir;
+        const QString wav = dir.filePath(QStringLiteral("t.wav"));
+        QVERIFY(Sox(wav, {"-b", "16"}, 44100));
+        const QString png = dir.filePath(QStringLiteral("cover.png"));
+        QImage cover(6, 4, QImage::Format_RGB32);
+        cover.fill(qRgb(10, 200, 30));
+        QVERIFY(cover.save(png));
+        const QString m4a = dir.filePath(QStringLiteral("a.m4a"));
+        JUDGE_VERIFY(judges::Run(QStringLiteral("ffmpeg"),
+                                 {"-v", "error", "-i", png, "-i", wav, "-map", "0", "-map", "1", "-c:v", "copy",
+                                  "-disposition:v", "attached_pic", "-c:a", "alac", "-metadata", "album=Alb",
+                                  "-metadata", "artist=Art", "-metadata", "title=Tit", "-metadata", "track=2/7",
+                                  m4a}));
+        const QString cache = dir.filePath(QStringLiteral("cache"));
+        QVERIFY(QDir().mkpath(cache));
+        TSearchFilesTool::TReadMetadataService service;
+        service.CachePath = cache;
+        service.ExeName = QStringLiteral("/usr/bin/ffmpeg");
+        service.Params = QStringLiteral(" -i %inputfile% %metadataartworkfilef%");
+        TSearchFilesTool::TFileDesc desc;
+        QVERIFY(TSearchFilesTool::GetM4ADesc(desc, m4a, service));
+        QCOMPARE(QString::number(desc.SampleRate), judges::Probe(m4a, QStringLiteral("stream=sample_rate")));
+        QCOMPARE(QString::number(desc.Channels), judges::Probe(m4a, QStringLiteral("stream=channels")));
+        QCOMPARE(desc.BitDepth, 16);
+        QCOMPARE(QString::number(desc.Length_smpls), judges::SoxInfo(wav, QStringLiteral("-s")));
+        QStringList got;
+        for (const TAudioFileWork::TId3FrameDecoded& f : std::as_const(desc.Tags))
+            got << f.Id + QLatin1Char('=') + (f.Id == QLatin1String("APIC") ? f.MIME : f.Text);
+        QCOMPARE(got, (QStringList{"TALB=Alb", "TPE2=", "TPE1=Art", "TIT2=Tit", "TRCK=2/7", "APIC=image/png"}));
+        QCOMPARE(QDir(cache).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        service.ExeName = dir.filePath(QStringLiteral("no-such-probe"));
+        TSearchFilesTool::TFileDesc none;
+        QVERIFY(!TSearchFilesTool::GetM4ADesc(none, m4a, service));
     }
 };
 
