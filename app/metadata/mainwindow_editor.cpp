@@ -286,7 +286,11 @@ bool MainWindow::SaveMetaTagRow(int row, QString& Failure)
         SetInFileTableRowByMetadata(row);
         return true;
     }
-    // The model keeps its edits; say what went wrong as far as we can tell.
+    // The model keeps its edits. A rename that went through although the
+    // tags were not written moves the cell along: it never names a file
+    // that is gone.
+    if (model.IsFileRenamed())
+        SetInFilesListPath(row, model.GetFilePathName());
     const QFileInfo after(model.GetFilePathName());
     if (!after.exists())
         Failure = tr("The file does not exist.");
