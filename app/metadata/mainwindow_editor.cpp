@@ -149,6 +149,7 @@ void MainWindow::MetadataToInterface(int row)
     ui->MtEdFileNameCmb->setToolTip(EditorPlainTip(model.GetFilePath()));
     // Its handler stays on: a changed picture source marks the artwork.
     ui->MtEdArtworkSourceCmb->setCurrentIndex(EditorSourceIndex(model.GetArtworkAssign()));
+    LoadPictureFromMetatags(row, ui->MtEdPicTypeCmb->currentIndex());
 }
 
 void MainWindow::MetadataFromInterface(int row)
@@ -387,7 +388,7 @@ void MainWindow::on_MtEdCancelBt_pressed()
     model.MarkID3ForClearCache();
     // The pictures this row's edits parked in the edit cache go with them,
     // unless another model still names them (a picture carried to all).
-    const QString editArts = GetCachPath() + QStringLiteral("/editarts");
+    const QString editArts = EditArtPath();
     QStringList parked;
     for (const TAudioFileWork::TId3FrameDecoded& frame : model.Frames())
         if (!frame.CacheFile.isEmpty() && QFileInfo(frame.CacheFolder) == QFileInfo(editArts))
