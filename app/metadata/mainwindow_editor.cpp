@@ -149,6 +149,7 @@ void MainWindow::MetadataToInterface(int row)
     ui->MtEdFileNameCmb->setToolTip(EditorPlainTip(model.GetFilePath()));
     // Its handler stays on: a changed picture source marks the artwork.
     ui->MtEdArtworkSourceCmb->setCurrentIndex(EditorSourceIndex(model.GetArtworkAssign()));
+    LoadPictureFromMetatags(row, ui->MtEdPicTypeCmb->currentIndex());
 }
 
 void MainWindow::MetadataFromInterface(int row)
@@ -286,7 +287,11 @@ bool MainWindow::SaveMetaTagRow(int row, QString& Failure)
         SetInFileTableRowByMetadata(row);
         return true;
     }
-    // The model keeps its edits; say what went wrong as far as we can tell.
+    // The model keeps its edits. A rename that went through although the
+    // tags were not written moves the cell along: it never names a file
+    // that is gone.
+    if (model.IsFileRenamed())
+        SetInFilesListPath(row, model.GetFilePathName());
     const QFileInfo after(model.GetFilePathName());
     if (!after.exists())
         Failure = tr("The file does not exist.");
@@ -383,7 +388,7 @@ void MainWindow::on_MtEdCancelBt_pressed()
     model.MarkID3ForClearCache();
     // The pictures this row's edits parked in the edit cache go with them,
     // unless another model still names them (a picture carried to all).
-    const QString editArts = GetCachPath() + QStringLiteral("/editarts");
+    const QString editArts = EditArtPath();
     QStringList parked;
     for (const TAudioFileWork::TId3FrameDecoded& frame : model.Frames())
         if (!frame.CacheFile.isEmpty() && QFileInfo(frame.CacheFolder) == QFileInfo(editArts))
