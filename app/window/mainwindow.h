@@ -66,7 +66,6 @@
 #include <QTranslator>
 #include <QUrl>
 
-#include <atomic>
 #include <memory>
 
 class ConvertInputGroup;
