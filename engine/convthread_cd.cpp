@@ -21,10 +21,17 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <atomic>
+#include <memory>
+
 QMutex TConvThread::sCDMetadataToolMutex;
 QString TConvThread::sCDMetadataTool;
 
 namespace {
+
+// What the metadata tool prints when neither its arguments nor its build
+// name a server.
+const QLatin1String kNoServerLine("no CDDB server given");
 
 // The absolute folder of a path; empty for an empty path.
 QString CDFolderOf(const QString& path)
@@ -68,10 +75,12 @@ bool TConvThread::RunCDMetadataTool(const QString& program, const QStringList& a
 {
     QString phrase1;
     QString phrase2;
+    std::shared_ptr<std::atomic<bool>> serverMissing;
     {
         QMutexLocker lock(&mParamsMutex);
         phrase1 = mParams.CDDBFailPhrase1;
         phrase2 = mParams.CDDBFailPhrase2;
+        serverMissing = mParams.CDDBServerMissing;
     }
     QProcess process;
     process.setProgram(program);
@@ -98,6 +107,8 @@ bool TConvThread::RunCDMetadataTool(const QString& program, const QStringList& a
             Log(line);
             if ((!phrase1.isEmpty() && line.contains(phrase1)) || (!phrase2.isEmpty() && line.contains(phrase2)))
                 mCDDBOk = false;
+            if (serverMissing && line.contains(kNoServerLine))
+                serverMissing->store(true);
         }
     };
     // Polled every 500 ms so that a stop ends the tool at once.
@@ -142,6 +153,20 @@ void TConvThread::LookUpCDDatabase(const QString& fileIn, const QString& cachePa
         Log(QStringLiteral("Send wrong data CD db (") + fileIn + QStringLiteral(")"));
         emit AppearDomainAlbumData(noData);
     };
+    // Without a server the tool can only say so again: once a run is told,
+    // its other discs go without metadata quietly.
+    if (server.trimmed().isEmpty()) {
+        std::shared_ptr<std::atomic<bool>> serverMissing;
+        {
+            QMutexLocker lock(&mParamsMutex);
+            serverMissing = mParams.CDDBServerMissing;
+        }
+        if (serverMissing && serverMissing->load()) {
+            Log(QStringLiteral("CD db lookup skipped, no CDDB server (") + fileIn + QStringLiteral(")"));
+            shareNoData();
+            return;
+        }
+    }
 
     QTemporaryDir lookup(cachePath + QStringLiteral("/cddb-XXXXXX"));
     if (!lookup.isValid()) {

@@ -185,6 +185,10 @@ public:
         // reserved there when it is chosen (" (2)" ... when taken). Null: no
         // reservation (a job on its own).
         std::shared_ptr<TOutputReservations> OutputReservations;
+        // Set by the run's first CD database lookup that the metadata tool
+        // refused for want of a server: the run's later lookups are skipped,
+        // so its error is logged once. Null: every lookup runs the tool.
+        std::shared_ptr<std::atomic<bool>> CDDBServerMissing;
     };
 
     // Tag values handed to the naming template.

@@ -5,7 +5,7 @@
 set -euo pipefail
 out=${1:?usage: scripts/fuzz-seeds.sh <folder>}
 python=/usr/bin/python3   # Debian's, with mutagen
-mkdir -p "$out"/{wav,aiff,dsf,id3,listinfo,cddb,cdtoc,cue,cddbreply,sacd,extractor,dff,mp3,flaccomment,command}
+mkdir -p "$out"/{wav,aiff,dsf,id3,listinfo,cddb,cdtoc,cue,cuepairing,cddbreply,sacd,extractor,dff,mp3,flaccomment,command}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 ff() { ffmpeg -v error -y -f lavfi -i "sine=frequency=997:sample_rate=${rate:-44100}:duration=0.02" "$@"; }
@@ -167,6 +167,12 @@ PY
 # a byte-order mark and CRLF line ends.
 printf 'REM GENRE "Classic Rock"\nREM DATE 1999\nPERFORMER "The Band"\nTITLE "Best Of"\nCATALOG 0123456789012\nFILE "a.wav" WAVE\n  TRACK 01 AUDIO\n    TITLE "One"\n    PERFORMER "X"\n    ISRC USABC9900001\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    FLAGS DCP\n    INDEX 00 03:10:00\n    INDEX 01 03:12:00\nFILE "b.flac" WAVE\n  TRACK 03 MODE1/2352\n    INDEX 01 00:00:00\n  TRACK 04 AUDIO\n    INDEX 01 01:00:74\n' >"$out/cue/album.cue"
 printf '\xef\xbb\xbffile a.wav wave\r\ntrack 1 audio\r\ntitle "x:y/z?"\r\nindex 01 3:2:1\r\ntrack 100 audio\r\nindex 01 ::\r\n' >"$out/cue/bom_crlf.cue"
+# FILE lines as the pairing reads them: quoted and bare names, a name of a
+# missing file (its stem stands for other formats), a path into another
+# folder, lower case, and a sheet that names nothing.
+cp "$out/cue/album.cue" "$out/cue/bom_crlf.cue" "$out/cuepairing/"
+printf 'FILE "a.flac" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\nfile b.flac wave\nFILE "other/c.wav" WAVE\nFILE "../x/../a.wav" WAVE\nFILE "" WAVE\n' >"$out/cuepairing/names.cue"
+printf 'TITLE "no files"\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n' >"$out/cuepairing/no_file_line.cue"
 
 # CDDB server replies as the CD metadata tool judges them: a stage byte
 # (stage + 1), the lengths of the disc id and the category, both, the reply.

@@ -601,6 +601,7 @@ void MainWindow::onStartConvert()
     const int passSlots = PassSlotCount();
     ClearMergeChain();
     mOutputReservations->Reset(mRunInputs + mRunAdditionalFiles);
+    mCDDBServerMissing = std::make_shared<std::atomic<bool>>(false);
 
     // A folder the outputs cannot go to stops the run before any job reads
     // a byte, with the system's own reason.
@@ -1004,6 +1005,7 @@ bool MainWindow::StartConvertFile(QString FileIn, QString FileInOriginal, TCutte
     LogRun(QStringLiteral("SCF 12 ") + FileIn);
     FillJobSettings(job);
     job.OutputReservations = mOutputReservations;
+    job.CDDBServerMissing = mCDDBServerMissing;
     job.Param = reinterpret_cast<void*>(static_cast<quintptr>(slot));
     job.Dither = mSettings.Dither ? 8.0 : -1.0;
     LogRun(QStringLiteral("SCF 13 ") + FileIn);

@@ -35,7 +35,9 @@ QStringList CueNamedFilePaths(const QString& cuePath)
     QFile file(cuePath);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxCueSheetBytes)
         return {};
-    const QByteArray bytes = file.read(kMaxCueSheetBytes);
+    // What the file holds, not the limit: a read of the limit would set
+    // aside a mebibyte for every sheet of a folder.
+    const QByteArray bytes = file.read(qMin(file.size(), kMaxCueSheetBytes));
     static const QRegularExpression quoted(QStringLiteral("^FILE\\s+\"([^\"]+)\""),
                                            QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression bare(QStringLiteral("^FILE\\s+(\\S+)"),

@@ -986,6 +986,8 @@ public:
     QList<TCuttedFiles> mRunCuttedFiles;
     // The output paths of the pass under way, shared with its workers.
     std::shared_ptr<TOutputReservations> mOutputReservations = std::make_shared<TOutputReservations>();
+    // Made anew for every run (TConvThread::TParams::CDDBServerMissing).
+    std::shared_ptr<std::atomic<bool>> mCDDBServerMissing;
     bool mConvertRunning = false;
     bool mPaused = false;
     bool mStoppedForDiskSpace = false;

@@ -162,6 +162,7 @@ private slots:
     void lookupFailures_data();
     void lookupFailures();
     void lookupInAFolderWithQuotes();
+    void noServerSaidOncePerRun();
     void serverArguments_data();
     void serverArguments();
 
@@ -998,6 +999,46 @@ void TestEngineCdRip::lookupFailures()
     QCOMPARE(LookupFolders(cache), QStringList());
     if (tool)
         QCOMPARE(ToolRuns(), 1);
+}
+
+// A tool without a server says so on the run's first lookup; the run's
+// other discs are not looked up again (the error stays a single line) and
+// their tracks are ripped without metadata; the next run asks again.
+void TestEngineCdRip::noServerSaidOncePerRun()
+{
+    QVERIFY(!WriteToolScript(QStringLiteral("entries=0\nsay=Error: no CDDB server given\ncode=1\n")).isEmpty());
+    const QString cache = mDir.filePath(QStringLiteral("noserver-cache"));
+    QVERIFY(QDir().mkpath(cache));
+    QString log;
+    auto lookUp = [&](const std::shared_ptr<std::atomic<bool>>& flag, int n) {
+        const QString disc = MountDisc(QStringLiteral("twelve"), QStringLiteral("Audio CD n%1").arg(n));
+        const QString out = mDir.filePath(QStringLiteral("noserver-out%1").arg(n));
+        if (disc.isEmpty() || !QDir().mkpath(out))
+            return false;
+        auto run = MakeWorker(0);
+        TConvThread::TParams job = CdJob(disc + QStringLiteral("/1 Audio Track.aiff"), out, cache);
+        job.CDDBServer.clear();
+        job.CDDBServerMissing = flag;
+        if (!workertest::Run(*run->Worker, job))
+            return false;
+        log = run->Text();
+        return log.contains(QStringLiteral("Track from CD copied sucessfully"));
+    };
+    const auto said = [&] { return log.count(QStringLiteral("Error: no CDDB server given")); };
+
+    auto firstRun = std::make_shared<std::atomic<bool>>(false);
+    QVERIFY2(lookUp(firstRun, 1), qPrintable(log));
+    QCOMPARE(said(), 1);
+    QVERIFY(firstRun->load());
+    QVERIFY2(lookUp(firstRun, 2), qPrintable(log));
+    QCOMPARE(said(), 0);
+    QVERIFY2(log.contains(QStringLiteral("CD db lookup skipped, no CDDB server (")), qPrintable(log));
+    QCOMPARE(ToolRuns(), 1);
+
+    QVERIFY2(lookUp(std::make_shared<std::atomic<bool>>(false), 3), qPrintable(log));
+    QCOMPARE(said(), 1);
+    QCOMPARE(ToolRuns(), 2);
+    QCOMPARE(LookupFolders(cache), QStringList());
 }
 
 // Quotes and backslashes in the cache folder reach the tool unchanged: its

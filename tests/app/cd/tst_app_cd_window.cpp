@@ -12,7 +12,9 @@
 #include "platform/cd/cdvolumes.h"
 #include "cddiscwriter.h"
 #include "guitest.h"
+#include "judges.h"
 #include "tmodalanswerer.h"
+#include "windowrun.h"
 #include "windowtestlog.h"
 #include "ui_mainwindow.h"
 #include "ui_tcderrordisplaydialog.h"
@@ -24,7 +26,9 @@
 #include <QListWidget>
 #include <QFile>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -152,6 +156,94 @@ private slots:
     {
         mLogFile = OpenWindowTestLog();
         QVERIFY(!mLogFile.isEmpty());
+    }
+
+    // From the Start button on simulated discs with the fake metadata tool:
+    // two tracks of one disc look it up once and both outputs carry the
+    // album (mutagen reads them); a tool without a server, in a run of two
+    // discs, is run once and its error logged once, and every track is
+    // converted without metadata. Lookup folders are part of what the run
+    // must not leave in the cache folder (AfterRunProblems).
+    void lookupFromTheWindow_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<int>("discs");
+        QTest::addColumn<int>("tracksPerDisc");
+        QTest::addColumn<int>("runs");
+        QTest::addColumn<int>("said");
+        QTest::addColumn<QString>("album");
+        QTest::newRow("two tracks of one disc") << "entries=1\nalbum=Window\n" << 1 << 2 << 1 << 0 << "Window 0";
+        QTest::newRow("no server, two discs") << "entries=0\nsay=Error: no CDDB server given\ncode=1\n" << 2 << 1 << 1
+                                              << 1 << "-";
+    }
+    void lookupFromTheWindow()
+    {
+        QFETCH(QString, script);
+        QFETCH(int, discs);
+        QFETCH(int, tracksPerDisc);
+        QFETCH(int, runs);
+        QFETCH(int, said);
+        QFETCH(QString, album);
+        JUDGES_REQUIRE(judges::Python());
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString runtime = dir.filePath(QStringLiteral("runtime"));
+        QVERIFY(QDir().mkpath(runtime));
+        QVERIFY(QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        const QString toolScript = dir.filePath(QStringLiteral("tool.script"));
+        QVERIFY(cddisc::WriteBytes(toolScript, script.toUtf8()));
+        qputenv("TARNWELL_FAKE_LUNETTA", QFile::encodeName(toolScript));
+        TConvThread::SetCDMetadataToolPath(QStringLiteral(FAKE_LUNETTA));
+        const int oldDelay = TConvThread::sCDStepDelay_ms;
+        TConvThread::sCDStepDelay_ms = 1;
+        auto restore = qScopeGuard([&] {
+            TConvThread::SetCDMetadataToolPath(QString());
+            TConvThread::sCDStepDelay_ms = oldDelay;
+            qputenv("XDG_RUNTIME_DIR", oldRuntime);
+        });
+
+        QStringList tracks;
+        for (int d = 0; d < discs; ++d) {
+            QList<qint32> starts;
+            for (int t = 0; t < tracksPerDisc; ++t)
+                starts << t * 300;
+            const cddisc::TDisc disc = cddisc::AudioDisc(starts, tracksPerDisc * 300 + 75 * d);
+            const QString drive = dir.filePath(QStringLiteral("drive%1").arg(d));
+            QVERIFY(cddisc::WriteDisc(disc, drive));
+            const QString volume = CDVolumesRoot() + QStringLiteral("/Audio CD %1").arg(d);
+            QVERIFY(cddisc::WriteVolumeMarker(volume, cddisc::SimDeviceString(drive), cddisc::FullTocReply(disc)));
+            for (int t = 1; t <= tracksPerDisc; ++t)
+                tracks << volume + QStringLiteral("/%1 Audio Track.aiff").arg(t);
+        }
+
+        auto window = NewTestWindow();
+        window->mSettings.ReNameLastDirsArtistAlbum = false;
+        const QString out = dir.filePath(QStringLiteral("out"));
+        TWindowRun run(*window);
+        run.SetInputs(tracks);
+        run.SetOutputFolder(out);
+        // A run of CD tracks ends by pointing at the rip results.
+        TModalAnswerer answerer;
+        answerer.AnswerMessageBox(QMessageBox::Ok, QStringLiteral("Check CD ripping results"));
+        QVERIFY2(run.Start(90), qPrintable(run.Failure() + QLatin1Char('\n') + run.Log().join(QLatin1Char('\n'))));
+        const QStringList problems = run.AfterRunProblems(out, QStringLiteral("wav"), int(tracks.size()));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n')) + QLatin1Char('\n')
+                                                 + run.Log().join(QLatin1Char('\n'))));
+        QFile runsFile(toolScript + QStringLiteral(".runs"));
+        QVERIFY(runsFile.open(QIODevice::ReadOnly));
+        QCOMPARE(int(runsFile.readAll().count('\n')), runs);
+        QCOMPARE(int(run.Log().join(QLatin1Char('\n')).count(QStringLiteral("Error: no CDDB server given"))), said);
+        for (const QString& made : run.NewFiles()) {
+            const judges::TRun tags = judges::RunPython(
+                QStringLiteral("import sys, mutagen.wave\n"
+                               "t = mutagen.wave.WAVE(sys.argv[1]).tags\n"
+                               "print(str(t['TALB'].text[0]) if t is not None and 'TALB' in t else '-')\n"),
+                {made});
+            JUDGE_VERIFY(tags);
+            QCOMPARE(tags.Text(), album);
+        }
     }
 
     // Asked from another thread through the blocking connection: the dialog
