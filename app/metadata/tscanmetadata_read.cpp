@@ -11,6 +11,7 @@
 #include "containers/tdsffilework.h"
 #include "containers/twavwork.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <limits>
@@ -27,7 +28,8 @@ void TScanMetaData::ReadFileMetadata(TMetaTagEditor& model)
     if (suffix == QLatin1String("wav") || suffix == QLatin1String("rf64") || suffix == QLatin1String("aiff")
         || suffix == QLatin1String("aif") || suffix == QLatin1String("dsf"))
         ReadNativeContainer(model, path, suffix);
-    else if (suffix == QLatin1String("dff") || suffix == QLatin1String("mp3") || suffix == QLatin1String("flac"))
+    else if (suffix == QLatin1String("dff") || suffix == QLatin1String("mp3") || suffix == QLatin1String("m4a")
+             || suffix == QLatin1String("flac"))
         ReadDescriptor(model, path, suffix);
     else if (suffix == QLatin1String("iso"))
         ReadSACDImage(model, path);
@@ -75,16 +77,27 @@ void TScanMetaData::ReadDescriptor(TMetaTagEditor& model, const QString& path, c
     const bool dff = suffix == QLatin1String("dff");
     const bool flac = suffix == QLatin1String("flac");
     bool read = false;
-    if (dff)
+    if (dff) {
         read = TSearchFilesTool::GetDFMetadata(desc, path);
-    else if (flac)
+    } else if (flac) {
         read = TSearchFilesTool::GetFlacDesc(desc, path);
-    else
+    } else if (suffix == QLatin1String("m4a")) {
+        // Without a probe program the scan cannot look inside M4A files;
+        // their models stay as they were.
+        if (mParams.M4AExeName.isEmpty() || !QDir().mkpath(mScanCacheDir))
+            return;
+        TSearchFilesTool::TReadMetadataService service;
+        service.CachePath = mScanCacheDir;
+        service.ExeName = mParams.M4AExeName;
+        service.Params = mParams.M4AParams;
+        read = TSearchFilesTool::GetM4ADesc(desc, path, service);
+    } else {
         read = TSearchFilesTool::GetMp3Desc(desc, path);
+    }
     if (!read)
         return;
     // FLAC keeps the depth its STREAMINFO gives; DSDIFF is 1-bit, and MP3
-    // decodes to 16 bits.
+    // and M4A decode to 16 bits.
     const quint16 bits = dff ? 1 : flac ? static_cast<quint16>(desc.BitDepth) : 16;
     if (!flac)
         model.SetTagsRead(true);

@@ -2,7 +2,7 @@
 
   judge_tagmodel.py tag <file> TIT2=text ... [APIC3=<picture file>]
       writes an ID3 tag (WAV, AIFF, DSF, MP3) or Vorbis comments and
-      pictures (FLAC) with the given frames;
+      pictures (FLAC) or MP4 atoms (M4A) with the given frames;
   judge_tagmodel.py read <file>
       prints {"TIT2": "...", ..., "APIC": [[type, mime, base64 data]]}.
 """
@@ -15,10 +15,12 @@ import mutagen.dsf
 import mutagen.flac
 import mutagen.id3
 import mutagen.mp3
+import mutagen.mp4
 import mutagen.wave
 
 VORBIS = {"TIT2": "TITLE", "TALB": "ALBUM", "TPE1": "ARTIST", "TPE2": "ALBUM ARTIST", "TCON": "GENRE",
           "TRCK": "TRACKNUMBER"}
+MP4 = {"TIT2": "\xa9nam", "TALB": "\xa9alb", "TPE1": "\xa9ART", "TPE2": "aART", "TCON": "\xa9gen"}
 
 
 def open_file(path):
@@ -31,6 +33,8 @@ def open_file(path):
         return mutagen.dsf.DSF(path)
     if low.endswith(".mp3"):
         return mutagen.mp3.MP3(path)
+    if low.endswith(".m4a"):
+        return mutagen.mp4.MP4(path)
     return mutagen.wave.WAVE(path)
 
 
@@ -38,8 +42,40 @@ def mime_of(name):
     return "image/png" if name.lower().endswith(".png") else "image/jpeg"
 
 
+def tag_mp4(f, items):
+    for item in items:
+        key, value = item.split("=", 1)
+        if key.startswith("APIC"):
+            kind = mutagen.mp4.MP4Cover.FORMAT_PNG if value.lower().endswith(".png") else mutagen.mp4.MP4Cover.FORMAT_JPEG
+            f.tags["covr"] = [mutagen.mp4.MP4Cover(open(value, "rb").read(), imageformat=kind)]
+        elif key == "TRCK":
+            n, _, total = value.partition("/")
+            f.tags["trkn"] = [(int(n), int(total or 0))]
+        else:
+            f.tags[MP4[key]] = [value]
+    f.save()
+
+
+def read_mp4(f):
+    out = {"APIC": []}
+    for frame, name in MP4.items():
+        if name in f.tags:
+            out[frame] = f.tags[name][0]
+    if "trkn" in f.tags:
+        n, total = f.tags["trkn"][0]
+        out["TRCK"] = "%d/%d" % (n, total) if total else str(n)
+    for c in f.tags.get("covr", []):
+        mime = "image/png" if c.imageformat == mutagen.mp4.MP4Cover.FORMAT_PNG else "image/jpeg"
+        out["APIC"].append([3, mime, base64.b64encode(bytes(c)).decode()])
+    print(json.dumps(out))
+
+
 def tag(path, items):
     f = open_file(path)
+    if isinstance(f, mutagen.mp4.MP4):
+        if f.tags is None:
+            f.add_tags()
+        return tag_mp4(f, items)
     flac = isinstance(f, mutagen.flac.FLAC)
     if f.tags is None:
         f.add_tags()
@@ -63,6 +99,8 @@ def tag(path, items):
 
 def read(path):
     f = open_file(path)
+    if isinstance(f, mutagen.mp4.MP4):
+        return read_mp4(f)
     out = {"APIC": []}
     if isinstance(f, mutagen.flac.FLAC):
         for frame, name in VORBIS.items():

@@ -1,7 +1,7 @@
 // The metadata scan: its request, progress steps, refusals, the picture budget and its
 // cache folder, CD tracks looked up once per disc through the fake metadata
-// tool, and reading WAV, RF64, AIFF, DSF, DSDIFF, MP3 and FLAC files (judged
-// by ffprobe, mutagen and metaflac), SACD images and cue sheets.
+// tool, and reading WAV, RF64, AIFF, DSF, DSDIFF, MP3, M4A and FLAC files
+// (judged by ffprobe, mutagen and metaflac), SACD images and cue sheets.
 
 #include "app/metadata/inputrowmetadata.h"
 #include "app/metadata/tscanmetadata.h"
@@ -16,11 +16,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
@@ -637,15 +639,23 @@ private slots:
 
     // The files the format readers serve, made by outside tools, one row
     // each; a budget of 0 parks every picture, a large one keeps them.
+    // M4A goes through ffmpeg as the probe; without a probe program, or
+    // with one that is not there, its model stays as it was.
     void descriptorKinds_data()
     {
         QTest::addColumn<qint64>("budget");
-        QTest::newRow("budget 0") << qint64(0);
-        QTest::newRow("large budget") << qint64(1);
+        QTest::addColumn<QString>("probe");
+        const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+        QTest::newRow("budget 0") << qint64(0) << ffmpeg;
+        QTest::newRow("large budget") << qint64(1) << ffmpeg;
+        QTest::newRow("no probe program") << qint64(1) << QString();
+        QTest::newRow("probe program missing") << qint64(0) << QStringLiteral("/nonexistent/ffmpeg");
     }
     void descriptorKinds()
     {
         QFETCH(qint64, budget);
+        QFETCH(QString, probe);
+        const bool probed = QFileInfo(probe).isExecutable();
         QTemporaryDir files;
         auto path = [&files](const char* name) { return files.filePath(QString::fromLatin1(name)); };
         const QString cover = path("cover.png");
@@ -685,6 +695,16 @@ private slots:
                            QStringLiteral("--set-tag=ARTIST=Flac artist"),
                            QStringLiteral("--import-picture-from=3||||") + cover, path("TRACK.FLAC")}));
         QVERIFY(QFile::copy(path("TRACK.FLAC"), path("x.flac.bak")));
+        // M4A ALAC by ffmpeg, tags and a cover by mutagen.
+        JUDGE_VERIFY(Tool(QStringLiteral("ffmpeg"),
+                          {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                           QStringLiteral("lavfi"), QStringLiteral("-i"),
+                           QStringLiteral("sine=frequency=440:sample_rate=48000:duration=1.5"), QStringLiteral("-ac"),
+                           QStringLiteral("2"), QStringLiteral("-c:a"), QStringLiteral("alac"), path("alac.m4a")}));
+        JUDGE_VERIFY(judges::RunPythonScript(QStringLiteral("tests/app/metadata/judge_tagmodel.py"),
+                                             {QStringLiteral("tag"), path("alac.m4a"), QStringLiteral("TIT2=Lossless"),
+                                              QStringLiteral("TALB=Alac album"), QStringLiteral("TPE1=Alac"),
+                                              QStringLiteral("TRCK=3/9"), QStringLiteral("APIC3=") + cover}));
         // Failures: cut files and a chunk that says it runs past the file.
         QVERIFY(WriteBytes(path("cut.mp3"), ReadAll(path("v.mp3")).left(7)));
         QVERIFY(WriteBytes(path("cut.flac"), ReadAll(path("TRACK.FLAC")).left(20)));
@@ -698,10 +718,12 @@ private slots:
         }
 
         const QStringList names = {"with.dff", "nochannels.dff", "v.mp3", "x.Mp3", "TRACK.FLAC", "x.flac.bak",
-                                   "cut.mp3", "cut.flac", "badsize.dff"};
+                                   "cut.mp3", "cut.flac", "badsize.dff", "alac.m4a"};
         TScanMetaData::TParams p;
         QTemporaryDir cache;
         p.CachePath = cache.path();
+        p.M4AExeName = probe;
+        p.M4AParams = QStringLiteral(" -i %inputfile% %metadataartworkfilef%");
         p.MetaArtworkRAMCache_bytes = budget == 0 ? 0 : qint64(1) << 30;
         for (const QString& name : names)
             p.MetaTagEditorList << BoundModel(files.filePath(name));
@@ -807,14 +829,54 @@ private slots:
             QVERIFY(out[i].Frames().isEmpty());
         }
 
+        // M4A: the tags as mutagen wrote them, rate, channels and length as
+        // ffprobe reads them (the probe's duration has ten milliseconds),
+        // bit depth 16, and the cover with mutagen's pixels.
+        const QString m4a = path("alac.m4a");
+        const TMetaTagEditor& a = out[9];
+        qint64 m4aPicture = 0;
+        if (probed) {
+            const judges::TRun m4aRead = judges::RunPythonScript(
+                QStringLiteral("tests/app/metadata/judge_tagmodel.py"), {QStringLiteral("read"), m4a});
+            JUDGE_VERIFY(m4aRead);
+            const QJsonObject m4aTags = QJsonDocument::fromJson(m4aRead.Out).object();
+            QCOMPARE(QString::number(a.GetSampleRate()), judges::Probe(m4a, QStringLiteral("stream=sample_rate")));
+            QCOMPARE(QString::number(a.GetChannels()), judges::Probe(m4a, QStringLiteral("stream=channels")));
+            QCOMPARE(a.GetBitDepth(), quint16(16));
+            QVERIFY(!a.IsFloatPoint());
+            const double judged = judges::Probe(m4a, QStringLiteral("stream=duration")).toDouble() * a.GetSampleRate();
+            QVERIFY2(qAbs(double(a.GetLength_smpls()) - judged) <= 0.01 * a.GetSampleRate(),
+                     qPrintable(QStringLiteral("%1 against %2").arg(a.GetLength_smpls()).arg(judged)));
+            QVERIFY(a.IsTagsRead());
+            QCOMPARE(a.GetTrackName(), m4aTags.value(QStringLiteral("TIT2")).toString());
+            QCOMPARE(a.GetAlbum(), m4aTags.value(QStringLiteral("TALB")).toString());
+            QCOMPARE(a.GetArtist(), m4aTags.value(QStringLiteral("TPE1")).toString());
+            QCOMPARE(QString::number(a.GetTrack()), m4aTags.value(QStringLiteral("TRCK")).toString().section('/', 0, 0));
+            const QList<QByteArray> m4aCovers = PictureBytes(a);
+            QCOMPARE(m4aCovers.size(), 1);
+            QImage judgedCover;
+            QVERIFY(judgedCover.loadFromData(QByteArray::fromBase64(
+                m4aTags.value(QStringLiteral("APIC")).toArray().at(0).toArray().at(2).toString().toLatin1())));
+            QImage m4aCover;
+            QVERIFY(m4aCover.loadFromData(m4aCovers[0]));
+            QCOMPARE(m4aCover.convertToFormat(QImage::Format_RGB32), judgedCover.convertToFormat(QImage::Format_RGB32));
+            for (const auto& frame : a.Frames())
+                m4aPicture += frame.DataSize;
+        } else {
+            QCOMPARE(a.GetSampleRate(), 0u);
+            QCOMPARE(a.GetLength_smpls(), qint64(-1));
+            QVERIFY(!a.IsTagsRead());
+            QVERIFY(a.Frames().isEmpty());
+        }
+
         // The pictures: parked under budget 0, in memory under a large one.
-        const qint64 pictureBytes = 2 * mutagenCover.size() + flacCovers[0].size();
+        const qint64 pictureBytes = 2 * mutagenCover.size() + flacCovers[0].size() + m4aPicture;
         int parked = 0;
         for (const TMetaTagEditor& m : out)
             for (const auto& frame : m.Frames())
                 if (frame.DataSize != 0 && !frame.CacheFile.isEmpty())
                     ++parked;
-        QCOMPARE(parked, budget == 0 ? 3 : 0);
+        QCOMPARE(parked, budget == 0 ? (probed ? 4 : 3) : 0);
         QCOMPARE(scan.ArtworkRAMSize(), budget == 0 ? 0 : pictureBytes);
         QCOMPARE(scan.ArtworkCacheSize(), budget == 0 ? pictureBytes : 0);
     }
