@@ -41,8 +41,8 @@ public:
         QString CachePath;                        // temporary-files folder; must not be empty
         int MtDataArtworkMaxWidth = 500;          // for models the scan binds itself
         int MtDataArtworkMaxHeight = 500;
-        QString M4AExeName;
-        QString M4AParams;
+        QString M4AExeName;                       // the M4A probe; empty: M4A files are not read
+        QString M4AParams;                        // its parameters, run in the scan's cache folder
         QString CueCodec = QStringLiteral("Local");  // text codec of cue sheets
         QList<TAdditionalExtensions> AdditionalExtensions;
         QList<QString> AdditionalExtensionsNames;
