@@ -229,7 +229,11 @@ void MainWindow::Processed(QString SearchDir, QStringList FoundFiles, QStringLis
         InputTrace(QStringLiteral("PRCD Start Scan E"));
     } else {
         InputTrace(QStringLiteral("PRCD CTE B"));
-        ShowScanState(tr("Found files: ") + QString::number(mFoundFilesTotal + FoundFiles.size()));
+        // The tag scan of the new rows takes the label over at once; the log
+        // keeps what the folder scan found.
+        const QString foundText = tr("Found files: ") + QString::number(mFoundFilesTotal + FoundFiles.size());
+        ShowScanState(foundText);
+        InputTrace(foundText);
         QStringList found = WithoutDuplicates(mDirScanFound + FoundFiles);
         mDirScanFound.clear();
         mFoundFilesTotal = 0;

@@ -1,5 +1,6 @@
 #include "app/window/tlabelclicked.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <cmath>
@@ -7,6 +8,7 @@
 TLabelClicked::TLabelClicked(QWidget* parent, Qt::WindowFlags flags)
     : QLabel(parent, flags)
 {
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void TLabelClicked::SetParameter(void* Param)
@@ -22,4 +24,17 @@ void TLabelClicked::mouseReleaseEvent(QMouseEvent* event)
     const QPointF position = event->position();
     const QPoint local(int(std::round(position.x())), int(std::round(position.y())));
     emit clicked(mapToGlobal(local), parameter);
+}
+
+void TLabelClicked::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        emit clicked(mapToGlobal(rect().bottomLeft()), parameter);
+        return;
+    default:
+        QLabel::keyPressEvent(event);
+    }
 }

@@ -1,10 +1,12 @@
 #include "app/window/windowkeyboard.h"
 
 #include "app/window/textroom.h"
+#include "app/window/tlabelclicked.h"
 #include "ui_mainwindow.h"
 
 #include <QAbstractSpinBox>
 #include <QMainWindow>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTableView>
 
@@ -42,6 +44,11 @@ void SetWindowKeyboardOrder(QMainWindow* window, Ui_MainWindow* ui)
         if (previous)
             QWidget::setTabOrder(previous, widget);
         previous = widget;
+    }
+    // Then the status bar's switches, left to right.
+    for (TLabelClicked* label : window->statusBar()->findChildren<TLabelClicked*>(Qt::FindDirectChildrenOnly)) {
+        QWidget::setTabOrder(previous, label);
+        previous = label;
     }
 }
 

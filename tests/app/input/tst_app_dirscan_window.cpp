@@ -88,6 +88,20 @@ QString ProgressText(const MainWindow& w)
     return w.findChild<QLabel*>(QStringLiteral("ProgressDescLb"))->text();
 }
 
+// The last count the folder scan showed: the tag scan of the new rows takes
+// the label over at once, the log keeps the line.
+QString LastFoundText(const QString& log)
+{
+    const qsizetype at = log.lastIndexOf(QStringLiteral(" &gt; Found files: "));
+    if (at < 0)
+        return QString();
+    const qsizetype begin = at + 6;
+    qsizetype end = begin;
+    while (end < log.size() && (log[end] != QLatin1Char('<') && log[end] != QLatin1Char('\n')))
+        ++end;
+    return log.mid(begin, end - begin).trimmed();
+}
+
 } // namespace
 
 class TstAppDirScanWindow : public QObject
@@ -139,9 +153,9 @@ private slots:
         QCOMPARE(ModelPaths(w.mMetaTagEditors), w.InFilesListPaths());
         QCOMPARE(w.mSettings.LastDir, Base() + "/A");
         QCOMPARE(w.mDirsForScan.size(), 1);
-        QCOMPARE(ProgressText(w), QStringLiteral("Found files: %1").arg(expected.size()));
         w.onLogToScreen();
         const QString log = LogText(mLogFile);
+        QCOMPARE(LastFoundText(log), QStringLiteral("Found files: %1").arg(expected.size()));
         QStringList traces{"ASF Beg", "ASF OD", "ASF OD Accepted", "ASF 1", "ASF 2", "ASF Search In List",
                            "ASF In List", "ASF Dir Scan", "ASF 3", "ASF 4", "ASF SCI", "ASF End",
                            "PRCD 1", "PRCD 2", "Check necessary downloading codecs 4 - beg",
@@ -178,7 +192,8 @@ private slots:
         QCOMPARE(ModelPaths(w.mMetaTagEditors), w.InFilesListPaths());
         // B's one sub-folder: its level has found both of B's files.
         QCOMPARE(progress, QStringList{"Found files: 4"});
-        QCOMPARE(ProgressText(w), QStringLiteral("Found files: 4"));
+        w.onLogToScreen();
+        QCOMPARE(LastFoundText(LogText(mLogFile)), QStringLiteral("Found files: 4"));
     }
 
     // A folder already queued is not queued again; once no scan runs it is
@@ -307,7 +322,8 @@ private slots:
         QCOMPARE(w.InFilesListPaths().size(), 5);
         QVERIFY(!w.InFilesListPaths().contains(Base() + "/C/album.wav"));
         QVERIFY(w.InFilesListPaths().contains(Base() + "/C/album.cue"));
-        QCOMPARE(ProgressText(w), QStringLiteral("Found files: 5"));
+        w.onLogToScreen();
+        QCOMPARE(LastFoundText(LogText(mLogFile)), QStringLiteral("Found files: 5"));
     }
 
     // While a scan runs only the two folder buttons of the input controls

@@ -162,6 +162,7 @@ private slots:
     void labelClicked();
 
     void keyboardOrder();
+    void statusSwitchesByKeyboard();
     void dialogFocusFrame();
     void statusSwitchesFitEveryState();
 
@@ -563,6 +564,46 @@ void TstWindowMainWindow::keyboardOrder()
     QList<QWidget*> expected(forward.crbegin() + 1, forward.crend());
     expected.append(w.ui->DestDirEd);
     QCOMPARE(backward, expected);
+}
+
+// The status bar's switches come after the pages in the Tab order, and
+// Space or Enter on one acts as a click below it (its menu opens there).
+void TstWindowMainWindow::statusSwitchesByKeyboard()
+{
+    MainWindow& w = *mWindow;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTRY_VERIFY(!w.mFirstShowPending);
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.ui->StartBt->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.ui->StartBt));
+    QStringList stops;
+    for (int press = 0; press < 40 && QApplication::focusWidget() != w.mpISOStereoMchLabel; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        stops << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("(none)"));
+    }
+    QVERIFY2(QApplication::focusWidget() == w.mpISOStereoMchLabel, qPrintable(stops.join(QLatin1String(", "))));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.mpBitPerfectLabel));
+    const QString problem = FocusFrameProblem(w);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+    // The window's own handlers open a menu; a label of the same class shows
+    // what the keys send.
+    TLabelClicked label(nullptr, Qt::WindowFlags());
+    int parameter = 7;
+    label.SetParameter(&parameter);
+    label.resize(120, 20);
+    label.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&label));
+    QSignalSpy clicks(&label, &TLabelClicked::clicked);
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter})
+        QTest::keyClick(&label, key);
+    QTest::keyClick(&label, Qt::Key_A);
+    QCOMPARE(clicks.size(), 3);
+    QCOMPARE(clicks.at(0).at(0).toPoint(), label.mapToGlobal(label.rect().bottomLeft()));
+    QCOMPARE(clicks.at(0).at(1).value<void*>(), static_cast<void*>(&parameter));
 }
 
 // The settings dialog, on the light ground of the dialogs, shows the
