@@ -28,7 +28,9 @@ fi
 run() {
   local name=$1 b=build-fuzz
   local log=$b/fuzz-logs/$name.log end=$((SECONDS + seconds))
-  mkdir -p "$b/fuzz-corpus/$name" "$b/fuzz-findings/$name" "$b/fuzz-logs"
+  # A harness without seeds starts from an empty folder: libFuzzer refuses
+  # a missing one, which ended every run at once.
+  mkdir -p "$b/fuzz-corpus/$name" "$b/fuzz-findings/$name" "$b/fuzz-logs" "$b/fuzz-seeds/$name"
   : >"$log"
   # In one process for speed; a finding ends it, so it starts again with the
   # time that is left (the finding is saved, the corpus kept).

@@ -413,6 +413,10 @@ bool CheckAndSortBitDepth(QList<QString>& labels, QList<QString>& codes, const Q
         bool isFloat = false;
         if (!DecodeBitDepthCaption(labels.at(i), asInput, bits, isFloat))
             continue;
+        // Saved, a label ending in a percent sign runs into the list
+        // separator after it and comes back as two other labels.
+        if (labels.at(i).endsWith(QLatin1Char('%')))
+            continue;
         if (labels.at(i).contains(QStringLiteral(" bit float")))
             floats.append({labels.at(i), codes.at(i)});
         else

@@ -65,8 +65,7 @@ using TPairsKernel = void (*)(const TLaneTerms &, const double *const *, double[
 // (ostranddot_simd.h, the table stages' own) and compiled once per set.
 namespace DirectAvx2 {
 
-#pragma GCC push_options
-#pragma GCC target("avx2,fma")
+OSTRAND_TARGET_BEGIN("avx2,fma")
 
 using namespace OstrandSimd::Avx2;
 
@@ -75,14 +74,13 @@ inline V BroadcastPair(const double *p) { return _mm256_broadcast_pd(reinterpret
 
 #include "ostrand_fftdirect_lanes.inc"
 
-#pragma GCC pop_options
+OSTRAND_TARGET_END
 
 } // namespace DirectAvx2
 
 namespace DirectAvx512 {
 
-#pragma GCC push_options
-#pragma GCC target("avx512f")
+OSTRAND_TARGET_BEGIN("avx512f")
 
 using namespace OstrandSimd::Avx512;
 
@@ -96,7 +94,7 @@ inline V BroadcastPair(const double *p)
 
 #include "ostrand_fftdirect_lanes.inc"
 
-#pragma GCC pop_options
+OSTRAND_TARGET_END
 
 } // namespace DirectAvx512
 

@@ -86,8 +86,7 @@ constexpr std::size_t kFoldTaps = 128;
 // mix targets in one function.
 namespace Avx2 {
 
-#pragma GCC push_options
-#pragma GCC target("avx2,fma")
+OSTRAND_TARGET_BEGIN("avx2,fma")
 
 using namespace OstrandSimd::Avx2;
 // With sixteen registers: eight vectors per pass for the other steps; for
@@ -135,14 +134,13 @@ void PhaseLanes(const double *x, const double *cols, std::size_t stride, std::si
         PhaseBlock<1>(x, cols, stride, taps, phases, i, gain, out);
 }
 
-#pragma GCC pop_options
+OSTRAND_TARGET_END
 
 } // namespace Avx2
 
 namespace Avx512 {
 
-#pragma GCC push_options
-#pragma GCC target("avx512f")
+OSTRAND_TARGET_BEGIN("avx512f")
 
 using namespace OstrandSimd::Avx512;
 // With the 32 registers of AVX-512, twelve vectors per pass, and for step 1
@@ -218,7 +216,7 @@ void PhaseLanes(const double *x, const double *cols, std::size_t stride, std::si
         PhaseBlock<1>(x, cols, stride, taps, phases, i, gain, out);
 }
 
-#pragma GCC pop_options
+OSTRAND_TARGET_END
 
 } // namespace Avx512
 

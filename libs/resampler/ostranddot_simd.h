@@ -17,12 +17,28 @@
 #include <cstddef>
 #include <cstdint>
 
+// OSTRAND_TARGET_BEGIN("features") ... OSTRAND_TARGET_END: every function
+// defined between them is compiled for those processor features, the
+// wrappers below, the kernels and their templates and lambdas alike. GCC
+// takes this as a target pragma; clang ignores that pragma and takes the
+// same as an attribute pushed onto each function (without it clang refuses
+// the intrinsics in functions not compiled for their feature).
+#define OSTRAND_PRAGMA_TEXT(...) #__VA_ARGS__
+#if defined(__clang__)
+#define OSTRAND_TARGET_BEGIN(features) \
+    _Pragma(OSTRAND_PRAGMA_TEXT(clang attribute push(__attribute__((target(features))), apply_to = function)))
+#define OSTRAND_TARGET_END _Pragma("clang attribute pop")
+#else
+#define OSTRAND_TARGET_BEGIN(features) \
+    _Pragma("GCC push_options") _Pragma(OSTRAND_PRAGMA_TEXT(GCC target(features)))
+#define OSTRAND_TARGET_END _Pragma("GCC pop_options")
+#endif
+
 namespace OstrandSimd {
 
 namespace Avx2 {
 
-#pragma GCC push_options
-#pragma GCC target("avx2,fma")
+OSTRAND_TARGET_BEGIN("avx2,fma")
 
 using V = __m256d;
 constexpr std::size_t kWidth = 4;
@@ -71,14 +87,13 @@ inline void StoreZipped(double *p, V a, V b)
     _mm256_storeu_pd(p + 4, _mm256_permute2f128_pd(lo, hi, 0x31));
 }
 
-#pragma GCC pop_options
+OSTRAND_TARGET_END
 
 } // namespace Avx2
 
 namespace Avx512 {
 
-#pragma GCC push_options
-#pragma GCC target("avx512f")
+OSTRAND_TARGET_BEGIN("avx512f")
 
 using V = __m512d;
 constexpr std::size_t kWidth = 8;
@@ -136,7 +151,7 @@ inline void StoreZipped(double *p, V a, V b)
     _mm512_storeu_pd(p + 8, _mm512_permutex2var_pd(a, hi, b));
 }
 
-#pragma GCC pop_options
+OSTRAND_TARGET_END
 
 } // namespace Avx512
 

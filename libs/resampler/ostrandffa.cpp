@@ -445,8 +445,7 @@ __attribute__((target("avx2,fma"))) void Avx2Side(const double *x, std::int64_t 
 // function, so one body cannot serve both sets as a template.
 namespace Avx2 {
 
-#pragma GCC push_options
-#pragma GCC target("avx2,fma")
+OSTRAND_TARGET_BEGIN("avx2,fma")
 
 using namespace OstrandSimd::Avx2;
 
@@ -457,14 +456,13 @@ inline V ShiftIn(V row, V s) { return _mm256_blend_pd(_mm256_permute4x64_pd(row,
 
 #include "ostrandffa_split.inc"
 
-#pragma GCC pop_options
+OSTRAND_TARGET_END
 
 } // namespace Avx2
 
 namespace Avx512 {
 
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx2,fma,prfchw")
+OSTRAND_TARGET_BEGIN("avx512f,avx2,fma,prfchw")
 
 using namespace OstrandSimd::Avx512;
 
@@ -475,7 +473,7 @@ inline V ShiftIn(V row, V s) { return _mm512_permutex2var_pd(row, _mm512_set_epi
 
 #include "ostrandffa_split.inc"
 
-#pragma GCC pop_options
+OSTRAND_TARGET_END
 
 } // namespace Avx512
 

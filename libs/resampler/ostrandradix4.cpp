@@ -751,27 +751,25 @@ __attribute__((target("avx512f,avx512dq"))) void RunSplit512(C *dst, C *src, int
 // (ostranddot_simd.h): GCC takes a target per function.
 namespace Radix4Avx2 {
 
-#pragma GCC push_options
-#pragma GCC target("avx2,fma")
+OSTRAND_TARGET_BEGIN("avx2,fma")
 
 using namespace OstrandSimd::Avx2;
 
 #include "ostrandradix4_lanes.inc"
 
-#pragma GCC pop_options
+OSTRAND_TARGET_END
 
 } // namespace Radix4Avx2
 
 namespace Radix4Avx512 {
 
-#pragma GCC push_options
-#pragma GCC target("avx512f")
+OSTRAND_TARGET_BEGIN("avx512f")
 
 using namespace OstrandSimd::Avx512;
 
 #include "ostrandradix4_lanes.inc"
 
-#pragma GCC pop_options
+OSTRAND_TARGET_END
 
 } // namespace Radix4Avx512
 

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -107,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Group names that nest ("a/b") are no groups of their own after a
     // save; the round trip holds for the others.
     bool plainGroups = true;
-    for (const QList<TAdditionalExtensions>* table : {&out, &in})
+    for (const QList<TAdditionalExtensions>* table : {&std::as_const(out), &in})
         for (const TAdditionalExtensions& e : *table)
             plainGroups = plainGroups && !e.GroupName.contains(QLatin1Char('/')) && !e.GroupName.isEmpty();
     if (!plainGroups)
