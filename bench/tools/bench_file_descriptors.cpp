@@ -8,7 +8,7 @@
 //
 // Usage: bench_file_descriptors [files] [cache folder]
 #include "app/tools/tsearchfilestool.h"
-#include "containers/tdsffilework.h"
+#include "dsffixture.h"
 #include "dsdifffixture.h"
 
 #include "bench/common/runtool.h"
@@ -37,22 +37,10 @@ bool Sox(const QString& path, const QStringList& options, int rate)
                                           + QStringList{path, "synth", "1", "sine", "440"});
 }
 
+// Direct bits, all ones: the readers see a DSF of full modulation.
 bool WriteDsf(const QString& path)
 {
-    TDSFFileWork w;
-    TAudioFileWork::TParams params;
-    params.FileName = path;
-    params.DirectCopy = true;
-    if (!w.Create(&params, nullptr) || !w.OpenFile(true, false, nullptr))
-        return false;
-    w.SetChannels(2);
-    w.SetSampleRate(2822400);
-    if (!w.SaveAllChunksNoData(nullptr))
-        return false;
-    std::vector<double> samples(282240, 1.0);
-    double* planes[2] = {samples.data(), samples.data()};
-    w.WriteData(planes, 2, unsigned(samples.size()), nullptr);
-    return w.CloseFile();
+    return dsffixture::WriteConstant(path, 282240, 1.0, true);
 }
 
 // One source file per kind, made when missing.

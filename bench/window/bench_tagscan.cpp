@@ -10,7 +10,7 @@
 //
 // Usage: bench_tagscan [files] [cache folder]
 #include "app/window/mainwindow.h"
-#include "containers/tdsffilework.h"
+#include "dsffixture.h"
 #include "ui_mainwindow.h"
 
 #include "bench/common/runtool.h"
@@ -76,19 +76,7 @@ print(n)
 
 bool WriteDsf(const QString& path)
 {
-    TDSFFileWork w;
-    TAudioFileWork::TParams params;
-    params.FileName = path;
-    if (!w.Create(&params, nullptr) || !w.OpenFile(true, false, nullptr))
-        return false;
-    w.SetChannels(2);
-    w.SetSampleRate(2822400);
-    if (!w.SaveAllChunksNoData(nullptr))
-        return false;
-    std::vector<double> samples(282240 / 4, 0.0);
-    double* planes[2] = {samples.data(), samples.data()};
-    w.WriteData(planes, 2, unsigned(samples.size()), nullptr);
-    return w.CloseFile();
+    return dsffixture::WriteConstant(path, 282240 / 4);
 }
 
 // A cover of about 300 KB: noise does not compress.

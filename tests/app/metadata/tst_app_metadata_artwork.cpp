@@ -11,6 +11,7 @@
 #include "app/metadata/qdraganddroplabel.h"
 #include "app/window/mainwindow.h"
 #include "containers/tdsffilework.h"
+#include "dsffixture.h"
 #include "guitest.h"
 #include "judges.h"
 #include "testfiles.h"
@@ -74,21 +75,8 @@ QColor Centre(const QImage& image)
 bool MakeTone(const QString& path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("dsf")) {
-        TDSFFileWork w;
-        TAudioFileWork::TParams params;
-        params.FileName = path;
-        if (!w.Create(&params, nullptr) || !w.OpenFile(true, false, nullptr))
-            return false;
-        w.SetChannels(2);
-        w.SetSampleRate(2822400);
-        if (!w.SaveAllChunksNoData(nullptr))
-            return false;
-        std::vector<double> zeros(28224, 0.0);
-        double* rows[2] = {zeros.data(), zeros.data()};
-        w.WriteData(rows, 2, static_cast<unsigned>(zeros.size()), nullptr);
-        return w.CloseFile();
-    }
+    if (suffix == QLatin1String("dsf"))
+        return dsffixture::WriteConstant(path, 28224);
     const QString format = suffix == QLatin1String("aif") || suffix == QLatin1String("aiff") ? QStringLiteral("aiff")
                                                                                              : suffix;
     return judges::Run(QStringLiteral("ffmpeg"),

@@ -8,6 +8,7 @@
 
 #include "app/window/mainwindow.h"
 #include "containers/tdsffilework.h"
+#include "dsffixture.h"
 #include "guitest.h"
 #include "judges.h"
 #include "tmodalanswerer.h"
@@ -40,21 +41,8 @@ const QString kJudge = QStringLiteral("tests/app/metadata/judge_editor.py");
 bool MakeAudio(const QString& path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("dsf")) {
-        TDSFFileWork w;
-        TAudioFileWork::TParams params;
-        params.FileName = path;
-        if (!w.Create(&params, nullptr) || !w.OpenFile(true, false, nullptr))
-            return false;
-        w.SetChannels(2);
-        w.SetSampleRate(2822400);
-        if (!w.SaveAllChunksNoData(nullptr))
-            return false;
-        std::vector<double> zeros(28224, 0.0);
-        double* rows[2] = {zeros.data(), zeros.data()};
-        w.WriteData(rows, 2, static_cast<unsigned>(zeros.size()), nullptr);
-        return w.CloseFile();
-    }
+    if (suffix == QLatin1String("dsf"))
+        return dsffixture::WriteConstant(path, 28224);
     QStringList args{"-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=0.2"};
     if (suffix == QLatin1String("rf64"))
         args << "-f" << "wav" << "-rf64" << "always";

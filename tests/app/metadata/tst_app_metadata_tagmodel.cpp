@@ -8,6 +8,7 @@
 #include "app/metadata/tmetatageditor.h"
 
 #include "containers/tdsffilework.h"
+#include "dsffixture.h"
 
 #include "judges.h"
 #include "testfiles.h"
@@ -71,22 +72,8 @@ bool MakeAudio(const QString& path)
         args << QStringLiteral("-f") << QStringLiteral("wav");
     else
         args << QStringLiteral("-f") << QStringLiteral("wav") << QStringLiteral("-bitexact");
-    if (suffix == QLatin1String("dsf")) {
-        // The containers' DSF writer: a short silence at DSD64.
-        TDSFFileWork w;
-        TAudioFileWork::TParams params;
-        params.FileName = path;
-        if (!w.Create(&params, nullptr) || !w.OpenFile(true, false, nullptr))
-            return false;
-        w.SetChannels(2);
-        w.SetSampleRate(2822400);
-        if (!w.SaveAllChunksNoData(nullptr))
-            return false;
-        std::vector<double> zeros(28224, 0.0);
-        double* rows[2] = {zeros.data(), zeros.data()};
-        w.WriteData(rows, 2, static_cast<unsigned>(zeros.size()), nullptr);
-        return w.CloseFile();
-    }
+    if (suffix == QLatin1String("dsf"))
+        return dsffixture::WriteConstant(path, 28224);
     return judges::Run(QStringLiteral("ffmpeg"), args << path).Ok();
 }
 

@@ -7,7 +7,7 @@
 
 #include "app/metadata/inputrowmetadata.h"
 #include "app/window/mainwindow.h"
-#include "containers/tdsffilework.h"
+#include "dsffixture.h"
 #include "guitest.h"
 #include "judges.h"
 #include "sacdimagewriter.h"
@@ -57,24 +57,10 @@ judges::TRun Tone(const QString& path, int rate, int channels, double seconds, c
                    QStringLiteral("-f"), format, path});
 }
 
-// A DSD64 DSF of one second, written by the containers' writer (ffmpeg
-// writes none).
+// A DSD64 DSF of one second.
 bool WriteDsf(const QString& path)
 {
-    TDSFFileWork w;
-    TAudioFileWork::TParams params;
-    params.FileName = path;
-    if (!w.Create(&params, nullptr) || !w.OpenFile(true, false, nullptr))
-        return false;
-    w.SetChannels(2);
-    w.SetSampleRate(2822400);
-    if (!w.SaveAllChunksNoData(nullptr))
-        return false;
-    std::vector<double> zeros(2822400 / 10, 0.0);
-    double* rows[2] = {zeros.data(), zeros.data()};
-    for (int i = 0; i < 10; ++i)
-        w.WriteData(rows, 2, static_cast<unsigned>(zeros.size()), nullptr);
-    return w.CloseFile();
+    return dsffixture::WriteConstant(path, 2822400);
 }
 
 QJsonObject MutagenTags(const QString& path)
