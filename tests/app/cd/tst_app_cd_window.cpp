@@ -162,8 +162,9 @@ private slots:
     // two tracks of one disc look it up once and both outputs carry the
     // album (mutagen reads them); a tool without a server, in a run of two
     // discs, is run once and its error logged once, and every track is
-    // converted without metadata. Lookup folders are part of what the run
-    // must not leave in the cache folder (AfterRunProblems).
+    // converted without database metadata (the album is then the disc's
+    // volume name, from the track's path). Lookup folders are part of what
+    // the run must not leave in the cache folder (AfterRunProblems).
     void lookupFromTheWindow_data()
     {
         QTest::addColumn<QString>("script");
@@ -171,10 +172,11 @@ private slots:
         QTest::addColumn<int>("tracksPerDisc");
         QTest::addColumn<int>("runs");
         QTest::addColumn<int>("said");
-        QTest::addColumn<QString>("album");
-        QTest::newRow("two tracks of one disc") << "entries=1\nalbum=Window\n" << 1 << 2 << 1 << 0 << "Window 0";
+        QTest::addColumn<QStringList>("albums");
+        QTest::newRow("two tracks of one disc") << "entries=1\nalbum=Window\n" << 1 << 2 << 1 << 0
+                                                << QStringList{"Window 0", "Window 0"};
         QTest::newRow("no server, two discs") << "entries=0\nsay=Error: no CDDB server given\ncode=1\n" << 2 << 1 << 1
-                                              << 1 << "-";
+                                              << 1 << QStringList{"Audio CD 0", "Audio CD 1"};
     }
     void lookupFromTheWindow()
     {
@@ -183,7 +185,7 @@ private slots:
         QFETCH(int, tracksPerDisc);
         QFETCH(int, runs);
         QFETCH(int, said);
-        QFETCH(QString, album);
+        QFETCH(QStringList, albums);
         JUDGES_REQUIRE(judges::Python());
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
@@ -235,6 +237,7 @@ private slots:
         QVERIFY(runsFile.open(QIODevice::ReadOnly));
         QCOMPARE(int(runsFile.readAll().count('\n')), runs);
         QCOMPARE(int(run.Log().join(QLatin1Char('\n')).count(QStringLiteral("Error: no CDDB server given"))), said);
+        QStringList found;
         for (const QString& made : run.NewFiles()) {
             const judges::TRun tags = judges::RunPython(
                 QStringLiteral("import sys, mutagen.wave\n"
@@ -242,8 +245,10 @@ private slots:
                                "print(str(t['TALB'].text[0]) if t is not None and 'TALB' in t else '-')\n"),
                 {made});
             JUDGE_VERIFY(tags);
-            QCOMPARE(tags.Text(), album);
+            found << tags.Text();
         }
+        found.sort();
+        QCOMPARE(found, albums);
     }
 
     // Asked from another thread through the blocking connection: the dialog
