@@ -123,12 +123,15 @@ private slots:
         small.close();
 
         const int before = SettledThreadCount();
-        TScanMetaData scan(nullptr);
         QList<TMetaTagEditor> results;
         bool inOwnThread = true;
         int scannedSignals = 0;
-        connect(&scan, &TScanMetaData::Scanned_sig, this, [&] {
-            inOwnThread = inOwnThread && QThread::currentThread() == thread();
+        // The scan created again at the end may report after this function
+        // has returned: its queued report dies with this receiver.
+        QObject receiver;
+        TScanMetaData scan(nullptr);
+        connect(&scan, &TScanMetaData::Scanned_sig, &receiver, [&] {
+            inOwnThread = inOwnThread && QThread::currentThread() == receiver.thread();
             ++scannedSignals;
             results = *scan.GetMetaTagEditorList();
         });
