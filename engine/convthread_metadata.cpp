@@ -93,7 +93,8 @@ bool TConvThread::MetadataFileToID3(QList<TAudioFileWork::TId3FrameDecoded>& fra
         return MetadataFromFileNameToID3(frames);
     QFile file(mMetadataFile);
     if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = file.read(kDecoderTagFileMaxBytes);
+        // read(n) sets n bytes aside first: ask only for what the file holds.
+        const QByteArray bytes = file.read(qBound(qint64(0), file.size(), kDecoderTagFileMaxBytes));
         if (!file.atEnd())
             Log(QStringLiteral("Decoder metadata file read in part, ") + QString::number(bytes.size())
                 + QStringLiteral(" bytes (") + LogSafeText(mMetadataFile) + QStringLiteral(")"));
