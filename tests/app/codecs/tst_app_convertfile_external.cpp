@@ -30,17 +30,23 @@
 
 namespace {
 
+// What a fake was started with, for the test to read: its working folder,
+// then each argument, NUL-terminated.
+void RecordCall(int argc, char** argv)
+{
+    QFile record(qEnvironmentVariable("TARNWELL_FAKE_RECORD"));
+    if (!record.open(QIODevice::WriteOnly))
+        return;
+    record.write(QDir::currentPath().toUtf8() + '\0');
+    for (int i = 1; i < argc; ++i)
+        record.write(QByteArray(argv[i]) + '\0');
+}
+
 // The fake extractor.
 int Fake(int argc, char** argv)
 {
     const QByteArray mode = qgetenv("TARNWELL_FAKE_MODE");
-    QFile record(qEnvironmentVariable("TARNWELL_FAKE_RECORD"));
-    if (record.open(QIODevice::WriteOnly)) {
-        record.write(QDir::currentPath().toUtf8() + '\0');
-        for (int i = 1; i < argc; ++i)
-            record.write(QByteArray(argv[i]) + '\0');
-        record.close();
-    }
+    RecordCall(argc, argv);
     if (mode == "crash")
         std::abort();
     if (mode == "fail")
@@ -73,13 +79,7 @@ int Fake(int argc, char** argv)
 int FakeDecoder(int argc, char** argv)
 {
     const QByteArray mode = qgetenv("TARNWELL_FAKE_MODE");
-    QFile record(qEnvironmentVariable("TARNWELL_FAKE_RECORD"));
-    if (record.open(QIODevice::WriteOnly)) {
-        record.write(QDir::currentPath().toUtf8() + '\0');
-        for (int i = 1; i < argc; ++i)
-            record.write(QByteArray(argv[i]) + '\0');
-        record.close();
-    }
+    RecordCall(argc, argv);
     if (mode == "hang") {
         for (;;)
             ::pause();
