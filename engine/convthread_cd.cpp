@@ -17,7 +17,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -28,10 +27,6 @@ QMutex TConvThread::sCDMetadataToolMutex;
 QString TConvThread::sCDMetadataTool;
 
 namespace {
-
-// What the metadata tool prints when neither its arguments nor its build
-// name a server.
-const QLatin1String kNoServerLine("no CDDB server given");
 
 // The absolute folder of a path; empty for an empty path.
 QString CDFolderOf(const QString& path)
@@ -69,64 +64,6 @@ QStringList TConvThread::CDDBServerArguments(const QString& server)
     if (url.port() > 0)
         args << QString::number(url.port());
     return args;
-}
-
-bool TConvThread::RunCDMetadataTool(const QString& program, const QStringList& args, const QString& folder)
-{
-    QString phrase1;
-    QString phrase2;
-    std::shared_ptr<std::atomic<bool>> serverMissing;
-    {
-        QMutexLocker lock(&mParamsMutex);
-        phrase1 = mParams.CDDBFailPhrase1;
-        phrase2 = mParams.CDDBFailPhrase2;
-        serverMissing = mParams.CDDBServerMissing;
-    }
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(args);
-    process.setWorkingDirectory(folder);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setStandardInputFile(QProcess::nullDevice());
-    Log(QStringLiteral("Launch '") + program + QStringLiteral("' ") + args.join(QLatin1Char(' ')));
-    process.start();
-    if (!process.waitForStarted(30000)) {
-        Log(QStringLiteral("Error: can't start the metadata app (") + program + QStringLiteral("): ")
-            + process.errorString());
-        return !mStop;
-    }
-    QByteArray pending;
-    auto takeLines = [&](bool all) {
-        pending += process.readAll();
-        qsizetype end = 0;
-        while ((end = pending.indexOf('\n')) >= 0 || (all && !pending.isEmpty())) {
-            const QString line = QString::fromUtf8(end >= 0 ? pending.left(end) : pending).trimmed();
-            pending.remove(0, end >= 0 ? end + 1 : pending.size());
-            if (line.isEmpty())
-                continue;
-            Log(line);
-            if ((!phrase1.isEmpty() && line.contains(phrase1)) || (!phrase2.isEmpty() && line.contains(phrase2)))
-                mCDDBOk = false;
-            if (serverMissing && line.contains(kNoServerLine))
-                serverMissing->store(true);
-        }
-    };
-    // Polled every 500 ms so that a stop ends the tool at once.
-    while (!process.waitForFinished(500) && process.state() != QProcess::NotRunning) {
-        takeLines(false);
-        if (mStop) {
-            process.kill();
-            process.waitForFinished(5000);
-            Log(QStringLiteral("Metadata app killed on stop (") + program + QStringLiteral(")"));
-            return false;
-        }
-    }
-    takeLines(true);
-    if (process.exitStatus() != QProcess::NormalExit)
-        Log(QStringLiteral("Metadata app crashed (") + program + QStringLiteral(")"));
-    else
-        Log(QStringLiteral("Metadata app exit code ") + QString::number(process.exitCode()));
-    return !mStop;
 }
 
 void TConvThread::StoreCDAlbumEntry(const TDomainAlbumData& entry)
@@ -176,9 +113,18 @@ void TConvThread::LookUpCDDatabase(const QString& fileIn, const QString& cachePa
         return;
     }
     const QString pattern = lookup.path() + QStringLiteral("/audio%num%.cddb");
-    QStringList args{discFolder + QLatin1Char('/') + CDTocMarkerName(), pattern};
-    args << CDDBServerArguments(server);
-    if (!RunCDMetadataTool(tool, args, lookup.path()))
+    // Every part is a macro, so that no quote or backslash of a folder name
+    // can split or join the tool's arguments.
+    TCommandMacros macros;
+    macros.Set(QStringLiteral("%cdmetadatatool%"), tool);
+    macros.Set(QStringLiteral("%cdtocmarker%"), discFolder + QLatin1Char('/') + CDTocMarkerName());
+    macros.Set(QStringLiteral("%cddbpattern%"), pattern);
+    macros.SetList(QStringLiteral("%cddbserver%"), CDDBServerArguments(server));
+    // The tool's exit code says nothing the entry files do not: only a stop
+    // ends the step here.
+    LaunchConvertApp(QStringLiteral("%cdmetadatatool% %cdtocmarker% %cddbpattern% %cddbserver%"), QString(),
+                     lookup.path(), QString(), macros);
+    if (mStop)
         return;
 
     TAiffWork reader;

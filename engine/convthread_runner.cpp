@@ -42,13 +42,32 @@ bool TConvThread::LaunchConvertApp(QString commandLine, const QString& outFile, 
     return runner.Run(commandLine, macros, outFile, workDir, sourceFile);
 }
 
+namespace {
+
+// What the CD metadata tool prints when neither its arguments nor its build
+// name a server: the run's other discs then go without a lookup.
+const QLatin1String kNoServerLine("no CDDB server given");
+
+} // namespace
+
+void TConvThread::NoteServerMissing(const QString& text)
+{
+    if (!text.contains(kNoServerLine))
+        return;
+    QMutexLocker lock(&mParamsMutex);
+    if (mParams.CDDBServerMissing)
+        mParams.CDDBServerMissing->store(true);
+}
+
 void TConvThread::CatchConsoleStdOut(QString text)
 {
+    NoteServerMissing(text);
     Log(QStringLiteral("app s: ") + LogSafeText(text));
 }
 
 void TConvThread::CatchConsoleErrOut(QString text)
 {
+    NoteServerMissing(text);
     Log(QStringLiteral("app e: ") + LogSafeText(text));
 }
 

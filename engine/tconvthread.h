@@ -460,9 +460,9 @@ private:
     // The lookup of the CD database step (convthread_cd.cpp); the caller
     // holds mCopyFromCDMutex.
     void LookUpCDDatabase(const QString& fileIn, const QString& cachePath, const QString& server);
-    // Runs the tool with an argument list in `folder`, polling every 500 ms;
-    // false when a stop ended it (killed).
-    bool RunCDMetadataTool(const QString& program, const QStringList& args, const QString& folder);
+    // Marks the run's shared no-server flag when a tool's text says that no
+    // CDDB server was given.
+    void NoteServerMissing(const QString& text);
     void StoreCDAlbumEntry(const TDomainAlbumData& entry);
     // Sector reads and the read speed of the rip (convthread_cdrip.cpp).
     int ReadCDAudio(CdDevice* device, unsigned char*& data, unsigned char areas, int firstSector, int sectorCount);

@@ -936,11 +936,11 @@ void TestEngineCdRip::lookupFailures_data()
         << "entries=1\nsay=Cddb connect failed.\n" << true << false << false << 0 << ""
         << "Send data CD db|Trying read CD db fault end (" << "Album 0" << true;
     QTest::newRow("tool crashes after one entry") << "entries=1\ncrash=1\n" << true << false << false << 0 << ""
-                                                  << "Metadata app crashed" << "Album 0" << true;
+                                                  << "did not end normally" << "Album 0" << true;
     QTest::newRow("stale entry of another disc is not read") << "entries=1\nalbum=Fresh\n" << true << true << false << 0
                                                              << "" << "Read CD db success end" << "Fresh 0" << true;
     QTest::newRow("Stop while the tool runs") << "entries=1\nhang=1\n" << true << false << true << 0 << ""
-                                              << "Metadata app killed on stop" << "-" << false;
+                                              << "Exit status: 1 for " << "-" << false;
 }
 
 void TestEngineCdRip::lookupFailures()
@@ -973,7 +973,7 @@ void TestEngineCdRip::lookupFailures()
     TConvThread::TParams job = CdJob(disc + QStringLiteral("/4 Audio Track.aiff"), out, cache);
     QVERIFY(run->Worker->Create(&job));
     if (stopInTool) {
-        QTRY_VERIFY(run->Has(QStringLiteral("Launch '")));
+        QTRY_VERIFY(run->Has(QStringLiteral("Convert app P2: ")));
         QTest::qWait(300);
         run->Worker->Terminate(false);
     }
