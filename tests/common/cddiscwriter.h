@@ -209,6 +209,28 @@ inline QString CueSheet(const TDisc& disc)
     return cue;
 }
 
+// The raw TOC image of a one-session disc, as a track's MCDI frame carries
+// it: a little-endian length and the first and last track numbers, then an
+// 8-byte entry for every track and the lead-out (0xA2).
+inline QByteArray RawTocOf(const TDisc& disc)
+{
+    const TSession& s = disc.Sessions.first();
+    QByteArray raw;
+    auto entry = [&](int control, int point, qint32 sector) {
+        char e[8] = {0, char(0x10 | control), char(point), 0};
+        qToLittleEndian<qint32>(sector, e + 4);
+        raw.append(e, 8);
+    };
+    for (const TTrack& t : s.Tracks)
+        entry(t.Control, t.Number, t.Start);
+    entry(s.Tracks.last().Control, 0xA2, s.LeadOut);
+    QByteArray head(4, '\0');
+    qToLittleEndian<quint16>(quint16(2 + raw.size()), head.data());
+    head[2] = char(s.Tracks.first().Number);
+    head[3] = char(s.Tracks.last().Number);
+    return head + raw;
+}
+
 inline bool WriteBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);

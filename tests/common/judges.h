@@ -249,6 +249,19 @@ inline QString SoxInfo(const QString& path, const QString& option)
     return Run(QStringLiteral("sox"), {QStringLiteral("--i"), option, path}).Text();
 }
 
+// Album, album performer, track title and the MCDI frame (hex) of a WAV
+// file's ID3 tag as mutagen reads them, joined by '|' in Text() ("-" for a
+// missing one).
+inline TRun WaveCdTags(const QString& path)
+{
+    return RunPython(QStringLiteral("import sys, mutagen.wave\n"
+                                    "t = mutagen.wave.WAVE(sys.argv[1]).tags\n"
+                                    "g = lambda k: str(t[k].text[0]) if t is not None and k in t else '-'\n"
+                                    "m = [f for f in t.values() if f.FrameID == 'MCDI'] if t is not None else []\n"
+                                    "print('|'.join([g('TALB'), g('TPE2'), g('TIT2'), m[0].data.hex() if m else '-']))\n"),
+                     {path});
+}
+
 } // namespace judges
 
 // QVERIFY for a judge's run: fails with its command, status and stderr.

@@ -742,40 +742,6 @@ QStringList TestEngineCdRip::LookupFolders(const QString& cache) const
 
 namespace {
 
-// Album, album performer, track title and the MCDI frame (hex) of a WAV
-// file's ID3 tag, as mutagen reads them.
-QString TagsByMutagen(const QString& path)
-{
-    const judges::TRun run = judges::RunPython(
-        QStringLiteral("import sys, mutagen.wave\n"
-                       "t = mutagen.wave.WAVE(sys.argv[1]).tags\n"
-                       "g = lambda k: str(t[k].text[0]) if k in t else '-'\n"
-                       "m = [f for f in t.values() if f.FrameID == 'MCDI']\n"
-                       "print('|'.join([g('TALB'), g('TPE2'), g('TIT2'), m[0].data.hex() if m else '-']))\n"),
-        {path});
-    return run.Text();
-}
-
-// The raw TOC image of a one-session disc, built by the rules of the image.
-QByteArray RawTocOf(const cddisc::TDisc& disc)
-{
-    const cddisc::TSession& s = disc.Sessions.first();
-    QByteArray raw;
-    auto entry = [&](int control, int point, qint32 sector) {
-        char e[8] = {0, char(0x10 | control), char(point), 0};
-        qToLittleEndian<qint32>(sector, e + 4);
-        raw.append(e, 8);
-    };
-    for (const cddisc::TTrack& t : s.Tracks)
-        entry(t.Control, t.Number, t.Start);
-    entry(s.Tracks.last().Control, 0xA2, s.LeadOut);
-    QByteArray head(4, '\0');
-    qToLittleEndian<quint16>(quint16(2 + raw.size()), head.data());
-    head[2] = char(s.Tracks.first().Number);
-    head[3] = char(s.Tracks.last().Number);
-    return head + raw;
-}
-
 struct TWorkerRun
 {
     std::unique_ptr<TConvThread> Worker;
@@ -904,8 +870,10 @@ void TestEngineCdRip::lookupChoiceTagsTheOutput()
     QVERIFY2(run->Has(QStringLiteral("Read CD db success end")), qPrintable(run->Text()));
     const QString result = run->Worker->GetResultFileName();
     QVERIFY2(QFileInfo::exists(result), qPrintable(run->Text()));
-    const QByteArray toc = RawTocOf(MakeDiscKind(QStringLiteral("plain")).Disc);
-    QCOMPARE(TagsByMutagen(result), QStringLiteral("Pick 1|Band|Song 2 of 1|") + QString::fromLatin1(toc.toHex()));
+    const QByteArray toc = cddisc::RawTocOf(MakeDiscKind(QStringLiteral("plain")).Disc);
+    const judges::TRun tags = judges::WaveCdTags(result);
+    JUDGE_VERIFY(tags);
+    QCOMPARE(tags.Text(), QStringLiteral("Pick 1|Band|Song 2 of 1|") + QString::fromLatin1(toc.toHex()));
     QCOMPARE(LookupFolders(cache), QStringList());
     // The temporary input was an AIFF file of the rip, and it is gone.
     QVERIFY(run->Has(QStringLiteral(".aiff' (")) || run->Has(QStringLiteral(".aiff")));
