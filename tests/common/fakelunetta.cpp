@@ -4,7 +4,9 @@
 //
 // The script is the file TARNWELL_FAKE_LUNETTA names, "key=value" lines:
 //   entries=N        entry files written: pattern with %num% = 0..N-1
-//   album=TEXT       album title; entry i is "TEXT i" ("Album" by default)
+//   album=TEXT       album title; entry i is "TEXT i" ("Album" by default);
+//                    "%volume%" in TEXT stands for the name of the folder
+//                    of the disc's marker, so that every disc has its own
 //   performer=TEXT   album performer ("Performer" by default)
 //   tracks=N         titled tracks per entry (2 by default)
 //   emptytitles=1    every track title empty
@@ -16,6 +18,7 @@
 // Every run appends its arguments, one line, to the script's path + ".runs".
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -55,7 +58,8 @@ int main(int argc, char** argv)
         QThread::msleep(static_cast<unsigned long>(wait));
     const int entries = script.value(QStringLiteral("entries"), QStringLiteral("1")).toInt();
     const int tracks = script.value(QStringLiteral("tracks"), QStringLiteral("2")).toInt();
-    const QString album = script.value(QStringLiteral("album"), QStringLiteral("Album"));
+    const QString album = script.value(QStringLiteral("album"), QStringLiteral("Album"))
+                              .replace(QStringLiteral("%volume%"), QFileInfo(args.at(0)).absoluteDir().dirName());
     const QString performer = script.value(QStringLiteral("performer"), QStringLiteral("Performer"));
     const bool emptyTitles = script.value(QStringLiteral("emptytitles")) == QLatin1String("1");
     for (int i = 0; i < entries; ++i) {

@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QFile>
@@ -35,6 +36,7 @@
 #include <QTimer>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -160,11 +162,19 @@ private slots:
 
     // From the Start button on simulated discs with the fake metadata tool:
     // two tracks of one disc look it up once and both outputs carry the
-    // album (mutagen reads them); a tool without a server, in a run of two
-    // discs, is run once and its error logged once, and every track is
-    // converted without database metadata (the album is then the disc's
-    // volume name, from the track's path). Lookup folders are part of what
-    // the run must not leave in the cache folder (AfterRunProblems).
+    // album; a track of another disc, waiting for the drive, is offered the
+    // first disc's entry, refuses it and looks its own disc up; with three
+    // entries the window asks once, the user takes the second and both
+    // tracks carry it. A tool without a server, in a run of two discs, is
+    // run once and its error logged once, and every track is converted
+    // without database metadata (the album is then the disc's volume name,
+    // from the track's path). Lookup folders are part of what the run must
+    // not leave in the cache folder (AfterRunProblems).
+    //
+    // Which worker takes the drive first is up to the threads, so in
+    // `logged` and `tags` the discs are numbered in the order their lookups
+    // begin: %discN% is the volume folder, %nameN% its name and %tocN% the
+    // raw TOC (hex) the MCDI frame must carry.
     void lookupFromTheWindow_data()
     {
         QTest::addColumn<QString>("script");
@@ -173,10 +183,32 @@ private slots:
         QTest::addColumn<int>("runs");
         QTest::addColumn<int>("said");
         QTest::addColumn<QStringList>("albums");
-        QTest::newRow("two tracks of one disc") << "entries=1\nalbum=Window\n" << 1 << 2 << 1 << 0
-                                                << QStringList{"Window 0", "Window 0"};
-        QTest::newRow("no server, two discs") << "entries=0\nsay=Error: no CDDB server given\ncode=1\n" << 2 << 1 << 1
-                                              << 1 << QStringList{"Audio CD 0", "Audio CD 1"};
+        QTest::addColumn<QString>("pick");        // the choice dialog's item the user takes; "": no dialog
+        QTest::addColumn<QStringList>("logged");  // lines in this order; '*' between parts of one line
+        QTest::addColumn<QStringList>("tags");    // album|album performer|title|MCDI of the outputs; empty: not read
+        QTest::newRow("two tracks of one disc")
+            << "entries=1\nalbum=Window\n" << 1 << 2 << 1 << 0 << QStringList{"Window 0", "Window 0"} << ""
+            << QStringList{"Read CD db success end (%disc0%/"}
+            << QStringList{"Window 0|Performer|Song 1 of 0|%toc0%", "Window 0|Performer|Song 2 of 0|%toc0%"};
+        QTest::newRow("no server, two discs")
+            << "entries=0\nsay=Error: no CDDB server given\ncode=1\n" << 2 << 1 << 1 << 1
+            << QStringList{"Audio CD 0", "Audio CD 1"} << ""
+            << QStringList{"Read CD db beg (%disc0%/", "CD db lookup skipped, no CDDB server (%disc1%/"}
+            << QStringList();
+        QTest::newRow("a track of another disc")
+            << "entries=1\nalbum=Lookup of %volume%\n" << 2 << 1 << 2 << 0
+            << QStringList{"Lookup of Audio CD 0 0", "Lookup of Audio CD 1 0"} << ""
+            << QStringList{"Read CD db success end (%disc0%/1 Audio Track.aiff)",
+                           "Received CD db parent='%disc0%' album=Lookup of %name0% 0 *"
+                           " accepted=0 is CD track=1 samedir=0 InFilePath='%disc1%'",
+                           "Read CD db beg (%disc1%/1 Audio Track.aiff)",
+                           "Read CD db success end (%disc1%/1 Audio Track.aiff)"}
+            << QStringList{"Lookup of %name0% 0|Performer|Song 1 of 0|%toc0%",
+                           "Lookup of %name1% 0|Performer|Song 1 of 0|%toc1%"};
+        QTest::newRow("three entries")
+            << "entries=3\nalbum=Pick\nperformer=Band\n" << 1 << 2 << 1 << 0 << QStringList{"Pick 1", "Pick 1"}
+            << "Pick 1 / Band" << QStringList{"Read CD db success end (%disc0%/"}
+            << QStringList{"Pick 1|Band|Song 1 of 1|%toc0%", "Pick 1|Band|Song 2 of 1|%toc0%"};
     }
     void lookupFromTheWindow()
     {
@@ -186,6 +218,9 @@ private slots:
         QFETCH(int, runs);
         QFETCH(int, said);
         QFETCH(QStringList, albums);
+        QFETCH(QString, pick);
+        QFETCH(QStringList, logged);
+        QFETCH(QStringList, tags);
         JUDGES_REQUIRE(judges::Python());
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
@@ -207,6 +242,8 @@ private slots:
         });
 
         QStringList tracks;
+        QStringList volumes;
+        QStringList tocs;
         for (int d = 0; d < discs; ++d) {
             QList<qint32> starts;
             for (int t = 0; t < tracksPerDisc; ++t)
@@ -216,6 +253,8 @@ private slots:
             QVERIFY(cddisc::WriteDisc(disc, drive));
             const QString volume = CDVolumesRoot() + QStringLiteral("/Audio CD %1").arg(d);
             QVERIFY(cddisc::WriteVolumeMarker(volume, cddisc::SimDeviceString(drive), cddisc::FullTocReply(disc)));
+            volumes << volume;
+            tocs << QString::fromLatin1(cddisc::RawTocOf(disc).toHex());
             for (int t = 1; t <= tracksPerDisc; ++t)
                 tracks << volume + QStringLiteral("/%1 Audio Track.aiff").arg(t);
         }
@@ -226,29 +265,99 @@ private slots:
         TWindowRun run(*window);
         run.SetInputs(tracks);
         run.SetOutputFolder(out);
-        // A run of CD tracks ends by pointing at the rip results.
         TModalAnswerer answerer;
+        QString chosen;
+        if (!pick.isEmpty())
+            answerer.AnswerDialog(QStringLiteral("TSelectLunettaDlg"), [&](QDialog* dialog) {
+                auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("CDDBentryCmb"));
+                auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+                if (!combo || !buttons || !buttons->button(QDialogButtonBox::Ok)) {
+                    dialog->reject();
+                    return;
+                }
+                // As a user does: down the list to the entry, then OK.
+                for (int i = 0; i < combo->count() && combo->currentText() != pick; ++i)
+                    QTest::keyClick(combo, Qt::Key_Down);
+                chosen = combo->currentText();
+                QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            }, QStringLiteral("Select CD Database Entry"));
+        // A run of CD tracks ends by pointing at the rip results.
         answerer.AnswerMessageBox(QMessageBox::Ok, QStringLiteral("Check CD ripping results"));
         QVERIFY2(run.Start(90), qPrintable(run.Failure() + QLatin1Char('\n') + run.Log().join(QLatin1Char('\n'))));
+        const QStringList log = run.Log();
+        const QString logText = log.join(QLatin1Char('\n'));
         const QStringList problems = run.AfterRunProblems(out, QStringLiteral("wav"), int(tracks.size()));
-        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n')) + QLatin1Char('\n')
-                                                 + run.Log().join(QLatin1Char('\n'))));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n')) + QLatin1Char('\n') + logText));
+        QVERIFY(answerer.Done());
+        int asked = 0;
+        for (const TModalAnswerer::TSeen& seen : answerer.Seen())
+            asked += seen.className == QLatin1String("TSelectLunettaDlg") ? 1 : 0;
+        QCOMPARE(asked, pick.isEmpty() ? 0 : 1);
+        QCOMPARE(chosen, pick);
         QFile runsFile(toolScript + QStringLiteral(".runs"));
         QVERIFY(runsFile.open(QIODevice::ReadOnly));
         QCOMPARE(int(runsFile.readAll().count('\n')), runs);
-        QCOMPARE(int(run.Log().join(QLatin1Char('\n')).count(QStringLiteral("Error: no CDDB server given"))), said);
-        QStringList found;
-        for (const QString& made : run.NewFiles()) {
-            const judges::TRun tags = judges::RunPython(
-                QStringLiteral("import sys, mutagen.wave\n"
-                               "t = mutagen.wave.WAVE(sys.argv[1]).tags\n"
-                               "print(str(t['TALB'].text[0]) if t is not None and 'TALB' in t else '-')\n"),
-                {made});
-            JUDGE_VERIFY(tags);
-            found << tags.Text();
+        QCOMPARE(int(logText.count(QStringLiteral("Error: no CDDB server given"))), said);
+
+        // The discs in the order their lookups began; those never looked up
+        // last, in input order.
+        QList<int> order;
+        QList<int> begun(discs, int(log.size()));
+        for (int d = 0; d < discs; ++d) {
+            for (int i = 0; i < log.size(); ++i)
+                if (log.at(i).contains(QStringLiteral("Read CD db beg (") + volumes.at(d) + QLatin1Char('/'))) {
+                    begun[d] = i;
+                    break;
+                }
+            order << d;
         }
-        found.sort();
-        QCOMPARE(found, albums);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return begun.at(a) < begun.at(b); });
+        auto fill = [&](QString text) {
+            for (int n = 0; n < discs; ++n)
+                text.replace(QStringLiteral("%disc%1%").arg(n), volumes.at(order.at(n)))
+                    .replace(QStringLiteral("%name%1%").arg(n), QFileInfo(volumes.at(order.at(n))).fileName())
+                    .replace(QStringLiteral("%toc%1%").arg(n), tocs.at(order.at(n)));
+            return text;
+        };
+        int from = 0;
+        for (const QString& expected : logged) {
+            QStringList parts = expected.split(QLatin1Char('*'));
+            for (QString& part : parts)
+                part = fill(part);
+            auto matches = [&](const QString& line) {
+                qsizetype at = 0;
+                for (const QString& part : parts) {
+                    at = line.indexOf(part, at);
+                    if (at < 0)
+                        return false;
+                    at += part.size();
+                }
+                return true;
+            };
+            while (from < log.size() && !matches(log.at(from)))
+                ++from;
+            QVERIFY2(from < log.size(), qPrintable(QStringLiteral("not logged in order: ")
+                                                   + parts.join(QLatin1Char('*')) + QLatin1Char('\n') + logText));
+            ++from;
+        }
+
+        QStringList foundAlbums;
+        QStringList foundTags;
+        for (const QString& made : run.NewFiles()) {
+            const judges::TRun read = judges::WaveCdTags(made);
+            JUDGE_VERIFY(read);
+            foundTags << read.Text();
+            foundAlbums << read.Text().section(QLatin1Char('|'), 0, 0);
+        }
+        foundAlbums.sort();
+        QCOMPARE(foundAlbums, albums);
+        if (!tags.isEmpty()) {
+            for (QString& t : tags)
+                t = fill(t);
+            tags.sort();
+            foundTags.sort();
+            QCOMPARE(foundTags, tags);
+        }
     }
 
     // Asked from another thread through the blocking connection: the dialog
