@@ -36,11 +36,17 @@ fi
 # instrumented: tests/engine/tsan_qt.supp covers its frames.
 # One run per line: the test's path in the build tree, then the test
 # functions to run (none: all of them).
+# Ten workers starting decoders at once stay out: about one run in twenty
+# crashed inside this sanitizer's runtime while it set up a new thread (a
+# fault in its own trace memory, no report of ours). Debian's Qt starts
+# programs with a vfork-like clone that the runtime does not follow, the
+# likely cause. Parallel workers are watched by fourWorkers, the external
+# decoders by stopDuringDecode; the ten run in every normal test run.
 tsan_runs=(
   "tests/engine/tst_engine_worker_convert fourWorkers stopAndPause channelThreadsGiveSerialBits cutChainsGiveConvert4Bits channelThreadsPauseAndStop flacBesideTheConversion"
   "tests/engine/tst_engine_priority workerThread channelThreads"
   "tests/engine/tst_engine_cdrip mapCopyReadWhileTheNextRipRuns lookupOncePerDisc"
-  "tests/engine/tst_engine_worker_codecs tenWorkersAtOnce stopDuringDecode"
+  "tests/engine/tst_engine_worker_codecs stopDuringDecode"
   "tests/app/tools/tst_app_tools_download"
   "tests/app/tools/tst_app_tools_search twoThreads"
   "tests/app/input/tst_app_input_threads"
