@@ -11,7 +11,9 @@ jobs=$(nproc)
 flags=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
        -DTARNWELL_UNITY=ON)
 
-cmake -S . -B build "${flags[@]}"
+# The tests labelled "sanitize" are compiled and run in the sanitizer tree
+# only.
+cmake -S . -B build "${flags[@]}" -DTARNWELL_SANITIZE_TESTS_IN_ALL=OFF
 cmake --build build -j "$jobs"
 # Window tests run offscreen; those labelled "screenshots" start their own
 # Xvfb server (xvfb-run) and leave their PNGs in build/screenshots/.

@@ -47,10 +47,16 @@ endfunction()
 # (label "sanitize", built by the target sanitize_tests).
 # ROWS: no entry for the whole executable; tarnwell_add_qtest_row adds one
 # per data row instead (LABELS and SANITIZE then belong to the rows).
+# A tree whose sanitizer tests run only in another tree (test.sh's normal
+# build) leaves them out of "all": they are compiled where they run.
+option(TARNWELL_SANITIZE_TESTS_IN_ALL "Build the sanitizer-labelled tests with all" ON)
 add_custom_target(sanitize_tests)
 function(tarnwell_add_qtest name)
   cmake_parse_arguments(ARG "SANITIZE;ROWS" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  if(ARG_SANITIZE AND NOT ARG_ROWS AND NOT TARNWELL_SANITIZE_TESTS_IN_ALL)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
   tarnwell_moc_test_sources(${name})
   target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
