@@ -24,6 +24,7 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
@@ -31,6 +32,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMimeData>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -848,6 +850,28 @@ private slots:
                 QCOMPARE(MetaflacPictures(output),
                          QStringList{QString::number(wantType) + QStringLiteral(" image/jpeg ") + wantSize});
         }
+    }
+
+    // A drop on the album-art label reaches the window's receiver, and the
+    // label keeps the picture across a window resize.
+    void albumArtDropInTheWindow()
+    {
+        std::unique_ptr<MainWindow> window = NewTestWindow();
+        MainWindow& w = *window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QDragAndDropLabel* art = w.ui->AlbumArtLb;
+        QMimeData data;
+        data.setImageData(Solid(300, 200, Qt::darkBlue));
+        // Straight to the label's handler: the application delivers drops
+        // only inside a drag it runs itself.
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        static_cast<QObject*>(art)->event(&drop);
+        QVERIFY(!w.mAlbumArtPixmap.isNull());
+        w.resize(w.width() + 120, w.height() + 60);
+        QCoreApplication::processEvents();
+        QCOMPARE(art->DropImage().size(), QSize(300, 200));
+        QVERIFY(!art->pixmap().isNull());
     }
 };
 

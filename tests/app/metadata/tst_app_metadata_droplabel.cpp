@@ -1,15 +1,13 @@
 // The artwork drop label: drags and drops built as events with MIME data;
 // pictures written by ImageMagick's convert; web links against a responder
 // on 127.0.0.1 that records every request line and header (plain and TLS
-// with a certificate made by openssl); the label in the window.
+// with a certificate made by openssl).
 
 #include "app/metadata/qdraganddroplabel.h"
-#include "app/window/mainwindow.h"
 #include "guitest.h"
 #include "httpresponder.h"
 #include "judges.h"
 #include "testfiles.h"
-#include "ui_mainwindow.h"
 
 #include <QBuffer>
 #include <QDragEnterEvent>
@@ -389,24 +387,6 @@ private slots:
                              [](const QString& l) { return l.startsWith(QStringLiteral("SSL error: ")); }),
                  qPrintable(watch.log.join('\n')));
         QVERIFY(label.DropImage().isNull());
-    }
-
-    // In the window: a drop on the album-art label reaches its receiver, and
-    // the label keeps the picture across a window resize.
-    void inTheWindow()
-    {
-        MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QDragAndDropLabel* art = w.ui->AlbumArtLb;
-        QMimeData data;
-        data.setImageData(Picture(300, 200));
-        Drop(art, &data);
-        QVERIFY(!w.mAlbumArtPixmap.isNull());
-        w.resize(w.width() + 120, w.height() + 60);
-        QCoreApplication::processEvents();
-        QCOMPARE(art->DropImage().size(), QSize(300, 200));
-        QVERIFY(!art->pixmap().isNull());
     }
 };
 
