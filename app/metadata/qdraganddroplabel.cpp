@@ -283,6 +283,17 @@ void QDragAndDropLabel::OnDownloadFinished(QNetworkReply* reply)
         return;
     }
     const QByteArray body = reply->readAll();
+    // A server that closes the connection midway can be reported as a clean
+    // end; a picture cut short must not be taken for a whole one. (A body
+    // unpacked from a content encoding has another length than announced.)
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (announced.isValid() && (encoding.isEmpty() || encoding == "identity")
+        && body.size() < announced.toLongLong()) {
+        FailDownload(QStringLiteral("Download failed: ") + QString::number(body.size()) + QStringLiteral(" of ")
+                     + QString::number(announced.toLongLong()) + QStringLiteral(" bytes arrived"));
+        return;
+    }
     Log(QStringLiteral("Size = ") + QString::number(body.size()));
     mDropImage = QImage::fromData(body);
     if (mDropImage.isNull())
