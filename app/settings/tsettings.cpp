@@ -27,8 +27,8 @@ TSettings::TSettings()
     , ISO1bitForceMltChKey(QStringLiteral("-m"))
     , ISO1bitChNumTemplate(QStringLiteral("Speaker config: %d Channel"))
     , CopyAddFilesFilter(QStringLiteral("*.jpg;*.jpeg;*.bmp;*.doc;*.txt"))
+    , UpdateServer(QString::fromUtf8(kTarnwellUpdateServer))
     , Encoding(QStringLiteral("Local"))
     , FileNameTemplate(DefaultFileNameTemplate)
-    , UpdateServer(QString::fromUtf8(kTarnwellUpdateServer))
 {
 }

@@ -417,7 +417,7 @@ private slots:
         }
         QCOMPARE(ReadTags(Path(names[2])).value("TIT2").toString(), QString("03 - Title 2"));
         const QStringList flac = FlacTags(Path(names[4]));
-        for (const QString& expected : {"ALBUM=X", "ARTIST=Björk 日本", "GENRE=Rock", "TITLE=05 - Title 4"})
+        for (const char* expected : {"ALBUM=X", "ARTIST=Björk 日本", "GENRE=Rock", "TITLE=05 - Title 4"})
             QVERIFY2(flac.contains(expected), qPrintable(flac.join('\n')));
         QCOMPARE(FlacPictureTypes(Path(names[4])), (QList<int>{3, 4}));
     }
