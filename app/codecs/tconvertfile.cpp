@@ -5,7 +5,6 @@
 #include "containers/tflactags.h"
 #include "platform/iscdfile.h"
 
-#include <FLAC/metadata.h>
 
 #include <QEventLoop>
 #include <QFile>
@@ -237,20 +236,7 @@ bool TConvertFile::FLACtoWAV(QString out, QString in)
     if (QFileInfo(in).suffix().toLower() != QLatin1String("flac"))
         return false;
 
-    const QByteArray path = QFile::encodeName(in);
-    FLAC__StreamMetadata* tags = nullptr;
-    if (FLAC__metadata_get_tags(path.constData(), &tags) && tags != nullptr) {
-        const FLAC__StreamMetadata_VorbisComment& vc = tags->data.vorbis_comment;
-        for (FLAC__uint32 i = 0; i < vc.num_comments; ++i) {
-            const FLAC__StreamMetadata_VorbisComment_Entry& e = vc.comments[i];
-            if (e.length == 0xFFFFFFFFu || e.entry == nullptr)
-                continue;
-            // The entry up to its first zero byte.
-            const char* text = reinterpret_cast<const char*>(e.entry);
-            mFlacComments << QString::fromUtf8(text, qsizetype(qstrnlen(text, e.length)));
-        }
-        FLAC__metadata_object_delete(tags);
-    }
+    mFlacComments = ReadFlacCommentStrings(QFile::encodeName(in));
 
     // The tags for the WAV, pictures byte for byte as the file holds them.
     QList<TId3FrameDecoded> frames = ReadFlacTags(in);

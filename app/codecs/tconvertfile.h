@@ -178,6 +178,9 @@ public:
     // gives an empty list. False, with `md` reset, when the file is no
     // readable FLAC stream.
     static bool ExtractFLACMetadata(TFlacMetadata& md, QString path);
+    // The Vorbis comment strings of a FLAC file, each up to its first zero
+    // byte. Empty when the file has no comment block or cannot be read.
+    static QList<QString> ReadFlacCommentStrings(const QByteArray& path);
     // Vorbis comment strings as ID3 frames (ALBUM TALB, PERFORMER and ARTIST
     // TPE1, TITLE TIT2, TRACKNUMBER TRCK, ORGANIZATION TPUB, GENRE TCON,
     // DATE TYER, CDTOC MCDI); others and strings without "=" add nothing.

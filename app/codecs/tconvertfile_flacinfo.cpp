@@ -52,26 +52,13 @@ void TConvertFile::TFlacMetadata::Reset()
 
 namespace {
 
-// The Vorbis comment strings of a FLAC file, each up to its first zero byte;
-// entries without "=" name no field and are left out. Empty when the file
-// has no comment block (or cannot be read: the stream test comes later).
+// The comment strings that name a field: entries without "=" are left out.
+// Empty when the file has no comment block (or cannot be read: the stream
+// test comes later).
 QList<QString> FlacCommentStrings(const QByteArray& path)
 {
-    QList<QString> comments;
-    FLAC__StreamMetadata* tags = nullptr;
-    if (!FLAC__metadata_get_tags(path.constData(), &tags) || tags == nullptr)
-        return comments;
-    const FLAC__StreamMetadata_VorbisComment& vc = tags->data.vorbis_comment;
-    for (FLAC__uint32 i = 0; i < vc.num_comments; ++i) {
-        const FLAC__StreamMetadata_VorbisComment_Entry& e = vc.comments[i];
-        if (e.length == 0xFFFFFFFFu || e.entry == nullptr)
-            continue;
-        const char* text = reinterpret_cast<const char*>(e.entry);
-        const QString comment = QString::fromUtf8(text, qsizetype(qstrnlen(text, e.length)));
-        if (comment.contains(QLatin1Char('=')))
-            comments << comment;
-    }
-    FLAC__metadata_object_delete(tags);
+    QList<QString> comments = TConvertFile::ReadFlacCommentStrings(path);
+    comments.removeIf([](const QString& comment) { return !comment.contains(QLatin1Char('=')); });
     return comments;
 }
 
@@ -176,4 +163,22 @@ void TConvertFile::ConvertFLACMetadataToWAVID3(QList<TId3FrameDecoded>& frames, 
             frames << frame;
         }
     }
+}
+
+QList<QString> TConvertFile::ReadFlacCommentStrings(const QByteArray& path)
+{
+    QList<QString> comments;
+    FLAC__StreamMetadata* tags = nullptr;
+    if (!FLAC__metadata_get_tags(path.constData(), &tags) || tags == nullptr)
+        return comments;
+    const FLAC__StreamMetadata_VorbisComment& vc = tags->data.vorbis_comment;
+    for (FLAC__uint32 i = 0; i < vc.num_comments; ++i) {
+        const FLAC__StreamMetadata_VorbisComment_Entry& e = vc.comments[i];
+        if (e.length == 0xFFFFFFFFu || e.entry == nullptr)
+            continue;
+        const char* text = reinterpret_cast<const char*>(e.entry);
+        comments << QString::fromUtf8(text, qsizetype(qstrnlen(text, e.length)));
+    }
+    FLAC__metadata_object_delete(tags);
+    return comments;
 }
