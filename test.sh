@@ -47,7 +47,7 @@ fi
 tsan_runs=(
   "tests/engine/tst_engine_worker_convert fourWorkers stopAndPause channelThreadsGiveSerialBits cutChainsGiveConvert4Bits channelThreadsPauseAndStop flacBesideTheConversion"
   "tests/engine/tst_engine_priority workerThread channelThreads"
-  "tests/engine/tst_engine_cdrip mapCopyReadWhileTheNextRipRuns lookupOncePerDisc"
+  "tests/engine/tst_engine_cdrip mapCopyReadWhileTheNextRipRuns lookupOncePerDisc choiceSharedThroughTheRun"
   "tests/engine/tst_engine_worker_codecs stopDuringDecode"
   "tests/app/tools/tst_app_tools_download"
   "tests/app/tools/tst_app_tools_search twoThreads"

@@ -68,8 +68,15 @@ QStringList TConvThread::CDDBServerArguments(const QString& server)
 
 void TConvThread::StoreCDAlbumEntry(const TDomainAlbumData& entry)
 {
-    QMutexLocker lock(&mDomainAlbumDataMutex);
-    mDomainAlbumData.Copy(entry);
+    std::shared_ptr<TCDAlbumRegister> albums;
+    {
+        QMutexLocker albumLock(&mDomainAlbumDataMutex);
+        mDomainAlbumData.Copy(entry);
+        QMutexLocker jobLock(&mParamsMutex);
+        albums = mParams.CDAlbums;
+    }
+    if (albums)
+        albums->Put(entry);
 }
 
 void TConvThread::LookUpCDDatabase(const QString& fileIn, const QString& cachePath, const QString& server)
@@ -188,10 +195,30 @@ QString TConvThread::CopyTrackFromCD()
     QMutexLocker cdLock(&mCopyFromCDMutex);
     QString parent;
     bool wrong = false;
+    std::shared_ptr<TCDAlbumRegister> albums;
     {
         QMutexLocker lock(&mDomainAlbumDataMutex);
         parent = mDomainAlbumData.ParentFolder;
         wrong = mDomainAlbumData.WrongData;
+        QMutexLocker jobLock(&mParamsMutex);
+        albums = mParams.CDAlbums;
+    }
+    // An earlier track of this disc may have been answered while this job
+    // waited for the drive; its answer (an entry, or none) holds here too,
+    // so the disc is looked up and the user asked once per run.
+    TDomainAlbumData earlier;
+    if (parent.isEmpty() && !wrong && albums && albums->Find(CDFolderOf(fileIn), earlier)) {
+        {
+            QMutexLocker lock(&mDomainAlbumDataMutex);
+            if (mDomainAlbumData.ParentFolder.isEmpty())
+                mDomainAlbumData.Copy(earlier);
+            parent = mDomainAlbumData.ParentFolder;
+            wrong = mDomainAlbumData.WrongData;
+        }
+        Log(QStringLiteral("CD db entry of an earlier track parent='") + earlier.ParentFolder
+            + QStringLiteral("' album=") + earlier.Album + QStringLiteral(" wrong=")
+            + (earlier.WrongData ? QStringLiteral("1") : QStringLiteral("0")) + QStringLiteral(" (") + fileIn
+            + QStringLiteral(")"));
     }
     Log(QStringLiteral("DomainAlbumData parent='") + parent + QStringLiteral("' (") + fileIn + QStringLiteral(")"));
     if (parent.isEmpty() && !wrong && !mStop)

@@ -12,6 +12,7 @@
 #include "engine/records/tdecompressor.h"
 #include "engine/records/tdomainalbumdata.h"
 #include "engine/records/tmeasurements.h"
+#include "engine/tcdalbumregister.h"
 #include "engine/toutputreservations.h"
 
 #include "tconverter1ch.h"
@@ -189,6 +190,11 @@ public:
         // refused for want of a server: the run's later lookups are skipped,
         // so its error is logged once. Null: every lookup runs the tool.
         std::shared_ptr<std::atomic<bool>> CDDBServerMissing;
+        // The run's CD database entries, one per disc: a track takes the
+        // entry an earlier track of its disc stored there instead of looking
+        // the disc up again. Null: each job knows only its own and what the
+        // other workers send it.
+        std::shared_ptr<TCDAlbumRegister> CDAlbums;
     };
 
     // Tag values handed to the naming template.
@@ -463,6 +469,8 @@ private:
     // Marks the run's shared no-server flag when a tool's text says that no
     // CDDB server was given.
     void NoteServerMissing(const QString& text);
+    // Keeps the entry as this job's and, for the later tracks of its disc,
+    // in the run's register; the caller holds mCopyFromCDMutex.
     void StoreCDAlbumEntry(const TDomainAlbumData& entry);
     // Sector reads and the read speed of the rip (convthread_cdrip.cpp).
     int ReadCDAudio(CdDevice* device, unsigned char*& data, unsigned char areas, int firstSector, int sectorCount);

@@ -602,6 +602,7 @@ void MainWindow::onStartConvert()
     ClearMergeChain();
     mOutputReservations->Reset(mRunInputs + mRunAdditionalFiles);
     mCDDBServerMissing = std::make_shared<std::atomic<bool>>(false);
+    mCDAlbums = std::make_shared<TCDAlbumRegister>();
 
     // A folder the outputs cannot go to stops the run before any job reads
     // a byte, with the system's own reason.
@@ -1006,6 +1007,7 @@ bool MainWindow::StartConvertFile(QString FileIn, QString FileInOriginal, TCutte
     FillJobSettings(job);
     job.OutputReservations = mOutputReservations;
     job.CDDBServerMissing = mCDDBServerMissing;
+    job.CDAlbums = mCDAlbums;
     job.Param = reinterpret_cast<void*>(static_cast<quintptr>(slot));
     job.Dither = mSettings.Dither ? 8.0 : -1.0;
     LogRun(QStringLiteral("SCF 13 ") + FileIn);

@@ -988,6 +988,8 @@ public:
     std::shared_ptr<TOutputReservations> mOutputReservations = std::make_shared<TOutputReservations>();
     // Made anew for every run (TConvThread::TParams::CDDBServerMissing).
     std::shared_ptr<std::atomic<bool>> mCDDBServerMissing;
+    // Made anew for every run (TConvThread::TParams::CDAlbums).
+    std::shared_ptr<TCDAlbumRegister> mCDAlbums;
     bool mConvertRunning = false;
     bool mPaused = false;
     bool mStoppedForDiskSpace = false;

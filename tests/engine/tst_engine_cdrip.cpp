@@ -158,6 +158,8 @@ private slots:
     void mapCreateRefusals();
 
     void lookupOncePerDisc();
+    void choiceSharedThroughTheRun_data();
+    void choiceSharedThroughTheRun();
     void lookupChoiceTagsTheOutput();
     void lookupFailures_data();
     void lookupFailures();
@@ -851,6 +853,62 @@ void TestEngineCdRip::lookupOncePerDisc()
     QVERIFY(second->Worker->GetDomainAlbumData(album));
     QCOMPARE(album.Album, QStringLiteral("First 0"));
     QCOMPARE(album.ParentFolder, QFileInfo(discA).absoluteFilePath());
+}
+
+// Two tracks of one disc on two workers that send each other nothing (as
+// when the window's thread is too busy to pass an entry on): the second
+// worker, started during the first one's lookup, takes its answer from the
+// run's register. An entry is taken with its album; a cancelled choice
+// means no database metadata for the disc, and no second question.
+void TestEngineCdRip::choiceSharedThroughTheRun_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("album");  // the second worker's entry; "?" no-data
+    QTest::newRow("second entry taken") << 1 << "Pick 1";
+    QTest::newRow("choice cancelled") << -1 << "?";
+}
+
+void TestEngineCdRip::choiceSharedThroughTheRun()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, album);
+    const QString disc = MountDisc(QStringLiteral("twelve"), QStringLiteral("Audio CD shared %1").arg(answer + 1));
+    QVERIFY(!disc.isEmpty());
+    QVERIFY(!WriteToolScript(QStringLiteral("entries=3\nalbum=Pick\nperformer=Band\ntracks=12\n")).isEmpty());
+    const QString cache = mDir.filePath(QStringLiteral("shared-cache%1").arg(answer + 1));
+    const QString out = mDir.filePath(QStringLiteral("shared-out%1").arg(answer + 1));
+    QVERIFY(QDir().mkpath(cache) && QDir().mkpath(out + QStringLiteral("/a")) && QDir().mkpath(out + QStringLiteral("/b")));
+
+    auto albums = std::make_shared<TCDAlbumRegister>();
+    auto first = MakeWorker(answer);
+    auto second = MakeWorker(answer);
+    TConvThread::TParams jobA = CdJob(disc + QStringLiteral("/1 Audio Track.aiff"), out + QStringLiteral("/a"), cache);
+    TConvThread::TParams jobB = CdJob(disc + QStringLiteral("/2 Audio Track.aiff"), out + QStringLiteral("/b"), cache);
+    jobA.CDAlbums = albums;
+    jobB.CDAlbums = albums;
+    // The first holds the drive from its lookup to the end of its rip.
+    QVERIFY(first->Worker->Create(&jobA));
+    QTRY_VERIFY(first->Has(QStringLiteral("Read CD db beg")));
+    QVERIFY(second->Worker->Create(&jobB));
+    first->Worker->WaitFor();
+    second->Worker->WaitFor();
+
+    QCOMPARE(first->Choices, QList<int>{3});
+    QCOMPARE(second->Choices, QList<int>());
+    QCOMPARE(ToolRuns(), 1);
+    QVERIFY2(!second->Has(QStringLiteral("Read CD db beg")), qPrintable(second->Text()));
+    QVERIFY2(second->Has(QStringLiteral("CD db entry of an earlier track parent='")), qPrintable(second->Text()));
+    QVERIFY2(second->Has(QStringLiteral("Track from CD copied sucessfully")), qPrintable(second->Text()));
+    TDomainAlbumData entry;
+    QVERIFY(second->Worker->GetDomainAlbumData(entry));
+    QCOMPARE(entry.WrongData ? QStringLiteral("?") : entry.Album, album);
+    QCOMPARE(QFileInfo(entry.ParentFolder).absoluteFilePath(), QFileInfo(disc).absoluteFilePath());
+    if (!entry.WrongData) {
+        const judges::TRun tags = judges::WaveCdTags(second->Worker->GetResultFileName());
+        JUDGE_VERIFY(tags);
+        QCOMPARE(tags.Text().section(QLatin1Char('|'), 0, 2), QStringLiteral("Pick 1|Band|Song 2 of 1"));
+    }
+    QCOMPARE(LookupFolders(cache), QStringList());
 }
 
 // Three entries: the window is asked once and picks the second; the output

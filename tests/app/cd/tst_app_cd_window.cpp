@@ -171,6 +171,11 @@ private slots:
     // from the track's path). Lookup folders are part of what the run must
     // not leave in the cache folder (AfterRunProblems).
     //
+    // The same three entries with the window's thread held for 3 s right
+    // after the choice, as a busy window would be: the second track takes the
+    // first one's answer from the run, not from a message through the
+    // window, so it asks and looks up nothing again.
+    //
     // Which worker takes the drive first is up to the threads, so in
     // `logged` and `tags` the discs are numbered in the order their lookups
     // begin: %discN% is the volume folder, %nameN% its name and %tocN% the
@@ -186,15 +191,16 @@ private slots:
         QTest::addColumn<QString>("pick");        // the choice dialog's item the user takes; "": no dialog
         QTest::addColumn<QStringList>("logged");  // lines in this order; '*' between parts of one line
         QTest::addColumn<QStringList>("tags");    // album|album performer|title|MCDI of the outputs; empty: not read
+        QTest::addColumn<int>("holdAfterChoice_ms");  // the window's thread held after the first choice
         QTest::newRow("two tracks of one disc")
             << "entries=1\nalbum=Window\n" << 1 << 2 << 1 << 0 << QStringList{"Window 0", "Window 0"} << ""
             << QStringList{"Read CD db success end (%disc0%/"}
-            << QStringList{"Window 0|Performer|Song 1 of 0|%toc0%", "Window 0|Performer|Song 2 of 0|%toc0%"};
+            << QStringList{"Window 0|Performer|Song 1 of 0|%toc0%", "Window 0|Performer|Song 2 of 0|%toc0%"} << 0;
         QTest::newRow("no server, two discs")
             << "entries=0\nsay=Error: no CDDB server given\ncode=1\n" << 2 << 1 << 1 << 1
             << QStringList{"Audio CD 0", "Audio CD 1"} << ""
             << QStringList{"Read CD db beg (%disc0%/", "CD db lookup skipped, no CDDB server (%disc1%/"}
-            << QStringList();
+            << QStringList() << 0;
         QTest::newRow("a track of another disc")
             << "entries=1\nalbum=Lookup of %volume%\n" << 2 << 1 << 2 << 0
             << QStringList{"Lookup of Audio CD 0 0", "Lookup of Audio CD 1 0"} << ""
@@ -204,11 +210,17 @@ private slots:
                            "Read CD db beg (%disc1%/1 Audio Track.aiff)",
                            "Read CD db success end (%disc1%/1 Audio Track.aiff)"}
             << QStringList{"Lookup of %name0% 0|Performer|Song 1 of 0|%toc0%",
-                           "Lookup of %name1% 0|Performer|Song 1 of 0|%toc1%"};
+                           "Lookup of %name1% 0|Performer|Song 1 of 0|%toc1%"}
+            << 0;
         QTest::newRow("three entries")
             << "entries=3\nalbum=Pick\nperformer=Band\n" << 1 << 2 << 1 << 0 << QStringList{"Pick 1", "Pick 1"}
             << "Pick 1 / Band" << QStringList{"Read CD db success end (%disc0%/"}
-            << QStringList{"Pick 1|Band|Song 1 of 1|%toc0%", "Pick 1|Band|Song 2 of 1|%toc0%"};
+            << QStringList{"Pick 1|Band|Song 1 of 1|%toc0%", "Pick 1|Band|Song 2 of 1|%toc0%"} << 0;
+        QTest::newRow("three entries, the window busy after the choice")
+            << "entries=3\nalbum=Pick\nperformer=Band\n" << 1 << 2 << 1 << 0 << QStringList{"Pick 1", "Pick 1"}
+            << "Pick 1 / Band"
+            << QStringList{"Read CD db success end (%disc0%/", "CD db entry of an earlier track parent='%disc0%'"}
+            << QStringList{"Pick 1|Band|Song 1 of 1|%toc0%", "Pick 1|Band|Song 2 of 1|%toc0%"} << 3000;
     }
     void lookupFromTheWindow()
     {
@@ -221,6 +233,7 @@ private slots:
         QFETCH(QString, pick);
         QFETCH(QStringList, logged);
         QFETCH(QStringList, tags);
+        QFETCH(int, holdAfterChoice_ms);
         JUDGES_REQUIRE(judges::Python());
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
@@ -265,6 +278,21 @@ private slots:
         TWindowRun run(*window);
         run.SetInputs(tracks);
         run.SetOutputFolder(out);
+        // Connected after the window's own blocking connection, so this runs
+        // in the worker as soon as the user's choice has reached it: the
+        // hold is queued to the window's thread before anything the worker
+        // sends after the choice.
+        std::atomic<bool> held{false};
+        if (holdAfterChoice_ms > 0)
+            for (int w = 0; w < window->mThreadCount; ++w)
+                connect(&window->mConvThreads[w], &TConvThread::SelectDBMetadataEntry, &window->mConvThreads[w],
+                        [&held, &window, holdAfterChoice_ms] {
+                            if (!held.exchange(true))
+                                QMetaObject::invokeMethod(
+                                    window.get(), [holdAfterChoice_ms] { QThread::msleep(holdAfterChoice_ms); },
+                                    Qt::QueuedConnection);
+                        },
+                        Qt::DirectConnection);
         TModalAnswerer answerer;
         QString chosen;
         if (!pick.isEmpty())
@@ -294,6 +322,7 @@ private slots:
             asked += seen.className == QLatin1String("TSelectLunettaDlg") ? 1 : 0;
         QCOMPARE(asked, pick.isEmpty() ? 0 : 1);
         QCOMPARE(chosen, pick);
+        QCOMPARE(held.load(), holdAfterChoice_ms > 0);
         QFile runsFile(toolScript + QStringLiteral(".runs"));
         QVERIFY(runsFile.open(QIODevice::ReadOnly));
         QCOMPARE(int(runsFile.readAll().count('\n')), runs);
