@@ -1,6 +1,6 @@
 #include "app/tools/tupdater.h"
 
-#include "app/tools/tdownloadfile.h"
+#include "platform/net/tdownloadfile.h"
 #include "buildconfig/tarnwellbuildconfig.h"
 
 #include <QFile>

@@ -8,7 +8,7 @@
 
 #include "app/codecs/codecdownload.h"
 #include "app/codecs/codectables.h"
-#include "app/tools/networkaccess.h"
+#include "platform/net/networkaccess.h"
 #include "app/window/guidehost.h"
 #include "app/window/mainwindow.h"
 #include "engine/process/ttoolrunner.h"
