@@ -49,7 +49,7 @@ tsan_runs=(
   "tests/engine/tst_engine_priority workerThread channelThreads"
   "tests/engine/tst_engine_cdrip mapCopyReadWhileTheNextRipRuns lookupOncePerDisc choiceSharedThroughTheRun"
   "tests/engine/tst_engine_worker_codecs stopDuringDecode"
-  "tests/app/tools/tst_app_tools_download"
+  "tests/platform/net/tst_platform_net_download"
   "tests/app/tools/tst_app_tools_search twoThreads"
   "tests/app/input/tst_app_input_threads"
   "tests/app/input/tst_app_dirscan stopMidScan terminateWithoutWaitThenDestructor"

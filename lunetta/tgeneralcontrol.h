@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/tools/tdownloadfile.h"
+#include "platform/net/tdownloadfile.h"
 
 #include <QByteArray>
 #include <QList>

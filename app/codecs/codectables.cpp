@@ -10,6 +10,7 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <utility>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -259,6 +260,27 @@ void CodecTablePadCodes(const QList<T>& values, QList<QString>& codes)
         codes.append(QString());
 }
 
+// The code lists are saved joined by kCodecCodeSeparator and split by it on
+// reading: a code that holds the separator, or that runs into it with its
+// end ("x!%%" before the next code), comes back as other codes. False when
+// a list does not come back whole, with the first code that does not (with
+// its neighbours) in *culprit.
+bool CodesSurviveRoundTrip(const QList<QString>& codes, QString* culprit)
+{
+    const auto back = [](const QList<QString>& part) {
+        return part.join(kCodecCodeSeparator).split(kCodecCodeSeparator) == part;
+    };
+    if (codes.isEmpty() || back(codes))
+        return true;
+    *culprit = codes.last();
+    for (qsizetype i = 0; i < codes.size(); ++i)
+        if (codes.at(i).contains(kCodecCodeSeparator) || !back(codes.mid(i, 2))) {
+            *culprit = codes.at(i);
+            break;
+        }
+    return false;
+}
+
 bool SaveCodecTable(const QString& path, const QList<TAdditionalExtensions>& list, bool output, QString* error)
 {
     const auto fail = [&](const QString& why) {
@@ -266,6 +288,20 @@ bool SaveCodecTable(const QString& path, const QList<TAdditionalExtensions>& lis
             *error = why;
         return false;
     };
+    // Refused before anything is written: the saved file stays as it was.
+    if (output)
+        for (const TAdditionalExtensions& e : list) {
+            if (e.GroupName.isEmpty())
+                continue;
+            for (const auto& [codes, what] : {std::pair{&e.AllowedSampleRatesCodes, "sample rate"},
+                                              std::pair{&e.AllowedBitDepthCodes, "bit depth"}}) {
+                QString lost;
+                if (!CodesSurviveRoundTrip(*codes, &lost))
+                    return fail(QStringLiteral("the %1 code \"%2\" of %3 cannot be saved: it holds or runs into "
+                                               "the separator \"%4\"")
+                                    .arg(QLatin1String(what), lost, e.NameExtensionDisplayed, kCodecCodeSeparator));
+            }
+        }
     const QString temporary = path + QStringLiteral(".tmp");
     QFile::remove(temporary);
     QSettings::Status status = QSettings::NoError;

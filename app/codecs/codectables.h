@@ -56,7 +56,10 @@ QList<TAdditionalExtensions> ReadInputCodecTable(const QString& path, QStringLis
 // checked, then renamed over the old file. On failure the old file is left
 // as it was, `error` (when given) says why and the result is false. The
 // output saver skips entries without a group name (the native formats);
-// the input saver writes every entry.
+// the input saver writes every entry. The output saver refuses a table
+// whose rate or bit-depth codes would not come back from their joined form
+// (a code holding "!%%!" or running into it, like "x!%%"): nothing is
+// written and `error` names the code.
 bool SaveOutputCodecTable(const QString& path, const QList<TAdditionalExtensions>& list, QString* error = nullptr);
 bool SaveInputCodecTable(const QString& path, const QList<TAdditionalExtensions>& list, QString* error = nullptr);
 

@@ -4,7 +4,7 @@
 #include "app/codecs/necessarycodecs.h"
 #include "app/control/cachefolder.h"
 #include "app/help/sitepages.h"
-#include "app/tools/tdownloadfile.h"
+#include "platform/net/tdownloadfile.h"
 #include "app/window/guidehost.h"
 #include "app/window/qmessageboxcustom.h"
 #include "ui_mainwindow.h"

@@ -160,19 +160,22 @@ void MainWindow::AddAppException(QString FilePath, QWidget* Parent)
         LogCodecLine(QStringLiteral("Error: Codec program cannot be made executable: ") + FilePath);
 }
 
-void MainWindow::ShowArchiverFailure(const QString& Reason)
+void MainWindow::ShowArchiverFailure(const QString& Reason, bool SuggestPackage)
 {
-    QMessageBoxCustom box(QMessageBox::Critical, tr("Error"),
-                          Reason.toHtmlEscaped()
-                              + tr("<br />The codec cannot be unpacked. Install the Debian package p7zip-full "
-                                   "(apt install p7zip-full)."),
-                          QMessageBox::Ok, nullptr);
+    // An archiver that ran and failed (a full disk, a damaged archive) is
+    // there already: naming the package would send the user the wrong way.
+    const QString advice = SuggestPackage ? tr("<br />The codec cannot be unpacked. Install the Debian package "
+                                               "p7zip-full (apt install p7zip-full).")
+                                          : tr("<br />The codec was not installed; an older installation of it "
+                                               "is kept.");
+    QMessageBoxCustom box(QMessageBox::Critical, tr("Error"), Reason.toHtmlEscaped() + advice, QMessageBox::Ok,
+                          nullptr);
     box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
     box.exec();
 }
 
 // The archiver's end, however it came: once per run.
-void MainWindow::EndArchiverRun(bool Broken, const QString& Reason)
+void MainWindow::EndArchiverRun(bool Broken, const QString& Reason, bool SuggestPackage)
 {
     if (!mCodecUnpacking)
         return;
@@ -187,9 +190,9 @@ void MainWindow::EndArchiverRun(bool Broken, const QString& Reason)
     // the end may start the archiver again.
     QMetaObject::invokeMethod(
         this,
-        [this, Broken, Reason] {
+        [this, Broken, Reason, SuggestPackage] {
             if (Broken)
-                ShowArchiverFailure(Reason);
+                ShowArchiverFailure(Reason, SuggestPackage);
             EndUnArchiving();
         },
         Qt::QueuedConnection);
@@ -200,6 +203,13 @@ void MainWindow::onUnarchiveFinished(int exitCode, QProcess::ExitStatus exitStat
     LogCodecLine(QStringLiteral("Unarchiver ended with code ") + QString::number(exitCode));
     if (exitStatus != QProcess::NormalExit)
         EndArchiverRun(true, tr("The archiver %1 ended abnormally.").arg(mProcess.program()));
+    else if (exitCode != 0)
+        // 7z ends with 2 on a full disk or a damaged archive and leaves the
+        // pieces it wrote: what lies in the fresh folder is not the program.
+        EndArchiverRun(true, tr("The archiver %1 ended with code %2: the unpacking failed.")
+                                 .arg(mProcess.program())
+                                 .arg(exitCode),
+                       false);
     else
         EndArchiverRun(false, QString());
 }

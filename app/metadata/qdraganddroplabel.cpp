@@ -12,12 +12,18 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 
 const char kDropUserAgent[] = "Mozilla/4.0 (compatible; MSIE 7.0; Windows NT 6.0)";
 const QString kJpegDataPrefix = QStringLiteral("data:image/jpeg;base64,");
 
 // 30 s without a byte ends a transfer; tests shorten it.
+// What the network thread may hold for the label before this thread has
+// taken it: the margin over MaxPictureBytes that a download may use.
+constexpr qint64 kDropReadChunk = 256 * 1024;
+
 int DropTransferTimeoutMs()
 {
     bool ok = false;
@@ -223,7 +229,14 @@ void QDragAndDropLabel::StartDownload(const QString& address)
     request.setRawHeader("User-Agent", kDropUserAgent);
     request.setTransferTimeout(DropTransferTimeoutMs());
     mOverLimit = false;
+    mBody = QByteArray();
     QNetworkReply* reply = mNetwork->get(request);
+    // Without a bound the network thread reads the socket as fast as it
+    // can and queues every piece for this thread: a busy window then holds
+    // whatever an endless body brings. With it, the network thread waits
+    // until this thread has taken the pieces into mBody, which is counted
+    // against MaxPictureBytes.
+    reply->setReadBufferSize(kDropReadChunk);
     mReply = reply;
     connect(reply, &QNetworkReply::readyRead, this, &QDragAndDropLabel::OnDownloadData);
     connect(reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError>& errors) {
@@ -244,24 +257,46 @@ void QDragAndDropLabel::CancelDownload()
     reply->disconnect(this);
     reply->abort();
     delete reply;
+    mBody = QByteArray();
 }
 
-// On every arrival: progress reports come at most every 100 ms. The
-// announced size is judged as soon as data arrives with it.
+// On every arrival: what the reply holds moves into mBody, so the reply's
+// buffer is free again and the transfer goes on; a body that would pass
+// MaxPictureBytes (or announces more) ends the download. The announced size
+// is judged as soon as data arrives with it.
 void QDragAndDropLabel::OnDownloadData()
 {
     QNetworkReply* reply = mReply;
     if (!reply || mOverLimit)
         return;
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (reply->bytesAvailable() > MaxPictureBytes
-        || (announced.isValid() && announced.toLongLong() > MaxPictureBytes)) {
+    if (!TakeBody(*reply) || (announced.isValid() && announced.toLongLong() > MaxPictureBytes)) {
         mOverLimit = true;
+        mBody = QByteArray();
         // Aborted from the event loop, not inside the reply's own signal
         // (the reply may be ending with an error of its own just then);
         // finished() then ends the download as a failure.
         QTimer::singleShot(0, reply, [reply] { reply->abort(); });
     }
+}
+
+bool QDragAndDropLabel::TakeBody(QNetworkReply& reply)
+{
+    const qint64 available = reply.bytesAvailable();
+    if (available <= 0)
+        return true;
+    if (available > MaxPictureBytes - mBody.size())
+        return false;
+    // Grown to at most the limit, so the held bytes never take more room
+    // than the limit itself (a doubling would reserve twice that).
+    const qint64 needed = mBody.size() + available;
+    if (needed > mBody.capacity())
+        mBody.reserve(qsizetype(qMin<qint64>(MaxPictureBytes, qMax<qint64>(needed, 2 * qint64(mBody.capacity())))));
+    const qsizetype old = mBody.size();
+    mBody.resize(qsizetype(needed));
+    const qint64 got = reply.read(mBody.data() + old, available);
+    mBody.resize(old + qsizetype(qMax<qint64>(got, 0)));
+    return true;
 }
 
 void QDragAndDropLabel::OnDownloadFinished(QNetworkReply* reply)
@@ -273,16 +308,23 @@ void QDragAndDropLabel::OnDownloadFinished(QNetworkReply* reply)
     reply->deleteLater();
     Log(QStringLiteral("http ready read"));
     if (mOverLimit) {
+        mBody = QByteArray();
         FailDownload(QStringLiteral("Download larger than %1 bytes").arg(MaxPictureBytes));
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {
+        mBody = QByteArray();
         FailDownload(reply->error() == QNetworkReply::OperationCanceledError
                          ? QStringLiteral("Download timed out")
                          : QStringLiteral("Download failed: ") + reply->errorString());
         return;
     }
-    const QByteArray body = reply->readAll();
+    if (!TakeBody(*reply)) {
+        mBody = QByteArray();
+        FailDownload(QStringLiteral("Download larger than %1 bytes").arg(MaxPictureBytes));
+        return;
+    }
+    const QByteArray body = std::exchange(mBody, QByteArray());
     // A server that closes the connection midway can be reported as a clean
     // end; a picture cut short must not be taken for a whole one. (A body
     // unpacked from a content encoding has another length than announced.)

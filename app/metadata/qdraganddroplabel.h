@@ -13,7 +13,10 @@
 // a new drop aborts the one in flight, and the destructor aborts and frees
 // it, so nothing reaches a deleted label. A transfer ends after 30 s without
 // data (TARNWELL_NET_TIMEOUT_MS shortens it for tests) and when the body is
-// over MaxPictureBytes. A failed, timed-out or oversized download emits a
+// over MaxPictureBytes. The body is read as it comes into a buffer counted
+// against that limit, and the reply's own buffer is bounded, so a download
+// holds at most the limit and a small margin however long its body, even
+// while this thread is busy. A failed, timed-out or oversized download emits a
 // null picture, which the window's receivers ignore, and logs why.
 // Redirects follow Qt's default policy (https to http is not followed); SSL
 // errors are logged and never ignored.
@@ -75,6 +78,9 @@ private:
     // Aborts and frees the download in flight, if any, without a signal.
     void CancelDownload();
     void OnDownloadData();
+    // Moves what the reply holds into mBody; false (nothing taken) when
+    // the body would pass MaxPictureBytes.
+    bool TakeBody(QNetworkReply& reply);
     void OnDownloadFinished(QNetworkReply* reply);
     // Ends a download with no picture: the reason logged, a null picture sent.
     void FailDownload(const QString& reason);
@@ -82,5 +88,6 @@ private:
     QImage mDropImage;
     QNetworkAccessManager* mNetwork = nullptr; // made at the first download; child of the label
     QPointer<QNetworkReply> mReply;
+    QByteArray mBody; // the download's bytes so far, at most MaxPictureBytes
     bool mOverLimit = false;
 };

@@ -1,5 +1,7 @@
 #include "app/metadata/tscanmetadata.h"
 
+#include "app/control/cachefolder.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -111,11 +113,11 @@ void TScanMetaData::ClearScanCacheFolders(const QString& folder, const QString& 
         const QString path = base.absoluteFilePath(sub);
         if (!spared.isEmpty() && path == spared)
             continue;
-        QDir dir(path);
-        for (const QString& name : dir.entryList({QStringLiteral("*.*")}, QDir::Files, QDir::Name | QDir::IgnoreCase))
-            dir.remove(name);
-        // Only an emptied folder goes: anything else in it is not ours.
-        QDir().rmdir(path);
+        // The folder is the scan's own, inside the program's cache folder:
+        // everything in it is what the scan (or the probe it ran there) put
+        // there, whatever its name. Links go as links, nothing outside is
+        // touched.
+        TCacheFolder::RemoveTree(path);
     }
 }
 

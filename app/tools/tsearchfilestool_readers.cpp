@@ -121,6 +121,29 @@ bool DescReadAt(QFile& file, qint64 at, uchar (&to)[4])
     return at >= 0 && at <= file.size() - 4 && file.seek(at) && DescReadExactly(file, to, 4);
 }
 
+// Rate, depth and sample kind from the header as the format's own reader
+// (WAV and RF64, AIFF, DSF) opens it; a DSF file is 1-bit, whatever depth
+// its reader works in.
+template <typename TWork>
+bool DescFromReader(TSearchFilesTool::TFileDesc& desc, const QString& fileName, bool oneBit)
+{
+    typename TWork::TParams params;
+    params.FileName = fileName;
+    TWork work;
+    if (!work.Create(&params, nullptr) || !work.OpenFile(false, false, nullptr))
+        return false;
+    desc.SampleRate = qint32(work.GetSampleRate());
+    if (oneBit) {
+        desc.BitDepth = 1;
+        desc.FloatPoint = false;
+    } else {
+        desc.BitDepth = work.GetBitDepth();
+        desc.FloatPoint = work.IsFloatPointSample();
+    }
+    work.Destroy();
+    return true;
+}
+
 } // namespace
 
 bool TSearchFilesTool::GetFileDesc(TFileDesc& desc, const QString& fileName)
@@ -147,44 +170,17 @@ bool TSearchFilesTool::GetFileDesc(TFileDesc& desc, const QString& fileName)
 
 bool TSearchFilesTool::GetWavDesc(TFileDesc& desc, const QString& fileName)
 {
-    TWavWork::TParams params;
-    params.FileName = fileName;
-    TWavWork work;
-    if (!work.Create(&params, nullptr) || !work.OpenFile(false, false, nullptr))
-        return false;
-    desc.SampleRate = qint32(work.GetSampleRate());
-    desc.BitDepth = work.GetBitDepth();
-    desc.FloatPoint = work.IsFloatPointSample();
-    work.Destroy();
-    return true;
+    return DescFromReader<TWavWork>(desc, fileName, false);
 }
 
 bool TSearchFilesTool::GetAiffDesc(TFileDesc& desc, const QString& fileName)
 {
-    TAudioFileWork::TParams params;
-    params.FileName = fileName;
-    TAiffWork work;
-    if (!work.Create(&params, nullptr) || !work.OpenFile(false, false, nullptr))
-        return false;
-    desc.SampleRate = qint32(work.GetSampleRate());
-    desc.BitDepth = work.GetBitDepth();
-    desc.FloatPoint = work.IsFloatPointSample();
-    work.Destroy();
-    return true;
+    return DescFromReader<TAiffWork>(desc, fileName, false);
 }
 
 bool TSearchFilesTool::GetDsfDesc(TFileDesc& desc, const QString& fileName)
 {
-    TAudioFileWork::TParams params;
-    params.FileName = fileName;
-    TDSFFileWork work;
-    if (!work.Create(&params, nullptr) || !work.OpenFile(false, false, nullptr))
-        return false;
-    desc.SampleRate = qint32(work.GetSampleRate());
-    desc.BitDepth = 1;
-    desc.FloatPoint = false;
-    work.Destroy();
-    return true;
+    return DescFromReader<TDSFFileWork>(desc, fileName, true);
 }
 
 bool TSearchFilesTool::GetSACDISODesc(TFileDesc& desc, const QString& fileName)

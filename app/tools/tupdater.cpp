@@ -1,6 +1,6 @@
 #include "app/tools/tupdater.h"
 
-#include "app/tools/tdownloadfile.h"
+#include "platform/net/tdownloadfile.h"
 #include "buildconfig/tarnwellbuildconfig.h"
 
 #include <QFile>
@@ -265,8 +265,7 @@ void TUpdater::InstallerStep(bool success, const QString& downloadedFileName)
 {
     if (mChecksumStep) {
         mChecksumStep = false;
-        const QString unavailable =
-            QStringLiteral("Installer checksum not available (") + ChecksumAddress() + QLatin1Char(')');
+        const QString unavailable = ChecksumUnavailableText();
         if (!success) {
             FailInstaller(unavailable);
             return;
@@ -304,6 +303,11 @@ void TUpdater::InstallerStep(bool success, const QString& downloadedFileName)
     emit ResultDownloadInstaller(InstallerFilePathName(), QString());
 }
 
+QString TUpdater::ChecksumUnavailableText() const
+{
+    return QStringLiteral("Installer checksum not available (") + ChecksumAddress() + QLatin1Char(')');
+}
+
 void TUpdater::FailInstaller(const QString& text)
 {
     mState = 0;
@@ -321,11 +325,19 @@ void TUpdater::onDownloadProgress(qint64 Recieved, qint64 Total)
 
 void TUpdater::onDownloadErrorAppear(QString Error)
 {
-    mError = Error;
     const bool installer = mState == 5;
+    const bool checksum = installer && mChecksumStep;
     mState = 0;
     mChecksumStep = false;
     Log(Error);
+    // Whatever kept the checksum file away (a 404, a broken connection), the
+    // user learns that the installer cannot be verified; the log keeps the
+    // download's own words too.
+    if (checksum) {
+        Error = ChecksumUnavailableText();
+        Log(Error);
+    }
+    mError = Error;
     if (installer) {
         QFile::remove(ChecksumFilePathName());
         QFile::remove(InstallerFilePathName());

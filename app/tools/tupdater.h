@@ -107,6 +107,9 @@ private:
     void VersionStep();
     void InstallerStep(bool success, const QString& downloadedFileName);
     void FailInstaller(const QString& text);
+    // "Installer checksum not available (<address>)": the checksum file
+    // could not be had or holds no line for the installer.
+    QString ChecksumUnavailableText() const;
     QString ChecksumAddress() const;
     QString ChecksumFilePathName() const;
     // Empty when `address` may be fetched; otherwise the reason.

@@ -1,7 +1,7 @@
 #include "app/window/mainwindow.h"
 
-#include "app/tools/networkaccess.h"
-#include "app/tools/tdownloadfile.h"
+#include "platform/net/networkaccess.h"
+#include "platform/net/tdownloadfile.h"
 #include "app/tools/tupdater.h"
 #include "app/window/desktopentry.h"
 #include "app/window/guidelinks.h"

@@ -447,12 +447,16 @@ public:
     // The window's side of a failed or refused download: idle again, the
     // file gone, the next codec offered.
     void EndCodecDownloadFailed(const QString& Status);
-    void ShowArchiverFailure(const QString& Reason);
+    // The box of a failed unpacking; SuggestPackage when the archiver could
+    // not run at all (the box then names the package that brings it).
+    void ShowArchiverFailure(const QString& Reason, bool SuggestPackage = true);
     // Readies an installed program to run: executable by its owner (links
     // refused), logged as "Codec program ready: ". Nothing is asked: the
     // download's checksum was the gate.
     void AddAppException(QString FilePath, QWidget* Parent);
-    void EndArchiverRun(bool Broken, const QString& Reason);
+    // The archiver's end, once per run: Broken (it could not run, crashed,
+    // was stopped or ended with a code other than 0) installs nothing.
+    void EndArchiverRun(bool Broken, const QString& Reason, bool SuggestPackage = true);
     // The savers write List to Path (empty: the user's table file) and make
     // it the window's table; false, with the old file kept and a log line,
     // when the file cannot be written. After a reset the next save only

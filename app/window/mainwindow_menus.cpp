@@ -1,7 +1,7 @@
 #include "app/window/mainwindow.h"
 
 #include "app/help/sitepages.h"
-#include "app/tools/tdownloadfile.h"
+#include "platform/net/tdownloadfile.h"
 #include "app/tools/tupdater.h"
 #include "engine/tconvthread.h"
 #include "platform/nativeshortcuts.h"

@@ -1,7 +1,7 @@
 #include "app/window/tarnwellmain.h"
 
 #include "app/window/mainwindow.h"
-#include "app/tools/networkaccess.h"
+#include "platform/net/networkaccess.h"
 #include "app/window/qcustomapplication.h"
 #include "app/window/qmessageboxcustom.h"
 #include "containers/tlogfilemltthread.h"

@@ -10,7 +10,7 @@
 #include "app/input/tdirfilescaner.h"
 #include "app/metadata/qdraganddroplabel.h"
 #include "app/metadata/tscanmetadata.h"
-#include "app/tools/tdownloadfile.h"
+#include "platform/net/tdownloadfile.h"
 #include "app/tools/tupdater.h"
 #include "app/window/mainwindow.h"
 #include "engine/tconvthread.h"

@@ -82,7 +82,7 @@ QList<TStep> ResponseSteps(const TExchange& exchange)
             steps.append({piece.DelayMs, QByteArray::number(piece.Bytes.size(), 16) + "\r\n" + piece.Bytes + "\r\n",
                           false});
     }
-    if (exchange.Framing == TExchange::TFraming::Chunked)
+    if (exchange.Framing == TExchange::TFraming::Chunked && !exchange.Endless)
         steps.append({0, "0\r\n\r\n", false});
     if (exchange.CloseAfter || exchange.Framing == TExchange::TFraming::CloseDelimited)
         steps.append({0, QByteArray(), true});
@@ -152,6 +152,13 @@ TExchange TExchange::FromRequest(std::function<TExchange(const TRecordedRequest&
 {
     TExchange exchange;
     exchange.Answer = std::move(answer);
+    return exchange;
+}
+
+TExchange TExchange::EndlessChunks(const QByteArray& piece)
+{
+    TExchange exchange = Pieces({{piece, 0}}, TFraming::Chunked);
+    exchange.Endless = true;
     return exchange;
 }
 
@@ -229,6 +236,7 @@ private:
         QByteArray In;
         bool Busy = false;
         bool ClosingByUs = false;
+        QByteArray Endless; // the chunk an endless body repeats
     };
     using TConnectionPtr = std::shared_ptr<TConnection>;
 
@@ -351,6 +359,10 @@ private:
                 Close(conn);
                 return;
             case TExchange::TKind::Reply:
+                if (exchange.Endless && exchange.Framing == TExchange::TFraming::Chunked && !exchange.Body.isEmpty()
+                    && !exchange.Body.last().Bytes.isEmpty())
+                    conn->Endless = QByteArray::number(exchange.Body.last().Bytes.size(), 16) + "\r\n"
+                                    + exchange.Body.last().Bytes + "\r\n";
                 RunSteps(conn, std::make_shared<QList<TStep>>(ResponseSteps(exchange)), 0, false);
                 break;
             }
@@ -374,8 +386,27 @@ private:
                 return;
             }
         }
+        if (!conn->Endless.isEmpty()) {
+            // The connection stays busy: its body never ends.
+            connect(conn->Socket, &QIODevice::bytesWritten, this, [this, conn](qint64 written) {
+                {
+                    QMutexLocker lock(&mShared->Mutex);
+                    mShared->EndlessBytesWritten += written;
+                }
+                FeedEndless(conn);
+            });
+            FeedEndless(conn);
+            return;
+        }
         conn->Busy = false;
         QTimer::singleShot(0, conn->Socket, [this, conn] { TryServe(conn); });
+    }
+
+    void FeedEndless(const TConnectionPtr& conn)
+    {
+        while (!conn->ClosingByUs && conn->Socket->state() == QAbstractSocket::ConnectedState
+               && conn->Socket->bytesToWrite() < 1024 * 1024)
+            conn->Socket->write(conn->Endless);
     }
 
     void Close(const TConnectionPtr& conn)
@@ -490,6 +521,12 @@ int THttpResponder::FailedHandshakes() const
 {
     QMutexLocker lock(&mShared->Mutex);
     return mShared->FailedHandshakes;
+}
+
+qint64 THttpResponder::EndlessBytesWritten() const
+{
+    QMutexLocker lock(&mShared->Mutex);
+    return mShared->EndlessBytesWritten;
 }
 
 int THttpResponder::ExchangesLeft() const

@@ -81,6 +81,10 @@ struct TExchange
     qint64 AnnouncedLength = -1; // ContentLength framing: the size announced; -1 = the body's size
     bool CloseAfter = false;     // close the connection once the body is out
     QByteArray Target;           // when set: answers the requests for this target (see above)
+    // Chunked framing: after the pieces, the last piece goes out again and
+    // again, as the client takes it (at most 1 MiB waits in the socket), and
+    // the body never ends; the connection stays until the client closes it.
+    bool Endless = false;
     // When set, the exchange is made from the request as it arrives (in the
     // responder's thread) and the fields above are not used.
     std::function<TExchange(const TRecordedRequest&)> Answer;
@@ -97,6 +101,8 @@ struct TExchange
     static TExchange Silent();
     static TExchange Refuse();
     static TExchange FromRequest(std::function<TExchange(const TRecordedRequest&)> answer);
+    // A chunked body of `piece` repeated without end (see Endless).
+    static TExchange EndlessChunks(const QByteArray& piece);
     // This exchange bound to the requests for `target`.
     TExchange For(const QByteArray& target) const;
 };
@@ -149,6 +155,9 @@ public:
     int FailedHandshakes() const;
     // Exchanges of the script that no request has taken yet.
     int ExchangesLeft() const;
+    // Bytes of endless bodies (chunk framing included) the sockets have
+    // handed to the system so far.
+    qint64 EndlessBytesWritten() const;
 
 signals:
     void RequestReceived();
@@ -167,6 +176,7 @@ private:
         int Connections = 0;
         int PeerClosed = 0;
         int FailedHandshakes = 0;
+        qint64 EndlessBytesWritten = 0;
     };
     std::shared_ptr<TShared> mShared;
     QThread mThread;

@@ -690,6 +690,51 @@ private slots:
         }
     }
 
+    // The results of an earlier rip (rows, maps, lamps, totals) do not carry
+    // into a new run: a run of a plain WAV from the Start button ends with
+    // the table empty and hidden, with its button, help link and both lamps,
+    // and no map left for a row.
+    void newRunClearsRipResults()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("in"))));
+        const QString wav = dir.filePath(QStringLiteral("in/tone.wav"));
+        JUDGE_VERIFY(judges::Run(QStringLiteral("sox"), {"-n", "-r", "44100", "-b", "16", "-c", "2", wav, "synth",
+                                                         "0.2", "sine", "1000"}));
+        auto window = NewTestWindow();
+        MainWindow& w = *window;
+        w.mSettings.CheckInfo = 1;
+        w.mSettings.ReNameLastDirsArtistAlbum = false;
+        w.onCDRipresult(QStringLiteral("/v/1.aiff"), 5, 2, 1000, true,
+                        MakeMap(QStringLiteral("/v/1.aiff"), 250, {"4:CF"}));
+        w.onCDRipresult(QStringLiteral("/v/2.aiff"), 0, 7, 1000, false,
+                        MakeMap(QStringLiteral("/v/2.aiff"), 250, {"8:CR"}));
+        const QList<QWidget*> ripWidgets{w.ui->ErrorTable, w.ui->RippingErrorsBt, w.ui->RipHelpLb, w.ui->ErrorLedLb,
+                                         w.ui->PreEmphasisLedLb};
+        QCOMPARE(w.ui->ErrorTable->rowCount(), 2);
+        for (QWidget* shown : ripWidgets)
+            QVERIFY(!shown->isHidden());
+
+        TWindowRun run(w);
+        run.SetInputs({wav});
+        const QString out = dir.filePath(QStringLiteral("out"));
+        run.SetOutputFolder(out);
+        QVERIFY2(run.Start(), qPrintable(run.Failure()));
+        const QStringList problems = run.AfterRunProblems(out, QStringLiteral("wav"), 1);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n')) + QLatin1Char('\n')
+                                                + run.Log().join(QLatin1Char('\n'))));
+        QCOMPARE(w.ui->ErrorTable->rowCount(), 0);
+        for (QWidget* hidden : ripWidgets)
+            QVERIFY2(hidden->isHidden(), qPrintable(hidden->objectName()));
+        QVERIFY(w.mCDErrors.isEmpty());
+        QCOMPARE(w.mTotalFatalErrors, quint64(0));
+        QCOMPARE(w.mTotalRecoveredErrors, quint64(0));
+        // Nothing left for the errors button to open.
+        TModalAnswerer answerer;
+        w.on_RippingErrorsBt_clicked();
+        QCOMPARE(answerer.Seen().size(), 0);
+    }
+
     void errorDialogTable()
     {
         TCDErrorDisplay map = MakeMap(QStringLiteral("/v/5 Audio Track.aiff"), 44100 * 3,

@@ -8,7 +8,7 @@
 
 #include "app/codecs/codecdownload.h"
 #include "app/codecs/codectables.h"
-#include "app/tools/networkaccess.h"
+#include "platform/net/networkaccess.h"
 #include "app/window/guidehost.h"
 #include "app/window/mainwindow.h"
 #include "engine/process/ttoolrunner.h"
@@ -567,15 +567,18 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("installs");
-        QTest::newRow("archive without tool") << "missing" << false;
-        QTest::newRow("tool a link to /bin/sh") << "link" << false;
-        QTest::newRow("tar with ../tool and an absolute path") << "climb" << true;
-        QTest::newRow("gz holding no archive") << "gz" << false;
+        QTest::addColumn<QString>("box"); // the error box's words, when one is shown
+        QTest::newRow("archive without tool") << "missing" << false << QString();
+        QTest::newRow("tool a link to /bin/sh") << "link" << false << QString();
+        QTest::newRow("tar with ../tool and an absolute path") << "climb" << true << QString();
+        // 7z fails on what the gz holds: a failed unpacking, said as such.
+        QTest::newRow("gz holding no archive") << "gz" << false << "ended with code 2";
     }
     void installRefused()
     {
         QFETCH(QString, kind);
         QFETCH(bool, installs);
+        QFETCH(QString, box);
         MainWindow& w = *mWindow;
         const QString src = mDir->path() + QStringLiteral("/src");
         const QString archive = mDir->path() + QStringLiteral("/served.tar.gz");
@@ -615,6 +618,8 @@ private slots:
         {
             TModalAnswerer answerer;
             answerer.AnswerMessageBox(QMessageBox::Ok, url);
+            if (!box.isEmpty())
+                answerer.AnswerMessageBox(QMessageBox::Ok, box);
             w.StartDownloadCodec(QStringLiteral("TL"), QStringLiteral("tool"), url, QString());
             QVERIFY(WaitIdle());
             QVERIFY(answerer.Done());
@@ -721,6 +726,83 @@ private slots:
         QCOMPARE(w.mpLabel->text(), QStringLiteral("Installation failed tool"));
         QCOMPARE(Listing(Downloads()), QStringList());
         QCOMPARE(w.mProcess.state(), QProcess::NotRunning);
+    }
+
+    // An archiver that ends with a code other than 0 has failed, whatever it
+    // left: 7z ends with 2 on a full disk or a cut archive and leaves a piece
+    // of the program. Nothing is installed: the fresh folder goes, both
+    // tables and the older installation stay byte for byte, and the box and
+    // the log say why.
+    void archiverExitsNonZero_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("archiver leaves a piece and ends with 2") << "fake";
+        QTest::newRow("7z on a tar.gz cut in half") << "cut";
+    }
+    void archiverExitsNonZero()
+    {
+        QFETCH(QString, kind);
+        MainWindow& w = *mWindow;
+        QString path = QStringLiteral("/c/tool.zip");
+        QByteArray body = "PK not really";
+        if (kind == QLatin1String("fake")) {
+            const QString fake = mDir->path() + QStringLiteral("/bin/full7z");
+            QVERIFY(WriteFile(fake,
+                              "#!/bin/sh\n"
+                              "for a in \"$@\"; do case \"$a\" in -o*) out=\"${a#-o}\";; esac; done\n"
+                              "printf '#!/bin/sh\\necho cut\\n' > \"$out/tool\"\n"
+                              "head -c 1048576 /dev/zero >> \"$out/tool\"\n"
+                              "echo 'ERROR: There is not enough space on the disk' >&2\n"
+                              "exit 2\n",
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            w.mSettings.UnarchiverPath = fake;
+        } else {
+            // A 4 MiB program (a script and bytes that do not compress),
+            // packed by tar and gzip and served cut in half.
+            const QString src = mDir->path() + QStringLiteral("/src");
+            QByteArray program = "#!/bin/sh\necho '" + kToolLine + "'\nexit 0\n";
+            for (int i = 0; program.size() < 4 * 1024 * 1024; ++i)
+                program += QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Sha256);
+            QVERIFY(WriteFile(src + QStringLiteral("/tool"), program, QFile::ReadOwner | QFile::WriteOwner));
+            QVERIFY(RunOk(QStringLiteral("tar"), {"czf", mDir->path() + QStringLiteral("/whole.tar.gz"), "tool"}, src));
+            const QByteArray whole = ReadAll(mDir->path() + QStringLiteral("/whole.tar.gz"));
+            QVERIFY(whole.size() > 4 * 1024 * 1024);
+            body = whole.left(whole.size() / 2);
+            path = QStringLiteral("/c/tool.tar.gz");
+        }
+        const QByteArray olderScript = "#!/bin/sh\necho older\n";
+        const QString older = InstallRoot() + QStringLiteral("/tool/20200101-000000000/tool");
+        QVERIFY(WriteFile(older, olderScript, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        THttpResponder server;
+        QVERIFY(server.StartTls({TExchange::Ok(body)}, mServerTls));
+        const QString url = server.UrlText(path);
+        Tables(QStringLiteral("tool"), url, Sha(body));
+        // The tables as an outside tool sums them before the run.
+        const QStringList tables{w.GetExtInIniFileName(), w.GetExtOutIniFileName()};
+        const QString sumsBefore = RunOut(QStringLiteral("sha256sum"), tables);
+        QVERIFY(!sumsBefore.startsWith(QStringLiteral("(failed)")));
+        {
+            TModalAnswerer answerer;
+            answerer.AnswerMessageBox(QMessageBox::Ok, url);
+            answerer.AnswerMessageBox(QMessageBox::Ok, QStringLiteral("ended with code 2"));
+            w.StartDownloadCodec(QStringLiteral("TL"), QStringLiteral("tool"), url, QString());
+            QVERIFY(WaitIdle());
+            QVERIFY2(answerer.Done(), qPrintable(Log().right(3000)));
+            QVERIFY(!answerer.Seen().at(1).text.contains(QStringLiteral("p7zip-full")));
+        }
+        const QString log = Log();
+        QVERIFY2(log.contains(QStringLiteral("ended with code 2: the unpacking failed")), qPrintable(log.right(3000)));
+        QVERIFY(!log.contains(QStringLiteral("Installation complete")));
+        QCOMPARE(w.mpLabel->text(), QStringLiteral("Installation failed tool"));
+        // Only the older installation is left, unchanged, and it still runs.
+        QCOMPARE(Listing(InstallRoot()), (QStringList{"tool", "tool/20200101-000000000",
+                                                      "tool/20200101-000000000/tool"}));
+        QCOMPARE(RunOut(older, {}), QStringLiteral("older\n"));
+        QCOMPARE(RunOut(QStringLiteral("sha256sum"), tables), sumsBefore);
+        QCOMPARE(w.mAddExtensionsIn.value(0).ExeName, QStringLiteral("tool"));
+        QCOMPARE(w.mAddExtensionsOut.value(6).ExeName, QStringLiteral("tool"));
+        QCOMPARE(Listing(Downloads()), QStringList());
+        QVERIFY(ControlsEnabled());
     }
 
     // New inputs need A, B and C: A is offered, its end offers B, which is

@@ -359,6 +359,66 @@ private slots:
         }
     }
 
+    // Codes are joined by "!%%!" in the file: a code that holds it, or runs
+    // into it, would come back shifted to other rates or lost. Such a table
+    // is refused with the code named, and the saved file stays as it was
+    // (as sha256sum sees it); codes that only look alike are saved and come
+    // back.
+    void codesThatWouldNotComeBack_data()
+    {
+        QTest::addColumn<QList<QString>>("rateCodes");
+        QTest::addColumn<QList<QString>>("depthCodes");
+        QTest::addColumn<QString>("named"); // empty: saved
+        QTest::newRow("rate code holding the separator")
+            << QList<QString>{"-r 44k!%%!-x", "-r 96k"} << QList<QString>{"", ""} << "rate code \"-r 44k!%%!-x\"";
+        QTest::newRow("rate code ending with a part of it")
+            << QList<QString>{"-r!%%", "-q"} << QList<QString>{"", ""} << "rate code \"-r!%%\"";
+        QTest::newRow("code of nothing but a part of it, before an empty one")
+            << QList<QString>{"!%%", ""} << QList<QString>{"", ""} << "rate code \"!%%\"";
+        QTest::newRow("bit depth code ending with a part of it")
+            << QList<QString>{"", ""} << QList<QString>{"-f!%%", "-b 16"} << "depth code \"-f!%%\"";
+        // The last code runs into nothing; one code for two rates is padded
+        // by the reader as it was by the window.
+        QTest::newRow("last code ending with a part of it comes back")
+            << QList<QString>{"-q", "-r!%%"} << QList<QString>{"", "-f!%%"} << "";
+        QTest::newRow("look-alikes come back")
+            << QList<QString>{"100%", "a!"} << QList<QString>{"%%", "!%%x"} << "";
+    }
+    void codesThatWouldNotComeBack()
+    {
+        QFETCH(QList<QString>, rateCodes);
+        QFETCH(QList<QString>, depthCodes);
+        QFETCH(QString, named);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("extensions_out.ini"));
+        QVERIFY(SaveOutputCodecTable(path, {HostileOutput(QStringLiteral("kept"))}));
+        const auto sha = [&path] {
+            QProcess p;
+            p.start(QStringLiteral("sha256sum"), {path});
+            return p.waitForFinished(30000) && p.exitCode() == 0 ? p.readAllStandardOutput() : QByteArray();
+        };
+        const QByteArray before = sha();
+        QVERIFY(!before.isEmpty());
+        TAdditionalExtensions e = HostileOutput(QStringLiteral("changed"));
+        e.AllowedSampleRatesCodes = rateCodes;
+        e.AllowedBitDepthCodes = depthCodes;
+        QString error;
+        const bool saved = SaveOutputCodecTable(path, {HostileOutput(QStringLiteral("kept")), e}, &error);
+        if (named.isEmpty()) {
+            QVERIFY2(saved, qPrintable(error));
+            QList<TAdditionalExtensions> back;
+            ReadOutputCodecTable(path, kAsInput, back);
+            QCOMPARE(back.size(), 2);
+            QCOMPARE(back.at(0).AllowedSampleRatesCodes, rateCodes);
+            QCOMPARE(back.at(0).AllowedBitDepthCodes, depthCodes);
+            return;
+        }
+        QVERIFY(!saved);
+        QVERIFY2(error.contains(named), qPrintable(error));
+        QCOMPARE(sha(), before);
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral(".tmp")));
+    }
+
     // A save that cannot write keeps the old file and says so.
     void saveIntoAFileAsFolder()
     {

@@ -147,6 +147,53 @@ private slots:
     // and the log name the folder and the system's reason, and nothing is
     // converted. (The tests may run as root, whom permission bits do not
     // stop: a path through a file, and sysfs, refuse root too.)
+    // A WAV tagged by mutagen, converted from the Start button with the
+    // default naming template: the output lands in <performer>/<year> -
+    // <album>/<nn> - <title>, each made a safe name (AC/DC, a full date, a
+    // colon and a final dot), and mutagen reads the tags back from there.
+    void defaultTemplateFromTags()
+    {
+        MainWindow& w = *mRig.mWindow;
+        const QString tagged = mRig.mDir.filePath(QStringLiteral("in/tagged.wav"));
+        QFile::remove(tagged);
+        QVERIFY(QFile::copy(mRig.mIn44, tagged));
+        JUDGE_VERIFY(judges::RunPython(QStringLiteral("import sys, mutagen.wave, mutagen.id3 as i\n"
+                                                      "f = mutagen.wave.WAVE(sys.argv[1])\n"
+                                                      "f.add_tags()\n"
+                                                      "for frame in (i.TPE1, i.TPE2):\n"
+                                                      "    f.tags.add(frame(encoding=3, text='AC/DC'))\n"
+                                                      "f.tags.add(i.TDRC(encoding=3, text='1980-07-25'))\n"
+                                                      "f.tags.add(i.TALB(encoding=3, text='Live:Paris.'))\n"
+                                                      "f.tags.add(i.TRCK(encoding=3, text='1/10'))\n"
+                                                      "f.tags.add(i.TIT2(encoding=3, text='Hells Bells'))\n"
+                                                      "f.save()\n"),
+                                       {tagged}));
+        QCOMPARE(w.mSettings.FileNameTemplate, QStringLiteral("%performer%/%year% - %album%/%tracknumm%%trackname%"));
+        w.mSettings.ReNameLastDirsArtistAlbum = true;
+        mRig.Choose(QStringLiteral("FLAC"), 44100, QStringLiteral("16 bit"), false);
+        const QString out = mRig.OutFolder();
+        const QString expected = out + QStringLiteral("/AC-DC/1980 - Live - Paris");
+        TWindowRun run(w);
+        run.SetInputs({tagged});
+        run.SetOutputFolder(out);
+        QVERIFY2(run.Start(), qPrintable(run.Failure()));
+        const QStringList problems = run.AfterRunProblems(expected, QStringLiteral("flac"), 1);
+        QVERIFY2(problems.isEmpty(),
+                 qPrintable(TConvertRig::Problems(problems) + QLatin1Char('\n') + run.Log().join('\n')));
+        QCOMPARE(run.NewFiles(), QStringList{expected + QStringLiteral("/01 - Hells Bells.flac")});
+        const judges::TRun tags = judges::RunPython(
+            QStringLiteral("import sys, mutagen.flac\n"
+                           "t = mutagen.flac.FLAC(sys.argv[1])\n"
+                           "for k in ('artist', 'albumartist', 'album', 'title', 'date'):\n"
+                           "    print(k + '=' + '|'.join(t.get(k, [])))\n"),
+            {run.NewFiles().value(0)});
+        JUDGE_VERIFY(tags);
+        QCOMPARE(QString::fromUtf8(tags.Out).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+                 (QStringList{"artist=AC/DC", "albumartist=AC/DC", "album=Live:Paris.", "title=Hells Bells",
+                              "date=1980-07-25"}));
+        QVERIFY(QFile::remove(tagged));
+    }
+
     void outputFolderRefused_data()
     {
         QTest::addColumn<QString>("folder");

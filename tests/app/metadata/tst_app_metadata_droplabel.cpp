@@ -12,10 +12,14 @@
 #include <QBuffer>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QMimeData>
 #include <QNetworkProxy>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
 
 #include <memory>
@@ -85,6 +89,19 @@ struct TWatch
         });
     }
 };
+
+// The process's resident memory now, from the kernel's account; 0 when it
+// cannot be read.
+qint64 ResidentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
+}
 
 bool IsFilled(const QPixmap& pixmap, const QSize& size, QColor colour)
 {
@@ -336,6 +353,59 @@ private slots:
                  qPrintable(watch.log.join('\n')));
         QVERIFY(label.DropImage().isNull());
         QVERIFY(!label.IsDownloading());
+    }
+
+    // A body that never ends, without a length, while this thread is held
+    // busy (as by a long scan): the process holds no more than the limit and
+    // a small margin, and once the thread is free the download ends with its
+    // error. Held until the server has sent three times the limit, or until
+    // it can send nothing more for two seconds (the client no longer takes
+    // bytes).
+    void endlessBodyWhileBusy()
+    {
+        const QByteArray timeout = qgetenv("TARNWELL_NET_TIMEOUT_MS");
+        // No transfer timeout may end the download while the thread is held.
+        qputenv("TARNWELL_NET_TIMEOUT_MS", "120000");
+        const auto restore = qScopeGuard([&] { qputenv("TARNWELL_NET_TIMEOUT_MS", timeout); });
+        THttpResponder server;
+        QVERIFY(server.Start({TExchange::EndlessChunks(QByteArray(64 * 1024, 'x'))}));
+        QDragAndDropLabel label;
+        TWatch watch(label);
+        const qint64 before = ResidentBytes();
+        QVERIFY(before > 0);
+        qint64 peak = before;
+        auto data = UrlData(server.Url("/cover.png"));
+        Drop(&label, data.get());
+        QTRY_COMPARE_WITH_TIMEOUT(server.RequestCount(), 1, 10000);
+
+        const qint64 limit = QDragAndDropLabel::MaxPictureBytes;
+        QElapsedTimer still;
+        still.start();
+        qint64 sent = server.EndlessBytesWritten();
+        while (sent < 3 * limit && still.elapsed() < 2000) {
+            QThread::msleep(20);
+            peak = qMax(peak, ResidentBytes());
+            const qint64 now = server.EndlessBytesWritten();
+            if (now != sent)
+                still.restart();
+            sent = now;
+        }
+        QElapsedTimer t;
+        t.start();
+        while (watch.pictures.isEmpty() && t.elapsed() < 60000) {
+            QTest::qWait(10);
+            peak = qMax(peak, ResidentBytes());
+        }
+        QCOMPARE(watch.pictures.size(), 1);
+        QVERIFY(watch.pictures.first().isNull());
+        QVERIFY2(watch.log.contains(QStringLiteral("Download larger than 33554432 bytes")),
+                 qPrintable(watch.log.join('\n')));
+        QVERIFY(!label.IsDownloading());
+        const qint64 margin = 16 * 1024 * 1024;
+        QVERIFY2(peak - before < limit + margin,
+                 qPrintable(QStringLiteral("grew by %1 MiB; the server sent %2 MiB")
+                                .arg((peak - before) / (1024 * 1024))
+                                .arg(sent / (1024 * 1024))));
     }
 
     // A second drop during a slow download: only its picture arrives.

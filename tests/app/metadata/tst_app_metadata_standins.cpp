@@ -356,6 +356,39 @@ private slots:
         QVERIFY(!QFileInfo::exists(live));
         QVERIFY(!scan.Destroy());
     }
+
+    // Whatever the scan (or the probe program it ran in its folder) left
+    // there goes with the folder, whatever its name: no dot, hidden, in a
+    // sub-folder. A link goes as a link; what it points to, and anything
+    // outside the scan's folders, stays.
+    void clearCacheRemovesEveryFileOfScanFolders()
+    {
+        QTemporaryDir dir;
+        QTemporaryDir outside;
+        const QString target = outside.filePath(QStringLiteral("precious"));
+        QStringList files{"scanmeta20240101/cover", "scanmeta20240101/.probe-state", "scanmeta20240101/tmp/part",
+                          "scanmeta20240101/a.bin", "other/nodot", "nodot"};
+        for (const QString& name : files) {
+            const QString path = dir.filePath(name);
+            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("x");
+        }
+        {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("keep");
+        }
+        QVERIFY(QFile::link(target, dir.filePath(QStringLiteral("scanmeta20240101/link"))));
+        QVERIFY(QFile::link(outside.path(), dir.filePath(QStringLiteral("scanmeta20240101/folderlink"))));
+        TScanMetaData::ClearScanCacheFolders(dir.path());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+                 (QStringList{"nodot", "other"}));
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("other/nodot"))));
+        QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"precious"});
+    }
 };
 
 QTEST_GUILESS_MAIN(TstAppMetadataStandins)

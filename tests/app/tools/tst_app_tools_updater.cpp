@@ -602,8 +602,10 @@ private slots:
             << "Installer checksum not available (%S" + QString::fromLatin1(kSums) + ")" << QStringList{kSums};
         QTest::newRow("checksum 404")
             << "404" << "installer:"
-            << ErrorText(QNetworkReply::ContentNotFoundError, "%S" + QString::fromLatin1(kSums))
-            << QStringList{kSums};
+            << "Installer checksum not available (%S" + QString::fromLatin1(kSums) + ")" << QStringList{kSums};
+        QTest::newRow("checksum connection closed")
+            << "sums closed" << "installer:"
+            << "Installer checksum not available (%S" + QString::fromLatin1(kSums) + ")" << QStringList{kSums};
         QTest::newRow("checksum address on a second port") << "second port" << "installer:" << "ok"
                                                            << QStringList{kInstaller};
         QTest::newRow("connection closed mid-installer")
@@ -648,6 +650,8 @@ private slots:
             script.last() = TExchange::CloseEarly(served.left(30000), served.size()).For(kInstaller);
         if (kind == QLatin1String("404"))
             script << TExchange::WithStatus(404).For(kSums);
+        else if (kind == QLatin1String("sums closed"))
+            script << TExchange::CloseEarly(sumsFile.left(20), sumsFile.size()).For(kSums);
         else if (kind != QLatin1String("second port"))
             script << TExchange::Ok(sumsFile).For(kSums);
         THttpResponder server;

@@ -7,7 +7,7 @@
 
 #include "app/settings/settingsguidetopics.h"
 #include "app/settings/settingsstore.h"
-#include "app/tools/networkaccess.h"
+#include "platform/net/networkaccess.h"
 #include "app/tools/searchfilter.h"
 #include "app/tools/tnewverdialog.h"
 #include "app/tools/ttoolsdialog.h"

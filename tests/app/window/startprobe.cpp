@@ -12,7 +12,7 @@
 // Qt warnings that the GUI tests would not let pass are printed with the
 // marker "PROBE-QT-MESSAGE: ".
 
-#include "app/tools/networkaccess.h"
+#include "platform/net/networkaccess.h"
 #include "app/window/mainwindow.h"
 #include "app/window/tarnwellmain.h"
 #include "guitest.h"

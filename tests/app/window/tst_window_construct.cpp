@@ -2,7 +2,7 @@
 // the connections to its workers, the first show, the teardown of running
 // threads, the language change and the control and message switches.
 
-#include "app/tools/tdownloadfile.h"
+#include "platform/net/tdownloadfile.h"
 #include "app/tools/tupdater.h"
 #include "app/window/mainwindow.h"
 #include "app/window/tlabelclicked.h"

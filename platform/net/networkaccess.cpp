@@ -1,4 +1,4 @@
-#include "app/tools/networkaccess.h"
+#include "platform/net/networkaccess.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>

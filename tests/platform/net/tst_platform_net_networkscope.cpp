@@ -4,7 +4,7 @@
 // main, since the order around the application object is the point.
 // Exit code 0 when every check holds; each failure prints its reason.
 
-#include "app/tools/networkaccess.h"
+#include "platform/net/networkaccess.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>

@@ -6,7 +6,7 @@
 // checksum, and a write that fails half-way (a child process under a file
 // size limit).
 
-#include "app/tools/tdownloadfile.h"
+#include "platform/net/tdownloadfile.h"
 #include "downloadcases.h"
 #include "filesizelimit.h"
 #include "httpresponder.h"
@@ -694,4 +694,4 @@ int main(int argc, char** argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_app_tools_download.moc"
+#include "tst_platform_net_download.moc"

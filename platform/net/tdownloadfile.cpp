@@ -1,4 +1,4 @@
-#include "app/tools/tdownloadfile.h"
+#include "platform/net/tdownloadfile.h"
 
 #include <QCryptographicHash>
 #include <QEventLoop>
