@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 namespace {
 
@@ -80,6 +81,7 @@ bool TMetaTagEditor::Create(TParams& params)
     mFileNameAssign = -1;
     mTrackNameAssign = -1;
     mRenamed = false;
+    mTagsWritten = false;
     mChanged = false;
     mUnsaved = false;
     mClearCacheMark = false;
@@ -232,8 +234,10 @@ bool TMetaTagEditor::ReadFile()
     mTagsNotRead = true;
     mTagsRead = false;
     mChanged = false;
-    const QString path = mParams.FileName;
-    mSuffix = QFileInfo(path).suffix().toLower();
+    // The container is the one the row was bound to; the file is where an
+    // earlier Save may have moved it.
+    const QString path = mFilePathName;
+    mSuffix = QFileInfo(mParams.FileName).suffix().toLower();
     bool ok = false;
     if (mSuffix == QLatin1String("dsf")) {
         TDSFFileWork work;
@@ -276,9 +280,22 @@ bool TMetaTagEditor::ParkedPicturesLoad() const
     return true;
 }
 
+bool TMetaTagEditor::HasTagWriter(const QString& suffix)
+{
+    static const QStringList kWritable = {QStringLiteral("aiff"), QStringLiteral("aif"), QStringLiteral("wav"),
+                                          QStringLiteral("rf64"), QStringLiteral("dsf"), QStringLiteral("flac")};
+    return kWritable.contains(suffix.toLower());
+}
+
+bool TMetaTagEditor::CanWriteTags() const
+{
+    return mCreated && HasTagWriter(mSuffix.isEmpty() ? QFileInfo(mParams.FileName).suffix() : mSuffix);
+}
+
 bool TMetaTagEditor::WriteTags()
 {
-    const QString path = mParams.FileName;
+    // An earlier Save may have renamed the file: the bound path is gone then.
+    const QString path = mFilePathName;
     const char encoding = static_cast<char>(mParams.MetadataTextEncoding);
     if (mSuffix == QLatin1String("aiff") || mSuffix == QLatin1String("aif"))
         return TAiffWork::AddOrReplaceID3Data(path, mFrames, mParams.EncodeId3iTunesCompatible, encoding,
@@ -335,12 +352,14 @@ bool TMetaTagEditor::SaveMetadata()
     if (!mCreated)
         return false;
     mRenamed = false;
+    mTagsWritten = false;
     SetStringTag(QStringLiteral("TSSE"), QStringLiteral("Encoded with Tarnwell"));
     // A parked picture whose file is gone would be written as no picture,
     // removing it from the user's file: nothing is written then.
     if (!ParkedPicturesLoad())
         return false;
     bool result = WriteTags();
+    mTagsWritten = result;
     if (!ApplyFileName())
         result = false;
     if (result)
