@@ -57,6 +57,21 @@ bool IsWritableFile(const QString& path)
     return info.isWritable() && (info.permissions() & anyWrite) != 0;
 }
 
+// Qt scales a 1-bit or palette picture smoothly in its own format, which
+// leaves a one-colour PNG black: such a picture is scaled as a 32-bit one.
+// Its copy is cut down to twice `box` first (in its own format, by nearest
+// pixel), so that a large line-art scan does not take a gigabyte.
+QImage ThirtyTwoBit(const QImage& picture, const QSize& box)
+{
+    if (picture.depth() >= 32)
+        return picture;
+    QImage small = picture;
+    const QSize twice = picture.size().scaled(box * 2, Qt::KeepAspectRatio);
+    if (twice.width() < picture.width() && !twice.isEmpty())
+        small = picture.scaled(twice, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return small.convertToFormat(small.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+}
+
 } // namespace
 
 TMetaTagEditor::~TMetaTagEditor()
@@ -405,8 +420,10 @@ void TMetaTagEditor::SetPixmap(const QImage* pixmap, QString format, char pictur
     const int maxWidth = mParams.MtDataArtworkMaxWidth;
     const int maxHeight = mParams.MtDataArtworkMaxHeight;
     if (!picture.isNull() && maxWidth > 0 && maxHeight > 0
-        && (picture.height() > maxHeight || picture.width() > maxWidth))
-        picture = picture.scaled(maxWidth, maxHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        && (picture.height() > maxHeight || picture.width() > maxWidth)) {
+        picture = ThirtyTwoBit(picture, QSize(maxWidth, maxHeight))
+                      .scaled(maxWidth, maxHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
     const int i = FirstPicture(pictureType);
     if (i >= 0) {
         if (picture.isNull())
