@@ -176,13 +176,20 @@ void MainWindow::MetadataFromInterface(int row)
     model.SetComposer(ui->MtEdComposerCmb->currentText());
     model.SetGenreAssign(ui->MtEdGenreSourceCmb->currentIndex());
     model.SetGenre(ui->MtEdGenreCmb->currentText());
-    const auto joined = [](const QLineEdit* number, const QLineEdit* count) {
-        if (number->text().isEmpty() && count->text().isEmpty())
-            return QString();
-        return number->text() + QLatin1Char('/') + count->text();
+    // Fields that still show what MetadataToInterface made of the tag stand
+    // for the tag as it is: storing them back would turn "abc" into "0" and
+    // mark a row edited that was only looked at. A number without a total
+    // is stored alone ("1", never "1/").
+    const auto number = [&model](const QString& id, int shownNumber, int shownCount, const QLineEdit* numberEd,
+                                 const QLineEdit* countEd) {
+        const QString n = numberEd->text();
+        const QString count = countEd->text();
+        if (n == EditorNumberText(shownNumber) && count == EditorNumberText(shownCount))
+            return;
+        model.SetStringTag(id, count.isEmpty() ? n : n + QLatin1Char('/') + count);
     };
-    model.SetTrack(joined(ui->MtEdTrackNumEd, ui->MtEdTrackCntEd));
-    model.SetDisk(joined(ui->MtEdDiskNumEd, ui->MtEdDiskCntEd));
+    number(QStringLiteral("TRCK"), model.GetTrack(), model.GetTracks(), ui->MtEdTrackNumEd, ui->MtEdTrackCntEd);
+    number(QStringLiteral("TPOS"), model.GetDisk(), model.GetDisks(), ui->MtEdDiskNumEd, ui->MtEdDiskCntEd);
 }
 
 // ---- row switch ----
@@ -293,15 +300,27 @@ bool MainWindow::SaveMetaTagRow(int row, QString& Failure)
     if (model.IsFileRenamed())
         SetInFilesListPath(row, model.GetFilePathName());
     const QFileInfo after(model.GetFilePathName());
-    if (!after.exists())
+    const bool nameChanged = model.IsFileRenamed();
+    const bool nameWanted = nameChanged || after.fileName() != model.GetFileName();
+    if (model.IsTagsWritten()) {
+        Failure = tr("The tags were written, but the file could not be renamed.");
+        return false;
+    }
+    if (!model.CanWriteTags())
+        Failure = tr("Saving tags is possible for WAV, AIFF, DSF and FLAC files.");
+    else if (!after.exists())
         Failure = tr("The file does not exist.");
     else if (!after.isWritable()
              || (after.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther)) == 0)
         Failure = tr("The file is not writable.");
-    else if (after.fileName() != model.GetFileName())
-        Failure = tr("The file could not be renamed.");
     else
         Failure = tr("The tags could not be written.");
+    // Said whenever the Save asked for a new name, so that nobody looks for
+    // the file under the wrong one.
+    if (nameChanged)
+        Failure += QLatin1Char(' ') + tr("The file was renamed to %1.").arg(after.fileName());
+    else if (nameWanted)
+        Failure += QLatin1Char(' ') + tr("The file was not renamed.");
     return false;
 }
 
@@ -323,7 +342,7 @@ void MainWindow::on_MtEdSaveBt_pressed()
     if (SaveMetaTagRow(row, failure))
         return;
     QMessageBoxCustom box(QMessageBox::Warning, tr("Warning"),
-                          tr("The tags of %1 were not saved.").arg(mMetaTagEditors[row].GetFilePathName().toHtmlEscaped())
+                          tr("%1 was not saved as edited.").arg(mMetaTagEditors[row].GetFilePathName().toHtmlEscaped())
                               + QStringLiteral("<br />") + failure.toHtmlEscaped(),
                           QMessageBox::Ok, this);
     box.exec();
@@ -356,7 +375,7 @@ void MainWindow::SaveTagEditsBeforeListChange()
     if (failures.isEmpty())
         return;
     QMessageBoxCustom box(QMessageBox::Warning, tr("Warning"),
-                          tr("The tags of these files were not saved:") + QStringLiteral("<br />")
+                          tr("These files were not saved as edited:") + QStringLiteral("<br />")
                               + failures.join(QStringLiteral("<br />")),
                           QMessageBox::Ok, this);
     box.exec();

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 namespace {
 
@@ -56,6 +57,21 @@ bool IsWritableFile(const QString& path)
     return info.isWritable() && (info.permissions() & anyWrite) != 0;
 }
 
+// Qt scales a 1-bit or palette picture smoothly in its own format, which
+// leaves a one-colour PNG black: such a picture is scaled as a 32-bit one.
+// Its copy is cut down to twice `box` first (in its own format, by nearest
+// pixel), so that a large line-art scan does not take a gigabyte.
+QImage ThirtyTwoBit(const QImage& picture, const QSize& box)
+{
+    if (picture.depth() >= 32)
+        return picture;
+    QImage small = picture;
+    const QSize twice = picture.size().scaled(box * 2, Qt::KeepAspectRatio);
+    if (twice.width() < picture.width() && !twice.isEmpty())
+        small = picture.scaled(twice, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return small.convertToFormat(small.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+}
+
 } // namespace
 
 TMetaTagEditor::~TMetaTagEditor()
@@ -80,6 +96,7 @@ bool TMetaTagEditor::Create(TParams& params)
     mFileNameAssign = -1;
     mTrackNameAssign = -1;
     mRenamed = false;
+    mTagsWritten = false;
     mChanged = false;
     mUnsaved = false;
     mClearCacheMark = false;
@@ -232,8 +249,10 @@ bool TMetaTagEditor::ReadFile()
     mTagsNotRead = true;
     mTagsRead = false;
     mChanged = false;
-    const QString path = mParams.FileName;
-    mSuffix = QFileInfo(path).suffix().toLower();
+    // The container is the one the row was bound to; the file is where an
+    // earlier Save may have moved it.
+    const QString path = mFilePathName;
+    mSuffix = QFileInfo(mParams.FileName).suffix().toLower();
     bool ok = false;
     if (mSuffix == QLatin1String("dsf")) {
         TDSFFileWork work;
@@ -276,9 +295,22 @@ bool TMetaTagEditor::ParkedPicturesLoad() const
     return true;
 }
 
+bool TMetaTagEditor::HasTagWriter(const QString& suffix)
+{
+    static const QStringList kWritable = {QStringLiteral("aiff"), QStringLiteral("aif"), QStringLiteral("wav"),
+                                          QStringLiteral("rf64"), QStringLiteral("dsf"), QStringLiteral("flac")};
+    return kWritable.contains(suffix.toLower());
+}
+
+bool TMetaTagEditor::CanWriteTags() const
+{
+    return mCreated && HasTagWriter(mSuffix.isEmpty() ? QFileInfo(mParams.FileName).suffix() : mSuffix);
+}
+
 bool TMetaTagEditor::WriteTags()
 {
-    const QString path = mParams.FileName;
+    // An earlier Save may have renamed the file: the bound path is gone then.
+    const QString path = mFilePathName;
     const char encoding = static_cast<char>(mParams.MetadataTextEncoding);
     if (mSuffix == QLatin1String("aiff") || mSuffix == QLatin1String("aif"))
         return TAiffWork::AddOrReplaceID3Data(path, mFrames, mParams.EncodeId3iTunesCompatible, encoding,
@@ -335,12 +367,14 @@ bool TMetaTagEditor::SaveMetadata()
     if (!mCreated)
         return false;
     mRenamed = false;
+    mTagsWritten = false;
     SetStringTag(QStringLiteral("TSSE"), QStringLiteral("Encoded with Tarnwell"));
     // A parked picture whose file is gone would be written as no picture,
     // removing it from the user's file: nothing is written then.
     if (!ParkedPicturesLoad())
         return false;
     bool result = WriteTags();
+    mTagsWritten = result;
     if (!ApplyFileName())
         result = false;
     if (result)
@@ -386,8 +420,10 @@ void TMetaTagEditor::SetPixmap(const QImage* pixmap, QString format, char pictur
     const int maxWidth = mParams.MtDataArtworkMaxWidth;
     const int maxHeight = mParams.MtDataArtworkMaxHeight;
     if (!picture.isNull() && maxWidth > 0 && maxHeight > 0
-        && (picture.height() > maxHeight || picture.width() > maxWidth))
-        picture = picture.scaled(maxWidth, maxHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        && (picture.height() > maxHeight || picture.width() > maxWidth)) {
+        picture = ThirtyTwoBit(picture, QSize(maxWidth, maxHeight))
+                      .scaled(maxWidth, maxHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
     const int i = FirstPicture(pictureType);
     if (i >= 0) {
         if (picture.isNull())

@@ -26,7 +26,8 @@
 // Files: ReadFile fills the frames by the suffix of the bound path (wav,
 // rf64, aiff, aif, dsf, flac; the scan fills DSDIFF and MP3 frames itself); SaveMetadata writes them back through the
 // container's tag writer and then gives the file its edited name, which
-// must stay in the file's folder.
+// must stay in the file's folder. Both read and write the file where it is
+// now (the current path), which an earlier Save may have renamed.
 class TMetaTagEditor
 {
 public:
@@ -132,6 +133,11 @@ public:
     bool ReadFile();
     bool SaveMetadata();
     bool IsFileRenamed() const { return mCreated && mRenamed; }
+    // The last SaveMetadata wrote the tags (whatever became of the name).
+    bool IsTagsWritten() const { return mCreated && mTagsWritten; }
+    // A tag writer fits the file's container: WAV, RF64, AIFF, DSF, FLAC.
+    bool CanWriteTags() const;
+    static bool HasTagWriter(const QString& suffix);
     bool RenameFileBack();
 
     // ---- pictures, by ID3 picture type (3 front cover) ----
@@ -191,6 +197,7 @@ private:
     bool mClearCacheMark = false;
     QList<TAudioFileWork::TId3FrameDecoded> mFrames;
     bool mRenamed = false;
+    bool mTagsWritten = false;
     int mYearAssign = -1;
     int mAlbumAssign = -1;
     int mArtistAssign = -1;

@@ -317,6 +317,7 @@ MainWindow::MainWindow(QWidget* parent)
     ui->FileAndInfoTab->setCurrentIndex(0);
     ui->RightTab->setCurrentIndex(0);
     SetWindowKeyboardOrder(this, ui);
+    NameToolkitButtons(this);
     KeepWindowTextsWhole(ui);
     TFocusFrame::Install();
 
@@ -552,6 +553,7 @@ void MainWindow::changeEvent(QEvent* event)
     ui->MergeOutputCmb->setCurrentIndex(merge);
     // The translated items may be longer.
     KeepWindowTextsWhole(ui);
+    NameToolkitButtons(this);
     SetInputFileTableHeaders();
     LevelTableSetHeaders();
 

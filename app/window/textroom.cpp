@@ -2,12 +2,16 @@
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
+#include <QStyleOptionSpinBox>
 
 #include <algorithm>
 #include <functional>
@@ -28,6 +32,14 @@ public:
     }
     void SetApply(std::function<void()> apply) { mApply = std::move(apply); }
     void Apply() { mApply(); }
+    // A child whose font or style sheet counts too (a spin box's line edit).
+    void Watch(QWidget* child)
+    {
+        if (!mWatched.contains(child)) {
+            mWatched.append(child);
+            child->installEventFilter(this);
+        }
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -37,7 +49,7 @@ protected:
         case QEvent::StyleChange:
         case QEvent::Polish:
         case QEvent::Show:
-            if (watched == parent())
+            if (watched == parent() || mWatched.contains(watched))
                 mApply();
             break;
         default:
@@ -48,9 +60,10 @@ protected:
 
 private:
     std::function<void()> mApply;
+    QList<QObject*> mWatched;
 };
 
-void KeepRoom(QWidget* widget, std::function<void()> apply)
+TTextRoomKeeper* KeepRoom(QWidget* widget, std::function<void()> apply)
 {
     auto* keeper = widget->findChild<TTextRoomKeeper*>(QStringLiteral("tarnwellTextRoomKeeper"),
                                                        Qt::FindDirectChildrenOnly);
@@ -59,6 +72,7 @@ void KeepRoom(QWidget* widget, std::function<void()> apply)
     else
         keeper = new TTextRoomKeeper(widget, std::move(apply));
     keeper->Apply();
+    return keeper;
 }
 
 void SetTextRoomWidths(QWidget* widget, int needed, int designedMaximum)
@@ -70,16 +84,95 @@ void SetTextRoomWidths(QWidget* widget, int needed, int designedMaximum)
         widget->setMaximumWidth(maximum);
 }
 
+// The texts a spin box may show: the ends of its range as it writes them
+// (prefix, suffix, decimals), and its special-value text.
+QStringList SpinBoxTexts(const QAbstractSpinBox* spin)
+{
+    QStringList texts;
+    if (const auto* d = qobject_cast<const QDoubleSpinBox*>(spin)) {
+        for (double value : {d->minimum(), d->maximum()})
+            texts << d->prefix() + d->textFromValue(value) + d->suffix();
+    } else if (const auto* i = qobject_cast<const QSpinBox*>(spin)) {
+        QLocale locale = i->locale();
+        if (!i->isGroupSeparatorShown())
+            locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+        for (int value : {i->minimum(), i->maximum()})
+            texts << i->prefix() + locale.toString(value) + i->suffix();
+    } else {
+        texts << spin->text();
+    }
+    if (!spin->specialValueText().isEmpty())
+        texts << spin->specialValueText();
+    return texts;
+}
+
+// The width a spin box needs so that its line edit draws `textWidth` pixels
+// whole: what the spin box's style takes (frame, buttons, the sheet's
+// padding) and what the line edit's style takes (its own sheet's border and
+// padding, its text margins, the 2 px QLineEdit keeps on either side), both
+// measured at a width where nothing is squeezed.
+int SpinBoxWidthFor(const QAbstractSpinBox* spin, const QLineEdit* edit, int textWidth)
+{
+    constexpr int kProbeWidth = 1000;
+    QStyleOptionSpinBox option;
+    option.initFrom(spin);
+    option.rect = QRect(0, 0, kProbeWidth, std::max(spin->height(), spin->minimumSizeHint().height()));
+    option.frame = spin->hasFrame();
+    option.buttonSymbols = spin->buttonSymbols();
+    option.subControls = QStyle::SC_SpinBoxEditField;
+    if (spin->buttonSymbols() != QAbstractSpinBox::NoButtons) {
+        option.subControls |= QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+        if (spin->hasFrame())
+            option.subControls |= QStyle::SC_SpinBoxFrame;
+    }
+    option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+    const QRect field =
+        spin->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxEditField, spin);
+    const int room = LineEditTextRoom(edit, field.size());
+    return kProbeWidth - room + textWidth;
+}
+
 } // namespace
+
+int LineEditTextRoom(const QLineEdit* edit, const QSize& size)
+{
+    // As QLineEdit paints: the style's contents rectangle of its panel
+    // (with the style sheet's border and padding when a sheet applies),
+    // less the text margins and the 2 px kept on either side.
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = QRect(QPoint(0, 0), size).marginsRemoved(edit->contentsMargins());
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    if (edit->isReadOnly())
+        option.state |= QStyle::State_ReadOnly;
+    option.features = QStyleOptionFrame::None;
+    const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    const QMargins text = edit->textMargins();
+    return contents.width() - text.left() - text.right() - 2 * 2;
+}
 
 void KeepTextRoom(QAbstractSpinBox* spin)
 {
     const int designed = spin->maximumWidth();
-    KeepRoom(spin, [spin, designed] {
-        // The spin box's own hint measures the ends of its range with its
-        // font and adds the style's frame and buttons.
-        SetTextRoomWidths(spin, spin->minimumSizeHint().width(), designed);
+    auto* edit = spin->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+    TTextRoomKeeper* keeper = KeepRoom(spin, [spin, edit, designed] {
+        // The spin box's own hint leaves out what the line edit inside
+        // takes around the text (a sheet's padding cut "-40.0" to "-40.(").
+        int needed = spin->minimumSizeHint().width();
+        if (edit) {
+            const QFontMetrics metrics = edit->fontMetrics();
+            int widest = 0;
+            for (const QString& text : SpinBoxTexts(spin))
+                widest = std::max(widest, metrics.horizontalAdvance(text));
+            // One pixel more for the cursor, which QLineEdit keeps room for.
+            needed = std::max(needed, SpinBoxWidthFor(spin, edit, widest + 1));
+        }
+        SetTextRoomWidths(spin, needed, designed);
     });
+    if (edit)
+        keeper->Watch(edit);
 }
 
 void KeepTextRoom(QLabel* label, const QStringList& texts, int designedMaximum)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -30,3 +31,8 @@ void KeepTextRoom(QComboBox* combo);
 
 // The width a line edit needs to show `text` whole.
 int LineEditWidthFor(const QLineEdit* edit, const QString& text);
+
+// The width a line edit of `size` draws its text in: its style's contents
+// rectangle (a style sheet's border and padding taken off) less its text
+// margins and the 2 px QLineEdit keeps on either side.
+int LineEditTextRoom(const QLineEdit* edit, const QSize& size);

@@ -5,10 +5,14 @@
 #include "ui_mainwindow.h"
 
 #include <QAbstractSpinBox>
+#include <QCoreApplication>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTableView>
+#include <QToolButton>
 
 void SetWindowKeyboardOrder(QMainWindow* window, Ui_MainWindow* ui)
 {
@@ -50,6 +54,20 @@ void SetWindowKeyboardOrder(QMainWindow* window, Ui_MainWindow* ui)
         QWidget::setTabOrder(previous, label);
         previous = label;
     }
+}
+
+void NameToolkitButtons(QMainWindow* window)
+{
+    // Without a name of its own an icon-only button is read as "button".
+    for (QLineEdit* edit : window->findChildren<QLineEdit*>()) {
+        if (!edit->isClearButtonEnabled())
+            continue;
+        for (QToolButton* button : edit->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+            if (button->text().isEmpty())
+                button->setAccessibleName(QCoreApplication::translate("MainWindow", "Clear"));
+    }
+    if (auto* more = window->menuBar()->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button")))
+        more->setAccessibleName(QCoreApplication::translate("MainWindow", "More menus"));
 }
 
 void KeepWindowTextsWhole(Ui_MainWindow* ui)

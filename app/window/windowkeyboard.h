@@ -10,6 +10,11 @@ class Ui_MainWindow;
 // and tools -> the other right pages. Shift+Tab runs the same way back.
 void SetWindowKeyboardOrder(QMainWindow* window, Ui_MainWindow* ui);
 
+// Names for screen readers of the icon-only buttons the toolkit adds to the
+// window (a line edit's clear button, the menu bar's overflow button); the
+// form names its own. Again after a language change.
+void NameToolkitButtons(QMainWindow* window);
+
 // The texts the window's own widths would cut: every level spin box takes
 // its width from its range, the merge combo from its longest item.
 void KeepWindowTextsWhole(Ui_MainWindow* ui);

@@ -20,6 +20,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
 #include <QStyleOptionTab>
 #include <QStyleOptionToolButton>
@@ -256,11 +257,25 @@ void CollectCombo(QComboBox* combo, bool fields, QList<TTextItem>* items)
     items->append(item);
 }
 
-// Where a line edit draws its text: its contents less the text margins
-// and the 2 px QLineEdit keeps on either side.
+// Where a line edit draws its text, as its paint event works it out: the
+// style's contents rectangle of its panel (a style sheet's border and
+// padding taken off), less the text margins and the 2 px QLineEdit keeps
+// on either side.
 QRect LineEditTextArea(const QLineEdit* edit)
 {
-    return edit->contentsRect().marginsRemoved(edit->textMargins()).adjusted(2, 1, -2, -1);
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = edit->contentsRect();
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    if (edit->isReadOnly())
+        option.state |= QStyle::State_ReadOnly;
+    option.features = QStyleOptionFrame::None;
+    return edit->style()
+        ->subElementRect(QStyle::SE_LineEditContents, &option, edit)
+        .marginsRemoved(edit->textMargins())
+        .adjusted(2, 1, -2, -1);
 }
 
 void CollectLineEdit(QLineEdit* edit, bool fields, QList<TTextItem>* items)

@@ -125,6 +125,21 @@ QString Identify(const QByteArray& bytes)
         .Text();
 }
 
+// ImageMagick's mean colour of picture bytes (the colour of a one-colour
+// picture).
+QColor JudgedColour(const QByteArray& bytes)
+{
+    const QStringList channels =
+        judges::Run(QStringLiteral("convert"),
+                    {QStringLiteral("-"), QStringLiteral("-format"),
+                     QStringLiteral("%[fx:round(255*mean.r)] %[fx:round(255*mean.g)] %[fx:round(255*mean.b)]"),
+                     QStringLiteral("info:")},
+                    judges::TOptions().Feed(bytes))
+            .Text()
+            .split(QLatin1Char(' '));
+    return channels.size() == 3 ? QColor(channels[0].toInt(), channels[1].toInt(), channels[2].toInt()) : QColor();
+}
+
 // metaflac's PICTURE blocks as "type MIME width height", one a block.
 QStringList MetaflacPictures(const QString& path)
 {
@@ -273,6 +288,9 @@ private slots:
         QVERIFY(testfiles::WriteBytes(Path(QStringLiteral("yellow.png")), Encoded(Solid(300, 300, Qt::yellow), "PNG")));
         JUDGE_VERIFY(judges::Run(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("200x100"),
                                                               QStringLiteral("xc:magenta"), Path(QStringLiteral("small.gif"))}));
+        // One colour: ImageMagick writes a 1-bit palette PNG.
+        JUDGE_VERIFY(judges::Run(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("1000x500"),
+                                                              QStringLiteral("xc:lime"), Path(QStringLiteral("lime.png"))}));
         QVERIFY(testfiles::WriteBytes(Path(QStringLiteral("square.jpg")), Encoded(Solid(3000, 3000, Qt::blue), "JPG")));
         QVERIFY(testfiles::WriteBytes(Path(QStringLiteral("x.png")), QByteArray()));
         QImage gradient(300, 300, QImage::Format_RGB32);
@@ -380,6 +398,8 @@ private slots:
                                      << 3 << QSize() << QStringLiteral("image/png") << QColor();
         QTest::newRow("GIF") << QStringList{QStringLiteral("small.gif")} << 4 << QSize(200, 100)
                              << QStringLiteral("image/png") << QColor(Qt::magenta);
+        QTest::newRow("1000 x 500 1-bit palette PNG") << QStringList{QStringLiteral("lime.png")} << 3 << QSize(400, 200)
+                                                      << QStringLiteral("image/png") << QColor(0, 255, 0);
     }
     void load()
     {
@@ -435,8 +455,9 @@ private slots:
             ++found;
             // The model's writer stores every picture as JPEG.
             QCOMPARE(apic.at(1).toString(), QStringLiteral("image/jpeg"));
-            QCOMPARE(Identify(QByteArray::fromBase64(apic.at(2).toString().toLatin1())),
-                     QStringLiteral("JPEG %1 %2").arg(stored.width()).arg(stored.height()));
+            const QByteArray bytes = QByteArray::fromBase64(apic.at(2).toString().toLatin1());
+            QCOMPARE(Identify(bytes), QStringLiteral("JPEG %1 %2").arg(stored.width()).arg(stored.height()));
+            QVERIFY2(Near(JudgedColour(bytes), colour), qPrintable(JudgedColour(bytes).name()));
         }
         QCOMPARE(found, 1);
         w.CreateMetaTagEditorList();

@@ -239,6 +239,30 @@ private slots:
         QVERIFY(!label.pixmap().isNull());
     }
 
+    // A large one-colour picture as ImageMagick writes it (1-bit palette
+    // PNG) keeps its colour when the label scales it down for showing.
+    void onePaletteColourShown()
+    {
+        const QString path = mDir.filePath("lime.png");
+        JUDGE_VERIFY(judges::Run("convert", {"-size", "1000x500", "xc:lime", path}));
+        QDragAndDropLabel label;
+        label.resize(200, 200);
+        label.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&label));
+        TWatch watch(label);
+        auto data = UrlData(QUrl::fromLocalFile(path));
+        Drop(&label, data.get());
+        QCOMPARE(watch.pictures.size(), 1);
+        QCOMPARE(watch.pictures.first().size(), QSize(1000, 500));
+        const QImage shown = label.pixmap().toImage();
+        QCOMPARE(shown.size(), QSize(200, 100));
+        for (const QPoint& at : {QPoint(100, 50), QPoint(0, 0), QPoint(199, 99)})
+            QCOMPARE(shown.pixelColor(at), QColor(0, 255, 0));
+        label.resize(400, 400);
+        QCOMPARE(label.pixmap().size(), QSize(400, 200));
+        QCOMPARE(label.pixmap().toImage().pixelColor(200, 100), QColor(0, 255, 0));
+    }
+
     void localFileNotAPicture()
     {
         const QString path = mDir.filePath("x.jpg");

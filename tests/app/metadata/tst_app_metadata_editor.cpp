@@ -411,8 +411,8 @@ private slots:
             QCOMPARE(tags.value("TCON").toString(), QString("Rock"));
             QCOMPARE(tags.value("TCOM").toString(), QString("Bach"));
             QCOMPARE(tags.value("TCOP").toString(), QString("Copy %1").arg(i));
-            // Rows left store "n/" (no total typed).
-            QCOMPARE(tags.value("TRCK").toString(), QString::number(i + 1) + (i < 3 ? "/" : ""));
+            // Rows left store the number alone (no total typed).
+            QCOMPARE(tags.value("TRCK").toString(), QString::number(i + 1));
             QCOMPARE(JudgedPictureTypes(tags), (QList<int>{3, 4}));
         }
         QCOMPARE(ReadTags(Path(names[2])).value("TIT2").toString(), QString("03 - Title 2"));
@@ -513,10 +513,18 @@ private slots:
         QTest::addColumn<QString>("shownNumber");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<int>("frames");
-        QTest::newRow("5") << QStringList{"TRCK=5"} << "keep" << "5" << "5/" << 1;
-        QTest::newRow("abc") << QStringList{"TRCK=abc"} << "keep" << "0" << "0/" << 1;
-        QTest::newRow("emptied") << QStringList{"TRCK=3/9"} << "" << "3" << "" << 1;
-        QTest::newRow("none") << QStringList{"TIT2=x"} << "keep" << "" << "" << 0;
+        QTest::addColumn<QString>("count"); // "keep": as shown
+        QTest::addColumn<bool>("changed");
+        // Fields left as shown keep the tag as it is, however it is written.
+        QTest::newRow("5") << QStringList{"TRCK=5"} << "keep" << "5" << "5" << 1 << "keep" << false;
+        QTest::newRow("abc") << QStringList{"TRCK=abc"} << "keep" << "0" << "abc" << 1 << "keep" << false;
+        QTest::newRow("5/12") << QStringList{"TRCK=5/12"} << "keep" << "5" << "5/12" << 1 << "keep" << false;
+        QTest::newRow("emptied") << QStringList{"TRCK=3/9"} << "" << "3" << "" << 1 << "" << true;
+        QTest::newRow("none") << QStringList{"TIT2=x"} << "keep" << "" << "" << 0 << "keep" << false;
+        // A number without a total is the number alone.
+        QTest::newRow("total cleared") << QStringList{"TRCK=3/9"} << "keep" << "3" << "3" << 1 << "" << true;
+        QTest::newRow("typed") << QStringList{"TIT2=x"} << "7" << "" << "7" << 1 << "keep" << true;
+        QTest::newRow("total typed") << QStringList{"TRCK=5"} << "keep" << "5" << "5/12" << 1 << "12" << true;
     }
     void trackStored()
     {
@@ -525,22 +533,88 @@ private slots:
         QFETCH(QString, shownNumber);
         QFETCH(QString, stored);
         QFETCH(int, frames);
+        QFETCH(QString, count);
+        QFETCH(bool, changed);
         MainWindow& w = *mWindow;
         Open({Make("t.wav", tags), Make("u.wav")});
         QCOMPARE(w.ui->MtEdTrackNumEd->text(), shownNumber);
-        QCOMPARE(w.ui->MtEdTrackCntEd->text(), tags.first() == "TRCK=3/9" ? QString("9") : QString());
-        if (number != "keep") {
-            w.ui->MtEdTrackNumEd->clear();
-            w.ui->MtEdTrackCntEd->clear();
-        }
+        const QString shownCount = tags.first().startsWith("TRCK=") ? tags.first().section('/', 1) : QString();
+        QCOMPARE(w.ui->MtEdTrackCntEd->text(), shownCount);
+        if (number != "keep")
+            w.ui->MtEdTrackNumEd->setText(number);
+        if (count != "keep")
+            w.ui->MtEdTrackCntEd->setText(count);
         Show(1);
         QCOMPARE(Model(0).GetStringTag("TRCK"), stored);
-        int count = 0;
+        int trackFrames = 0;
         for (const TAudioFileWork::TId3FrameDecoded& f : Model(0).Frames())
-            count += f.Id == QLatin1String("TRCK");
-        QCOMPARE(count, frames);
-        if (frames > 0)
-            QVERIFY(Model(0).IsChanged());
+            trackFrames += f.Id == QLatin1String("TRCK");
+        QCOMPARE(trackFrames, frames);
+        QCOMPARE(Model(0).IsChanged(), changed);
+        QCOMPARE(Model(0).HasUnsavedEdits(), changed);
+    }
+
+    // Looking at rows changes nothing: no row counts as edited, the input
+    // list changes without a question, and a Save of another field keeps
+    // the numbers as the file had them (judged by metaflac and mutagen).
+    void lookingChangesNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("tags");
+        QTest::newRow("flac") << "look.flac"
+                              << QStringList{"TITLE=Look", "ARTIST=A", "ALBUM=B", "DATE=2001", "GENRE=Jazz",
+                                             "TRACKNUMBER=1", "COMMENT=c"};
+        QTest::newRow("wav") << "look.wav"
+                             << QStringList{"TIT2=Look", "TPE1=A", "TALB=B", "TYER=2001", "TCON=Jazz", "TRCK=1",
+                                            "TPOS=2", "COMM:=c"};
+    }
+    void lookingChangesNothing()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, tags);
+        MainWindow& w = *mWindow;
+        const QString path = Make(name, tags);
+        const QByteArray hash = FileHash(path);
+        Open({path, Make("other.wav", {"TIT2=Other"})});
+        QCOMPARE(w.ui->MtEdTrackNumEd->text(), QString("1"));
+        QCOMPARE(w.ui->MtEdTrackCntEd->text(), QString());
+        Show(1);
+        Show(0);
+        Show(1);
+        for (int row = 0; row < 2; ++row) {
+            QVERIFY2(!Model(row).HasUnsavedEdits(), qPrintable(QString::number(row)));
+            QVERIFY2(!Model(row).IsChanged(), qPrintable(QString::number(row)));
+        }
+        QCOMPARE(Model(0).GetStringTag("TRCK"), QString("1"));
+        const bool flac = name.endsWith(".flac");
+        if (!flac)
+            QCOMPARE(Model(0).GetStringTag("TPOS"), QString("2"));
+        {
+            // No question: nothing was edited.
+            TModalAnswerer none;
+            w.SaveTagEditsBeforeListChange();
+            QVERIFY(none.Done());
+        }
+        QCOMPARE(FileHash(path), hash);
+
+        Show(0);
+        w.ui->MtEdTrackCmb->setEditText("Saved");
+        {
+            TModalAnswerer answerer;
+            answerer.AnswerMessageBox(QMessageBox::Yes, "save metadata");
+            w.on_MtEdSaveBt_pressed();
+            QVERIFY(answerer.Done());
+        }
+        if (flac) {
+            const QStringList saved = FlacTags(path);
+            for (const QString& expected : {QString("TITLE=Saved"), QString("TRACKNUMBER=1")})
+                QVERIFY2(saved.contains(expected), qPrintable(saved.join('\n')));
+        } else {
+            const QJsonObject saved = ReadTags(path);
+            QCOMPARE(saved.value("TIT2").toString(), QString("Saved"));
+            QCOMPARE(saved.value("TRCK").toString(), QString("1"));
+            QCOMPARE(saved.value("TPOS").toString(), QString("2"));
+        }
     }
 
     // ---- the row switch ----
@@ -687,6 +761,81 @@ private slots:
         QCOMPARE(judges::AudioMd5(Path(renamed)), md5);
     }
 
+    // Saves after a rename write to the file where it is now; a rename and
+    // a tag change in one Save both happen.
+    void saveAfterRename_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("flac") << ".flac";
+        QTest::newRow("wav") << ".wav";
+        QTest::newRow("dsf") << ".dsf";
+    }
+    void saveAfterRename()
+    {
+        QFETCH(QString, suffix);
+        MainWindow& w = *mWindow;
+        const bool flac = suffix == ".flac";
+        Open({Make("first" + suffix, {flac ? "TITLE=Old" : "TIT2=Old"})});
+        const auto title = [&](const QString& path) {
+            if (!flac)
+                return ReadTags(path).value("TIT2").toString();
+            for (const QString& tag : FlacTags(path))
+                if (tag.startsWith("TITLE="))
+                    return tag.mid(6);
+            return QString();
+        };
+        const auto save = [&] {
+            // Only the question: a second box would say what failed.
+            TModalAnswerer answerer;
+            answerer.AnswerMessageBox(QMessageBox::Yes, "save metadata");
+            w.on_MtEdSaveBt_pressed();
+            QVERIFY(answerer.Done());
+        };
+
+        w.ui->MtEdFileNameCmb->setEditText("second" + suffix);
+        save();
+        QVERIFY(!QFile::exists(Path("first" + suffix)));
+        QCOMPARE(title(Path("second" + suffix)), QString("Old"));
+
+        w.ui->MtEdTrackCmb->setEditText("New");
+        save();
+        QCOMPARE(title(Path("second" + suffix)), QString("New"));
+        QVERIFY(!Model(0).HasUnsavedEdits());
+
+        w.ui->MtEdFileNameCmb->setEditText("third" + suffix);
+        w.ui->MtEdTrackCmb->setEditText("Third");
+        save();
+        QCOMPARE(QDir(mDir->path()).entryList(QDir::Files), QStringList{"third" + suffix});
+        QCOMPARE(title(Path("third" + suffix)), QString("Third"));
+        QCOMPARE(w.ui->InFilesList->item(0, 0)->text(), Path("third" + suffix));
+        QCOMPARE(Model(0).GetFilePathName(), Path("third" + suffix));
+
+        // Cancel still gives the file its first name.
+        w.on_MtEdCancelBt_pressed();
+        QCOMPARE(QDir(mDir->path()).entryList(QDir::Files), QStringList{"first" + suffix});
+    }
+
+    // A container without a tag writer: the box says which ones have one,
+    // and the file keeps its bytes.
+    void noTagWriter()
+    {
+        MainWindow& w = *mWindow;
+        const QString path = Path("song.mp3");
+        JUDGE_VERIFY(judges::Run("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                            "sine=frequency=440:sample_rate=44100:duration=0.2", path}));
+        Open({path});
+        const QByteArray hash = FileHash(path);
+        w.ui->MtEdTrackCmb->setEditText("Edited");
+        TModalAnswerer answerer;
+        answerer.AnswerMessageBox(QMessageBox::Yes, "save metadata");
+        answerer.AnswerMessageBox(QMessageBox::Ok, "Saving tags is possible for WAV, AIFF, DSF and FLAC files.");
+        w.on_MtEdSaveBt_pressed();
+        QVERIFY(answerer.Done());
+        QVERIFY(!answerer.Seen().last().text.contains("could not be written"));
+        QCOMPARE(FileHash(path), hash);
+        QCOMPARE(Model(0).GetTrackName(), QString("Edited"));
+    }
+
     // No, or the box closed: neither the model nor the file changes.
     void saveDeclined()
     {
@@ -773,6 +922,9 @@ private slots:
         QCOMPARE(Model(0).GetTrackName(), QString("Edited"));
         QCOMPARE(w.ui->InFilesList->item(0, 0)->text(), now);
         QVERIFY(QFile::exists(now));
+        // The box says what became of the name too.
+        QCOMPARE(now, Path("moved.flac"));
+        QVERIFY2(answerer.Seen().last().text.contains("renamed to moved.flac"), qPrintable(answerer.Seen().last().text));
         QFile::setPermissions(now, QFile::ReadOwner | QFile::WriteOwner);
     }
 

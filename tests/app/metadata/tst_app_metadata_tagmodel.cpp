@@ -391,6 +391,7 @@ private slots:
         QVERIFY(model.SetFileName(QStringLiteral("renamed.wav")));
         QVERIFY(!model.SaveMetadata());   // no suffix read: no tag write
         QVERIFY(model.IsFileRenamed());
+        QVERIFY(!model.IsTagsWritten());
         const QString renamed = mDir.filePath(QStringLiteral("renamed.wav"));
         QCOMPARE(model.GetFilePathName(), renamed);
         QCOMPARE(testfiles::ReadBytes(renamed), bytes);
@@ -405,6 +406,7 @@ private slots:
         model.SetTrackName(QStringLiteral("Still written"));
         model.SetFileName(QStringLiteral("taken.wav"));
         QVERIFY(!model.SaveMetadata());
+        QVERIFY(model.IsTagsWritten());
         QCOMPARE(model.GetFilePathName(), path);
         QCOMPARE(ReadTags(path).value(QStringLiteral("TIT2")).toString(), QStringLiteral("Still written"));
 
@@ -420,6 +422,29 @@ private slots:
         }
         QVERIFY(!QFile::exists(mDir.filePath(QStringLiteral("a/b.wav"))));
         QVERIFY(!QFileInfo::exists(QFileInfo(mDir.path()).absolutePath() + QStringLiteral("/x.wav")));
+
+        // Once renamed, the model writes and reads the file where it is now.
+        model.SetFileName(QStringLiteral("moved.wav"));
+        model.SetTrackName(QStringLiteral("Moved"));
+        QVERIFY(model.SaveMetadata());
+        const QString moved = mDir.filePath(QStringLiteral("moved.wav"));
+        QCOMPARE(model.GetFilePathName(), moved);
+        model.SetTrackName(QStringLiteral("Second save"));
+        QVERIFY(model.SaveMetadata());
+        QVERIFY(model.IsTagsWritten());
+        QVERIFY(!model.IsFileRenamed());
+        QCOMPARE(ReadTags(moved).value(QStringLiteral("TIT2")).toString(), QStringLiteral("Second save"));
+        QVERIFY(model.ReadFile());
+        QCOMPARE(model.GetTrackName(), QStringLiteral("Second save"));
+        QVERIFY(!QFile::exists(path));
+
+        // Only the containers with a tag writer can take tags.
+        QVERIFY(model.CanWriteTags());
+        const QString mp3 = Fresh(QStringLiteral("n.mp3"));
+        QVERIFY(MakeAudio(mp3));
+        TMetaTagEditor other = Bound(mp3);
+        QVERIFY(!other.ReadFile());
+        QVERIFY(!other.CanWriteTags());
     }
 
     // A FLAC file that cannot be written: false, the frames kept, the file

@@ -17,6 +17,8 @@
 #include "ui_mainwindow.h"
 #include "ui_twebinfodialog.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -151,6 +153,7 @@ private slots:
     void keysUnique();
     void rotaryKeys_data();
     void rotaryKeys();
+    void iconButtonsNamed();
 
     void connectionTable();
     void albumDataToTheOthers();
@@ -1033,6 +1036,41 @@ void TstWindowConstruct::cacheFilesKept()
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(name));
         QCOMPARE(file.readAll(), QByteArray("the user's own file"));
     }
+}
+
+// A screen reader names every button that shows only an icon, the form's
+// and those the toolkit adds (clear buttons, the menu bar's overflow): each
+// has an accessible name of its own (its tool tip is no name), which the
+// accessibility interface hands on.
+void TstWindowConstruct::iconButtonsNamed()
+{
+    MainWindow* w = mWindow.get();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QTRY_VERIFY(!w->mFirstShowPending);
+    QStringList iconOnly;
+    QStringList unnamed;
+    for (QAbstractButton* button : w->findChildren<QAbstractButton*>()) {
+        if (!button->text().trimmed().isEmpty() || button->icon().isNull())
+            continue;
+        iconOnly << button->objectName();
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(button);
+        const QString name = face ? face->text(QAccessible::Name).trimmed() : QString();
+        if (button->accessibleName().trimmed().isEmpty() || name.isEmpty())
+            unnamed << QStringLiteral("%1 (%2 in %3)").arg(button->objectName(),
+                                                           QString::fromLatin1(button->metaObject()->className()),
+                                                           button->parentWidget()->objectName());
+    }
+    for (const char* name : {"AddSourFileBt", "DelSourFileBt", "AddSourFileDirBt", "SaveStructDirBt", "SaveNameDirBt"})
+        QVERIFY2(iconOnly.contains(QLatin1String(name)), name);
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
+    QVERIFY(iconOnly.contains(QStringLiteral("qt_menubar_ext_button")));
+    // Short names of what they do, as their tool tips say.
+    QCOMPARE(w->ui->AddSourFileBt->accessibleName(), QStringLiteral("Add source files"));
+    QCOMPARE(w->ui->DelSourFileBt->accessibleName(), QStringLiteral("Delete selected source files"));
+    QCOMPARE(w->ui->AddSourFileDirBt->accessibleName(), QStringLiteral("Add source files from directory"));
+    QCOMPARE(w->ui->SaveStructDirBt->accessibleName(), QStringLiteral("Full structure"));
+    QCOMPARE(w->ui->SaveNameDirBt->accessibleName(), QStringLiteral("Last directory"));
 }
 
 void TstWindowConstruct::languageChange()

@@ -1,7 +1,7 @@
 // The skinned main window as a person sees it, under Xvfb: every status
 // switch shown (peak normalisation, so the level labels too), the brand
-// image drawn, and the harness's contrast check on every text over the
-// dark ground.
+// image drawn, and the harness's clipping and contrast checks on every text
+// and field (the level at its widest value) over the dark ground.
 
 #include "app/window/mainwindow.h"
 #include "app/window/tlabelclicked.h"
@@ -60,11 +60,15 @@ void TstWindowSkinScreenshots::skinnedWindow()
     window.mSettings.DownMixMode = 1;
     window.SetDownmixMode();
     window.ShowSettingsInStatus();
-    window.ui->FileAndInfoTab->setCurrentIndex(left);
-    window.ui->RightTab->setCurrentIndex(right);
     window.resize(1280, 832);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // The first show chooses its own pages: these come after it.
+    QTRY_VERIFY(!window.mFirstShowPending);
+    window.ui->FileAndInfoTab->setCurrentIndex(left);
+    window.ui->RightTab->setCurrentIndex(right);
+    // The level at its widest value, "-40.0", which must show whole.
+    window.ui->VolumeEd5->setValue(window.ui->VolumeEd5->minimum());
     for (int pass = 0; pass < 3; ++pass) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCoreApplication::processEvents();
@@ -95,7 +99,9 @@ void TstWindowSkinScreenshots::skinnedWindow()
 
     QVERIFY(!SaveScreenshot(&window, name).isEmpty());
     QStringList failures;
-    QVERIFY(CheckTextWidgets(&window, &failures) > 10);
+    TTextCheckOptions options;
+    options.fields = true;
+    QVERIFY(CheckTextWidgets(&window, &failures, options) > 10);
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
 }
 
