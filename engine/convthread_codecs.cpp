@@ -258,25 +258,22 @@ bool TConvThread::WAVtoFLAC(const QString& wavPath, const QString& flacPath, int
         if (!encoder.is_valid() || !encoder.OpenInFile(FlacOutputPadding())) {
             reason = QString::fromLatin1(encoder.get_state().as_cstring());
         } else {
-            errno = 0;
             const FLAC__StreamEncoderInitStatus status = encoder.init(flacPath.toUtf8().toStdString());
             made = status == FLAC__STREAM_ENCODER_INIT_STATUS_OK;
-            if (!made) {
-                const int error = errno;
-                reason = QString::fromLatin1(FLAC__StreamEncoderInitStatusString[status]) + QStringLiteral(", ")
-                         + QString::fromLatin1(encoder.get_state().as_cstring());
-                // A file that could not be opened is an I/O error of the encoder.
-                if (encoder.get_state() == FLAC__STREAM_ENCODER_IO_ERROR && error != 0)
-                    reason += QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
-            }
+            // A file that cannot be made or take the header blocks: the
+            // system's reason, and the encoder took the file away again.
+            if (!made)
+                reason = encoder.FailureText() + QStringLiteral(", ")
+                         + QString::fromLatin1(FLAC__StreamEncoderInitStatusString[status]);
         }
         ok = made && encoder.ProcessInFile();
         if (made && !ok)
-            reason = QString::fromLatin1(encoder.get_state().resolved_as_cstring(encoder));
+            reason = encoder.FailureText();
         encoder.Close();
     }
     if (!ok) {
         Log(QStringLiteral("Error: FLAC encoding failed (") + flacPath + QStringLiteral("): ") + reason);
+        Log(QStringLiteral("Error writing (") + flacPath + QStringLiteral("): ") + reason);
         ReportWriteFailure(flacPath, reason, false);
         // Closing the encoder finishes a valid stream of what it took: a file
         // it made must not stay looking like the result. Before that, a file
