@@ -1227,7 +1227,9 @@ elif name == 'MP4':
     covr = t.get('covr'); pic = bytes(covr[0]) if covr else None
 elif name in ('OggVorbis', 'OggOpus', 'FLAC'):
     g = lambda k: first(t.get(k))
-    out = dict(title=g('title'), artist=g('artist'), album=g('album'), track=g('tracknumber'), year=g('date'), genre=g('genre'))
+    # Vorbis comments keep the track count apart: "n/m" of both.
+    track = g('tracknumber') if not g('tracktotal') else '%s/%s' % (g('tracknumber'), g('tracktotal'))
+    out = dict(title=g('title'), artist=g('artist'), album=g('album'), track=track, year=g('date'), genre=g('genre'))
     pics = list(f.pictures) if name == 'FLAC' else []
     if name == 'OggOpus' and t.get('metadata_block_picture'):
         from mutagen.flac import Picture
