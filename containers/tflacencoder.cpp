@@ -3,9 +3,14 @@
 #include <FLAC/metadata.h>
 #include <FLAC/stream_encoder.h>
 
+#include <QFile>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <new>
+#include <sys/types.h>
 
 // libFLAC 1.4 exports these two setters but declares them only in its private
 // headers. They store the switches that forbid constant and fixed-predictor
@@ -32,7 +37,115 @@ TFlacEncoder::~TFlacEncoder()
 {
     Close();
     DeleteMetadata();
+    // Here, not in the base: the base's finish would call back into
+    // callbacks that are gone by then.
     finish();
+}
+
+FLAC__StreamEncoderInitStatus TFlacEncoder::init(const std::string& path)
+{
+    CloseOut();
+    mIoError.clear();
+    mOutPath = QString::fromStdString(path);
+    errno = 0;
+    mOut = std::fopen(path.c_str(), "w+b");
+    if (mOut == nullptr) {
+        NoteIoError(errno);
+        return FLAC__STREAM_ENCODER_INIT_STATUS_ENCODER_ERROR;
+    }
+    // init writes the header blocks (and the padding) at once: a file that
+    // cannot take them fails here.
+    const FLAC__StreamEncoderInitStatus status = Stream::init();
+    if (status != FLAC__STREAM_ENCODER_INIT_STATUS_OK) {
+        CloseOut();
+        std::remove(path.c_str());
+    }
+    return status;
+}
+
+bool TFlacEncoder::finish()
+{
+    // The base's finish writes the last frame and rewrites STREAMINFO
+    // through the callbacks; what stdio still holds reaches the file only
+    // at the close.
+    bool ok = Stream::finish();
+    ok = CloseOut() && ok;
+    return ok;
+}
+
+bool TFlacEncoder::CloseOut()
+{
+    if (mOut == nullptr)
+        return true;
+    bool ok = true;
+    errno = 0;
+    if (std::fflush(mOut) != 0) {
+        NoteIoError(errno);
+        ok = false;
+    }
+    errno = 0;
+    if (std::fclose(mOut) != 0) {
+        NoteIoError(errno);
+        ok = false;
+    }
+    mOut = nullptr;
+    return ok && mIoError.isEmpty();
+}
+
+void TFlacEncoder::NoteIoError(int error)
+{
+    if (mIoError.isEmpty())
+        mIoError = error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("unknown I/O error");
+}
+
+QString TFlacEncoder::FailureText() const
+{
+    const FLAC__StreamEncoderState state = get_state();
+    const bool stateSays = state != FLAC__STREAM_ENCODER_OK && state != FLAC__STREAM_ENCODER_UNINITIALIZED;
+    const QString flac = QString::fromLatin1(get_state().resolved_as_cstring(*this));
+    if (mIoError.isEmpty())
+        return flac;
+    return stateSays ? mIoError + QStringLiteral(" (") + flac + QLatin1Char(')') : mIoError;
+}
+
+FLAC__StreamEncoderWriteStatus TFlacEncoder::write_callback(const FLAC__byte buffer[], size_t bytes, uint32_t,
+                                                            uint32_t)
+{
+    if (mOut == nullptr)
+        return FLAC__STREAM_ENCODER_WRITE_STATUS_FATAL_ERROR;
+    errno = 0;
+    if (std::fwrite(buffer, 1, bytes, mOut) != bytes) {
+        NoteIoError(errno);
+        return FLAC__STREAM_ENCODER_WRITE_STATUS_FATAL_ERROR;
+    }
+    return FLAC__STREAM_ENCODER_WRITE_STATUS_OK;
+}
+
+FLAC__StreamEncoderSeekStatus TFlacEncoder::seek_callback(FLAC__uint64 absoluteByteOffset)
+{
+    if (mOut == nullptr)
+        return FLAC__STREAM_ENCODER_SEEK_STATUS_ERROR;
+    errno = 0;
+    // The seek writes out what stdio holds: a full volume may show here.
+    if (fseeko(mOut, static_cast<off_t>(absoluteByteOffset), SEEK_SET) != 0) {
+        NoteIoError(errno);
+        return FLAC__STREAM_ENCODER_SEEK_STATUS_ERROR;
+    }
+    return FLAC__STREAM_ENCODER_SEEK_STATUS_OK;
+}
+
+FLAC__StreamEncoderTellStatus TFlacEncoder::tell_callback(FLAC__uint64* absoluteByteOffset)
+{
+    if (mOut == nullptr)
+        return FLAC__STREAM_ENCODER_TELL_STATUS_ERROR;
+    errno = 0;
+    const off_t at = ftello(mOut);
+    if (at < 0) {
+        NoteIoError(errno);
+        return FLAC__STREAM_ENCODER_TELL_STATUS_ERROR;
+    }
+    *absoluteByteOffset = static_cast<FLAC__uint64>(at);
+    return FLAC__STREAM_ENCODER_TELL_STATUS_OK;
 }
 
 void TFlacEncoder::Message(const QString& text)
@@ -219,7 +332,7 @@ bool TFlacEncoder::ProcessInFile()
     for (;;) {
         const unsigned frames = mWav.ReadData(mBuffers, static_cast<unsigned short>(channels), kBlockFrames, nullptr);
         if (!EncodeBuffers(channels, frames)) {
-            failure = get_state().resolved_as_cstring(*this);
+            failure = FailureText();
             accepted = false;
             break;
         }
@@ -228,10 +341,12 @@ bool TFlacEncoder::ProcessInFile()
             break;
     }
     if (accepted)
-        failure = get_state().resolved_as_cstring(*this);
+        failure = FailureText();
     // finish() flushes the last frame and runs the last verify comparison.
     const bool finished = finish();
     DeleteMetadata();
+    if (accepted && !finished)
+        failure = FailureText();
     if (!accepted || !finished) {
         Message(QStringLiteral("FLAC enc: encoding failed (") + failure + ") (" + mInFileName + ")");
         return false;
@@ -276,7 +391,7 @@ bool TFlacEncoder::AddSamples(double* const* rows, quint64 frames)
         TAudioFileWork::EncodeSamples(mStreamSampleType, false, true, mStreamRows, channels, n, mStreamBytes);
         TAudioFileWork::DecodeSamples(mStreamSampleType, false, true, mStreamBytes, channels, n, mBuffers);
         if (!EncodeBuffers(channels, n)) {
-            mStreamError = QString::fromLatin1(get_state().resolved_as_cstring(*this));
+            mStreamError = FailureText();
             return false;
         }
         done += n;
@@ -287,14 +402,12 @@ bool TFlacEncoder::AddSamples(double* const* rows, quint64 frames)
 bool TFlacEncoder::FinishStream()
 {
     const bool accepted = mStreamError.isEmpty();
-    if (accepted)
-        mStreamError = QString::fromLatin1(get_state().resolved_as_cstring(*this));
     // finish() flushes the last frame and runs the last verify comparison.
     const bool finished = finish();
     DeleteMetadata();
     FreeBuffers();
-    if (accepted && finished)
-        mStreamError.clear();
+    if (accepted && !finished)
+        mStreamError = FailureText();
     return accepted && finished;
 }
 

@@ -8,6 +8,9 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdio>
+#include <string>
+
 // Encodes an integer WAV file into a FLAC file through libFLAC++. The FLAC
 // stream gets an empty Vorbis comment block and a padding block that the tag
 // writer fills or replaces afterwards.
@@ -17,9 +20,13 @@
 // block, when finish() fails (the verify decoder disagrees, the file cannot
 // be written) or when the WAV delivers fewer frames than it declares.
 //
+// The encoder writes the FLAC file through its own callbacks, not libFLAC's
+// file writer, so that a failed write, seek or close keeps the system's
+// reason (FailureText): libFLAC itself only says CLIENT_ERROR.
+//
 // A negative level asks for an uncompressed stream: every subframe verbatim,
 // 4,608-sample blocks.
-class TFlacEncoder : public QObject, public FLAC::Encoder::File
+class TFlacEncoder : public QObject, public FLAC::Encoder::Stream
 {
     Q_OBJECT
 
@@ -29,6 +36,19 @@ public:
 
     bool OpenInFile(int paddingLength);
     bool ProcessInFile();
+
+    // Creates (or empties) the FLAC file at `path` and initialises the
+    // encoder on it. On any failure the file is gone again and the result is
+    // not OK; FailureText says why (a file that cannot be made: the
+    // system's reason).
+    FLAC__StreamEncoderInitStatus init(const std::string& path);
+    // libFLAC's finish, then the file's last bytes out and the file closed;
+    // false when any of it failed.
+    bool finish() override;
+    // Why the last step failed: the system's reason for a failed write, seek
+    // or close of the FLAC file with libFLAC's state beside it ("File too
+    // large (FLAC__STREAM_ENCODER_CLIENT_ERROR)"), or libFLAC's state alone.
+    QString FailureText() const;
 
     // Encoding samples handed over block by block, beside their making,
     // instead of a finished WAV file: OpenStream, init(flac path as UTF-8),
@@ -57,8 +77,10 @@ signals:
     void WriteLogMessage(QString Message, QDateTime DateTime);
 
 protected:
-    // Encoding reports no progress.
-    void progress_callback(FLAC__uint64, FLAC__uint64, uint32_t, uint32_t) override {}
+    FLAC__StreamEncoderWriteStatus write_callback(const FLAC__byte buffer[], size_t bytes, uint32_t samples,
+                                                  uint32_t currentFrame) override;
+    FLAC__StreamEncoderSeekStatus seek_callback(FLAC__uint64 absoluteByteOffset) override;
+    FLAC__StreamEncoderTellStatus tell_callback(FLAC__uint64* absoluteByteOffset) override;
 
 private:
     bool SetUp(unsigned channels, unsigned bitDepth, unsigned sampleRate, quint64 framesEstimate, int paddingLength);
@@ -67,8 +89,14 @@ private:
     bool EncodeBuffers(unsigned channels, unsigned frames);
     void FreeBuffers();
     void DeleteMetadata();
+    // Keeps the first I/O failure's reason (errno as the failing call left it).
+    void NoteIoError(int error);
+    bool CloseOut();
 
     TWavWork mWav;
+    std::FILE* mOut = nullptr;   // the FLAC file while the encoder writes it
+    QString mOutPath;
+    QString mIoError;            // the system's reason of the first failed write, seek or close
     QString mInFileName;
     int mLevel = 0;
     double** mBuffers = nullptr;

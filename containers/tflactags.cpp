@@ -1,5 +1,7 @@
 #include "containers/tflactags.h"
 
+#include "containers/tracktotal.h"
+
 #include <FLAC/metadata.h>
 
 #include <QBuffer>
@@ -99,6 +101,7 @@ QList<TId3FrameDecoded> ReadFlacTags(const QString& path)
         }
     }
     FLAC__metadata_chain_delete(chain);
+    FoldTrackTotal(frames);
     return frames;
 }
 
@@ -111,9 +114,23 @@ QStringList FlacCommentsOf(const QList<TId3FrameDecoded>& frames)
         const QString field = VorbisFieldOfId3(frame);
         if (field.isEmpty() || frame.Text.isEmpty())
             continue;
-        // One DATE: the first of TYER and TDRC.
-        if (field == QLatin1String("DATE") && seen.contains(field))
+        // One DATE: the first of TYER and TDRC; one track total.
+        if ((field == QLatin1String("DATE") || field == QLatin1String("TRACKTOTAL")) && seen.contains(field))
             continue;
+        if (field == QLatin1String("TRACKNUMBER")) {
+            // ID3's "n/m" is two comments in Vorbis' convention.
+            QString number;
+            QString total;
+            SplitTrackText(frame.Text, &number, &total);
+            if (!number.isEmpty())
+                comments << field + QLatin1Char('=') + number;
+            if (!total.isEmpty() && !seen.contains(QStringLiteral("TRACKTOTAL"))) {
+                comments << QStringLiteral("TRACKTOTAL=") + total;
+                seen << QStringLiteral("TRACKTOTAL");
+            }
+            seen << field;
+            continue;
+        }
         seen << field;
         comments << field + QLatin1Char('=') + frame.Text;
     }

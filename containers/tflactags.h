@@ -12,13 +12,14 @@
 
 // The comments (mapped to ID3 ids; TXXX with the field name as description
 // for the rest) and pictures (APIC), in file order; empty when the file
-// cannot be read.
+// cannot be read. TRACKTOTAL (or TOTALTRACKS) joins TRCK as its total.
 QList<TId3FrameDecoded> ReadFlacTags(const QString& path);
 
 // The Vorbis comment strings ("FIELD=value") the frames give a FLAC file:
 // the text frames of the comment map (TIT2 TITLE, TPE1 ARTIST, TALB ALBUM,
 // TPE2 ALBUMARTIST, TYER/TDRC DATE, TCON GENRE, TRCK TRACKNUMBER, ...) and
-// TXXX under its description; other frames have no comment.
+// TXXX under its description; other frames have no comment. TRCK "n/m"
+// gives TRACKNUMBER=n and TRACKTOTAL=m.
 QStringList FlacCommentsOf(const QList<TId3FrameDecoded>& frames);
 
 // Puts the frames' comments and pictures (APIC) into the FLAC file in place

@@ -7,6 +7,11 @@
 #include "containers/tflacdecoder.h"
 #include "containers/tflacencoder.h"
 #include "containers/tflactags.h"
+#include "containers/tracktotal.h"
+#include "containers/tdsffilework.h"
+#include "containers/twavwork.h"
+#include "engine/decodedlength.h"
+#include "engine/logsafetext.h"
 #include "engine/process/programpath.h"
 #include "platform/iscdfile.h"
 
@@ -20,6 +25,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -42,6 +48,25 @@ QString CutToUtf8Bytes(const QString& text, qsizetype bytes)
         i += step;
     }
     return out;
+}
+
+// The length in seconds of a decoder's WAV or DSF output; -1 when it cannot
+// be read.
+double DecodedSeconds(const QString& path)
+{
+    std::unique_ptr<TAudioFileWork> work;
+    if (QFileInfo(path).suffix().compare(QLatin1String("dsf"), Qt::CaseInsensitive) == 0)
+        work = std::make_unique<TDSFFileWork>();
+    else
+        work = std::make_unique<TWavWork>();
+    TAudioFileWork::TParams params;
+    params.FileName = path;
+    QList<QString> errors;
+    double seconds = -1.0;
+    if (work->Create(&params, &errors) && work->OpenFile(false, false, &errors) && work->GetSampleRate() > 0)
+        seconds = static_cast<double>(work->GetDataLen_smpls()) / work->GetSampleRate();
+    work->Destroy();
+    return seconds;
 }
 
 QString FitTempFileName(const QString& head, const QString& name)
@@ -176,7 +201,8 @@ bool TConvThread::InOtherFormatToWAV(QString& outWav, QString& inFile)
     const bool withPicture = params.contains(pictureMacro);
     QString command = QStringLiteral("%decoderprogram% ") + params;
     for (int run = 1; run <= 2; ++run) {
-        const bool ok = LaunchConvertApp(command, outWav, workDir, inFile, macros);
+        QString errorText;
+        const bool ok = LaunchConvertApp(command, outWav, workDir, inFile, macros, &errorText);
         if (mStop)
             break;
         if (!ok) {
@@ -184,6 +210,8 @@ bool TConvThread::InOtherFormatToWAV(QString& outWav, QString& inFile)
             if (!withPicture || run == 2)
                 break;
         } else if (QFileInfo(outWav).size() > 12 || !withPicture || run == 2) {
+            if (!DecodedWhole(inFile, outWav, errorText))
+                break;
             return true;
         }
         // A decoder asked for a picture the input does not have may refuse
@@ -200,6 +228,26 @@ bool TConvThread::InOtherFormatToWAV(QString& outWav, QString& inFile)
     mMetadataFile.clear();
     mArtworkFile.clear();
     return false;
+}
+
+bool TConvThread::DecodedWhole(const QString& inFile, const QString& decoded, const QString& errorText)
+{
+    // A decoder that loses most of a damaged stream may still end with code
+    // 0: what it wrote is measured against the length it announced.
+    const double announced = AnnouncedSeconds(errorText);
+    const double got = DecodedSeconds(decoded);
+    const QString firstError = FirstErrorLine(errorText);
+    if (DecodedClearlyShort(announced, got)) {
+        Log(QStringLiteral("Error decoding (") + LogSafeText(inFile) + QStringLiteral("): ")
+            + (firstError.isEmpty() ? QStringLiteral("the decoder reported no error")
+                                    : LogSafeText(firstError))
+            + QStringLiteral(" (decoded %1 s of the %2 s announced)").arg(got, 0, 'f', 2).arg(announced, 0, 'f', 2));
+        return false;
+    }
+    if (!firstError.isEmpty())
+        Log(QStringLiteral("Decoder warnings, the input decoded whole (") + LogSafeText(inFile)
+            + QStringLiteral("): ") + LogSafeText(firstError));
+    return true;
 }
 
 bool TConvThread::OutFileConvert()
@@ -258,25 +306,22 @@ bool TConvThread::WAVtoFLAC(const QString& wavPath, const QString& flacPath, int
         if (!encoder.is_valid() || !encoder.OpenInFile(FlacOutputPadding())) {
             reason = QString::fromLatin1(encoder.get_state().as_cstring());
         } else {
-            errno = 0;
             const FLAC__StreamEncoderInitStatus status = encoder.init(flacPath.toUtf8().toStdString());
             made = status == FLAC__STREAM_ENCODER_INIT_STATUS_OK;
-            if (!made) {
-                const int error = errno;
-                reason = QString::fromLatin1(FLAC__StreamEncoderInitStatusString[status]) + QStringLiteral(", ")
-                         + QString::fromLatin1(encoder.get_state().as_cstring());
-                // A file that could not be opened is an I/O error of the encoder.
-                if (encoder.get_state() == FLAC__STREAM_ENCODER_IO_ERROR && error != 0)
-                    reason += QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
-            }
+            // A file that cannot be made or take the header blocks: the
+            // system's reason, and the encoder took the file away again.
+            if (!made)
+                reason = encoder.FailureText() + QStringLiteral(", ")
+                         + QString::fromLatin1(FLAC__StreamEncoderInitStatusString[status]);
         }
         ok = made && encoder.ProcessInFile();
         if (made && !ok)
-            reason = QString::fromLatin1(encoder.get_state().resolved_as_cstring(encoder));
+            reason = encoder.FailureText();
         encoder.Close();
     }
     if (!ok) {
         Log(QStringLiteral("Error: FLAC encoding failed (") + flacPath + QStringLiteral("): ") + reason);
+        Log(QStringLiteral("Error writing (") + flacPath + QStringLiteral("): ") + reason);
         ReportWriteFailure(flacPath, reason, false);
         // Closing the encoder finishes a valid stream of what it took: a file
         // it made must not stay looking like the result. Before that, a file
@@ -386,6 +431,19 @@ void TConvThread::ReplaceParamMacros(TCommandMacros& macros, const QList<TAudioF
                 }
             }
         }
+    }
+    // The two halves of TRCK "n/m" for the encoders that keep them apart
+    // (Vorbis comments: TRACKNUMBER=n, TRACKTOTAL=m).
+    {
+        QString number;
+        QString total;
+        for (const TAudioFileWork::TId3FrameDecoded& frame : frames)
+            if (frame.Id.toUpper() == QLatin1String("TRCK")) {
+                SplitTrackText(frame.Text, &number, &total);
+                break;
+            }
+        setTag(QStringLiteral("tracknumberonly"), number);
+        setTag(QStringLiteral("tracktotal"), total);
     }
     const QString art = !mArtworkFile.isEmpty() && QFileInfo(mArtworkFile).size() > 0 ? mArtworkFile : QString();
     QString addressPath;

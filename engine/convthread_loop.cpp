@@ -281,6 +281,7 @@ void TConvThread::FinishWrites(TConvJob& job)
             + GetWrittenFileName() + QStringLiteral(")"));
         Log(QStringLiteral("Error: FLAC encoding failed (") + mFileOutName + QStringLiteral("): ")
             + job.Flac->StreamError());
+        Log(QStringLiteral("Error writing (") + mFileOutName + QStringLiteral("): ") + job.Flac->StreamError());
         ReportWriteFailure(mFileOutName, job.Flac->StreamError(), false);
     }
 }

@@ -108,9 +108,29 @@ bool TConvThread::MetadataFileToID3(QList<TAudioFileWork::TId3FrameDecoded>& fra
         for (const char* format : {"JPG", "JPEG", "BMP", "PNG"})
             if (picture.load(mArtworkFile, format))
                 break;
+        TAudioFileWork::TId3FrameDecoded* same = nullptr;
+        if (!picture.isNull())
+            same = SamePicture(frames, mArtworkFile, picture);
+        if (same == nullptr && !picture.isNull())
+            same = SamePicture(mMetadata, mArtworkFile, picture);
         if (picture.isNull()) {
             Log(QStringLiteral("Decoder picture not added: no picture format loads it (")
                 + LogSafeText(mArtworkFile) + QStringLiteral(")"));
+        } else if (same != nullptr) {
+            // The decoder's picture is one the input's own tags already
+            // gave: kept once, as it was stored. The decoder offers it as
+            // the cover, so with no front cover among the job's pictures it
+            // becomes that.
+            const auto hasFront = [](const QList<TAudioFileWork::TId3FrameDecoded>& list) {
+                for (const TAudioFileWork::TId3FrameDecoded& f : list)
+                    if (f.Id == QLatin1String("APIC") && f.PictureType == 3)
+                        return true;
+                return false;
+            };
+            if (!hasFront(frames) && !hasFront(mMetadata))
+                same->PictureType = 3;
+            Log(QStringLiteral("Decoder picture is the input's own, kept once (") + LogSafeText(mArtworkFile)
+                + QStringLiteral(")"));
         } else {
             TAudioFileWork::TId3FrameDecoded frame;
             if (frame.SetPixmap(&picture, StoredPictureFormat(QFileInfo(mArtworkFile).suffix()), 3))
@@ -121,6 +141,29 @@ bool TConvThread::MetadataFileToID3(QList<TAudioFileWork::TId3FrameDecoded>& fra
         }
     }
     return true;
+}
+
+TAudioFileWork::TId3FrameDecoded* TConvThread::SamePicture(QList<TAudioFileWork::TId3FrameDecoded>& frames,
+                                                            const QString& pictureFile, const QImage& picture)
+{
+    QFile file(pictureFile);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const QImage pixels = picture.convertToFormat(QImage::Format_ARGB32);
+    for (TAudioFileWork::TId3FrameDecoded& frame : frames) {
+        if (frame.Id != QLatin1String("APIC"))
+            continue;
+        const QByteArray payload = frame.PayloadBytes();
+        if (payload.isEmpty())
+            continue;
+        if (payload == bytes)
+            return &frame;
+        // The same picture stored in another form.
+        QImage other;
+        if (other.loadFromData(payload) && other.size() == picture.size()
+            && other.convertToFormat(QImage::Format_ARGB32) == pixels)
+            return &frame;
+    }
+    return nullptr;
 }
 
 bool TConvThread::SyncMetadataID3(QList<TAudioFileWork::TId3FrameDecoded>& dst,

@@ -16,7 +16,7 @@ QString TConvThread::NormalizePath(QString path, QString base)
 }
 
 bool TConvThread::LaunchConvertApp(QString commandLine, const QString& outFile, QString workDir, QString sourceFile,
-                                   const TCommandMacros& macros)
+                                   const TCommandMacros& macros, QString* errorText)
 {
     TToolRunner runner;
     {
@@ -36,7 +36,11 @@ bool TConvThread::LaunchConvertApp(QString commandLine, const QString& outFile, 
     // Arguments and program output carry tag texts and file names.
     runner.Log = [this](const QString& text) { Log(LogSafeText(text)); };
     runner.LogStdOut = [this](const QString& text) { CatchConsoleStdOut(text); };
-    runner.LogStdErr = [this](const QString& text) { CatchConsoleErrOut(text); };
+    runner.LogStdErr = [this, errorText](const QString& text) {
+        if (errorText != nullptr)
+            *errorText += text;
+        CatchConsoleErrOut(text);
+    };
     runner.LowDiskSpace = [this](const QString& text) { emit sigLowDiskSpace(true, text); };
     runner.TempName = [this](const QString& name) { return AddTimeToFileName(name, QStringLiteral("in")); };
     return runner.Run(commandLine, macros, outFile, workDir, sourceFile);

@@ -1,6 +1,7 @@
 #include "engine/tconvthread.h"
 
 #include "containers/filework.h"
+#include "containers/tracktotal.h"
 #include "containers/twavwork.h"
 #include "engine/logsafetext.h"
 #include "engine/tconvjob.h"
@@ -71,6 +72,9 @@ void TConvThread::CollectTagsAfterOpen(TConvJob& job)
     Log(LogSafeText(QStringLiteral("Metadata to ID3 '") + prepared + QStringLiteral("'")));
     StepPause(job);
     SyncMetadataID3(mMetadata, frames);
+    // Whichever reader gave the track count apart from the number, the job
+    // carries both as TRCK "n/m".
+    FoldTrackTotal(mMetadata);
     Log(LogSafeText(QStringLiteral("Sour file metadata 3 (") + QString::number(mMetadata.size()) + QStringLiteral(") '")
         + prepared + QStringLiteral("'")));
     LogDisplayMetadata(mMetadata, QStringLiteral("FRAME_3"), prepared);

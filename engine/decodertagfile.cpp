@@ -99,7 +99,16 @@ QList<TDecoderFrameText> DecoderTagFrames(const QList<TDecoderTag>& tags, const 
     add("TIT2", DecoderTagValue(tags, u"title"));
     add("TCOP", DecoderTagValue(tags, u"copyright"));
     add("TCON", DecoderTagValue(tags, u"genre"));
-    add("TRCK", DecoderTagValue(tags, u"track"));
+    QString track = DecoderTagValue(tags, u"track").trimmed();
+    if (!track.isEmpty() && !track.contains(QLatin1Char('/'))) {
+        // Vorbis-comment inputs keep the count apart.
+        QString total = DecoderTagValue(tags, u"TRACKTOTAL").trimmed();
+        if (total.isEmpty())
+            total = DecoderTagValue(tags, u"TOTALTRACKS").trimmed();
+        if (!total.isEmpty())
+            track += QLatin1Char('/') + total;
+    }
+    add("TRCK", track);
     QString year = DecoderTagValue(tags, u"year");
     if (year.isEmpty())
         year = DecoderTagValue(tags, u"date");

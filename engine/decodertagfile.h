@@ -43,7 +43,8 @@ struct TDecoderFrameText
 
 // The frames of the tag file in the order they are set: "artist" TPE1,
 // "album_artist" TPE2, "album" TALB (`discName` when empty), "title" TIT2,
-// "copyright" TCOP, "genre" TCON, "track" TRCK, "year" TYER (else "date",
+// "copyright" TCOP, "genre" TCON, "track" TRCK (with "TRACKTOTAL", else
+// "TOTALTRACKS", as its total when it has none: "3/12"), "year" TYER (else "date",
 // else "WM/Year"), "publisher" TPUB, "composer" TCOM, "WM/ISRC" TSRC. Keys
 // match ignoring case; empty values give no frame.
 QList<TDecoderFrameText> DecoderTagFrames(const QList<TDecoderTag>& tags, const QString& discName);

@@ -287,6 +287,10 @@ public:
     bool FLACtoWAV(QString wavOut, QString flacIn);
     // The job's input decoder run on inFile; outWav may become a ".dsf".
     bool InOtherFormatToWAV(QString& outWav, QString& inFile);
+    // False, with the reason logged, when the decoder's output falls clearly
+    // short of the length it announced for the input (errorText: its
+    // standard error); its error lines in a whole output are only logged.
+    bool DecodedWhole(const QString& inFile, const QString& decoded, const QString& errorText);
     // False when the final output could not be made.
     bool OutFileConvert();
     QString AddTimeToFileName(QString path, QString prefix);
@@ -313,9 +317,10 @@ public:
     // "./" and "../" paths anchored at base (the application folder).
     static QString NormalizePath(QString path, QString base);
     // Runs one program of the job (TToolRunner); "%inputfile%" is
-    // sourceFile, "%outputfile%" outFile, the rest come from macros.
+    // sourceFile, "%outputfile%" outFile, the rest come from macros. The
+    // program's standard error is appended to errorText when given.
     bool LaunchConvertApp(QString commandLine, const QString& outFile, QString workDir, QString sourceFile,
-                          const TCommandMacros& macros = TCommandMacros());
+                          const TCommandMacros& macros = TCommandMacros(), QString* errorText = nullptr);
     // The runner's waits and free-space figure; set before Create.
     void SetToolRunnerTiming(const TToolRunnerTiming& timing) { mToolTiming = timing; }
 
@@ -357,8 +362,14 @@ public:
     // "<number> <title>.aiff", the folder's count of "*.aiff" files.
     bool GetMatatagsFromInFile();
     // The input decoder's tag file (ffmpeg's ffmetadata form) and picture
-    // into `frames`; without a tag file, the CD path tags.
+    // into `frames`; without a tag file, the CD path tags. A picture that
+    // the input's own tags (in `frames` or the job's) already hold is not
+    // added again.
     bool MetadataFileToID3(QList<TAudioFileWork::TId3FrameDecoded>& frames);
+    // The APIC frame of `frames` holding the picture of pictureFile (the
+    // same bytes, or the same pixels stored in another form); null if none.
+    static TAudioFileWork::TId3FrameDecoded* SamePicture(QList<TAudioFileWork::TId3FrameDecoded>& frames,
+                                                         const QString& pictureFile, const QImage& picture);
     bool MetadataFromFileNameToID3(QList<TAudioFileWork::TId3FrameDecoded>& frames);
     bool SyncMetadataID3(QList<TAudioFileWork::TId3FrameDecoded>& dst,
                          QList<TAudioFileWork::TId3FrameDecoded> src);

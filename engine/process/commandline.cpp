@@ -136,6 +136,15 @@ QStringList FillArguments(const QList<TTemplateArgument>& list, const TCommandMa
         const QString filled = FillText(a.Text, macros, &anyMacro);
         if (filled.isEmpty() && !(anyMacro && a.Quoted))
             continue;
+        // "KEY=%value%" after a switch with the value left empty: encoders
+        // would write the field empty ("-c COMPOSER="), so the pair goes,
+        // and the switch with it.
+        const qsizetype eq = a.Text.indexOf(QLatin1Char('='));
+        if (anyMacro && previousSwitch >= 0 && eq > 0 && !a.Text.startsWith(QLatin1Char('-'))
+            && !a.Text.left(eq).contains(QLatin1Char('%')) && filled.size() == eq + 1) {
+            args.removeAt(previousSwitch);
+            continue;
+        }
         if (!anyMacro && filled.startsWith(QLatin1Char('-')))
             switchBefore = args.size();
         args << filled;

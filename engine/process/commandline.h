@@ -26,7 +26,10 @@ public:
     // it is one argument. Standing alone and empty it gives no argument, and
     // a switch of the template ("-x") directly before it goes with it;
     // written in double quotes ("%palbum%" in quotes) it gives an empty
-    // argument instead.
+    // argument instead. A field of a tag writer's switch, "KEY=" and macros
+    // only after the "=" ("-c" "COMPOSER=%pcomposer%"), whose macros are all
+    // empty gives no argument either and takes its switch along: encoders
+    // would write the field with an empty value.
     void Set(const QString& name, const QString& value);
     // A composite value: standing alone it expands to these arguments (none
     // when empty, taking a switch directly before it along as above); inside

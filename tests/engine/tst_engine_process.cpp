@@ -219,9 +219,13 @@ private slots:
         row("empty tag after a switch", "", {});
         QTest::newRow("empty quoted tag alone")
             << "-o %outputfile% \"%ptracktitle%\" -x" << "" << false << in << QStringList{"-o", "$OUT", "", "-x"};
+        // A switch's KEY= field left without its value goes, and the switch
+        // with it: the program would write the field empty.
+        QTest::newRow("tag field of a switch, empty")
+            << "-o %outputfile% -metadata title=%tracktitle%" << "" << false << in << QStringList{"-o", "$OUT"};
         QTest::newRow("tag inside an argument, empty")
-            << "-o %outputfile% -metadata title=%tracktitle%" << "" << false << in
-            << QStringList{"-o", "$OUT", "-metadata", "title="};
+            << "-o %outputfile% -metadata title=%tracktitle%. -x" << "" << false << in
+            << QStringList{"-o", "$OUT", "-metadata", "title=.", "-x"};
         QTest::newRow("path with a quote and a backslash")
             << "-i %inputfile% -o %outputfile%" << "t" << false << "we\"ird\\ -name .wav"
             << QStringList{"-i", "$IN", "-o", "$OUT"};

@@ -486,6 +486,83 @@ private slots:
         QCOMPARE(FilesIn(mCache), QStringList());
     }
 
+    // A damaged MP3 that ffmpeg decodes with code 0 (the shipped template):
+    // where most of the stream is lost the job fails with the decoder's
+    // first error line and leaves no output; a few frames lost in an
+    // otherwise whole file are logged, and the file converts. ffprobe says
+    // how long the source is and how much of it a plain decode gives.
+    void damagedLossyInput_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("three quarters zeroed") << "zero tail" << true;
+        QTest::newRow("cut to a third") << "truncate" << true;
+        QTest::newRow("a few frames zeroed") << "zero few" << false;
+    }
+    void damagedLossyInput()
+    {
+        QFETCH(QString, damage);
+        QFETCH(bool, fails);
+        const QString wav = mDir.filePath(QStringLiteral("six seconds.wav"));
+        if (!QFileInfo::exists(wav))
+            JUDGE_VERIFY(MakeTone(wav, 44100, 16, 2, 6.0, 1000.0, 0.5));
+        const QString in = mDir.filePath(QStringLiteral("damaged ") + damage + QStringLiteral(".mp3"));
+        QFile::remove(in);
+        JUDGE_VERIFY(judges::Run(QStringLiteral("lame"), {"--quiet", "-b", "192", wav, in}, SlowJudge()));
+        const double sourceSeconds = ProbeSeconds(in);
+        QVERIFY2(qAbs(sourceSeconds - 6.0) < 0.1, qPrintable(QString::number(sourceSeconds)));
+        QFile f(in);
+        const qint64 size = f.size();
+        if (damage == QLatin1String("truncate")) {
+            QVERIFY(f.resize(size / 3));
+        } else {
+            const qint64 from = damage == QLatin1String("zero tail") ? size / 4 : size / 2;
+            const qint64 bytes = damage == QLatin1String("zero tail") ? size - from : 1500;
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek(from));
+            QCOMPARE(f.write(QByteArray(bytes, '\0')), bytes);
+            f.close();
+        }
+        // The damage as ffprobe sees it: the same length announced, and a
+        // plain decode that gives clearly less, or nearly all of it.
+        QVERIFY2(qAbs(ProbeSeconds(in) - sourceSeconds) < 0.1, qPrintable(QString::number(ProbeSeconds(in))));
+        const QString plain = mDir.filePath(QStringLiteral("damaged plain.wav"));
+        JUDGE_VERIFY(judges::Run(QStringLiteral("ffmpeg"), {"-v", "quiet", "-y", "-i", in, plain}, SlowJudge()));
+        const double plainSeconds = ProbeSeconds(plain);
+        QVERIFY2(fails ? plainSeconds < sourceSeconds - 1.0 : plainSeconds > sourceSeconds - 0.5,
+                 qPrintable(QString::number(plainSeconds)));
+
+        const QStringList entry = ShippedInputEntry(QStringLiteral("mp3"));
+        QCOMPARE(entry.size(), 2);
+        const QString out = mDir.filePath(QStringLiteral("damaged out ") + damage + QStringLiteral(".wav"));
+        TConvThread worker;
+        TJobRecorder rec(&worker);
+        TConvThread::TParams job = Job(in, out, mCache);
+        job.InConverterExeNames = {entry.at(0)};
+        job.InConverterParams = {entry.at(1)};
+        QVERIFY(Run(worker, job));
+        const QString failure = QStringLiteral("Error decoding (") + in + QStringLiteral("): ");
+        if (fails) {
+            QVERIFY2(rec.EndCodes() == QList<int>{TConvThread::EndFailed}, qPrintable(Tail(rec)));
+            const QStringList lines = rec.Log().filter(failure);
+            QCOMPARE(lines.size(), 1);
+            // The decoder's own words where it had any (a cut stream ends
+            // without an error), and the two lengths.
+            if (damage == QLatin1String("zero tail"))
+                QVERIFY2(lines.first().contains(QStringLiteral("Error while decoding stream")), qPrintable(lines.first()));
+            QVERIFY2(lines.first().contains(QStringLiteral(" s of the ")), qPrintable(lines.first()));
+            QVERIFY(!QFileInfo::exists(out));
+        } else {
+            QVERIFY2(rec.EndCodes() == QList<int>{TConvThread::EndOk}, qPrintable(Tail(rec)));
+            QVERIFY(rec.Log().filter(failure).isEmpty());
+            QVERIFY2(!rec.Log().filter(QStringLiteral("Decoder warnings, the input decoded whole (")).isEmpty(),
+                     qPrintable(Tail(rec)));
+            const double outSeconds = ProbeSeconds(out);
+            QVERIFY2(qAbs(outSeconds - sourceSeconds) < 0.5, qPrintable(QString::number(outSeconds)));
+        }
+        QCOMPARE(FilesIn(mCache), QStringList());
+    }
+
     // Stop while a decoder runs: code 10 soon after, nothing left.
     void stopDuringDecode_data()
     {
@@ -819,8 +896,23 @@ private slots:
         QTest::newRow("a value holding another macro's name")
             << QStringList{"TALB=%artist% %inputfile%", "TPE1=x"} << "--tl %album% --ta %artist%"
             << QStringList{"--tl", "%artist% %inputfile%", "--ta", "x"};
+        // A field left without its value goes with its switch: encoders
+        // would write it empty.
         QTest::newRow("no TALB") << QStringList{"TPE1=x"} << "--tl %album% -metadata album=%palbum% -x"
-                                 << QStringList{"-metadata", "album=", "-x"};
+                                 << QStringList{"-x"};
+        QTest::newRow("fields left empty")
+            << QStringList{"TIT2=t"}
+            << "-c COMPOSER=%pcomposer% -c TRACKTOTAL=%ptracktotal% -N %ptracknumberonly% \"-w\" \"Album Artist=%palbumartist%\" -x"
+            << QStringList{"-x"};
+        QTest::newRow("a field with text besides the macro stays")
+            << QStringList{"TIT2=t"} << "-c NOTE=%pcomposer%! -x" << QStringList{"-c", "NOTE=!", "-x"};
+        QTest::newRow("track number and count apart")
+            << QStringList{"TRCK=3/12", "TCOM=c"}
+            << "-N %ptracknumberonly% -c TRACKTOTAL=%ptracktotal% --tn %ptracknumber% -c COMPOSER=%pcomposer%"
+            << QStringList{"-N", "3", "-c", "TRACKTOTAL=12", "--tn", "3/12", "-c", "COMPOSER=c"};
+        QTest::newRow("track number without a count")
+            << QStringList{"TRCK=3"} << "-N %ptracknumberonly% -c TRACKTOTAL=%ptracktotal% -x"
+            << QStringList{"-N", "3", "-x"};
         QTest::newRow("group description from TIT1") << QStringList{"TIT1=grp"} << "%groupdescription% %description%"
                                                      << QStringList{"grp", "grp"};
         QTest::newRow("lower-case id") << QStringList{"tit2=t"} << "%tracktitle%" << QStringList{"t"};
@@ -1042,6 +1134,16 @@ private:
         return ref;
     }
 
+    // ffprobe's length of a file in seconds; -1 when it gives none.
+    static double ProbeSeconds(const QString& path)
+    {
+        const judges::TRun run = judges::Run(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries",
+                                                                         "format=duration", "-of", "csv=p=0", path});
+        bool ok = false;
+        const double seconds = run ? run.Text().toDouble(&ok) : -1.0;
+        return ok ? seconds : -1.0;
+    }
+
     // The program and parameter template of the shipped input table's group
     // for `suffix`, read line by line (the table reader lives in the app).
     // The keys of one group of a shipped codec table, read as text.
@@ -1125,7 +1227,9 @@ elif name == 'MP4':
     covr = t.get('covr'); pic = bytes(covr[0]) if covr else None
 elif name in ('OggVorbis', 'OggOpus', 'FLAC'):
     g = lambda k: first(t.get(k))
-    out = dict(title=g('title'), artist=g('artist'), album=g('album'), track=g('tracknumber'), year=g('date'), genre=g('genre'))
+    # Vorbis comments keep the track count apart: "n/m" of both.
+    track = g('tracknumber') if not g('tracktotal') else '%s/%s' % (g('tracknumber'), g('tracktotal'))
+    out = dict(title=g('title'), artist=g('artist'), album=g('album'), track=track, year=g('date'), genre=g('genre'))
     pics = list(f.pictures) if name == 'FLAC' else []
     if name == 'OggOpus' and t.get('metadata_block_picture'):
         from mutagen.flac import Picture

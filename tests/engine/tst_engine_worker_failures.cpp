@@ -73,12 +73,15 @@ int RunJobAndReport(const QString& in, const QString& out, const QString& cache)
 }
 
 // Child: converts argv[2] to argv[3] (cache argv[4]) with files limited to
-// argv[5] bytes.
+// argv[5] bytes; with argv[6] "serial" every channel on the job's thread (a
+// FLAC output then is encoded after the loop instead of beside it).
 int RunFullDiskChild(int argc, char** argv)
 {
     if (argc < 6)
         return 2;
     QCoreApplication app(argc, argv);
+    if (argc > 6 && std::strcmp(argv[6], "serial") == 0)
+        TChannelThreads::LimitThreads(1);
     if (!LimitFileSize(QByteArray(argv[5]).toULongLong()))
         return 3;
     return RunJobAndReport(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
@@ -273,6 +276,69 @@ private slots:
         // The partial output lies outside the cache folder: it is handed over.
         QVERIFY(!QFileInfo::exists(out) || lines.contains(QStringLiteral("DELETE ") + out));
         QVERIFY(lines.contains(QStringLiteral("DELETE ") + out));
+    }
+
+    // A FLAC output that cannot grow (a file-size limit; the WAV file in the
+    // cache stays below it): the job fails with code 30, leaves no FLAC
+    // file, and log and box say the system's reason, with libFLAC's words
+    // beside it, instead of libFLAC's CLIENT_ERROR alone.
+    void flacTooLarge_data()
+    {
+        QTest::addColumn<bool>("serial");
+        QTest::addColumn<qint64>("limitBytes");   // below 0: the whole file's size less that many bytes
+        for (const bool serial : {false, true}) {
+            const char* where = serial ? "after the loop" : "beside the conversion";
+            // The header blocks carry 200,000 bytes of padding.
+            QTest::addRow("%s, in the header", where) << serial << qint64(150000);
+            QTest::addRow("%s, in the frames", where) << serial << qint64(230000);
+            QTest::addRow("%s, at close", where) << serial << qint64(-10);
+        }
+    }
+    void flacTooLarge()
+    {
+        QFETCH(bool, serial);
+        QFETCH(qint64, limitBytes);
+        const QString noise = mDir.filePath(QStringLiteral("short noise.wav"));
+        if (!QFileInfo::exists(noise))
+            JUDGE_VERIFY(judges::Run(QStringLiteral("sox"),
+                                     {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
+                                      QStringLiteral("-b"), QStringLiteral("24"), QStringLiteral("-c"),
+                                      QStringLiteral("2"), noise, QStringLiteral("synth"), QStringLiteral("0.3"),
+                                      QStringLiteral("whitenoise"), QStringLiteral("vol"), QStringLiteral("0.5")},
+                                     SlowJudge()));
+        const QString mode = serial ? QStringLiteral("serial") : QStringLiteral("threads");
+        QTemporaryDir outside;
+        const QString out = outside.filePath(QStringLiteral("large.flac"));
+        if (limitBytes < 0) {
+            const QString probe = outside.filePath(QStringLiteral("probe.flac"));
+            QProcess child;
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QString::fromLatin1(kChildSwitch), noise, probe, mCache, QStringLiteral("1000000000"), mode});
+            QVERIFY(child.waitForFinished(60000));
+            QVERIFY(child.readAllStandardOutput().contains("END 0"));
+            limitBytes += QFileInfo(probe).size();
+            QVERIFY(limitBytes > 230000);
+        }
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QString::fromLatin1(kChildSwitch), noise, out, mCache, QString::number(limitBytes), mode});
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitCode(), 0);
+        const QString report = QString::fromLocal8Bit(child.readAllStandardOutput());
+        const QStringList lines = report.split(QLatin1Char('\n'));
+        QVERIFY2(lines.contains(QStringLiteral("END 30")), qPrintable(report.right(3000)));
+        QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^END "))).size(), 1);
+        const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+        QVERIFY2(report.contains(QStringLiteral("LOG Error writing (") + out + QStringLiteral("): ") + reason),
+                 qPrintable(report.right(3000)));
+        const QStringList boxes = lines.filter(QRegularExpression(QStringLiteral("^LOWDISK ")));
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().startsWith(QStringLiteral("LOWDISK Error writing (") + out + QStringLiteral("): ")
+                                          + reason),
+                 qPrintable(boxes.first()));
+        QVERIFY(!lines.contains(QStringLiteral("EXISTS ") + out));
+        QVERIFY(!QFileInfo::exists(out));
+        QVERIFY(QDir(mCache).entryList(QDir::Files).isEmpty());
     }
 
     // After a job the worker warns when the output's volume has 10 MiB or

@@ -23,6 +23,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -37,6 +38,7 @@ const QString kTitle = QStringLiteral("Don't \"12\" AC\\DC, Pt. 1");
 const QString kArtist = QStringLiteral("Earth, Wind & Fire");
 const QString kAlbum = QStringLiteral("a=b;c#d\\e");
 const QString kAlbumArtist = QStringLiteral("Bj\u00f6rk \u65e5\u672c");
+const QString kComposer = QStringLiteral("Zo\u00eb Composer, Op. 3");
 
 TAudioFileWork::TId3FrameDecoded TextFrame(const QString& id, const QString& text, const QString& desc = QString())
 {
@@ -187,7 +189,8 @@ class TstEngineWorkerTags : public QObject
 private slots:
     void initTestCase()
     {
-        JUDGES_REQUIRE("sox", "ffmpeg", "ffprobe", "flac", "metaflac", "lame", "opusenc", judges::Python());
+        JUDGES_REQUIRE("sox", "ffmpeg", "ffprobe", "flac", "metaflac", "lame", "opusenc", "oggenc", "mpcenc", "wavpack",
+                       "AtomicParsley", judges::Python());
         QVERIFY(mDir.isValid());
         mCache = mDir.filePath(QStringLiteral("cache"));
         QVERIFY(QDir().mkpath(mCache));
@@ -722,6 +725,91 @@ private slots:
         }
     }
 
+    // ---- the track count, the composer and the picture, whole ----
+
+    // The track count travels with the number into every output that has a
+    // place for it (ID3 TRCK n/m, MP4 trkn, APE Track n/m, Vorbis
+    // TRACKNUMBER and TRACKTOTAL), from ID3 "n/m", FLAC TOTALTRACKS and an
+    // Opus TRACKTOTAL alike, never as a TXXX frame; the composer reaches
+    // every output through the shipped templates; an MP3's one picture of
+    // type "Other" stays one picture, the front cover, its bytes as they
+    // were. Judged by mutagen.
+    void trackCountComposerAndPicture_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("group");   // of the shipped output table; empty for a native output
+        QTest::addColumn<QString>("track");   // as the output's tag form says it
+        const QString id3 = QStringLiteral("TRCK=1/6");
+        const QString vorbis = QStringLiteral("TRACKNUMBER=1;TRACKTOTAL=6");
+        const QString mp4 = QStringLiteral("trkn=1/6");
+        const QString ape = QStringLiteral("Track=1/6");
+        const QList<QStringList> outputs{{"wav", "", id3},         {"aiff", "", id3},           {"dsf", "", id3},
+                                         {"flac", "", vorbis},     {"wv", "01-wv", ape},        {"mp3", "02-mp3", id3},
+                                         {"opus", "03-opus", vorbis}, {"ogg", "04-ogg", vorbis}, {"mpc", "05-mpc", ape},
+                                         {"m4a", "06-m4a-alac", mp4}, {"tta", "07-tta", ape},   {"m4a", "09-m4a-aac", mp4}};
+        for (const QStringList& o : outputs)
+            QTest::addRow("mp3 to %s", qPrintable(o.at(1).isEmpty() ? o.at(0) : o.at(1)))
+                << "mp3" << o.at(0) << o.at(1) << o.at(2);
+        QTest::newRow("flac TOTALTRACKS to wav") << "flac" << "wav" << "" << id3;
+        QTest::newRow("flac TOTALTRACKS to ogg") << "flac" << "ogg" << "04-ogg" << vorbis;
+        QTest::newRow("opus TRACKTOTAL to aiff") << "opus" << "aiff" << "" << id3;
+        QTest::newRow("opus TRACKTOTAL to mp3") << "opus" << "mp3" << "02-mp3" << id3;
+    }
+    void trackCountComposerAndPicture()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, suffix);
+        QFETCH(QString, group);
+        QFETCH(QString, track);
+        const QString in = CountedSource(input);
+        QVERIFY(!in.isEmpty());
+        const QString out = mDir.filePath(QStringLiteral("counted/") + QString::fromLatin1(QTest::currentDataTag())
+                                          + QLatin1Char('.') + suffix);
+        QVERIFY(QDir().mkpath(QFileInfo(out).absolutePath()));
+        TConvThread worker;
+        TJobRecorder rec(&worker);
+        TConvThread::TParams job = Job(in, out, mCache);
+        if (input != QLatin1String("flac")) {
+            job.InConverterExeNames = {QStringLiteral("ffmpeg")};
+            job.InConverterParams = {ShippedInputParams(input)};
+        }
+        const bool dsf = suffix == QLatin1String("dsf");
+        job.OutFreq = dsf ? 2822400 : 48000;
+        job.OutBit = dsf ? 1 : 24;
+        if (!group.isEmpty()) {
+            const QMap<QString, QString> entry = ShippedOutputEntry(group);
+            QVERIFY(!entry.value(QStringLiteral("Params")).isEmpty());
+            job.OutConverterExeNames = {entry.value(QStringLiteral("ExeName"))};
+            job.OutConverterParams = {entry.value(QStringLiteral("Params"))};
+            if (!entry.value(QStringLiteral("MetaWriterExeName")).isEmpty()) {
+                job.OutMetaWriterExeNames = {entry.value(QStringLiteral("MetaWriterExeName"))};
+                job.OutMetaWriterParams = {entry.value(QStringLiteral("MetaWriterParams"))};
+            }
+            // Every encoder of the table takes 16-bit samples.
+            job.OutBit = 16;
+            job.OutBitDepthCode = group == QLatin1String("06-m4a-alac") ? QStringLiteral("s16p")
+                                  : group == QLatin1String("07-tta")    ? QStringLiteral("s16")
+                                                                        : QString();
+        }
+        QVERIFY(Run(worker, job));
+        QVERIFY2(rec.EndCodes() == QList<int>{TConvThread::EndOk}, qPrintable(Tail(rec)));
+
+        const QJsonObject got = MutagenCountAndComposer(out);
+        if (input == QLatin1String("mp3") && group.isEmpty()) {
+            // The outputs the program tags itself: one picture, now the
+            // front cover; FLAC keeps the source's bytes (the ID3 writer
+            // stores its pictures as JPEG).
+            QCOMPARE(got.value("pictures").toInt(), 1);
+            QCOMPARE(got.value("picturetype").toInt(), 3);
+            if (suffix == QLatin1String("flac"))
+                QCOMPARE(QByteArray::fromBase64(got.value("picture").toString().toLatin1()), SourcePicture());
+        }
+        QCOMPARE(got.value("track").toString(), track);
+        QCOMPARE(got.value("composer").toString(), kComposer);
+        QCOMPARE(got.value("title").toString(), kTitle);
+    }
+
     // ---- the tag dump ----
 
     void tagDump()
@@ -846,6 +934,133 @@ else:
             return QString();
         }
         return path;
+    }
+
+    // The PNG the MP3 source of the track-count table carries.
+    QByteArray SourcePicture()
+    {
+        QImage image(16, 12, QImage::Format_RGB32);
+        image.fill(qRgb(0, 160, 80));
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return buffer.data();
+    }
+
+    // The tone as the track-count table's source, title, composer, track 1
+    // of 6: an MP3 with ID3 "1/6" and its only picture of type "Other"; a
+    // FLAC with TRACKNUMBER=1 and TOTALTRACKS=6; an Opus file with
+    // TRACKNUMBER=1 and TRACKTOTAL=6. Written by lame, flac and opusenc,
+    // tagged by mutagen.
+    QString CountedSource(const QString& suffix)
+    {
+        const QString path = mDir.filePath(QStringLiteral("counted source.") + suffix);
+        if (QFileInfo::exists(path))
+            return path;
+        judges::TRun run;
+        if (suffix == QLatin1String("mp3"))
+            run = judges::Run(QStringLiteral("lame"), {"--quiet", "-b", "128", mTone, path});
+        else if (suffix == QLatin1String("flac"))
+            run = judges::Run(QStringLiteral("flac"), {"-s", "-f", "-o", path, mTone});
+        else
+            run = judges::Run(QStringLiteral("opusenc"), {"--quiet", mTone, path});
+        if (!run) {
+            qWarning("%s", qPrintable(run.Failure()));
+            return QString();
+        }
+        const QString picture = mDir.filePath(QStringLiteral("counted picture.png"));
+        QFile f(picture);
+        if (!f.open(QIODevice::WriteOnly) || f.write(SourcePicture()) != SourcePicture().size())
+            return QString();
+        f.close();
+        const judges::TRun tag = judges::RunPython(QStringLiteral(R"(
+import sys, mutagen
+from mutagen.id3 import ID3, TIT2, TRCK, TCOM, APIC
+path, title, composer, picture = sys.argv[1:5]
+if path.endswith('.mp3'):
+    t = ID3()
+    for frame in (TIT2(encoding=3, text=title), TRCK(encoding=3, text='1/6'), TCOM(encoding=3, text=composer),
+                  APIC(encoding=3, mime='image/png', type=0, desc='', data=open(picture, 'rb').read())):
+        t.add(frame)
+    t.save(path)
+else:
+    f = mutagen.File(path)
+    f['TITLE'] = title; f['COMPOSER'] = composer; f['TRACKNUMBER'] = '1'
+    f['TOTALTRACKS' if path.endswith('.flac') else 'TRACKTOTAL'] = '6'
+    f.save()
+)"),
+                                                   {path, kTitle, kComposer, picture});
+        if (!tag) {
+            qWarning("%s", qPrintable(tag.Failure()));
+            return QString();
+        }
+        return path;
+    }
+
+    // The keys of a group of the shipped output table.
+    static QMap<QString, QString> ShippedOutputEntry(const QString& group)
+    {
+        QMap<QString, QString> entry;
+        QFile f(judges::SourcePath(QStringLiteral("resources/templates/extensions_out.ini")));
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+            return entry;
+        bool inGroup = false;
+        for (const QString& raw : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+            const QString line = raw.trimmed();
+            if (line.startsWith(QLatin1Char('[')))
+                inGroup = line == QLatin1Char('[') + group + QLatin1Char(']');
+            else if (inGroup && !line.startsWith(QLatin1Char(';')) && line.contains(QLatin1Char('=')))
+                entry.insert(line.section(QLatin1Char('='), 0, 0).trimmed(), line.section(QLatin1Char('='), 1).trimmed());
+        }
+        return entry;
+    }
+
+    // The track fields in the output's own form ("TRCK=1/6" with any TXXX
+    // track count after it, "TRACKNUMBER=1;TRACKTOTAL=6", "trkn=1/6",
+    // "Track=1/6"), the title, the composer and the pictures (count, the
+    // first one's type and bytes) as mutagen reads them.
+    static QJsonObject MutagenCountAndComposer(const QString& path)
+    {
+        const judges::TRun run = judges::RunPython(QStringLiteral(R"(
+import sys, json, base64, mutagen
+f = mutagen.File(sys.argv[1]); t = f.tags; name = type(f).__name__
+out = {}; pics = []
+if name in ('MP3', 'WAVE', 'AIFF', 'DSF') or (t is not None and hasattr(t, 'getall')):
+    track = ';'.join('TRCK=' + str(v) for v in t.getall('TRCK')[0].text) if t.getall('TRCK') else ''
+    for x in t.getall('TXXX'):
+        if x.desc.upper() in ('TRACKTOTAL', 'TOTALTRACKS'):
+            track += ';TXXX:' + x.desc + '=' + str(x.text[0])
+    out = dict(track=track, composer=str(t['TCOM'].text[0]) if 'TCOM' in t else None,
+               title=str(t['TIT2'].text[0]) if 'TIT2' in t else None)
+    pics = [(a.type, a.data) for a in t.getall('APIC')]
+elif name == 'MP4':
+    trkn = t.get('trkn')
+    out = dict(track=';'.join('trkn=%d/%d' % v for v in trkn) if trkn else '',
+               composer=(t.get('©wrt') or [None])[0], title=(t.get('©nam') or [None])[0])
+    pics = [(3, bytes(c)) for c in t.get('covr', [])]
+elif name in ('FLAC', 'OggVorbis', 'OggOpus'):
+    parts = ['TRACKNUMBER=' + v for v in t.get('tracknumber', [])] + ['TRACKTOTAL=' + v for v in t.get('tracktotal', [])]
+    parts += ['TOTALTRACKS=' + v for v in t.get('totaltracks', [])]
+    out = dict(track=';'.join(parts), composer=(t.get('composer') or [None])[0], title=(t.get('title') or [None])[0])
+    if name == 'FLAC':
+        pics = [(p.type, p.data) for p in f.pictures]
+else:
+    if t is None:
+        import mutagen.apev2
+        t = mutagen.apev2.APEv2(sys.argv[1])
+    g = lambda k: str(t[k]) if k in t else None
+    out = dict(track='Track=' + g('Track') if g('Track') else '', composer=g('Composer'), title=g('Title'))
+out['pictures'] = len(pics)
+if pics:
+    out['picturetype'] = int(pics[0][0]); out['picture'] = base64.b64encode(pics[0][1]).decode()
+print(json.dumps(out))
+)"),
+                                                   {path});
+        if (!run) {
+            qWarning("%s", qPrintable(run.Failure()));
+            return QJsonObject();
+        }
+        return QJsonDocument::fromJson(run.Out).object();
     }
 
     // The inputs of the format table, each in a folder of its own with a
