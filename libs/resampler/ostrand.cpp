@@ -680,7 +680,10 @@ bool Ostrand::Absorb(Ostrand &next)
         joined[t] = double(sum);
     }
     RunM = next.Params.DownSample;
-    if (!DesignRows(joined.data(), N)) {
+    Joining = true;
+    const bool designed = DesignRows(joined.data(), N);
+    Joining = false;
+    if (!designed) {
         // The stage's own rows again, or no stage (Create's rows fitted).
         RunM = Params.DownSample;
         if (!DesignRows(CoeffsBuf, CoeffsCnt))

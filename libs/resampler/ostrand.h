@@ -214,7 +214,9 @@ public:
     static void SetPortableKernel(bool portable);
     // Test and benchmark seam: the stages' kernel set (table stages, FFT
     // stages' transforms and direct sums), at most the processor's best
-    // (KernelAvx2 and KernelAvx512 give the same samples).
+    // (each set the same samples run after run, whatever the calls; the sets
+    // within -140 dB of each other: a table stage's form may follow the set
+    // running at its creation).
     enum TKernel : std::int32_t { KernelPortable = 0, KernelAvx2 = 1, KernelAvx512 = 2 };
     static void UseKernel(TKernel kernel);
     static TKernel BestKernel();
@@ -374,6 +376,9 @@ private:
     // not): the transform size, the outputs of one block, the table's
     // spectrum over Size, the transform's factors and a call's two work
     // arrays (made at creation).
+    // Absorb is designing the joined rows: they keep the sums, whose counts
+    // per call are the two stages'.
+    bool Joining = false;
     std::uint64_t BlockSize = 0;
     std::uint64_t BlockOuts = 0;
     TSmartPointerArr<TCplx_double> BlockSpectrum;

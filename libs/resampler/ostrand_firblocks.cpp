@@ -24,7 +24,9 @@
 // 2 BlockOuts), reads only samples of its own window and runs the same
 // operations in the same order whatever the call, so a stream cut into calls
 // differently, a copy of the stage, and any thread running it give the same
-// samples. The outputs of a pair wait until its last one's window is
+// samples. A pair whose window holds a sample that is no finite number
+// takes the direct sums instead, so that it stays in its outputs' windows
+// as it does in the other forms. The outputs of a pair wait until its last one's window is
 // stored: at most 2 BlockOuts - 1 outputs more stay in the stage between
 // calls (HeldBackBound). The transform is the FFT stages' own
 // (ostrandradix4.h), the same bits with AVX2 and AVX-512; the products are
@@ -115,7 +117,7 @@ bool Ostrand::DesignBlocks()
 {
     BlockSize = 0;
     BlockOuts = 0;
-    const std::uint64_t n = BlockSizeFor(Params.OverSample, RunM, RowLen);
+    const std::uint64_t n = Joining ? 0 : BlockSizeFor(Params.OverSample, RunM, RowLen);
     if (n == 0)
         return true;
     const std::uint64_t N = RowLen;
@@ -182,8 +184,22 @@ std::int64_t Ostrand::BlockOutputs(std::int64_t K, std::int64_t q0)
     for (std::int64_t k0 = 0; k0 < done; k0 += pair) {
         const double *a = x + k0 * M;
         const double *b = a + B * M;
-        for (std::int64_t t = 0; t < len; ++t)
+        // x - x is zero for every finite x and no number otherwise.
+        double finite = 0;
+        for (std::int64_t t = 0; t < len; ++t) {
             src[t] = {a[t], b[t]};
+            finite += (a[t] - a[t]) + (b[t] - b[t]);
+        }
+        if (finite != 0 || finite != finite) {
+            // A sample that is no finite number would spread over every
+            // output of the transform: the pair's outputs as the direct
+            // sums give them, so it stays in the windows that hold it.
+            const double *row = PhaseRows.Data;
+            for (std::int64_t k = 0; k < pair; ++k)
+                outs[k0 + k] = RowsFolded ? OstrandDot::FoldOne(a + k * M, row, std::size_t(N))
+                                          : OstrandDot::FirOne(a + k * M, row, std::size_t(N));
+            continue;
+        }
         std::fill(src + len, src + n, TCplx_double{0.0, 0.0});
         OstrandRadix4::Forward(dst, src, int(n), BlockFactors.Data);
         // The product, folded to Size / M bins and conjugated, so that the
