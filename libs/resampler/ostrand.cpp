@@ -201,7 +201,6 @@ void Ostrand::Init()
     BlockOuts = 0;
     BlockSpectrum.Create(0);
     BlockFactors.Create(0);
-    BlockWork.Create(0);
     OutIndex = 0;
     LaneKeep = OstrandKeptLanes();
     Rings = nullptr;
@@ -441,7 +440,9 @@ bool Ostrand::DesignRows(const double *table, std::uint64_t N)
             for (std::uint64_t j = 0; j < stride; ++j)
                 cols[m * stride + j] = j < L ? PhaseRows.Data[j * taps + m] : 0.0;
     }
-    if (!DesignFastFir() || !DesignBlocks() || !BufferResize_int(&InBuf, &InBufSize, 0, taps))
+    // The block form first: where it takes the stage, the fast FIR form's
+    // rows are not made.
+    if (!DesignBlocks() || (BlockSize == 0 && !DesignFastFir()) || !BufferResize_int(&InBuf, &InBufSize, 0, taps))
         return false;
     std::fill(InBuf, InBuf + taps, 0.0);
     return true;
@@ -692,6 +693,9 @@ bool Ostrand::Absorb(Ostrand &next)
     }
     RunTaps = N;
     next.Absorbed = true;
+    // Its block form's spectra are not used (its bounds stay).
+    next.BlockSpectrum.Create(0);
+    next.BlockFactors.Create(0);
     return true;
 }
 
@@ -867,8 +871,6 @@ Ostrand &Ostrand::operator=(const Ostrand &other)
     if (ok && !Params.IsFFT) {
         ok = PhaseRows.Copy(other.PhaseRows) && FfaRows.Copy(other.FfaRows)
              && BlockSpectrum.Copy(other.BlockSpectrum) && BlockFactors.Copy(other.BlockFactors);
-        if (ok && other.BlockWork.Capacity > 0)
-            ok = BlockWork.Create(other.BlockWork.Capacity) != nullptr;
         // The scratch only as large, so a copy grows no more than its source.
         if (ok && other.Gathered.Capacity > 0)
             ok = Gathered.Create(other.Gathered.Capacity) != nullptr;

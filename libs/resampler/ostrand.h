@@ -153,9 +153,10 @@ public:
     std::uint64_t TableBlockSize() const { return BlockSize; }
     std::uint64_t TableBlockOutputs() const { return BlockOuts; }
     // The transform size the block form takes for a table stage of this
-    // shape (L, the M it runs, N taps) created with the kernel set now
-    // chosen, 0 where it keeps the sums (ostrand_firblocks.cpp).
-    static std::uint64_t BlockSizeFor(std::uint64_t L, std::uint64_t M, std::uint64_t N);
+    // shape (L, the M it runs, taps per phase row, rows folded or not)
+    // created with the kernel set now chosen, 0 where it keeps the sums
+    // (ostrand_firblocks.cpp).
+    static std::uint64_t BlockSizeFor(std::uint64_t L, std::uint64_t M, std::uint64_t taps, bool folded);
     const TParams &GetParams() const { return Params; }
     std::uint64_t GetInCount() const { return InCount; }
     std::int64_t GetOutPos() const { return OutPos; }
@@ -246,7 +247,8 @@ private:
     bool DesignFastFir();
     bool FastFirOutputs(std::int64_t K, std::int64_t q0, std::int64_t filled);
     bool DesignBlocks();
-    std::int64_t BlockOutputs(std::int64_t K, std::int64_t q0);
+    bool MakeBlockSpectra();
+    std::int64_t BlockOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0);
     // What a pair of blocks may keep back between calls beyond the sums'
     // bounds, in positions of the stage's output grid at RunM (0 for the
     // sums).
@@ -374,8 +376,9 @@ private:
     TSmartPointerArr<double> FfaRows;
     // Table stage in the block form (ostrand_firblocks.cpp; BlockSize 0:
     // not): the transform size, the outputs of one block, the table's
-    // spectrum over Size, the transform's factors and a call's two work
-    // arrays (made at creation).
+    // spectra over Size (one for each of the L places a block's first output
+    // takes between samples) and the transform's factors, made at creation;
+    // a call runs in the thread's work arrays (WorkArrays).
     // Absorb is designing the joined rows: they keep the sums, whose counts
     // per call are the two stages'.
     bool Joining = false;
@@ -383,7 +386,6 @@ private:
     std::uint64_t BlockOuts = 0;
     TSmartPointerArr<TCplx_double> BlockSpectrum;
     TSmartPointerArr<TCplx_double> BlockFactors;
-    TSmartPointerArr<TCplx_double> BlockWork;
     std::uint64_t OutIndex = 0;
     // Table stage: scratch of a call, its input interleaved for the vector
     // lanes and a run of their outputs (ostrand_fir.cpp); only the lanes

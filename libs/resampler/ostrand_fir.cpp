@@ -242,11 +242,11 @@ std::uint64_t Ostrand::OversampleFilterFIR(double **out, const double *in, std::
     // outputs of each phase row. The block is in u when the scratch cannot
     // be had, and its outputs come with the next call.
     // Long L = 1 rows: the fast FIR form (ostrandffa.cpp), over InBuf.
-    // Long L = 1 rows in the block form (ostrand_firblocks.cpp): the
-    // outputs of whole pairs of blocks, the rest with a later call.
+    // Long rows in the block form (ostrand_firblocks.cpp): the outputs of
+    // whole pairs of blocks, the rest with a later call.
     if (BlockSize > 0) {
         takeBlock();
-        K = BlockOutputs(K, q0);
+        K = BlockOutputs(K, q0, offset0);
         p = OutPos + K * M;
     } else if (FfaLevels > 0) {
         takeBlock();

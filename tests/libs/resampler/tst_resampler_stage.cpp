@@ -455,17 +455,24 @@ void TstResamplerStage::firFastFirAtEveryDepth()
 void TstResamplerStage::firBlockForm_data()
 {
     QTest::addColumn<int>("N");
+    QTest::addColumn<int>("L");
     QTest::addColumn<int>("M");
     QTest::addColumn<bool>("centred");
     QTest::addColumn<bool>("symmetric");
     QTest::addColumn<bool>("byRule");  // the rule takes the form for every kernel set
-    QTest::newRow("N878 1/1") << 878 << 1 << true << true << true;
-    QTest::newRow("N1097 1/2") << 1097 << 2 << true << true << true;
-    QTest::newRow("N591 1/2 causal") << 591 << 2 << false << false << true;
-    QTest::newRow("N300 1/1 causal") << 300 << 1 << false << false << true;
-    QTest::newRow("N128 1/4") << 128 << 4 << true << true << false;
-    QTest::newRow("N88 1/2") << 88 << 2 << true << true << false;
-    QTest::newRow("N337 1/8 causal") << 337 << 8 << false << false << false;
+    QTest::newRow("N878 1/1") << 878 << 1 << 1 << true << true << true;
+    QTest::newRow("N1097 1/2") << 1097 << 1 << 2 << true << true << true;
+    QTest::newRow("N591 1/2 causal") << 591 << 1 << 2 << false << false << true;
+    QTest::newRow("N300 1/1 causal") << 300 << 1 << 1 << false << false << true;
+    QTest::newRow("N128 1/4") << 128 << 1 << 4 << true << true << false;
+    QTest::newRow("N88 1/2") << 88 << 1 << 2 << true << true << false;
+    QTest::newRow("N337 1/8 causal") << 337 << 1 << 8 << false << false << false;
+    // Blocks whose first output lies between two samples.
+    QTest::newRow("N591 2/1") << 591 << 2 << 1 << true << true << true;
+    QTest::newRow("N592 2/1 causal") << 592 << 2 << 1 << false << false << false;
+    QTest::newRow("N301 2/4") << 301 << 2 << 4 << true << true << false;
+    QTest::newRow("N257 4/2 causal") << 257 << 4 << 2 << false << false << false;
+    QTest::newRow("N90 4/1") << 90 << 4 << 1 << true << true << false;
 }
 
 // The block form, wherever the shape allows it: within 1e-12 of the model
@@ -477,6 +484,7 @@ void TstResamplerStage::firBlockForm_data()
 void TstResamplerStage::firBlockForm()
 {
     QFETCH(int, N);
+    QFETCH(int, L);
     QFETCH(int, M);
     QFETCH(bool, centred);
     QFETCH(bool, symmetric);
@@ -489,17 +497,17 @@ void TstResamplerStage::firBlockForm()
         for (const Ostrand::TKernel kernel : Kernels()) {
             Ostrand::UseKernel(kernel);
             Ostrand stage;
-            QVERIFY(stage.Create(TableParams(h, 1, std::uint64_t(M), centred)));
+            QVERIFY(stage.Create(TableParams(h, std::uint64_t(L), std::uint64_t(M), centred)));
             QVERIFY(stage.TableBlockSize() > 0);
         }
     }
     Ostrand::ForceTableBlocks(1);
     std::vector<double> x = RandomVector(40000, 13u);
-    const std::vector<long double> want = BruteForceFIR(x, h, 1, M, centred);
+    const std::vector<long double> want = BruteForceFIR(x, h, L, M, centred);
     const long double scale = MaxAbs(want) + 1;
     {
         Ostrand stage;
-        QVERIFY(stage.Create(TableParams(h, 1, std::uint64_t(M), centred)));
+        QVERIFY(stage.Create(TableParams(h, std::uint64_t(L), std::uint64_t(M), centred)));
         QVERIFY(stage.TableBlockSize() >= 2 * std::uint64_t(N));
         QCOMPARE(stage.FastFirLevels(), 0);
         // A call gives at most MaxOutput; what stays is within HeldBackBound.
@@ -510,7 +518,7 @@ void TstResamplerStage::firBlockForm()
             QVERIFY(k <= stage.MaxOutput(b));
             pos += b;
             given += std::size_t(k);
-            const std::size_t due = pos / std::size_t(M);
+            const std::size_t due = pos * std::size_t(L) / std::size_t(M);
             QVERIFY2(given + stage.HeldBackBound() >= due, qPrintable(QStringLiteral("%1 of %2").arg(given).arg(due)));
         }
     }
@@ -518,15 +526,15 @@ void TstResamplerStage::firBlockForm()
         {x.size()}, FixedSplit(x.size(), 7), FixedSplit(x.size(), 1000), RandomSplit(x.size(), 60, 5),
         RandomSplit(x.size(), 9000, 6)};
     CheckEveryCutAndKernel(x, splits, want, scale, [&](Ostrand &stage) {
-        return stage.Create(TableParams(h, 1, std::uint64_t(M), centred)) && stage.TableBlockSize() > 0;
+        return stage.Create(TableParams(h, std::uint64_t(L), std::uint64_t(M), centred)) && stage.TableBlockSize() > 0;
     });
     // A copy taken in mid-stream, with a pair of blocks held back, goes on
     // with the same bits.
     {
         Ostrand::UseKernel(Ostrand::BestKernel());
         Ostrand whole, source;
-        QVERIFY(whole.Create(TableParams(h, 1, std::uint64_t(M), centred)));
-        QVERIFY(source.Create(TableParams(h, 1, std::uint64_t(M), centred)));
+        QVERIFY(whole.Create(TableParams(h, std::uint64_t(L), std::uint64_t(M), centred)));
+        QVERIFY(source.Create(TableParams(h, std::uint64_t(L), std::uint64_t(M), centred)));
         const std::vector<double> all = RunStage(whole, x, {x.size()});
         std::vector<double> got = RunStage(source, x, RandomSplit(12345, 700, 3));
         Ostrand copy(source);
@@ -540,21 +548,27 @@ void TstResamplerStage::firBlockForm()
     const std::size_t at = 12345;
     std::vector<double> impulse(x.size(), 0.0);
     impulse[at] = 1.0;
-    const std::vector<long double> reach = BruteForceFIR(impulse, h, 1, M, centred);
+    const std::vector<long double> reach = BruteForceFIR(impulse, h, L, M, centred);
     x[at] = 0.0;
-    const std::vector<long double> clean = BruteForceFIR(x, h, 1, M, centred);
+    const std::vector<long double> clean = BruteForceFIR(x, h, L, M, centred);
     x[at] = std::numeric_limits<double>::infinity();
     for (const std::vector<std::size_t> &split : {std::vector<std::size_t>{x.size()}, RandomSplit(x.size(), 5000, 7)}) {
         Ostrand stage;
-        QVERIFY(stage.Create(TableParams(h, 1, std::uint64_t(M), centred)));
+        QVERIFY(stage.Create(TableParams(h, std::uint64_t(L), std::uint64_t(M), centred)));
         const std::vector<double> got = RunStage(stage, x, split);
         QVERIFY(AllButHeldBack(stage, got.size(), clean.size()));
+        // As in the sums: at most one output more per phase row, whose
+        // leading zero meets the sample.
+        std::size_t extra = 0;
         for (std::size_t i = 0; i < got.size(); ++i) {
             if (reach[i] != 0)
                 QVERIFY2(!std::isfinite(got[i]), qPrintable(QString::number(i)));
+            else if (!std::isfinite(got[i]))
+                ++extra;
             else
                 QVERIFY2(std::fabs((long double)got[i] - clean[i]) <= 1e-12L * scale, qPrintable(QString::number(i)));
         }
+        QVERIFY2(extra <= (N % L != 0 ? std::size_t(L) : 0), qPrintable(QString::number(extra)));
     }
 }
 
