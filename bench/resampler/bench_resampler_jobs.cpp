@@ -408,6 +408,9 @@ int StageRuns(const std::vector<std::pair<int, int>> &pairs, double seconds, int
                             : stages[s].GetFFTForm() == Ostrand::FormSegments ? "segm"
                                                                               : "transf",
                             spent[s] * perMinute, total > 0 ? 100 * spent[s] / total : 0.0);
+                if (stages[s].TableBlockSize() > 0)
+                    std::printf("   blocks of %llu, %llu outputs", (unsigned long long)stages[s].TableBlockSize(),
+                                (unsigned long long)stages[s].TableBlockOutputs());
                 if (sp.IsFFT && s < direct.size() && s < transform.size())
                     std::printf("   ov %-6d direct %8.3f transf %8.3f", int(stages[s].GetOverlapLen()),
                                 direct[s] * perMinute, transform[s] * perMinute);
@@ -445,6 +448,9 @@ int main(int argc, char **argv)
             only = 1;
         } else if (std::strcmp(argv[i], "--fast-fir") == 0 && i + 1 < argc) {
             Ostrand::ForceFastFirLevels(std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--blocks") == 0 && i + 1 < argc) {
+            const std::string use = argv[++i];
+            Ostrand::ForceTableBlocks(use == "off" ? 0 : use == "on" ? 1 : -1);
         } else if (std::strcmp(argv[i], "--kind") == 0 && i + 1 < argc) {
             gOnlyKind = argv[++i];
         } else if (std::strcmp(argv[i], "--kernel") == 0 && i + 1 < argc) {
@@ -460,7 +466,7 @@ int main(int argc, char **argv)
         } else {
             seconds = std::atof(argv[i]);
             if (!(seconds > 0)) {
-                std::fprintf(stderr, "usage: %s [--kernel name] [--fast-fir levels] [--tables | --fft | --kind name] [--rounds n] [seconds | --start | --stages [seconds]] [in:out ...]\n", argv[0]);
+                std::fprintf(stderr, "usage: %s [--kernel name] [--fast-fir levels] [--blocks auto|on|off] [--tables | --fft | --kind name] [--rounds n] [seconds | --start | --stages [seconds]] [in:out ...]\n", argv[0]);
                 return 2;
             }
         }

@@ -197,6 +197,10 @@ void Ostrand::Init()
     PhaseCols = false;
     FfaLevels = 0;
     FfaRows.Create(0);
+    BlockSize = 0;
+    BlockOuts = 0;
+    BlockSpectrum.Create(0);
+    BlockFactors.Create(0);
     OutIndex = 0;
     LaneKeep = OstrandKeptLanes();
     Rings = nullptr;
@@ -436,7 +440,9 @@ bool Ostrand::DesignRows(const double *table, std::uint64_t N)
             for (std::uint64_t j = 0; j < stride; ++j)
                 cols[m * stride + j] = j < L ? PhaseRows.Data[j * taps + m] : 0.0;
     }
-    if (!DesignFastFir() || !BufferResize_int(&InBuf, &InBufSize, 0, taps))
+    // The block form first: where it takes the stage, the fast FIR form's
+    // rows are not made.
+    if (!DesignBlocks() || (BlockSize == 0 && !DesignFastFir()) || !BufferResize_int(&InBuf, &InBufSize, 0, taps))
         return false;
     std::fill(InBuf, InBuf + taps, 0.0);
     return true;
@@ -675,7 +681,10 @@ bool Ostrand::Absorb(Ostrand &next)
         joined[t] = double(sum);
     }
     RunM = next.Params.DownSample;
-    if (!DesignRows(joined.data(), N)) {
+    Joining = true;
+    const bool designed = DesignRows(joined.data(), N);
+    Joining = false;
+    if (!designed) {
         // The stage's own rows again, or no stage (Create's rows fitted).
         RunM = Params.DownSample;
         if (!DesignRows(CoeffsBuf, CoeffsCnt))
@@ -684,6 +693,9 @@ bool Ostrand::Absorb(Ostrand &next)
     }
     RunTaps = N;
     next.Absorbed = true;
+    // Its block form's spectra are not used (its bounds stay).
+    next.BlockSpectrum.Create(0);
+    next.BlockFactors.Create(0);
     return true;
 }
 
@@ -722,14 +734,15 @@ bool Ostrand::Reserve(std::uint64_t count)
         inNeed = SaturatingAdd(span / L + 1, count);
         keep = FirstBlock ? 0 : InCount / L;
     } else {
-        inNeed = SaturatingAdd(SaturatingAdd(std::uint64_t(RowLen) + span / L + 1, count), InSpare());
+        inNeed = SaturatingAdd(SaturatingAdd(std::uint64_t(RowLen) + span / L + 1 + BlockPositions(), count),
+                               InSpare());
         keep = std::uint64_t(RowLen) + (InCount - InPhase) / L;
         if (InStart > 0) {
             std::memmove(InBuf, InBuf + InStart, std::size_t(keep) * sizeof(double));
             InStart = 0;
         }
     }
-    const std::uint64_t outNeed = SaturatingAdd(span, positions) / M + 1
+    const std::uint64_t outNeed = SaturatingAdd(SaturatingAdd(span, positions), BlockPositions()) / M + 1
                                   + (Params.IsFFT ? 0 : LaneSlack(std::int64_t(L), std::int64_t(M)));
     if (inNeed == std::numeric_limits<std::uint64_t>::max() || outNeed > std::numeric_limits<std::uint64_t>::max() / 2)
         return false;  // no allocation could hold it
@@ -742,8 +755,8 @@ bool Ostrand::Reserve(std::uint64_t count)
     // stages that run a window's phases side by side need none.
     const std::uint64_t g = std::gcd(L, M);
     const std::uint64_t P = L / g, S = M / g;
-    if (Params.IsFFT || PhaseCols || FfaLevels > 0)
-        return true;  // (the fast FIR form sizes its scratch at creation)
+    if (Params.IsFFT || PhaseCols || FfaLevels > 0 || BlockSize > 0)
+        return true;  // (the fast FIR and block forms size their scratch at creation)
     if (outNeed > (std::uint64_t(1) << 34) || S > (std::uint64_t(1) << 20) || P > (std::uint64_t(1) << 20))
         return true;  // such calls run output by output
     std::uint64_t lanes = 0;
@@ -765,7 +778,9 @@ std::uint64_t Ostrand::MaxOutput(std::uint64_t count) const
     std::uint64_t positions = 0;
     if (!MulU64(count, Params.OverSample, &positions))
         return std::numeric_limits<std::uint64_t>::max();
-    return SaturatingAdd(SaturatingAdd(positions, CoeffsCnt) / Params.DownSample, 2);
+    // The block form also gives the outputs of a pair of blocks it kept back.
+    return SaturatingAdd(SaturatingAdd(SaturatingAdd(positions, CoeffsCnt), BlockPositions()) / Params.DownSample,
+                         2);
 }
 
 std::uint64_t Ostrand::HeldBackBound() const
@@ -780,7 +795,8 @@ std::uint64_t Ostrand::HeldBackBound() const
     }
     // Centred: the last C positions; causal: nothing once N positions have
     // arrived, up to N - 1 before.
-    return (CoeffsCnt + M - 1) / M + 1;
+    // The block form keeps back at most a pair of blocks' outputs more.
+    return (CoeffsCnt + BlockPositions() + M - 1) / M + 1;
 }
 
 Ostrand &Ostrand::operator=(const Ostrand &other)
@@ -847,11 +863,14 @@ Ostrand &Ostrand::operator=(const Ostrand &other)
     RowsFolded = other.RowsFolded;
     PhaseCols = other.PhaseCols;
     FfaLevels = other.FfaLevels;
+    BlockSize = other.BlockSize;
+    BlockOuts = other.BlockOuts;
     DirectDesigned = false;
     RealDesigned = false;
     SegmentsDesigned = false;
     if (ok && !Params.IsFFT) {
-        ok = PhaseRows.Copy(other.PhaseRows) && FfaRows.Copy(other.FfaRows);
+        ok = PhaseRows.Copy(other.PhaseRows) && FfaRows.Copy(other.FfaRows)
+             && BlockSpectrum.Copy(other.BlockSpectrum) && BlockFactors.Copy(other.BlockFactors);
         // The scratch only as large, so a copy grows no more than its source.
         if (ok && other.Gathered.Capacity > 0)
             ok = Gathered.Create(other.Gathered.Capacity) != nullptr;

@@ -148,6 +148,15 @@ public:
     // Table stage: how many times its rows are split into the half-length
     // sums of the fast FIR form (ostrandffa.h); 0 for the direct sums.
     int FastFirLevels() const { return FfaLevels; }
+    // Table stage: the transform size of the block form
+    // (ostrand_firblocks.cpp), 0 for the sums; and the outputs of a block.
+    std::uint64_t TableBlockSize() const { return BlockSize; }
+    std::uint64_t TableBlockOutputs() const { return BlockOuts; }
+    // The transform size the block form takes for a table stage of this
+    // shape (L, the M it runs, taps per phase row, rows folded or not)
+    // created with the kernel set now chosen, 0 where it keeps the sums
+    // (ostrand_firblocks.cpp).
+    static std::uint64_t BlockSizeFor(std::uint64_t L, std::uint64_t M, std::uint64_t taps, bool folded);
     const TParams &GetParams() const { return Params; }
     std::uint64_t GetInCount() const { return InCount; }
     std::int64_t GetOutPos() const { return OutPos; }
@@ -188,6 +197,11 @@ public:
     // negative: as their shape decides), where UseFastFir and the kernels
     // allow the form at all. Not thread-safe against stages being created.
     static void ForceFastFirLevels(int levels);
+    // Test and benchmark seam: table stages created from now on take the
+    // block form where the rule does (negative, the default), nowhere (0),
+    // or wherever their shape allows it at all (positive). Not thread-safe
+    // against stages being created.
+    static void ForceTableBlocks(int use);
     // Test and benchmark seam: table stages keep the vector lanes that slide
     // on from call to call, or from run to run of a call, in rooms mapped
     // twice so that the rows never move (true, the default, where the
@@ -201,7 +215,9 @@ public:
     static void SetPortableKernel(bool portable);
     // Test and benchmark seam: the stages' kernel set (table stages, FFT
     // stages' transforms and direct sums), at most the processor's best
-    // (KernelAvx2 and KernelAvx512 give the same samples).
+    // (each set the same samples run after run, whatever the calls; the sets
+    // within -140 dB of each other: a table stage's form may follow the set
+    // running at its creation).
     enum TKernel : std::int32_t { KernelPortable = 0, KernelAvx2 = 1, KernelAvx512 = 2 };
     static void UseKernel(TKernel kernel);
     static TKernel BestKernel();
@@ -230,6 +246,13 @@ private:
                     std::int64_t blockCount);
     bool DesignFastFir();
     bool FastFirOutputs(std::int64_t K, std::int64_t q0, std::int64_t filled);
+    bool DesignBlocks();
+    bool MakeBlockSpectra();
+    std::int64_t BlockOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0);
+    // What a pair of blocks may keep back between calls beyond the sums'
+    // bounds, in positions of the stage's output grid at RunM (0 for the
+    // sums).
+    std::uint64_t BlockPositions() const { return 2 * BlockOuts * RunM; }
     // FormTransform: the two work arrays of a call, this thread's (made or
     // grown for n; false when memory runs out), at their first cache line.
     static bool WorkArrays(std::uint64_t n, TCplx_double **work, TCplx_double **spectrum);
@@ -351,6 +374,18 @@ private:
     // outputs the stream has had before it.
     std::int32_t FfaLevels = 0;
     TSmartPointerArr<double> FfaRows;
+    // Table stage in the block form (ostrand_firblocks.cpp; BlockSize 0:
+    // not): the transform size, the outputs of one block, the table's
+    // spectra over Size (one for each of the L places a block's first output
+    // takes between samples) and the transform's factors, made at creation;
+    // a call runs in the thread's work arrays (WorkArrays).
+    // Absorb is designing the joined rows: they keep the sums, whose counts
+    // per call are the two stages'.
+    bool Joining = false;
+    std::uint64_t BlockSize = 0;
+    std::uint64_t BlockOuts = 0;
+    TSmartPointerArr<TCplx_double> BlockSpectrum;
+    TSmartPointerArr<TCplx_double> BlockFactors;
     std::uint64_t OutIndex = 0;
     // Table stage: scratch of a call, its input interleaved for the vector
     // lanes and a run of their outputs (ostrand_fir.cpp); only the lanes

@@ -230,8 +230,8 @@ std::uint64_t Ostrand::OversampleFilterFIR(double **out, const double *in, std::
     // w = phase + q L lies offset positions before its window end; the pair
     // is carried from one output to the next, so no output pays for a
     // division. Positions are never negative here (OutPos >= 0).
-    const std::int64_t K = OutPos + C < count64 ? (count64 - C - OutPos - 1) / M + 1 : 0;
-    const std::int64_t p = OutPos + K * M;
+    std::int64_t K = OutPos + C < count64 ? (count64 - C - OutPos - 1) / M + 1 : 0;
+    std::int64_t p = OutPos + K * M;
     std::int64_t offset0 = 0, q0 = 0;
     if (K > 0) {
         const std::int64_t newest = OutPos + C;
@@ -242,7 +242,13 @@ std::uint64_t Ostrand::OversampleFilterFIR(double **out, const double *in, std::
     // outputs of each phase row. The block is in u when the scratch cannot
     // be had, and its outputs come with the next call.
     // Long L = 1 rows: the fast FIR form (ostrandffa.cpp), over InBuf.
-    if (FfaLevels > 0) {
+    // Long rows in the block form (ostrand_firblocks.cpp): the outputs of
+    // whole pairs of blocks, the rest with a later call.
+    if (BlockSize > 0) {
+        takeBlock();
+        K = BlockOutputs(K, q0, offset0);
+        p = OutPos + K * M;
+    } else if (FfaLevels > 0) {
         takeBlock();
         if (!FastFirOutputs(K, q0, std::int64_t(stored + count)))
             return 0;

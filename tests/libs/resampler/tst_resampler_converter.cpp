@@ -648,7 +648,9 @@ void TstResamplerConverter::streamsWithoutGrowing()
     TConverter1Ch sized, reference;
     QVERIFY(sized.Create(p));
     QVERIFY(reference.Create(p));
-    const std::vector<double> x = RandomSignal(std::size_t(in / 5), 21);
+    // 0.2 s of output beyond what the chain holds back.
+    const std::vector<double> x =
+        RandomSignal(std::size_t(in / 5) + std::size_t(double(reference.HeldBackBound()) * in / out), 21);
     const std::vector<std::size_t> blocks = {1, 7, 1000, 8192, 5000, 131};
     const std::size_t first = TConverter1Ch::IsFFTKind(kind) ? 1000 : 0;
     std::vector<double> got = Stream(sized, x, 0, first, blocks, 0);
@@ -658,7 +660,7 @@ void TstResamplerConverter::streamsWithoutGrowing()
     QVERIFY2(sized.ErrorText.isEmpty(), qPrintable(sized.ErrorText));
     got.insert(got.end(), rest.begin(), rest.end());
     const std::vector<double> want = Stream(reference, x, 0, x.size(), blocks, 0);
-    QVERIFY(!want.empty());
+    QVERIFY2(!want.empty(), qPrintable(reference.ErrorText));
     QCOMPARE(got.size(), want.size());
     QVERIFY(got == want);
 }

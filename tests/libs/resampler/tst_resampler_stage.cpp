@@ -108,10 +108,23 @@ std::vector<Ostrand::TKernel> Kernels()
     return kernels;
 }
 
+// The outputs a stage gave for the whole input against the model's: all of
+// them, or in the block form all but fewer than a pair of blocks' worth,
+// which wait for the next call.
+bool AllButHeldBack(const Ostrand &stage, std::size_t got, std::size_t want)
+{
+    return got <= want && want - got <= (stage.TableBlockSize() > 0 ? 2 * stage.TableBlockOutputs() - 1 : 0);
+}
+
+// Kernel sets may round differently (the block form is taken by a rule that
+// weighs the kernels' own rates): their outputs agree within -140 dB of
+// scale.
+constexpr long double kKernelsApart = 1e-7L;
+
 // Runs the stage that make creates over every cut of x with every kernel
-// set: within 1e-12 of scale of the model, the same bits for every cut, the
-// processor sets (AVX2, AVX-512) the same bits as each other and the
-// portable one within 1e-13 of them.
+// set: within 1e-12 of scale of the model, the same bits for every cut of
+// one kernel set, and the kernel sets within kKernelsApart of scale of each
+// other over the outputs both gave.
 template <typename TMake>
 void CheckEveryCutAndKernel(const std::vector<double> &x, const std::vector<std::vector<std::size_t>> &splits,
                             const std::vector<long double> &want, long double scale, TMake make)
@@ -125,27 +138,28 @@ void CheckEveryCutAndKernel(const std::vector<double> &x, const std::vector<std:
             Ostrand stage;
             QVERIFY(make(stage));
             const std::vector<double> got = RunStage(stage, x, splits[cut]);
-            QCOMPARE(got.size(), want.size());
+            QVERIFY2(AllButHeldBack(stage, got.size(), want.size()),
+                     qPrintable(QStringLiteral("%1 of %2 outputs").arg(got.size()).arg(want.size())));
             long double worst = 0;
             for (std::size_t i = 0; i < got.size(); ++i)
                 worst = std::max(worst, std::fabs((long double)got[i] - want[i]));
             QVERIFY2(worst <= 1e-12L * scale, qPrintable(QString::number(double(worst))));
             // Where the blocks are cut changes nothing, not even the rounding.
-            if (cut == 0)
+            if (cut == 0) {
                 first = got;
-            else
+            } else {
+                QCOMPARE(got.size(), first.size());
                 QVERIFY(std::memcmp(first.data(), got.data(), got.size() * sizeof(double)) == 0);
+            }
         }
         if (best.empty()) {
             best = first;
-        } else if (kernel != Ostrand::KernelPortable) {
-            QVERIFY2(std::memcmp(best.data(), first.data(), first.size() * sizeof(double)) == 0,
-                     qPrintable(QStringLiteral("kernel %1").arg(int(kernel))));
         } else {
             long double apart = 0;
-            for (std::size_t i = 0; i < best.size(); ++i)
+            for (std::size_t i = 0; i < std::min(best.size(), first.size()); ++i)
                 apart = std::max(apart, std::fabs((long double)best[i] - first[i]));
-            QVERIFY2(apart <= 1e-13L * scale, qPrintable(QString::number(double(apart))));
+            QVERIFY2(apart <= kKernelsApart * scale,
+                     qPrintable(QStringLiteral("kernel %1: %2").arg(int(kernel)).arg(double(apart))));
         }
     }
     // The lanes that slide on kept in the stages' scratch, moved back as
@@ -178,6 +192,7 @@ private slots:
         Ostrand::UseKernel(Ostrand::BestKernel());
         Ostrand::ForceFastFirLevels(-1);
         Ostrand::UseLaneRings(true);
+        Ostrand::ForceTableBlocks(-1);
     }
     void firMatchesBruteForce_data();
     void firMatchesBruteForce();
@@ -185,6 +200,8 @@ private slots:
     void firSymmetricTablesFold();
     void firFastFirAtEveryDepth_data();
     void firFastFirAtEveryDepth();
+    void firBlockForm_data();
+    void firBlockForm();
     void firKeptLanesAtRepeatedCalls_data();
     void firKeptLanesAtRepeatedCalls();
     void firInfiniteSampleStaysInItsWindows_data();
@@ -339,6 +356,7 @@ void TstResamplerStage::firSymmetricTablesFold_data()
 // a call to run its outputs in more than one chunk.
 void TstResamplerStage::firSymmetricTablesFold()
 {
+    Ostrand::ForceTableBlocks(0);  // the direct sums' forms (the block form: firBlockForm)
     QFETCH(int, N);
     QFETCH(int, L);
     QFETCH(int, M);
@@ -407,6 +425,7 @@ void TstResamplerStage::firFastFirAtEveryDepth_data()
 // Long enough for a single call to run in more than one chunk.
 void TstResamplerStage::firFastFirAtEveryDepth()
 {
+    Ostrand::ForceTableBlocks(0);  // the direct sums' forms (the block form: firBlockForm)
     QFETCH(int, N);
     QFETCH(int, M);
     QFETCH(bool, centred);
@@ -431,6 +450,126 @@ void TstResamplerStage::firFastFirAtEveryDepth()
     CheckEveryCutAndKernel(x, splits, want, scale, [&](Ostrand &stage) {
         return stage.Create(TableParams(h, 1, std::uint64_t(M), centred));
     });
+}
+
+void TstResamplerStage::firBlockForm_data()
+{
+    QTest::addColumn<int>("N");
+    QTest::addColumn<int>("L");
+    QTest::addColumn<int>("M");
+    QTest::addColumn<bool>("centred");
+    QTest::addColumn<bool>("symmetric");
+    QTest::addColumn<bool>("byRule");  // the rule takes the form for every kernel set
+    QTest::newRow("N878 1/1") << 878 << 1 << 1 << true << true << true;
+    QTest::newRow("N1097 1/2") << 1097 << 1 << 2 << true << true << true;
+    QTest::newRow("N591 1/2 causal") << 591 << 1 << 2 << false << false << true;
+    QTest::newRow("N300 1/1 causal") << 300 << 1 << 1 << false << false << true;
+    QTest::newRow("N128 1/4") << 128 << 1 << 4 << true << true << false;
+    QTest::newRow("N88 1/2") << 88 << 1 << 2 << true << true << false;
+    QTest::newRow("N337 1/8 causal") << 337 << 1 << 8 << false << false << false;
+    // Blocks whose first output lies between two samples.
+    QTest::newRow("N591 2/1") << 591 << 2 << 1 << true << true << true;
+    QTest::newRow("N592 2/1 causal") << 592 << 2 << 1 << false << false << false;
+    QTest::newRow("N301 2/4") << 301 << 2 << 4 << true << true << false;
+    QTest::newRow("N257 4/2 causal") << 257 << 4 << 2 << false << false << false;
+    QTest::newRow("N90 4/1") << 90 << 4 << 1 << true << true << false;
+}
+
+// The block form, wherever the shape allows it: within 1e-12 of the model
+// (the transforms round at that level, not the sums' 1e-15), the same bits
+// for every cut (every pair of blocks starts at a fixed output of the
+// stream), a pair's outputs held back until its last window is stored, and
+// an infinite sample kept to the windows that hold it. The rule takes it
+// for the long rows.
+void TstResamplerStage::firBlockForm()
+{
+    QFETCH(int, N);
+    QFETCH(int, L);
+    QFETCH(int, M);
+    QFETCH(bool, centred);
+    QFETCH(bool, symmetric);
+    QFETCH(bool, byRule);
+    std::vector<double> h = RandomVector(std::size_t(N), 71u + unsigned(N));
+    if (symmetric)
+        for (int k = 0; k < N / 2; ++k)
+            h[std::size_t(N - 1 - k)] = h[std::size_t(k)];
+    if (byRule) {
+        for (const Ostrand::TKernel kernel : Kernels()) {
+            Ostrand::UseKernel(kernel);
+            Ostrand stage;
+            QVERIFY(stage.Create(TableParams(h, std::uint64_t(L), std::uint64_t(M), centred)));
+            QVERIFY(stage.TableBlockSize() > 0);
+        }
+    }
+    Ostrand::ForceTableBlocks(1);
+    std::vector<double> x = RandomVector(40000, 13u);
+    const std::vector<long double> want = BruteForceFIR(x, h, L, M, centred);
+    const long double scale = MaxAbs(want) + 1;
+    {
+        Ostrand stage;
+        QVERIFY(stage.Create(TableParams(h, std::uint64_t(L), std::uint64_t(M), centred)));
+        QVERIFY(stage.TableBlockSize() >= 2 * std::uint64_t(N));
+        QCOMPARE(stage.FastFirLevels(), 0);
+        // A call gives at most MaxOutput; what stays is within HeldBackBound.
+        std::size_t pos = 0, given = 0;
+        for (const std::size_t b : RandomSplit(x.size(), 3000, 21)) {
+            double *o = nullptr;
+            const std::uint64_t k = stage.OversampleFilter(&o, x.data() + pos, b, false);
+            QVERIFY(k <= stage.MaxOutput(b));
+            pos += b;
+            given += std::size_t(k);
+            const std::size_t due = pos * std::size_t(L) / std::size_t(M);
+            QVERIFY2(given + stage.HeldBackBound() >= due, qPrintable(QStringLiteral("%1 of %2").arg(given).arg(due)));
+        }
+    }
+    const std::vector<std::vector<std::size_t>> splits = {
+        {x.size()}, FixedSplit(x.size(), 7), FixedSplit(x.size(), 1000), RandomSplit(x.size(), 60, 5),
+        RandomSplit(x.size(), 9000, 6)};
+    CheckEveryCutAndKernel(x, splits, want, scale, [&](Ostrand &stage) {
+        return stage.Create(TableParams(h, std::uint64_t(L), std::uint64_t(M), centred)) && stage.TableBlockSize() > 0;
+    });
+    // A copy taken in mid-stream, with a pair of blocks held back, goes on
+    // with the same bits.
+    {
+        Ostrand::UseKernel(Ostrand::BestKernel());
+        Ostrand whole, source;
+        QVERIFY(whole.Create(TableParams(h, std::uint64_t(L), std::uint64_t(M), centred)));
+        QVERIFY(source.Create(TableParams(h, std::uint64_t(L), std::uint64_t(M), centred)));
+        const std::vector<double> all = RunStage(whole, x, {x.size()});
+        std::vector<double> got = RunStage(source, x, RandomSplit(12345, 700, 3));
+        Ostrand copy(source);
+        const std::vector<double> rest = RunStage(copy, x, RandomSplit(x.size() - 12345, 2000, 4), 12345);
+        got.insert(got.end(), rest.begin(), rest.end());
+        QCOMPARE(got.size(), all.size());
+        QVERIFY(std::memcmp(got.data(), all.data(), all.size() * sizeof(double)) == 0);
+    }
+    // An infinite sample: the outputs whose windows hold it are not finite,
+    // every other one as without it.
+    const std::size_t at = 12345;
+    std::vector<double> impulse(x.size(), 0.0);
+    impulse[at] = 1.0;
+    const std::vector<long double> reach = BruteForceFIR(impulse, h, L, M, centred);
+    x[at] = 0.0;
+    const std::vector<long double> clean = BruteForceFIR(x, h, L, M, centred);
+    x[at] = std::numeric_limits<double>::infinity();
+    for (const std::vector<std::size_t> &split : {std::vector<std::size_t>{x.size()}, RandomSplit(x.size(), 5000, 7)}) {
+        Ostrand stage;
+        QVERIFY(stage.Create(TableParams(h, std::uint64_t(L), std::uint64_t(M), centred)));
+        const std::vector<double> got = RunStage(stage, x, split);
+        QVERIFY(AllButHeldBack(stage, got.size(), clean.size()));
+        // As in the sums: at most one output more per phase row, whose
+        // leading zero meets the sample.
+        std::size_t extra = 0;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            if (reach[i] != 0)
+                QVERIFY2(!std::isfinite(got[i]), qPrintable(QString::number(i)));
+            else if (!std::isfinite(got[i]))
+                ++extra;
+            else
+                QVERIFY2(std::fabs((long double)got[i] - clean[i]) <= 1e-12L * scale, qPrintable(QString::number(i)));
+        }
+        QVERIFY2(extra <= (N % L != 0 ? std::size_t(L) : 0), qPrintable(QString::number(extra)));
+    }
 }
 
 void TstResamplerStage::firKeptLanesAtRepeatedCalls_data()
@@ -496,6 +635,7 @@ void TstResamplerStage::firKeptLanesAtRepeatedCalls_data()
 // assigned from one in mid-stream goes on as its source does.
 void TstResamplerStage::firKeptLanesAtRepeatedCalls()
 {
+    Ostrand::ForceTableBlocks(0);  // the direct sums' forms (the block form: firBlockForm)
     QFETCH(int, N);
     QFETCH(int, M);
     QFETCH(bool, centred);
@@ -598,6 +738,7 @@ void TstResamplerStage::firInfiniteSampleStaysInItsWindows_data()
 // whether or not a call has dropped that sample already).
 void TstResamplerStage::firInfiniteSampleStaysInItsWindows()
 {
+    Ostrand::ForceTableBlocks(0);  // the direct sums' forms (the block form: firBlockForm)
     QFETCH(int, N);
     QFETCH(int, L);
     QFETCH(int, M);
@@ -1249,6 +1390,8 @@ void TstResamplerStage::firJoinedCausalPair_data()
 // among them), and from a copy made in mid-stream.
 void TstResamplerStage::firJoinedCausalPair()
 {
+    // The pair apart in the direct sums, as the joined stage runs them.
+    Ostrand::ForceTableBlocks(0);
     QFETCH(int, L);
     QFETCH(int, NA);
     QFETCH(int, NB);
@@ -1354,6 +1497,7 @@ void TstResamplerStage::firJoinRefused()
 // then goes on exactly as the source does, however the rest is cut.
 void TstResamplerStage::copyContinuesGapless()
 {
+    Ostrand::ForceTableBlocks(0);  // the direct sums' forms (the block form: firBlockForm)
     QFETCH(Ostrand::TParams, params);
     QFETCH(int, form);
     const std::vector<double> x = RandomVector(3000, 6u);

@@ -1,0 +1,282 @@
+#include "ostrand.h"
+
+#include "ostranddot.h"
+#include "ostrandradix4.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+// The block form of long table stages of L a power of two: overlap-save over
+// transforms of Size points of the stage's grid of positions. A block's
+// outputs are the circular convolution of its window of the stream (the
+// samples its outputs' windows reach, L - 1 zeros after each, zeros behind
+// them) with the table, read where no wrap reaches; two blocks side by side
+// go through one complex transform, the first as its real part and the
+// second as its imaginary part (the table is real, so the two stay apart).
+// The window's spectrum over Size is that of its samples over Size / L, L
+// times over, so only Size / L points are transformed; every M-th output of
+// the product is one transform of Size / M after its spectrum is folded.
+// Where the first output of a block lies between two samples (L > 1) its
+// table is taken moved by as many positions: a spectrum for each of the L.
+//
+// Every pair of blocks starts at a fixed output of the stream (a multiple of
+// 2 BlockOuts), reads only samples of its own window and runs the same
+// operations in the same order whatever the call, so a stream cut into calls
+// differently, a copy of the stage, and any thread running it give the same
+// samples. A pair whose window holds a sample that is no finite number
+// takes the direct sums instead, so that it stays in its outputs' windows
+// as it does in the other forms. The outputs of a pair wait until its last
+// one's window is stored: at most 2 BlockOuts - 1 outputs more stay in the
+// stage between calls (HeldBackBound). The transform is the FFT stages' own
+// (ostrandradix4.h); the products are plain operations, unfused.
+
+namespace {
+
+int gForcedBlocks = -1;
+
+// Transforms from 2^kMinLog2 to 2^kMaxLog2 points: below, a pair of blocks
+// holds too few outputs for its passes to pay; above, the work arrays leave
+// the second-level cache.
+constexpr int kMinLog2 = 8;
+constexpr int kMaxLog2 = 14;
+// The longest window of an output in this form (the transform is at least
+// twice as long).
+constexpr std::uint64_t kMaxSpan = std::uint64_t(1) << (kMaxLog2 - 1);
+
+// Outputs of one block of a transform of n points, the window of an output
+// span positions (its row's taps times L, whatever position the block's
+// first output takes between two samples), a multiple of L / gcd(L, M) so
+// that both blocks of a pair start at the same place between samples (0
+// where none fit).
+std::uint64_t OutputsPerBlock(std::uint64_t n, std::uint64_t span, std::uint64_t L, std::uint64_t M)
+{
+    if (n < span)
+        return 0;
+    std::uint64_t unit = L;
+    for (std::uint64_t m = M; unit > 1 && m % 2 == 0; m /= 2)
+        unit /= 2;  // L / gcd(L, M), both powers of two
+    return ((n - span) / M + 1) / unit * unit;
+}
+
+// Operations per output of the block form with transforms of n points,
+// counted as the FFT stages count theirs (5 m log2 m a complex transform of
+// m; the pass that pairs the blocks, the product, the fold and the read-out
+// 16 per point of n).
+double BlockOperations(std::uint64_t n, std::uint64_t span, std::uint64_t L, std::uint64_t M)
+{
+    const std::uint64_t B = OutputsPerBlock(n, span, L, M);
+    if (B == 0)
+        return std::numeric_limits<double>::infinity();
+    const double dn = double(n), first = dn / double(L), second = dn / double(M);
+    return (5.0 * first * std::log2(first) + 5.0 * second * std::log2(second) + 16.0 * dn) / (2.0 * double(B));
+}
+
+} // namespace
+
+// The one rule that puts a table stage into the block form, from its shape
+// and the kernel set running at its creation: L and M powers of two, and
+// the transform size whose pair of blocks costs the fewest operations per
+// output needing under 1 / A of the direct sums' 2 taps (a multiply-add two
+// operations), A the measured cost of a transform's operation against a
+// multiply-add of the sums' lanes. The sums' lanes of eight (AVX-512) run
+// those at twice the rate of lanes of four, the transform at about the same
+// rate per width, so A = 3 there. With AVX2 (and the portable kernels,
+// whose sums run one term after another) A = 1.4 for folded rows, which
+// load two samples per pair of taps, and 2.2 for rows summed as they are
+// (one load per multiply-add, the L = 2 rows). Measured, s per stereo
+// minute, sums against blocks, on the chains' stages (EPYC 26, one core):
+// AVX-512, L 1 M 1 N 229 to 287 (ratio of the counts 6.7 to 7.9) 0.08-0.14
+// against 0.04-0.07, N 591 and 878 (15 to 21) 0.13-0.15 and 0.5 against
+// 0.05 and 0.15-0.23, L 1 M 2 N 287 (5.2) 0.058 against 0.036, N 88 (1.8)
+// 0.06 against 0.09, L 2 M 1 N 591 (9.9) 0.105 against 0.040, N 88 (1.8)
+// 0.039 against 0.060; AVX2, L 1 M 2 N 88 0.104 against 0.072, M 4 N 128
+// (1.5) 1.19 against 0.99, M 4 N 95 (1.1) 0.22 either way, L 2 M 1 N 591
+// 0.178 against 0.049, N 88 0.059 against 0.070.
+std::uint64_t Ostrand::BlockSizeFor(std::uint64_t L, std::uint64_t M, std::uint64_t taps, bool folded)
+{
+    const double advantage = OstrandDot::Level() == OstrandDot::LevelAvx512 ? 3.0 : folded ? 1.4 : 2.2;
+    if (gForcedBlocks == 0 || L == 0 || (L & (L - 1)) != 0 || M == 0 || (M & (M - 1)) != 0 || taps > kMaxSpan
+        || taps * L > kMaxSpan || taps * L <= M)
+        return 0;
+    const std::uint64_t span = taps * L;
+    std::uint64_t best = 0;
+    double bestOps = std::numeric_limits<double>::infinity();
+    for (int p = kMinLog2; p <= kMaxLog2; ++p) {
+        const std::uint64_t n = std::uint64_t(1) << p;
+        if (n < 2 * span || n / M < 8 || n / L < 8)
+            continue;
+        const double ops = BlockOperations(n, span, L, M);
+        if (ops < bestOps) {
+            bestOps = ops;
+            best = n;
+        }
+    }
+    if (best == 0)
+        return 0;
+    if (gForcedBlocks > 0)
+        return best;
+    return advantage * bestOps < 2.0 * double(taps) ? best : 0;
+}
+
+void Ostrand::ForceTableBlocks(int use)
+{
+    gForcedBlocks = use < 0 ? -1 : (use > 0 ? 1 : 0);
+}
+
+// Whether the rule puts the stage (its rows made before this) into the block
+// form, and the size of its blocks.
+bool Ostrand::DesignBlocks()
+{
+    BlockSize = 0;
+    BlockOuts = 0;
+    BlockSpectrum.Create(0);
+    BlockFactors.Create(0);
+    const std::uint64_t L = Params.OverSample;
+    const std::uint64_t n = Joining ? 0 : BlockSizeFor(L, RunM, RowLen, RowsFolded);
+    if (n == 0)
+        return true;
+    BlockSize = n;
+    BlockOuts = OutputsPerBlock(n, std::uint64_t(RowLen) * L, L, RunM);
+    // The direct forms' tables are not needed.
+    FfaLevels = 0;
+    FfaRows.Create(0);
+    Gathered.Create(0);
+    return MakeBlockSpectra();
+}
+
+// The spectra and factors of a stage in the block form, made at creation so
+// that a stream allocates nothing but, on a thread that has none as large
+// yet, the work arrays (as the FFT stages do).
+bool Ostrand::MakeBlockSpectra()
+{
+    const std::uint64_t L = Params.OverSample;
+    const std::uint64_t n = BlockSize;
+    const std::uint64_t taps = RowLen;
+    const std::uint64_t N = std::min<std::uint64_t>(RunTaps, taps * L);
+    const std::uint64_t factorCount = OstrandRadix4::FactorCount(int(n));
+    // The spectra; the work arrays are the thread's, which the FFT stages
+    // take turns in too (a call grows them at most once on a thread of its
+    // own), so that the stages of a chain touch no new pages for them.
+    TCplx_double *src = nullptr, *dst = nullptr;
+    if (!BlockSpectrum.Create(std::uint32_t(n * L)) || !BlockFactors.Create(std::uint32_t(factorCount))
+        || !WorkArrays(n, &src, &dst)) {
+        BlockSpectrum.Create(0);
+        return false;
+    }
+    // exp(-pi i k / n), in dst: the first quarter of the half turn from
+    // long-double sine and cosine, the rest by the exact symmetries about a
+    // quarter turn (a sine or cosine taken is a slow call).
+    const long double step = 3.141592653589793238462643383279502884L / (long double)n;
+    const std::uint64_t eighthTurn = n / 4, quarterTurn = n / 2;
+    for (std::uint64_t k = 0; k < n; ++k) {
+        if (k <= eighthTurn) {
+            const long double angle = step * (long double)k;
+            dst[k] = {double(std::cos(angle)), double(-std::sin(angle))};
+        } else if (k <= quarterTurn) {
+            const TCplx_double r = dst[quarterTurn - k];  // pi/2 less its angle
+            dst[k] = {-r.im, -r.re};
+        } else {
+            const TCplx_double r = dst[k - quarterTurn];  // pi/2 more
+            dst[k] = {r.im, -r.re};
+        }
+    }
+    OstrandRadix4::MakeFactors(int(n), dst, BlockFactors.Data);
+    // Output i of a block whose first output lies j positions past a sample
+    // is its product's value i M: tap t (row t mod L, entry taps - 1 - t / L)
+    // meets the window's position (taps - 1) L + j - t, so h'[(t - (taps -
+    // 1) L - j) mod n] = L h[t], scaled by 1 / n (exact, n a power of two)
+    // for the transform back; L is the gain of the zeros between samples.
+    const double *rows = PhaseRows.Data;
+    const double scale = double(L) / double(n);
+    for (std::uint64_t j = 0; j < L; ++j) {
+        std::fill(src, src + n, TCplx_double{0.0, 0.0});
+        const std::uint64_t last = (taps - 1) * L + j;
+        for (std::uint64_t t = 0; t < N; ++t)
+            src[(t + n - last % n) % n].re = rows[(t % L) * taps + taps - 1 - t / L];
+        OstrandRadix4::Forward(dst, src, int(n), BlockFactors.Data);
+        TCplx_double *H = BlockSpectrum.Data + j * n;
+        for (std::uint64_t k = 0; k < n; ++k)
+            H[k] = {dst[k].re * scale, dst[k].im * scale};
+    }
+    return true;
+}
+
+// Of the K outputs whose windows are stored (output k's window starts at
+// InBuf[InStart + q_k + 1], its newest sample offset_k positions before its
+// end, q_k L + offset_k = q0 L + offset0 + k M), those of whole pairs of
+// blocks into OutBuf; returns how many.
+std::int64_t Ostrand::BlockOutputs(std::int64_t K, std::int64_t q0, std::int64_t offset0)
+{
+    const std::int64_t B = std::int64_t(BlockOuts);
+    const std::int64_t pair = 2 * B;
+    const std::int64_t L = std::int64_t(Params.OverSample);
+    const std::int64_t M = std::int64_t(RunM);
+    const std::int64_t taps = RowLen;
+    const std::int64_t n = std::int64_t(BlockSize);
+    const std::int64_t first = n / L;
+    const std::int64_t folded = n / M;
+    // OutIndex is a multiple of a pair: every call stops at a pair's end.
+    const std::int64_t done = (std::int64_t(OutIndex) + K) / pair * pair - std::int64_t(OutIndex);
+    if (done <= 0)
+        return 0;
+    TCplx_double *src = nullptr, *dst = nullptr;
+    if (!WorkArrays(BlockSize, &src, &dst)) {
+        AllocationFailed = true;  // the outputs come with a later call
+        return 0;
+    }
+    const double *const x = InBuf + InStart;
+    double *const outs = TableOut();
+    const double gain = double(L);
+    for (std::int64_t k0 = 0; k0 < done; k0 += pair) {
+        // Positions past the first output's newest sample (q0 may be -1).
+        const std::int64_t e = offset0 + k0 * M;
+        const std::int64_t j = e % L;
+        const double *a = x + q0 + e / L + 1;
+        const double *b = a + B * M / L;
+        // The samples the block's windows reach.
+        const std::int64_t len = ((B - 1) * M + j) / L + taps;
+        // x - x is zero for every finite x and no number otherwise.
+        double finite = 0;
+        for (std::int64_t t = 0; t < len; ++t) {
+            src[t] = {a[t], b[t]};
+            finite += (a[t] - a[t]) + (b[t] - b[t]);
+        }
+        if (finite != 0 || finite != finite) {
+            // A sample that is no finite number would spread over every
+            // output of the transform: the pair's outputs as the direct
+            // sums give them, so it stays in the windows that hold it.
+            for (std::int64_t k = 0; k < pair; ++k) {
+                const std::int64_t ek = e + k * M;
+                const double *w = x + q0 + ek / L + 1;
+                const double *row = PhaseRows.Data + (ek % L) * taps;
+                outs[k0 + k] = (RowsFolded ? OstrandDot::FoldOne(w, row, std::size_t(taps))
+                                           : OstrandDot::FirOne(w, row, std::size_t(taps))) * gain;
+            }
+            continue;
+        }
+        std::fill(src + len, src + first, TCplx_double{0.0, 0.0});
+        OstrandRadix4::Forward(dst, src, int(first), BlockFactors.Data);
+        // The product, folded to Size / M bins and conjugated, so that the
+        // forward transform of it is the conjugate of the transform back; the
+        // window's spectrum repeats every Size / L bins.
+        const TCplx_double *H = BlockSpectrum.Data + j * n;
+        for (std::int64_t k = 0; k < folded; ++k) {
+            double re = 0, im = 0;
+            for (std::int64_t r = 0; r < M; ++r) {
+                const std::int64_t bin = k + r * folded;
+                const TCplx_double z = dst[bin & (first - 1)], h = H[bin];
+                re += z.re * h.re - z.im * h.im;
+                im += z.re * h.im + z.im * h.re;
+            }
+            src[k] = {re, -im};
+        }
+        OstrandRadix4::Forward(dst, src, int(folded), BlockFactors.Data);
+        double *oa = outs + k0, *ob = oa + B;
+        for (std::int64_t i = 0; i < B; ++i) {
+            oa[i] = dst[i].re;
+            ob[i] = -dst[i].im;
+        }
+    }
+    return done;
+}
