@@ -11,24 +11,26 @@
 #   (engine/process) sits on the records, beside the containers, below the
 #   engine and the application; platform sits below the
 #   engine and the application, its CD drives (platform/cd) on the records
-#   and below the rest of platform (the CD-track test asks them); the CD
-#   metadata tool (lunetta) sits on the CD drives, the records and the
-#   download worker of app/tools, and on nothing else of app.
+#   and below the rest of platform (the CD-track test asks them), the
+#   download worker (platform/net) on nothing of ours; the CD metadata tool
+#   (lunetta) sits on the CD drives, the records and the download worker,
+#   and on nothing of app.
 # Bare names that remain are headers of the shared libraries; headers under
 # buildconfig/ are generated into the build tree.
 cmake_minimum_required(VERSION 3.25)
-set(layers platform platform/cd engine/records engine/dsp engine/process containers engine app lunetta)
+set(layers platform platform/cd platform/net engine/records engine/dsp engine/process containers engine app lunetta)
 set(recursive app)
 set(generated buildconfig)
 set(allowed_platform platform platform/cd)
 set(allowed_platform/cd engine/records platform/cd)
+set(allowed_platform/net platform/net)
 set(allowed_engine/records engine/records)
 set(allowed_engine/dsp engine/records engine/dsp)
 set(allowed_engine/process engine/records engine/process)
 set(allowed_containers engine/records engine/dsp containers buildconfig)
 set(allowed_engine platform platform/cd engine/records engine/dsp engine/process containers engine)
-set(allowed_app platform platform/cd engine/records engine/dsp engine/process containers engine app buildconfig)
-set(allowed_lunetta platform platform/cd engine/records app/tools buildconfig lunetta)
+set(allowed_app platform platform/cd platform/net engine/records engine/dsp engine/process containers engine app buildconfig)
+set(allowed_lunetta platform platform/cd platform/net engine/records buildconfig lunetta)
 
 set(faults "")
 foreach(layer IN LISTS layers)

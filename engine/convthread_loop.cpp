@@ -116,11 +116,16 @@ void TConvThread::RunBlockLoop(TConvJob& job)
                 written0 = mGaplessWrittenOut;
             }
             // Besides the real tail the converters get two portions plus the
-            // input equivalent of the output still owed. That can exceed the
-            // buffers, so it goes in pieces of at most one portion of zeros.
+            // input equivalent of the output still owed and of what their
+            // stages hold back (a block stage holds up to two blocks). That
+            // can exceed the buffers, so it goes in pieces of at most one
+            // portion of zeros, and stops as soon as the output is whole.
             if (expected > written0) {
-                const quint64 count = static_cast<quint64>(2.0 * Portion
-                                                           + static_cast<double>(expected - written0) / job.RateRatio);
+                quint64 heldBack = 0;
+                for (const TConverter1Ch& c : job.Converters)
+                    heldBack = std::max<quint64>(heldBack, c.HeldBackBound());
+                const quint64 count = static_cast<quint64>(
+                    2.0 * Portion + static_cast<double>(expected - written0 + heldBack) / job.RateRatio);
                 quint64 fed = static_cast<quint64>(n);
                 if (n > 0)
                     ProcessBlock(job, rows, static_cast<quint64>(n), true);
