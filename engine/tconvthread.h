@@ -12,6 +12,7 @@
 #include "engine/records/tdecompressor.h"
 #include "engine/records/tdomainalbumdata.h"
 #include "engine/records/tmeasurements.h"
+#include "engine/tmadefolders.h"
 #include "engine/toutputreservations.h"
 
 #include "tconverter1ch.h"
@@ -189,6 +190,10 @@ public:
         // refused for want of a server: the run's later lookups are skipped,
         // so its error is logged once. Null: every lookup runs the tool.
         std::shared_ptr<std::atomic<bool>> CDDBServerMissing;
+        // The folders the run made for its outputs (the naming template's
+        // too); its end removes those left empty. Null: folders are made
+        // without note.
+        std::shared_ptr<TMadeFolders> MadeFolders;
     };
 
     // Tag values handed to the naming template.
@@ -463,6 +468,9 @@ private:
     // Marks the run's shared no-server flag when a tool's text says that no
     // CDDB server was given.
     void NoteServerMissing(const QString& text);
+    // Makes an output folder, noted in the run's MadeFolders when there is
+    // one (convthread_tags.cpp).
+    bool MakeOutputFolder(const QString& folder);
     void StoreCDAlbumEntry(const TDomainAlbumData& entry);
     // Sector reads and the read speed of the rip (convthread_cdrip.cpp).
     int ReadCDAudio(CdDevice* device, unsigned char*& data, unsigned char areas, int firstSector, int sectorCount);

@@ -178,6 +178,7 @@ void TstSettingsDialog::roundTrip()
         Same("ForceCDx1Speed", true),
         Same("LunettaExe", QStringLiteral("/opt/lunetta/lunetta")),
         Same("LunettaParams", QStringLiteral("--quiet")),
+        Same("CDDBServer", QStringLiteral("http://127.0.0.1:8880")),
         Same("ISO1bitForceReadStereo", false),
         Same("ISO1bitOnlySelectedChNum", true),
         Same("ISO1bitChNumTemplate", QStringLiteral("[ch]")),

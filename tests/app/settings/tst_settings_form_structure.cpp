@@ -524,7 +524,7 @@ void TstSettingsFormStructure::sizePolicies_data()
     for (const char* field :
          {"InExtConverterExePathEd", "InExtConverterParamsEd", "InExtDecompressExePathEd", "InExtDecompressParamsEd",
           "PlayerExePathEd", "PlayerExeParamsEd", "EditorExePathEd", "EditorExeParamsEd", "LunettaExeEd",
-          "LunettaParamsEd", "OutExtConverterExePathEd", "OutExtConverterParamsEd", "UnarchiverEd",
+          "LunettaParamsEd", "CDDBServerEd", "OutExtConverterExePathEd", "OutExtConverterParamsEd", "UnarchiverEd",
           "UnarchiverParamsEd", "DirInstallCodecsEd", "CacheDirEd", "PlayerExePathPCMEd", "PlayerExeParamsPCMEd",
           "EditorExePathPCMEd", "EditorExeParamsPCMEd", "PlayerExePathDSDEd", "PlayerExeParamsDSDEd",
           "EditorExePathDSDEd", "EditorExeParamsDSDEd"})
