@@ -283,11 +283,19 @@ void MainWindow::onFilesPreProcessed(QStringList NormalizedInFileList, bool NotC
     const qint64 available = sAvailableTempSpace(cache);
     const qint64 required = ISOTempSize_bytes + FileTempSize_bytes * qint64(mThreadCount);
     const QLocale locale;
+    const bool spaceLow = TempSpaceLow(available, required);
+    // The figure is red where it is too small; the trace line of every run
+    // carries the message too.
+    const QString availableText = locale.toString(available / 1048576) + QStringLiteral(" Mbytes");
+    TLogLine availableLine(tr("Available disk space for temporary files is "));
+    if (spaceLow)
+        availableLine.Red(availableText);
+    else
+        availableLine.Text(availableText);
     const QString lowSpaceMessage =
         TLogLine(tr("Recommended for temporary files: ") + locale.toString(required / 1048576) + QStringLiteral(" Mbytes."))
             .Break()
-            .Text(tr("Available disk space for temporary files is "))
-            .Red(locale.toString(available / 1048576) + QStringLiteral(" Mbytes"))
+            .Markup(availableLine.Html())
             .Text(QStringLiteral("."))
             .Break()
             .Markup(tr("Probably, files will not be converted entirely or partitially.<br />")
@@ -296,7 +304,6 @@ void MainWindow::onFilesPreProcessed(QStringList NormalizedInFileList, bool NotC
                     + tr("In <b>Settings</b> window &gt; <b>Misc</b> tab &gt; in <b>Directory for temporary files</b> "
                          "field, select directory on the other disk."))
             .Html();
-    const bool spaceLow = TempSpaceLow(available, required);
     LogRun(TLogLine(QStringLiteral("AvailableSpace=") + QString::number(available)
                     + QStringLiteral(" AvailableSpaceWithReserve=") + QString::number(available * 10 / 8)
                     + QStringLiteral(" RecommendedSpace_bytes=") + QString::number(required)

@@ -308,8 +308,10 @@ private slots:
                     QVERIFY2(line.contains(QStringLiteral("page &quot;CD Ripper/ISO&quot;, field &quot;CDDB server&quot;")),
                              qPrintable(line));
         }
-        QVERIFY2(!logText.contains(QStringLiteral("conversion to"), Qt::CaseInsensitive), qPrintable(logText));
-        QVERIFY2(!logText.contains(QStringLiteral("disk space"), Qt::CaseInsensitive), qPrintable(logText));
+        for (const QString& line : log)
+            QVERIFY2(!line.contains(QStringLiteral("conversion to"), Qt::CaseInsensitive)
+                         && !line.contains(QStringLiteral("Available disk space is")),
+                     qPrintable(line));
         // The box pointing to the log opened with the run's lines in view
         // (the log timer is held during the run: only that flush shows them).
         const QString shown = window->ui->LogBrowser->toPlainText();

@@ -233,6 +233,8 @@ private slots:
         badFile.write("this is no RIFF file at all, only text");
         badFile.close();
         mRig.Choose(QStringLiteral("FLAC"), 44100, QStringLiteral("16 bit"), false);
+        // What an earlier window left in the settings: one output per input.
+        w.ui->MergeOutputCmb->setCurrentIndex(w.ui->MergeOutputCmb->findData(0));
         const QString out = mRig.OutFolder();
         const QStringList made = mRig.Convert({good}, out, out, QStringLiteral("flac"));
         QCOMPARE(made.size(), 1);

@@ -10,6 +10,16 @@
 
 #include "ui_mainwindow.h"
 
+#include <QFile>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QFontInfo>
+#include <QMap>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QTabWidget>
+
 namespace {
 
 // The colour the log view shows at the end of the first block holding `part`.
@@ -25,16 +35,6 @@ QColor ColourOf(QTextDocument* doc, const QString& part)
 }
 
 } // namespace
-
-#include <QFile>
-#include <QTextBlock>
-#include <QTextBrowser>
-#include <QTextCursor>
-#include <QFontInfo>
-#include <QMap>
-#include <QSplitter>
-#include <QStandardPaths>
-#include <QTabWidget>
 
 class TstWindowScreens : public QObject
 {
