@@ -175,10 +175,10 @@ bool TConvThread::InOtherFormatToWAV(QString& outWav, QString& inFile)
         QString message = QStringLiteral("Error: No input decoder app '") + program + QStringLiteral("'");
         if (!unavailable.isEmpty())
             message += QLatin1Char('\n') + unavailable;
+        Log(MissingProgramLogLine(message, helpUrl));
         if (!helpUrl.isEmpty())
             message += QStringLiteral("\nWhat possibly to do <a href=\"") + helpUrl.toHtmlEscaped()
                        + QStringLiteral("\">read here &gt;&gt;</a>");
-        Log(message);
         emit sigLowDiskSpace(false, message);
         mMetadataFile.clear();
         mArtworkFile.clear();
@@ -505,10 +505,10 @@ bool TConvThread::OutWAVtoOtherFormat(const QString& outFile, const QString& wav
                           + QStringLiteral("'");
         if (!text.isEmpty())
             message += QLatin1Char('\n') + text;
+        Log(MissingProgramLogLine(message, helpUrl));
         if (!helpUrl.isEmpty())
             message += QStringLiteral("\nWhat possibly to do <a href=\"") + helpUrl.toHtmlEscaped()
                        + QStringLiteral("\">read here &gt;&gt;</a>");
-        Log(message);
         emit sigLowDiskSpace(false, message);
     };
     const auto runnable = [](const QString& program) {

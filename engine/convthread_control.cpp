@@ -63,6 +63,12 @@ bool TConvThread::Create(TParams* params)
         mFilesForDeleting.clear();
     }
     {
+        // Until this job opens its output it has none: the name of the
+        // worker's previous job must not be reported for it.
+        QMutexLocker lock(&mResultFileNameMutex);
+        mResultFileName.clear();
+    }
+    {
         QMutexLocker lock(&mParamsMutex);
         // The previous job's converters go before the new ones are taken.
         mParams.ConvertersList.clear();

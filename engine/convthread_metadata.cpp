@@ -597,6 +597,6 @@ QString TConvThread::GetTempWavOutFileName(QString albumPerformer, QString year,
     mFileOutName = SetPathByTemplate(templ, mFileOutName, kit, &refusal);
     if (!refusal.isEmpty())
         Log(QStringLiteral("Output name kept: ") + refusal);
-    QDir().mkpath(QFileInfo(mFileOutName).absolutePath());
+    MakeOutputFolder(QFileInfo(mFileOutName).absolutePath());
     return mFileOutName;
 }

@@ -163,7 +163,7 @@ void TConvThread::NameOutput(TConvJob& job)
                               job.NamingTrackName, QString());
         Log(LogSafeText(QStringLiteral("Replaced FileOutName (") + mFileOutName + QStringLiteral(")")));
         const QString folder = QFileInfo(mFileOutName).absolutePath();
-        if (!QFileInfo::exists(folder) && !p.OnlyMeasure && !job.InFromSACDImage && !QDir().mkpath(folder))
+        if (!QFileInfo::exists(folder) && !p.OnlyMeasure && !job.InFromSACDImage && !MakeOutputFolder(folder))
             Log(LogSafeText(QStringLiteral("Cant create out file dir 2 '") + folder + QStringLiteral("'")));
         for (const char* ext : {"inf", "cddb", "cdindex", "cdtext"})
             SafeDeleteFile(p.CachePath, ChangeFileExt(job.PreparedInFile, QLatin1String(ext)));
@@ -265,7 +265,7 @@ void TConvThread::NameOutput(TConvJob& job)
         if (!refusal.isEmpty())
             Log(LogSafeText(QStringLiteral("Output name kept: ") + refusal + QStringLiteral(" (") + p.FileIn
                             + QStringLiteral(")")));
-        QDir().mkpath(QFileInfo(path).absolutePath());
+        MakeOutputFolder(QFileInfo(path).absolutePath());
         mFileOutName = path;
     };
     // Another job of the run (a same-named input from another folder or of
@@ -409,4 +409,14 @@ void TConvThread::WriteMergedCueSheet(TConvJob& job)
     line(QStringLiteral("    INDEX 01 ")
          + QString::asprintf("%02d:%02d:%02d", static_cast<int>(minutes), static_cast<int>(seconds),
                              static_cast<int>(frames)));
+}
+
+bool TConvThread::MakeOutputFolder(const QString& folder)
+{
+    std::shared_ptr<TMadeFolders> made;
+    {
+        QMutexLocker lock(&mParamsMutex);
+        made = mParams.MadeFolders;
+    }
+    return made ? made->MakePath(folder) : QDir().mkpath(folder);
 }

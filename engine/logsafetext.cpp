@@ -21,3 +21,12 @@ QString LogSafeText(const QString& text)
     }
     return out;
 }
+
+QString MissingProgramLogLine(const QString& message, const QString& helpUrl)
+{
+    QString line = LogSafeText(message);
+    if (!helpUrl.isEmpty())
+        line += QStringLiteral("\nWhat possibly to do %%%lt%%%a href=\"") + LogSafeText(helpUrl)
+                + QStringLiteral("\"%%%gt%%%read here >>%%%lt%%%/a%%%gt%%%");
+    return line;
+}

@@ -13,6 +13,7 @@
 #include "engine/records/tdomainalbumdata.h"
 #include "engine/records/tmeasurements.h"
 #include "engine/tcdalbumregister.h"
+#include "engine/tmadefolders.h"
 #include "engine/toutputreservations.h"
 
 #include "tconverter1ch.h"
@@ -195,6 +196,10 @@ public:
         // the disc up again. Null: each job knows only its own and what the
         // other workers send it.
         std::shared_ptr<TCDAlbumRegister> CDAlbums;
+        // The folders the run made for its outputs (the naming template's
+        // too); its end removes those left empty. Null: folders are made
+        // without note.
+        std::shared_ptr<TMadeFolders> MadeFolders;
     };
 
     // Tag values handed to the naming template.
@@ -480,6 +485,9 @@ private:
     // Marks the run's shared no-server flag when a tool's text says that no
     // CDDB server was given.
     void NoteServerMissing(const QString& text);
+    // Makes an output folder, noted in the run's MadeFolders when there is
+    // one (convthread_tags.cpp).
+    bool MakeOutputFolder(const QString& folder);
     // Keeps the entry as this job's and, for the later tracks of its disc,
     // in the run's register; the caller holds mCopyFromCDMutex.
     void StoreCDAlbumEntry(const TDomainAlbumData& entry);

@@ -131,6 +131,7 @@ void MainWindow::StopConvert()
             for (int i = 0; i < mThreadCount; ++i)
                 mThreadSlots[i].Thread->Destroy();
         ClearCacheDir();
+        RemoveEmptyRunFolders();
     } catch (...) {
         LogRun(QStringLiteral("Stop processing: exception"));
     }

@@ -5,6 +5,7 @@
 #include "app/help/tmacnotification.h"
 #include "app/input/convertinputgroup.h"
 #include "app/window/guidehost.h"
+#include "app/window/logmarkup.h"
 #include "app/window/qmessageboxcustom.h"
 #include "app/window/textroom.h"
 #include "containers/filework.h"
@@ -96,6 +97,11 @@ int MainWindow::sWorkerFinishWait_ms = 60000;
 void MainWindow::LogRun(const QString& Message)
 {
     onLogMessage(Message, QDateTime::currentDateTime());
+}
+
+void MainWindow::LogRun(const TLogLine& Line)
+{
+    onLogMessageNative(LogLineColoured(Line.Html()), QDateTime::currentDateTime());
 }
 
 void MainWindow::SetStatusText(const QString& Text)
@@ -197,7 +203,8 @@ void MainWindow::on_StartBt_clicked()
     mLowDiskSpaceText.clear();
     LogRun(QStringLiteral("Push Start 9"));
     ClearMergeChain();
-    mCDErrors.clear();
+    // The rip results' rows and their maps are emptied together, when the
+    // inputs are prepared: a Start stopped before that keeps both.
 
     TCheckBeforeConvert::TParams check;
     check.InFiles = InFilesListPaths();
@@ -276,21 +283,33 @@ void MainWindow::onFilesPreProcessed(QStringList NormalizedInFileList, bool NotC
     const qint64 available = sAvailableTempSpace(cache);
     const qint64 required = ISOTempSize_bytes + FileTempSize_bytes * qint64(mThreadCount);
     const QLocale locale;
-    const QString lowSpaceMessage =
-        tr("Recommended for temporary files: ") + locale.toString(required / 1048576) + QStringLiteral(" Mbytes.<br />")
-        + tr("Available disk space for temporary files is <span style=\"color:#FF0000\">")
-        + locale.toString(available / 1048576) + QStringLiteral(" Mbytes</span>.<br />")
-        + tr("Probably, files will not be converted entirely or partitially.<br />")
-        + tr("For temporary files, you can use another disk with larger free space.<br />")
-        + tr("Push <b>Settings</b> button in main window of Tarnwell.<br />")
-        + tr("In <b>Settings</b> window &gt; <b>Misc</b> tab &gt; in <b>Directory for temporary files</b> field, select "
-             "directory on the other disk.");
     const bool spaceLow = TempSpaceLow(available, required);
-    LogRun(QStringLiteral("AvailableSpace=") + QString::number(available) + QStringLiteral(" AvailableSpaceWithReserve=")
-           + QString::number(available * 10 / 8) + QStringLiteral(" RecommendedSpace_bytes=")
-           + QString::number(required) + QStringLiteral(" LowSpaceMessage=") + QString::number(spaceLow ? 1 : 0)
-           + QStringLiteral(" Temp dir:'") + cache + QStringLiteral("'") + QStringLiteral(" Message: ")
-           + lowSpaceMessage);
+    // The figure is red where it is too small; the trace line of every run
+    // carries the message too.
+    const QString availableText = locale.toString(available / 1048576) + QStringLiteral(" Mbytes");
+    TLogLine availableLine(tr("Available disk space for temporary files is "));
+    if (spaceLow)
+        availableLine.Red(availableText);
+    else
+        availableLine.Text(availableText);
+    const QString lowSpaceMessage =
+        TLogLine(tr("Recommended for temporary files: ") + locale.toString(required / 1048576) + QStringLiteral(" Mbytes."))
+            .Break()
+            .Markup(availableLine.Html())
+            .Text(QStringLiteral("."))
+            .Break()
+            .Markup(tr("Probably, files will not be converted entirely or partitially.<br />")
+                    + tr("For temporary files, you can use another disk with larger free space.<br />")
+                    + tr("Push <b>Settings</b> button in main window of Tarnwell.<br />")
+                    + tr("In <b>Settings</b> window &gt; <b>Misc</b> tab &gt; in <b>Directory for temporary files</b> "
+                         "field, select directory on the other disk."))
+            .Html();
+    LogRun(TLogLine(QStringLiteral("AvailableSpace=") + QString::number(available)
+                    + QStringLiteral(" AvailableSpaceWithReserve=") + QString::number(available * 10 / 8)
+                    + QStringLiteral(" RecommendedSpace_bytes=") + QString::number(required)
+                    + QStringLiteral(" LowSpaceMessage=") + QString::number(spaceLow ? 1 : 0)
+                    + QStringLiteral(" Temp dir:'") + cache + QStringLiteral("' Message: "))
+               .Markup(lowSpaceMessage));
 
     const QString dest = ui->DestDirEd->text();
     const bool relative = QDir::isRelativePath(dest);
@@ -601,6 +620,7 @@ void MainWindow::onStartConvert()
     const int passSlots = PassSlotCount();
     ClearMergeChain();
     mOutputReservations->Reset(mRunInputs + mRunAdditionalFiles);
+    mMadeFolders = std::make_shared<TMadeFolders>();
     mCDDBServerMissing = std::make_shared<std::atomic<bool>>(false);
     mCDAlbums = std::make_shared<TCDAlbumRegister>();
 
@@ -611,7 +631,7 @@ void MainWindow::onStartConvert()
     if (ui->LevAdjMethodCmb->currentData().toInt() != 1 && !OutputFoldersWritable(refusedFolder, refusal)) {
         const QString message = tr("Cannot write to the output folder") + QStringLiteral(" '") + refusedFolder
                                 + QStringLiteral("': ") + refusal;
-        LogRun(QStringLiteral("<span style=\"color:#FF0000\">") + message.toHtmlEscaped() + QStringLiteral("</span>"));
+        LogRun(TLogLine().Red(message));
         mLogResumeList.append(message.toHtmlEscaped());
         QMessageBoxCustom box(QMessageBox::Critical, tr("Error"), message, QMessageBox::Ok, this);
         box.setTextFormat(Qt::PlainText);
@@ -690,7 +710,7 @@ bool MainWindow::OutputFoldersWritable(QString& Folder, QString& Reason)
     }
     for (const QString& folder : std::as_const(folders)) {
         Folder = folder;
-        if (!QDir().mkpath(folder)) {
+        if (!mMadeFolders->MakePath(folder)) {
             // QDir says no more than "no": the first missing folder is made
             // again here for the system's reason.
             QString missing = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
@@ -743,6 +763,7 @@ void MainWindow::EndPassWithoutJobs(bool Failed)
     // go as they do at the end of a pass that converted something.
     if (OutputPassEnds(ui->LevAdjMethodCmb->currentData().toInt(), mGainPass, mAnalysisPass))
         ClearCacheDir();
+    RemoveEmptyRunFolders();
     LogRun(kConvertingCompleteMessStr);
     LogRun(QString());
     const int logTab = SearchTabByName(ui->FileAndInfoTab, tr("Log"));
@@ -752,6 +773,12 @@ void MainWindow::EndPassWithoutJobs(bool Failed)
     mAnalysisPass = false;
     mGainPass = false;
     LogRun(QStringLiteral("StartC 1.2.1 E"));
+}
+
+void MainWindow::RemoveEmptyRunFolders()
+{
+    for (const QString& folder : mMadeFolders->RemoveEmpty())
+        LogRun(QStringLiteral("Empty output folder removed: ") + folder);
 }
 
 QRect MainWindow::SlotBarGeometry(int FrameHeight, int FrameWidth, int ThreadCount, int Slot)
@@ -845,14 +872,15 @@ bool MainWindow::StartConvertFile(QString FileIn, QString FileInOriginal, TCutte
     const int method = ui->LevAdjMethodCmb->currentData().toInt();
     const bool extractToImageDir = mSettings.ExtractFileToISODir
                                    && QFileInfo(FileInOriginal).suffix().toLower().trimmed() == QStringLiteral("iso");
-    if (method != 1 && !extractToImageDir && !QDir().mkpath(destPath)) {
-        const QString message = QStringLiteral("<span style=\"color:#FF0000\">") + tr("Cannot create directory")
-                                + QStringLiteral("</span>") + tr(". Directory name is ")
-                                + GuideLink(QStringLiteral("/tutorials/output-directory"), tr("too long"))
-                                + tr(". If you rip CD, specify the path on the hard disk (") + destPath
-                                + QStringLiteral(")");
+    if (method != 1 && !extractToImageDir && !mMadeFolders->MakePath(destPath)) {
+        const TLogLine message = TLogLine()
+                                     .Red(tr("Cannot create directory"))
+                                     .Text(tr(". Directory name is "))
+                                     .Markup(GuideLink(QStringLiteral("/tutorials/output-directory"), tr("too long")))
+                                     .Text(tr(". If you rip CD, specify the path on the hard disk (") + destPath
+                                           + QStringLiteral(")"));
         LogRun(message);
-        mLogResumeList.append(message);
+        mLogResumeList.append(message.Html());
         LogRun(QStringLiteral("Start file fail: dest path creating(") + destPath + QStringLiteral("). Original name=")
                + FileInOriginal);
         return false;
@@ -1006,6 +1034,7 @@ bool MainWindow::StartConvertFile(QString FileIn, QString FileInOriginal, TCutte
     LogRun(QStringLiteral("SCF 12 ") + FileIn);
     FillJobSettings(job);
     job.OutputReservations = mOutputReservations;
+    job.MadeFolders = mMadeFolders;
     job.CDDBServerMissing = mCDDBServerMissing;
     job.CDAlbums = mCDAlbums;
     job.Param = reinterpret_cast<void*>(static_cast<quintptr>(slot));
@@ -1252,12 +1281,17 @@ void MainWindow::ExternalEvent(void* Param, int Code, long Progress, int AddCode
     }
 
     s.ProgressBar->hide();
+    // Empty when the job ended before it opened an output.
     const QString out = s.Thread->GetResultFileName();
     const QFileInfo outInfo(out);
-    LogRun(QStringLiteral("Closed dest after all (") + out + QStringLiteral(" > ")
-           + (outInfo.exists() ? QStringLiteral("Size:") + QString::number(outInfo.size()) : QStringLiteral("not exists"))
+    LogRun(QStringLiteral("Closed dest after all (")
+           + (out.isEmpty() ? QStringLiteral("no output")
+                            : out + QStringLiteral(" > ")
+                                  + (outInfo.exists() ? QStringLiteral("Size:") + QString::number(outInfo.size())
+                                                      : QStringLiteral("not exists")))
            + QStringLiteral(") '") + s.FileIn + QStringLiteral("'"));
-    mClippingList.append(TClippingListEl{out, qint64(s.Thread->GetOverloadCnt())});
+    if (!out.isEmpty())
+        mClippingList.append(TClippingListEl{out, qint64(s.Thread->GetOverloadCnt())});
     const QString finished = s.FileIn;
     s.FileIn.clear();
     ++mFilesDone;
@@ -1341,11 +1375,8 @@ void MainWindow::EndPass(int Slot, int AddCode, const QString& FailedInput)
             // The line the status points to, last in the view, naming the
             // input; the worker's own lines above it say why.
             status += QLatin1Char('\n') + QFileInfo(FailedInput).fileName();
-            LogRun(QStringLiteral("<span style=\"color:#FF0000\">")
-                   + (QStringLiteral("Error: ") + tr("the file could not be converted") + QStringLiteral(" (")
-                      + FailedInput + QStringLiteral(")"))
-                         .toHtmlEscaped()
-                   + QStringLiteral("</span>"));
+            LogRun(TLogLine().Red(QStringLiteral("Error: ") + tr("the file could not be converted")
+                                  + QStringLiteral(" (") + FailedInput + QStringLiteral(")")));
         }
     }
     else if (AddCode == TConvThread::EndNoMemory)
@@ -1383,11 +1414,17 @@ void MainWindow::EndPass(int Slot, int AddCode, const QString& FailedInput)
     }
     if (copyCondition)
         ClearCacheDir();
+    RemoveEmptyRunFolders();
     mObsoleteFiles.append(mThreadSlots[Slot].Thread->GetFileListForDeleting());
     mObsoleteFiles.removeDuplicates();
     if ((method == 0 || mGainPass) && !mEndOfRunDialogOpen) {
         mEndOfRunDialogOpen = true;
         if (mBatchHasCD) {
+            if (mCDDBServerMissing && mCDDBServerMissing->exchange(false))
+                LogRun(tr("Warning: no CDDB server is set, so the CD tracks got no titles from a CD "
+                          "database. Set one in Settings, page \"CD Ripper/ISO\", field \"CDDB server\"."));
+            // The box points to the log: the lines it points to are in view.
+            onLogToScreen();
             QMessageBoxCustom box(
                 QMessageBox::NoIcon, QString(),
                 tr("Check CD ripping results in Log tab<br />Led color: RED - fault ripping, ORANGE - probable "

@@ -256,6 +256,7 @@ void TSettingsDialog::FillFromSettings()
     ui->ForceCDx1SpeedChk->setChecked(s.ForceCDx1Speed);
     ui->LunettaExeEd->setText(s.LunettaExe);
     ui->LunettaParamsEd->setText(s.LunettaParams);
+    ui->CDDBServerEd->setText(s.CDDBServer);
     ui->ISO1bitForceReadStereoChk->setChecked(s.ISO1bitForceReadStereo);
     ui->ISO1bitOnlySelectedChNumChk->setChecked(s.ISO1bitOnlySelectedChNum);
     ui->ISO1bitChNumTemplateEd->setText(s.ISO1bitChNumTemplate);
@@ -328,6 +329,7 @@ void TSettingsDialog::StoreIntoSettings()
     s.ForceCDx1Speed = ui->ForceCDx1SpeedChk->isChecked();
     s.LunettaExe = ui->LunettaExeEd->text();
     s.LunettaParams = ui->LunettaParamsEd->text();
+    s.CDDBServer = ui->CDDBServerEd->text().trimmed();
     s.ISO1bitForceReadStereo = ui->ISO1bitForceReadStereoChk->isChecked();
     s.ISO1bitOnlySelectedChNum = ui->ISO1bitOnlySelectedChNumChk->isChecked();
     s.ISO1bitChNumTemplate = ui->ISO1bitChNumTemplateEd->text();
@@ -581,7 +583,8 @@ void TSettingsDialog::CDSettingsVisible(bool show)
           static_cast<QWidget*>(ui->ForceCDx1SpeedChk), static_cast<QWidget*>(ui->LunettaExeEd),
           static_cast<QWidget*>(ui->LunettaExeBt), static_cast<QWidget*>(ui->LunettaExeLb),
           static_cast<QWidget*>(ui->LunettaGuideLb), static_cast<QWidget*>(ui->LunettaParamsEd),
-          static_cast<QWidget*>(ui->LunettaParamsLb)})
+          static_cast<QWidget*>(ui->LunettaParamsLb), static_cast<QWidget*>(ui->CDDBServerEd),
+          static_cast<QWidget*>(ui->CDDBServerLb)})
         widget->setVisible(show);
 }
 

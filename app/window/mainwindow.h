@@ -43,6 +43,7 @@
 #include "app/metadata/tscanmetadata.h"
 #include "app/settings/settingsstore.h"
 #include "app/settings/tsettings.h"
+#include "app/window/tlogline.h"
 #include "containers/twavwork.h"
 #include "engine/process/tqcustomprocess.h"
 #include "engine/records/tadditionalextensions.h"
@@ -359,6 +360,9 @@ public:
     // caption's bits, 0 when the caption does not decode).
     int OutBitCodeOf(const QString& Caption, int& RefusedBits);
     void LogRun(const QString& Message);
+    // A line with the window's own markup: shown as built, coloured as
+    // every line is.
+    void LogRun(const TLogLine& Line);
     void SetStatusText(const QString& Text);
     void ClearMergeChain();
     QString NextInputDirOf(int Index) const;
@@ -369,6 +373,8 @@ public:
     // Start reads "Start", the priority and pause controls go.
     void ResetRunControls();
     void EndPassWithoutJobs(bool Failed);
+    // The folders the pass made that are empty at its end go.
+    void RemoveEmptyRunFolders();
     void CollectAlbumData(int Slot, const QString& FileIn);
     void FillJobLevels(TConvThread::TParams& Job, int Method, const QString& FileIn, const QString& FileInOriginal,
                        bool ImagePiece);
@@ -990,6 +996,8 @@ public:
     QList<TCuttedFiles> mRunCuttedFiles;
     // The output paths of the pass under way, shared with its workers.
     std::shared_ptr<TOutputReservations> mOutputReservations = std::make_shared<TOutputReservations>();
+    // The folders the pass made for its outputs, shared with its workers.
+    std::shared_ptr<TMadeFolders> mMadeFolders = std::make_shared<TMadeFolders>();
     // Made anew for every run (TConvThread::TParams::CDDBServerMissing).
     std::shared_ptr<std::atomic<bool>> mCDDBServerMissing;
     // Made anew for every run (TConvThread::TParams::CDAlbums).
@@ -1050,6 +1058,9 @@ public:
     QStringList mLogResumeList;
     QMutex mLogMutex;                         // guards mLogBuffer
     QStringList mLogBuffer;
+    // Given each flush's lines before the buffer is emptied, with
+    // mLogMutex held (a test reads every line of a run with it).
+    std::function<void(const QStringList&)> mLogFlushTap;
     // The next flush into the log view scrolls it to its end (a failed
     // file's error line, where the status points).
     bool mShowLogEnd = false;

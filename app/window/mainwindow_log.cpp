@@ -67,6 +67,8 @@ void MainWindow::onLogToScreen()
         } else {
             viewText = mLogBuffer.join(QString());
         }
+        if (mLogFlushTap)
+            mLogFlushTap(mLogBuffer);
         mLogBuffer.clear();
         if (!viewText.isEmpty()) {
             QTextCursor cursor = ui->LogBrowser->textCursor();

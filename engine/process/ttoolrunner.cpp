@@ -101,12 +101,14 @@ void TToolRunner::DiskSpaceMessage(const QString& outFile, qint64 limit, const Q
             + QStringLiteral(" Mbytes."));
         return;
     }
-    const QString message = QStringLiteral("Error: conversion to '") + outFile
-                            + QStringLiteral("'.\nPossibly low disk spase.\n<b>Available disk space is ") + mbytes
-                            + QStringLiteral(" Mbytes</b>.") + suggestion;
-    Say(message);
+    // The log view shows its lines as text; the alarm's box is rich text.
+    const QString head = QStringLiteral("Error: conversion to '") + outFile + QStringLiteral("'.\nPossibly low disk spase.\n");
+    const QString available = QStringLiteral("Available disk space is ") + mbytes + QStringLiteral(" Mbytes");
+    Say(head + available + QLatin1Char('.') + (suggestion.isEmpty() ? QString() : QLatin1Char('\n') + suggestion));
     if (LowDiskSpace)
-        LowDiskSpace(message);
+        LowDiskSpace(head + QStringLiteral("<b>") + available + QStringLiteral("</b>.")
+                     + (suggestion.isEmpty() ? QString()
+                                             : QStringLiteral("\n<b>") + suggestion + QStringLiteral("</b>")));
 }
 
 bool TToolRunner::Run(const QString& commandLine, const TCommandMacros& macros, const QString& outFile,
@@ -210,9 +212,10 @@ bool TToolRunner::Run(const QString& commandLine, const TCommandMacros& macros, 
             }
         }
 
-        if (!result && !StopRequested() && !(CompressionReported() && pass == 1))
-            DiskSpaceMessage(outFile.isEmpty() ? workDir + QStringLiteral("/.") : outFile,
-                             20 * QFileInfo(FileIn).size(), QString());
+        // A program that was to write no file (a lookup, a tag writer) has
+        // said why it failed: no conversion and no disk to blame.
+        if (!result && !outFile.isEmpty() && !StopRequested() && !(CompressionReported() && pass == 1))
+            DiskSpaceMessage(outFile, 20 * QFileInfo(FileIn).size(), QString());
         if (StopRequested() || pass == 2 || !CompressionReported())
             break;
 
@@ -237,7 +240,7 @@ bool TToolRunner::Run(const QString& commandLine, const TCommandMacros& macros, 
                 if (!(finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
                     && !StopRequested())
                     DiskSpaceMessage(outFile, 4 * QFileInfo(target).size(),
-                                     QStringLiteral("\n<b>Suggestion: You can select other target drive.</b>"));
+                                     QStringLiteral("Suggestion: You can select other target drive."));
             }
             Say(QStringLiteral("Decompressor app end: ") + line);
         }

@@ -33,6 +33,7 @@
 #include <QFile>
 #include <QMap>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QSet>
 #include <QTest>
 
@@ -41,7 +42,14 @@
 class TWindowRun
 {
 public:
-    explicit TWindowRun(MainWindow& Window) : mWindow(Window) {}
+    explicit TWindowRun(MainWindow& Window) : mWindow(Window), mWindowAlive(&Window) {}
+    ~TWindowRun()
+    {
+        if (mWindowAlive)
+            mWindow.mLogFlushTap = nullptr;
+    }
+    TWindowRun(const TWindowRun&) = delete;
+    TWindowRun& operator=(const TWindowRun&) = delete;
 
     void SetInputs(const QStringList& Paths)
     {
@@ -87,9 +95,14 @@ public:
         mLog.clear();
         mCollected = 0;
         // The log view's timer empties the buffer into the view: held for
-        // the run, so that every line of it is read here, in order.
+        // the run, so that every line of it is read here, in order. A flush
+        // the window makes itself hands its lines over first.
         mLogTimerWasActive = mWindow.mLogTimer.isActive();
         mWindow.mLogTimer.stop();
+        mWindow.mLogFlushTap = [this](const QStringList& Lines) {
+            mLog += Lines.mid(mCollected);
+            mCollected = 0;
+        };
         QTest::mouseClick(mWindow.ui->StartBt, Qt::LeftButton);
     }
     // Runs the event loop until Condition holds or the watchdog fires
@@ -115,6 +128,7 @@ public:
         if (ended)
             QCoreApplication::processEvents();
         CollectLog();
+        mWindow.mLogFlushTap = nullptr;
         if (mLogTimerWasActive)
             mWindow.mLogTimer.start();
         mLogTimerWasActive = false;
@@ -249,6 +263,7 @@ private:
     }
 
     MainWindow& mWindow;
+    QPointer<MainWindow> mWindowAlive;  // a test may close the window during the run
     QStringList mInputs;
     QMap<QString, QByteArray> mHashes;
     QString mOutputFolder;

@@ -510,11 +510,42 @@ private slots:
         QVERIFY(!runner.Run(QLatin1Char('"') + mRecorder + QStringLiteral("\" -o %outputfile%"), TCommandMacros(),
                             out, mWork.path(), in));
         QCOMPARE(alarms.size(), alarm ? 1 : 0);
-        if (alarm)
+        if (alarm) {
             QVERIFY(alarms.first().contains(QStringLiteral("Possibly low disk spase.\n<b>Available disk space is 0 Mbytes</b>.")));
-        else
+            // The log's line is text: the log view shows no tag of it.
+            QVERIFY2(mLog.contains(QStringLiteral("Error: conversion to '") + out
+                                   + QStringLiteral("'.\nPossibly low disk spase.\nAvailable disk space is 0 Mbytes.")),
+                     qPrintable(mLog.join(QLatin1Char('\n'))));
+        } else
             QVERIFY(mLog.contains(QStringLiteral("Error: conversion to '") + out
                                   + QStringLiteral("'.\nAvailable disk space is 0 Mbytes.")));
+    }
+
+    // A program that was to write no file and failed (a lookup, a tag
+    // writer) is not a conversion: its failure says nothing of disk space,
+    // however little there is.
+    void failureWithoutOutputFileBlamesNoDisk_data()
+    {
+        QTest::addColumn<qint64>("free");
+        QTest::newRow("space enough") << (qint64(1) << 40);
+        QTest::newRow("no space") << qint64(0);
+    }
+    void failureWithoutOutputFileBlamesNoDisk()
+    {
+        QFETCH(qint64, free);
+        qputenv("TARNWELL_RECORDER_MODE", "fail");
+        TToolRunner runner = Runner();
+        runner.FileIn = mWork.filePath(QStringLiteral("input.wav"));
+        runner.Timing.FreeSpace = [free](const QString&) { return free; };
+        QStringList alarms;
+        runner.LowDiskSpace = [&alarms](const QString& m) { alarms << m; };
+        QVERIFY(!runner.Run(QLatin1Char('"') + mRecorder + QStringLiteral("\" -x"), TCommandMacros(), QString(),
+                            mWork.path(), QString()));
+        const QString log = mLog.join(QLatin1Char('\n'));
+        QVERIFY2(log.contains(QStringLiteral("' ended with exit code 1")), qPrintable(log));
+        QVERIFY2(!log.contains(QStringLiteral("conversion"), Qt::CaseInsensitive), qPrintable(log));
+        QVERIFY2(!log.contains(QStringLiteral("disk space"), Qt::CaseInsensitive), qPrintable(log));
+        QCOMPARE(alarms, QStringList());
     }
 
     void phrasesSeenInTheWorkerThread_data()

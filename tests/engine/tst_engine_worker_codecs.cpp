@@ -4,6 +4,7 @@
 // their tags and covers in the decoder's side files; FLAC inputs with their
 // tags; missing decoders, broken inputs and stops.
 
+#include "app/window/logmarkup.h"
 #include "engine/process/commandline.h"
 #include "engine/tconvthread.h"
 #include "tconverter1ch.h"
@@ -432,6 +433,33 @@ private slots:
         QVERIFY(!low.first().contains(QStringLiteral("href")));
         QCOMPARE(FilesIn(mCache), QStringList());
         QVERIFY(!QFileInfo::exists(mDir.filePath(QStringLiteral("missing out.wav"))));
+    }
+
+    // With a help page the log line links it, as the log view shows a
+    // line: a live link, the rest (program path, the table's advice) text.
+    void missingDecoderHelpLink()
+    {
+        const QString in = Encode(Source(16), QStringLiteral("tta"), QStringLiteral("missing"), false);
+        TConvThread worker;
+        TJobRecorder rec(&worker);
+        TConvThread::TParams job = DecodeJob(in, mDir.filePath(QStringLiteral("missing out.wav")),
+                                             QStringLiteral("tta"));
+        job.InConverterExeNames = {QStringLiteral("/usr/bin/no-such-decoder")};
+        job.InUnavailableCodecMess = QStringLiteral("Install <b>no-such-package</b>.");
+        job.MissingCodecHelpUrl = QStringLiteral("https://help.example/codecs?a=1&b=2");
+        QVERIFY(Run(worker, job));
+        QCOMPARE(rec.EndCodes(), QList<int>{TConvThread::EndFailed});
+        QString shown;
+        for (const QString& line : rec.Log())
+            if (line.contains(QStringLiteral("No input decoder app")))
+                shown = LogLineMarkup(line);
+        QCOMPARE(shown, QStringLiteral("Error: No input decoder app '/usr/bin/no-such-decoder'<br />"
+                                       "Install &lt;b&gt;no-such-package&lt;/b&gt;.<br />What possibly to do "
+                                       "<a href=\"https://help.example/codecs?a=1&amp;b=2\">read here &gt;&gt;</a>"));
+        // The box keeps its own markup.
+        QCOMPARE(rec.LowDisk().size(), 1);
+        QVERIFY(rec.LowDisk().first().contains(
+            QStringLiteral("<a href=\"https://help.example/codecs?a=1&amp;b=2\">read here &gt;&gt;</a>")));
     }
 
     // Broken inputs fail the job (code 30) and leave no output.

@@ -327,6 +327,25 @@ private slots:
         QVERIFY(runsFile.open(QIODevice::ReadOnly));
         QCOMPARE(int(runsFile.readAll().count('\n')), runs);
         QCOMPARE(int(logText.count(QStringLiteral("Error: no CDDB server given"))), said);
+        // Without a server the run says so once, naming where to set one,
+        // and blames neither a conversion nor the disk.
+        const QString noServer = QStringLiteral("Warning: no CDDB server is set");
+        QCOMPARE(int(logText.count(noServer)), said);
+        if (said > 0) {
+            for (const QString& line : log)
+                if (line.contains(noServer))
+                    QVERIFY2(line.contains(QStringLiteral("page &quot;CD Ripper/ISO&quot;, field &quot;CDDB server&quot;")),
+                             qPrintable(line));
+        }
+        for (const QString& line : log)
+            QVERIFY2(!line.contains(QStringLiteral("conversion to"), Qt::CaseInsensitive)
+                         && !line.contains(QStringLiteral("Available disk space is")),
+                     qPrintable(line));
+        // The box pointing to the log opened with the run's lines in view
+        // (the log timer is held during the run: only that flush shows them).
+        const QString shown = window->ui->LogBrowser->toPlainText();
+        QVERIFY(!shown.trimmed().isEmpty());
+        QCOMPARE(int(shown.count(noServer)), said);
 
         // The discs in the order their lookups began; those never looked up
         // last, in input order.
@@ -733,6 +752,42 @@ private slots:
         TModalAnswerer answerer;
         w.on_RippingErrorsBt_clicked();
         QCOMPARE(answerer.Seen().size(), 0);
+    }
+
+    // A Start that never reaches the preparation of its inputs (stopped at
+    // once) leaves the rows of the last rip on screen: each still opens its
+    // own map.
+    void ripResultRowsKeepTheirMapsOverAStoppedStart()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        auto window = NewTestWindow();
+        MainWindow& w = *window;
+        const QString first = QStringLiteral("/v/1 Audio Track.aiff");
+        const QString second = QStringLiteral("/v/2 Audio Track.aiff");
+        w.onCDRipresult(first, 1, 0, 1000, false, MakeMap(first, 250, {"4:CF"}));
+        w.onCDRipresult(second, 0, 1, 1000, false, MakeMap(second, 250, {"8:CR"}));
+        const QString input = dir.filePath(QStringLiteral("in.wav"));
+        QFile file(input);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("RIFF");
+        file.close();
+        w.InFilesListInsertRows({input});
+        w.ui->DestDirEd->setText(dir.filePath(QStringLiteral("out")));
+        QTest::mouseClick(w.ui->StartBt, Qt::LeftButton);
+        QCOMPARE(w.ui->StartBt->text(), QStringLiteral("Stop"));
+        QTest::mouseClick(w.ui->StartBt, Qt::LeftButton);
+        QCOMPARE(w.ui->StartBt->text(), QStringLiteral("Start"));
+        // The check's queued result is dropped, the rows stay.
+        QTRY_VERIFY(w.mCheckBeforeConvert.isFinished());
+        QCoreApplication::processEvents();
+        QCOMPARE(w.ui->ErrorTable->rowCount(), 2);
+        for (int row = 0; row < 2; ++row) {
+            TModalAnswerer answerer;
+            answerer.RejectDialog(QStringLiteral("TCDErrorDisplayDialog"), row == 0 ? first : second);
+            w.on_ErrorTable_cellDoubleClicked(row, 0);
+            QVERIFY(answerer.Done());
+        }
     }
 
     void errorDialogTable()

@@ -135,6 +135,10 @@ private slots:
                 if (b.text().contains(QStringLiteral("Error")) && b.text().contains(folder + QStringLiteral("/b.wav")))
                     line = b;
             QVERIFY2(line.isValid(), qPrintable(w.ui->LogBrowser->toPlainText().right(2000)));
+            // Coloured, not a colour written out as text.
+            QVERIFY2(line.text().endsWith(QStringLiteral(" > Error: the file could not be converted (") + folder
+                                          + QStringLiteral("/b.wav)")),
+                     qPrintable(line.text()));
             const QRectF box = doc->documentLayout()->blockBoundingRect(line);
             const int top = scroll->value();
             const int bottom = top + w.ui->LogBrowser->viewport()->height();
@@ -211,6 +215,44 @@ private slots:
         QFile cue(sheet);
         QVERIFY(cue.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromLocal8Bit(cue.readAll()).count(QStringLiteral("TRACK ")), pieces);
+    }
+
+    // A job that fails before it opens an output says so, without naming
+    // the output its worker wrote in an earlier run.
+    void failedJobNamesNoEarlierOutput()
+    {
+        MainWindow& w = *mRig.mWindow;
+        const QString folder = mRig.mDir.filePath(QStringLiteral("in/stale"));
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        const QString good = folder + QStringLiteral("/good.wav");
+        JUDGE_VERIFY(workertest::MakeTone(good, 44100, 16, 2, 0.3, TConvertRig::kToneHz, TConvertRig::kToneAmp));
+        const QString bad = folder + QStringLiteral("/bad.wav");
+        QFile badFile(bad);
+        QVERIFY(badFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        badFile.write("this is no RIFF file at all, only text");
+        badFile.close();
+        mRig.Choose(QStringLiteral("FLAC"), 44100, QStringLiteral("16 bit"), false);
+        // What an earlier window left in the settings: one output per input.
+        w.ui->MergeOutputCmb->setCurrentIndex(w.ui->MergeOutputCmb->findData(0));
+        const QString out = mRig.OutFolder();
+        const QStringList made = mRig.Convert({good}, out, out, QStringLiteral("flac"));
+        QCOMPARE(made.size(), 1);
+        TWindowRun run(w);
+        run.SetInputs({bad});
+        run.SetOutputFolder(out);
+        QVERIFY2(run.Start(), qPrintable(run.Failure()));
+        const QString log = run.Log().join(QLatin1Char('\n'));
+        QVERIFY2(w.ui->ProgressDescLb->text().startsWith(QStringLiteral("File error (see log)\n")), qPrintable(log));
+        QStringList closed;
+        for (const QString& line : run.Log())
+            if (line.contains(QStringLiteral("Closed dest after all (")))
+                closed << line;
+        QCOMPARE(closed.size(), 1);
+        QVERIFY2(!closed.first().contains(QStringLiteral("good")), qPrintable(closed.first()));
+        QVERIFY2(closed.first().contains(QStringLiteral("Closed dest after all (no output) '") + bad),
+                 qPrintable(closed.first()));
+        QDir(folder).removeRecursively();
     }
 
     // Three inputs of one folder merged, a later one failing in its worker

@@ -523,6 +523,41 @@ private slots:
         QCOMPARE(run.CountSoFar(QStringLiteral("Cancelled by user '")), busy);
     }
 
+    // Stop during a run whose naming template makes folders: the folders
+    // the run made are gone with the partial outputs, while those that were
+    // there before, empty or not, stay.
+    void stopLeavesNoEmptyFolders()
+    {
+        MainWindow& w = W();
+        w.mSettings.ReNameLastDirsArtistAlbum = true;
+        w.mSettings.FileNameTemplate = QStringLiteral("%performer%/%year% - %album%/%tracknumm%%trackname%");
+        mRig.Choose(QStringLiteral("WAV"), 96000, QStringLiteral("24 bit"), false);
+        const QString out = mRig.OutFolder();
+        const QString kept = out + QStringLiteral("/kept");
+        const QString held = out + QStringLiteral("/held");
+        QVERIFY(QDir().mkpath(kept));
+        QVERIFY(QDir().mkpath(held));
+        QFile note(held + QStringLiteral("/note.txt"));
+        QVERIFY(note.open(QIODevice::WriteOnly));
+        note.write("mine");
+        note.close();
+        const QStringList before = Listing(out);
+        TWindowRun run(w);
+        run.SetInputs({mLongA, mLongB});
+        run.SetOutputFolder(out);
+        run.Click();
+        QVERIFY2(ReachPhase(run, QStringLiteral("conversion")), qPrintable(run.Failure()));
+        // The template's folders are there while the outputs are written.
+        QStringList made = Listing(out);
+        for (const QString& entry : before)
+            made.removeAll(entry);
+        QVERIFY2(!made.isEmpty(), qPrintable(run.LogSoFar().join('\n')));
+        QTest::mouseClick(w.ui->StartBt, Qt::LeftButton);
+        QVERIFY2(run.WaitOver(60), qPrintable(run.Failure()));
+        QCOMPARE(Listing(out), before);
+        QVERIFY2(run.Logged(QStringLiteral("Empty output folder removed: ")), qPrintable(run.Log().join('\n')));
+    }
+
     // Pause holds every worker (no progress, no bytes written) until
     // Continue; the files then complete to their full length.
     void pauseAndContinue()

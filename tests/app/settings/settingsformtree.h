@@ -247,6 +247,9 @@ inline const TMember kCdRipperIso[] = {
     GRID(QLineEdit, LunettaParamsEd, CDRipframe, gridLayout_4, 1, 0),
     GRID(QLabel, LunettaParamsLb, CDRipframe, gridLayout_4, 1, 2),
     GSPACER(gridLayout_4, 1, 4),
+    GRID(QLineEdit, CDDBServerEd, CDRipframe, gridLayout_4, 2, 0),
+    GRID(QLabel, CDDBServerLb, CDRipframe, gridLayout_4, 2, 2),
+    GSPACER(gridLayout_4, 2, 4),
     SPACER(verticalLayout_21, 5),
 };
 

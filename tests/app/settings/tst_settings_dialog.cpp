@@ -87,6 +87,7 @@ private slots:
     void activeTab();
     void language_data();
     void language();
+    void cddbServerField();
 
 private:
     std::unique_ptr<MainWindow> mWindow;
@@ -178,6 +179,7 @@ void TstSettingsDialog::roundTrip()
         Same("ForceCDx1Speed", true),
         Same("LunettaExe", QStringLiteral("/opt/lunetta/lunetta")),
         Same("LunettaParams", QStringLiteral("--quiet")),
+        Same("CDDBServer", QStringLiteral("http://127.0.0.1:8880")),
         Same("ISO1bitForceReadStereo", false),
         Same("ISO1bitOnlySelectedChNum", true),
         Same("ISO1bitChNumTemplate", QStringLiteral("[ch]")),
@@ -705,6 +707,27 @@ void TstSettingsDialog::language()
     QCOMPARE(QFileInfo(w.mQtTranslator.filePath()).fileName(), changed ? QStringLiteral("qtbase_en.qm") : QString());
     QCOMPARE(w.isVisible(), !changed);
     QCOMPARE(StoredKeys()[QStringLiteral("Language")].toString(), QStringLiteral("en"));
+}
+
+// The CD database server is edited on the "CD Ripper/ISO" page: shown as
+// held, what the user types is kept (blanks around it dropped) and stored.
+void TstSettingsDialog::cddbServerField()
+{
+    MainWindow& w = *mWindow;
+    w.mSettings.CDDBServer = QStringLiteral("http://old.example:8880");
+    QString shown;
+    QString page;
+    RunDialog(w, [&](TSettingsDialog& d) {
+        shown = d.ui->CDDBServerEd->text();
+        for (int i = 0; i < d.ui->tabWidget->count(); ++i)
+            if (d.ui->tabWidget->widget(i)->isAncestorOf(d.ui->CDDBServerEd))
+                page = d.ui->tabWidget->tabText(i);
+        d.ui->CDDBServerEd->setText(QStringLiteral(" http://127.0.0.1:8880 "));
+    });
+    QCOMPARE(shown, QStringLiteral("http://old.example:8880"));
+    QCOMPARE(page, QStringLiteral("CD Ripper/ISO"));
+    QCOMPARE(w.mSettings.CDDBServer, QStringLiteral("http://127.0.0.1:8880"));
+    QCOMPARE(StoredKeys()[QStringLiteral("CDDBServer")].toString(), QStringLiteral("http://127.0.0.1:8880"));
 }
 
 TARNWELL_GUI_TEST_MAIN(TstSettingsDialog)

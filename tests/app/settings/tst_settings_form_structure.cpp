@@ -280,8 +280,8 @@ void TstSettingsFormStructure::counts_data()
     QTest::addColumn<QString>("className");
     QTest::addColumn<int>("count");
     const QList<QPair<const char*, int>> kinds = {
-        {"QWidget", 8},       {"QCheckBox", 34},   {"QComboBox", 14},     {"QLineEdit", 42},
-        {"QSpinBox", 4},      {"QSlider", 3},      {"QPushButton", 24},   {"QLabel", 112},
+        {"QWidget", 8},       {"QCheckBox", 34},   {"QComboBox", 14},     {"QLineEdit", 43},
+        {"QSpinBox", 4},      {"QSlider", 3},      {"QPushButton", 24},   {"QLabel", 113},
         {"QListWidget", 4},   {"QTextBrowser", 2}, {"QFrame", 2},         {"QTabWidget", 1},
         {"QDialogButtonBox", 1}, {"QVBoxLayout", 24}, {"QHBoxLayout", 53}, {"QGridLayout", 5},
     };
@@ -306,7 +306,7 @@ void TstSettingsFormStructure::counts()
     QCOMPARE(tabled, count);
 }
 
-// 333 named objects and 45 spacers, and no named object the table lacks.
+// 335 named objects and 46 spacers, and no named object the table lacks.
 void TstSettingsFormStructure::everyNamedObjectIsTabled()
 {
     QSet<QString> tabled;
@@ -317,8 +317,8 @@ void TstSettingsFormStructure::everyNamedObjectIsTabled()
         else
             ++spacers;
     }
-    QCOMPARE(tabled.size(), 333);
-    QCOMPARE(spacers, 45);
+    QCOMPARE(tabled.size(), 335);
+    QCOMPARE(spacers, 46);
     QSet<QString> built;
     for (QObject* object : mForm->dialog.findChildren<QObject*>()) {
         if (IsFormObject(object))
@@ -524,7 +524,7 @@ void TstSettingsFormStructure::sizePolicies_data()
     for (const char* field :
          {"InExtConverterExePathEd", "InExtConverterParamsEd", "InExtDecompressExePathEd", "InExtDecompressParamsEd",
           "PlayerExePathEd", "PlayerExeParamsEd", "EditorExePathEd", "EditorExeParamsEd", "LunettaExeEd",
-          "LunettaParamsEd", "OutExtConverterExePathEd", "OutExtConverterParamsEd", "UnarchiverEd",
+          "LunettaParamsEd", "CDDBServerEd", "OutExtConverterExePathEd", "OutExtConverterParamsEd", "UnarchiverEd",
           "UnarchiverParamsEd", "DirInstallCodecsEd", "CacheDirEd", "PlayerExePathPCMEd", "PlayerExeParamsPCMEd",
           "EditorExePathPCMEd", "EditorExeParamsPCMEd", "PlayerExePathDSDEd", "PlayerExeParamsDSDEd",
           "EditorExePathDSDEd", "EditorExeParamsDSDEd"})

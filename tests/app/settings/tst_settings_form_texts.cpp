@@ -179,6 +179,7 @@ const TText kTexts[] = {
     {"LunettaExeBt", "text", "..."},
     {"LunettaExeLb", "text", "CD metadata executable"},
     {"LunettaParamsLb", "text", "CD metadata executable params"},
+    {"CDDBServerLb", "text", "CDDB server"},
     // Output Formats
     {"OutExtAddBt", "text", "Add"},
     {"OutExtDelBt", "text", "Del"},

@@ -3,6 +3,7 @@
 // once, with the harness's clipping and contrast checks on every text.
 
 #include "app/window/mainwindow.h"
+#include "app/window/tlogline.h"
 #include "guitest.h"
 #include "textwidgetchecks.h"
 #include "windowtestlog.h"
@@ -10,11 +11,30 @@
 #include "ui_mainwindow.h"
 
 #include <QFile>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextCursor>
 #include <QFontInfo>
 #include <QMap>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTabWidget>
+
+namespace {
+
+// The colour the log view shows at the end of the first block holding `part`.
+QColor ColourOf(QTextDocument* doc, const QString& part)
+{
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        if (b.text().contains(part)) {
+            QTextCursor cursor(b);
+            cursor.setPosition(b.position() + int(b.text().indexOf(part)) + 1);
+            return cursor.charFormat().foreground().color();
+        }
+    return QColor();
+}
+
+} // namespace
 
 class TstWindowScreens : public QObject
 {
@@ -28,6 +48,7 @@ private slots:
     void focusFrame_data();
     void focusFrame();
     void sameFontsAtEveryStart();
+    void logViewMarkup();
 };
 
 void TstWindowScreens::initTestCase()
@@ -208,6 +229,55 @@ void TstWindowScreens::sameFontsAtEveryStart()
                                .arg(starts[start].value(it.key(), -1.0))
                                .arg(start + 1);
     QVERIFY2(changed.isEmpty(), qPrintable(changed.mid(0, 20).join(QLatin1Char('\n'))));
+}
+
+
+// The log view as a person sees it: the window's own lines coloured, bold
+// and broken as built, names from outside shown as written.
+void TstWindowScreens::logViewMarkup()
+{
+    std::unique_ptr<MainWindow> window = NewTestWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTRY_VERIFY(!window->mFirstShowPending);
+    window->mLogTimer.stop();
+    window->ui->FileAndInfoTab->setCurrentIndex(1);
+    window->ui->LogBrowser->clear();
+    const QString name = QStringLiteral("/music/<b>Bold</b> & <span style=\"color:#00FF00\">green</span>.wav");
+    window->LogRun(QStringLiteral("Start: Track # 1 for ") + name);
+    window->LogRun(TLogLine().Red(QStringLiteral("Error: the file could not be converted (") + name
+                                  + QStringLiteral(")")));
+    window->LogRun(TLogLine(QStringLiteral("Recommended: 10 Mbytes."))
+                       .Break()
+                       .Text(QStringLiteral("Available: "))
+                       .Red(QStringLiteral("1 Mbytes"))
+                       .Break()
+                       .Markup(QStringLiteral("Push <b>Settings</b> button."))
+                       .Text(QStringLiteral(" Folder '") + name + QStringLiteral("'")));
+    window->onLogToScreen();
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::processEvents();
+    QVERIFY(!SaveScreenshot(window.get(), QStringLiteral("window-log-markup")).isEmpty());
+    QTextDocument* doc = window->ui->LogBrowser->document();
+    const QString shown = doc->toPlainText();
+    // The outside name as written, once in each of the three lines.
+    QCOMPARE(int(shown.count(name)), 3);
+    // The window's own markup is nowhere shown as text.
+    QVERIFY2(!shown.contains(QStringLiteral("<br")) && !shown.contains(QStringLiteral("color:#FF0000"))
+                 && !shown.contains(QStringLiteral("<b>Settings")),
+             qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("Recommended: 10 Mbytes.\nAvailable: 1 Mbytes\nPush Settings button."))
+                 || shown.contains(QStringLiteral("Recommended: 10 Mbytes.\u2028Available: 1 Mbytes\u2028Push Settings button.")),
+             qPrintable(shown));
+    QCOMPARE(ColourOf(doc, QStringLiteral("Error: the file")), QColor(0xFF, 0, 0));
+    QCOMPARE(ColourOf(doc, QStringLiteral("1 Mbytes")), QColor(0xFF, 0, 0));
+    QVERIFY(ColourOf(doc, QStringLiteral("Available: ")) != QColor(0xFF, 0, 0));
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        if (b.text().contains(QStringLiteral("Push Settings"))) {
+            QTextCursor cursor(b);
+            cursor.setPosition(b.position() + int(b.text().indexOf(QStringLiteral("Settings"))) + 1);
+            QVERIFY(cursor.charFormat().fontWeight() >= QFont::Bold);
+        }
 }
 
 TARNWELL_GUI_TEST_MAIN(TstWindowScreens)
