@@ -1,4 +1,5 @@
 #include "app/metadata/qdraganddroplabel.h"
+#include "app/metadata/thirtytwobit.h"
 
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
@@ -29,20 +30,6 @@ int DropTransferTimeoutMs()
     bool ok = false;
     const int ms = qEnvironmentVariableIntValue("TARNWELL_NET_TIMEOUT_MS", &ok);
     return ok && ms > 0 ? ms : 30000;
-}
-
-// Qt scales a 1-bit or palette picture smoothly in its own format, which
-// leaves a one-colour PNG black: such a picture is shown from a 32-bit copy,
-// cut down to twice `box` first (in its own format, by nearest pixel).
-QImage ThirtyTwoBit(const QImage& picture, const QSize& box)
-{
-    if (picture.depth() >= 32)
-        return picture;
-    QImage small = picture;
-    const QSize twice = picture.size().scaled(box * 2, Qt::KeepAspectRatio);
-    if (twice.width() < picture.width() && !twice.isEmpty())
-        small = picture.scaled(twice, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    return small.convertToFormat(small.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
 }
 
 QString DropSizeText(const QImage& image)

@@ -1,4 +1,5 @@
 #include "app/metadata/tmetatageditor.h"
+#include "app/metadata/thirtytwobit.h"
 
 #include "containers/taiffwork.h"
 #include "containers/tdsffilework.h"
@@ -55,21 +56,6 @@ bool IsWritableFile(const QString& path)
     const QFileDevice::Permissions anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup
                                               | QFileDevice::WriteOther;
     return info.isWritable() && (info.permissions() & anyWrite) != 0;
-}
-
-// Qt scales a 1-bit or palette picture smoothly in its own format, which
-// leaves a one-colour PNG black: such a picture is scaled as a 32-bit one.
-// Its copy is cut down to twice `box` first (in its own format, by nearest
-// pixel), so that a large line-art scan does not take a gigabyte.
-QImage ThirtyTwoBit(const QImage& picture, const QSize& box)
-{
-    if (picture.depth() >= 32)
-        return picture;
-    QImage small = picture;
-    const QSize twice = picture.size().scaled(box * 2, Qt::KeepAspectRatio);
-    if (twice.width() < picture.width() && !twice.isEmpty())
-        small = picture.scaled(twice, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    return small.convertToFormat(small.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
 }
 
 } // namespace
