@@ -132,6 +132,21 @@ int SpinBoxWidthFor(const QAbstractSpinBox* spin, const QLineEdit* edit, int tex
     return kProbeWidth - room + textWidth;
 }
 
+// The frame option QLineEdit paints its panel with, over `rect`.
+QStyleOptionFrame LineEditFrameOption(const QLineEdit* edit, const QRect& rect)
+{
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = rect;
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    if (edit->isReadOnly())
+        option.state |= QStyle::State_ReadOnly;
+    option.features = QStyleOptionFrame::None;
+    return option;
+}
+
 } // namespace
 
 int LineEditTextRoom(const QLineEdit* edit, const QSize& size)
@@ -139,15 +154,8 @@ int LineEditTextRoom(const QLineEdit* edit, const QSize& size)
     // As QLineEdit paints: the style's contents rectangle of its panel
     // (with the style sheet's border and padding when a sheet applies),
     // less the text margins and the 2 px kept on either side.
-    QStyleOptionFrame option;
-    option.initFrom(edit);
-    option.rect = QRect(QPoint(0, 0), size).marginsRemoved(edit->contentsMargins());
-    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
-    option.midLineWidth = 0;
-    option.state |= QStyle::State_Sunken;
-    if (edit->isReadOnly())
-        option.state |= QStyle::State_ReadOnly;
-    option.features = QStyleOptionFrame::None;
+    const QStyleOptionFrame option =
+        LineEditFrameOption(edit, QRect(QPoint(0, 0), size).marginsRemoved(edit->contentsMargins()));
     const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
     const QMargins text = edit->textMargins();
     return contents.width() - text.left() - text.right() - 2 * 2;
@@ -200,15 +208,7 @@ int LineEditWidthFor(const QLineEdit* edit, const QString& text)
                       + contents.left() + contents.right();
     const int height = std::max(metrics.height(), 14) + 2 + textMargins.top() + textMargins.bottom()
                        + contents.top() + contents.bottom();
-    QStyleOptionFrame option;
-    option.initFrom(edit);
-    option.rect = edit->rect();
-    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
-    option.midLineWidth = 0;
-    option.state |= QStyle::State_Sunken;
-    if (edit->isReadOnly())
-        option.state |= QStyle::State_ReadOnly;
-    option.features = QStyleOptionFrame::None;
+    const QStyleOptionFrame option = LineEditFrameOption(edit, edit->rect());
     return edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(width, height), edit).width();
 }
 
