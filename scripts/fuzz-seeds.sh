@@ -338,4 +338,16 @@ for f in "$work"/probe_*.m4a; do
   ffmpeg -hide_banner -i "$f" 2>"$out/mediaprobe/$(basename "$f" .m4a).txt" || true
 done
 
+# What ffmpeg says while it decodes: a whole MP3, one cut short, and texts
+# that announce an estimated length or none.
+mkdir -p "$out/decodedlength"
+head -c 2000 "$out/mp3/lame_cbr.mp3" >"$work/cut.mp3"
+for f in "$out/mp3/lame_cbr.mp3" "$out/mp3/lame_notag.mp3" "$work/cut.mp3"; do
+  ffmpeg -hide_banner -i "$f" -f null - 2>"$out/decodedlength/$(basename "$f" .mp3).txt" || true
+done
+printf '  Duration: 00:04:12.05, start: 0.000000, bitrate: 128 kb/s\n[mp3 @ 0x1] Estimating duration from bitrate, this may be inaccurate\n' \
+  >"$out/decodedlength/estimated.txt"
+printf '  Duration: N/A, bitrate: N/A\n[mp3float @ 0x2] Header missing\nError while decoding stream #0:0: Invalid data found when processing input\r\n' \
+  >"$out/decodedlength/noduration.txt"
+
 echo "seeds in $out: $(find "$out" -type f | wc -l) files"
