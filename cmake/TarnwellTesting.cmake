@@ -48,14 +48,18 @@ endfunction()
 # ROWS: no entry for the whole executable; tarnwell_add_qtest_row adds one
 # per data row instead (LABELS and SANITIZE then belong to the rows).
 # A tree whose sanitizer tests run only in another tree (test.sh's normal
-# build) leaves them out of "all": they are compiled where they run.
+# build) leaves them out of "all": they are compiled where they run. Nor
+# does ctest know them there: "all" would not relink them, and a binary
+# left from an earlier build would run against the libraries of today.
 option(TARNWELL_SANITIZE_TESTS_IN_ALL "Build the sanitizer-labelled tests with all" ON)
 add_custom_target(sanitize_tests)
 function(tarnwell_add_qtest name)
   cmake_parse_arguments(ARG "SANITIZE;ROWS" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  set(registered ON)
   if(ARG_SANITIZE AND NOT ARG_ROWS AND NOT TARNWELL_SANITIZE_TESTS_IN_ALL)
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+    set(registered OFF)
   endif()
   tarnwell_moc_test_sources(${name})
   target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
@@ -64,7 +68,7 @@ function(tarnwell_add_qtest name)
     list(APPEND ARG_LABELS sanitize)
     add_dependencies(sanitize_tests ${name})
   endif()
-  if(NOT ARG_ROWS)
+  if(NOT ARG_ROWS AND registered)
     tarnwell_add_qtest_row(${name} ${name} TIMEOUT ${ARG_TIMEOUT} LABELS ${ARG_LABELS})
   endif()
 endfunction()
