@@ -39,6 +39,26 @@ const char kLowDiskChildSwitch[] = "--low-disk-child";
 // privilege for a private mount namespace).
 const int kNoMountNamespace = 77;
 
+// This program run again as the full-disk child with `args`: whether it
+// ended within a minute, its exit code and what it printed.
+struct TChildRun
+{
+    bool Finished = false;
+    int Code = -1;
+    QString Report;
+};
+
+TChildRun RunFullDiskChild(const QStringList& args)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), QStringList{QString::fromLatin1(kChildSwitch)} + args);
+    TChildRun run;
+    run.Finished = child.waitForFinished(60000);
+    run.Code = child.exitCode();
+    run.Report = QString::fromLocal8Bit(child.readAllStandardOutput());
+    return run;
+}
+
 // Converts in to out and prints the end codes, the log, the low-disk
 // messages and the delete list for the parent to check.
 int RunJobAndReport(const QString& in, const QString& out, const QString& cache)
@@ -248,20 +268,16 @@ private slots:
         if (limitBytes < 0) {
             // The complete output's size less a few bytes of its tag.
             const QString probe = outside.filePath(QStringLiteral("probe.") + suffix);
-            QProcess child;
-            child.start(QCoreApplication::applicationFilePath(),
-                        {QString::fromLatin1(kChildSwitch), mIn, probe, mCache, QStringLiteral("1000000000")});
-            QVERIFY(child.waitForFinished(60000));
-            QVERIFY(child.readAllStandardOutput().contains("END 0"));
+            const TChildRun whole = RunFullDiskChild({mIn, probe, mCache, QStringLiteral("1000000000")});
+            QVERIFY(whole.Finished);
+            QVERIFY(whole.Report.contains(QStringLiteral("END 0")));
             limitBytes += QFileInfo(probe).size();
             QVERIFY(limitBytes > 100000);
         }
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QString::fromLatin1(kChildSwitch), mIn, out, mCache, QString::number(limitBytes)});
-        QVERIFY(child.waitForFinished(60000));
-        QCOMPARE(child.exitCode(), 0);
-        const QString report = QString::fromLocal8Bit(child.readAllStandardOutput());
+        const TChildRun child = RunFullDiskChild({mIn, out, mCache, QString::number(limitBytes)});
+        QVERIFY(child.Finished);
+        QCOMPARE(child.Code, 0);
+        const QString report = child.Report;
         const QStringList lines = report.split(QLatin1Char('\n'));
         QVERIFY2(lines.contains(QStringLiteral("END 30")), qPrintable(report.right(3000)));
         QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^END "))).size(), 1);
@@ -311,20 +327,16 @@ private slots:
         const QString out = outside.filePath(QStringLiteral("large.flac"));
         if (limitBytes < 0) {
             const QString probe = outside.filePath(QStringLiteral("probe.flac"));
-            QProcess child;
-            child.start(QCoreApplication::applicationFilePath(),
-                        {QString::fromLatin1(kChildSwitch), noise, probe, mCache, QStringLiteral("1000000000"), mode});
-            QVERIFY(child.waitForFinished(60000));
-            QVERIFY(child.readAllStandardOutput().contains("END 0"));
+            const TChildRun whole = RunFullDiskChild({noise, probe, mCache, QStringLiteral("1000000000"), mode});
+            QVERIFY(whole.Finished);
+            QVERIFY(whole.Report.contains(QStringLiteral("END 0")));
             limitBytes += QFileInfo(probe).size();
             QVERIFY(limitBytes > 230000);
         }
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QString::fromLatin1(kChildSwitch), noise, out, mCache, QString::number(limitBytes), mode});
-        QVERIFY(child.waitForFinished(60000));
-        QCOMPARE(child.exitCode(), 0);
-        const QString report = QString::fromLocal8Bit(child.readAllStandardOutput());
+        const TChildRun child = RunFullDiskChild({noise, out, mCache, QString::number(limitBytes), mode});
+        QVERIFY(child.Finished);
+        QCOMPARE(child.Code, 0);
+        const QString report = child.Report;
         const QStringList lines = report.split(QLatin1Char('\n'));
         QVERIFY2(lines.contains(QStringLiteral("END 30")), qPrintable(report.right(3000)));
         QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^END "))).size(), 1);

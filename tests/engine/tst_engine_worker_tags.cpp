@@ -893,13 +893,10 @@ private:
         return mVolume;
     }
 
-    // The tone in `suffix` (mp3, flac, opus) with the hard texts, tagged by
-    // mutagen: title, artist, album, album artist, track 7, year 2001.
-    QString TaggedSource(const QString& suffix)
+    // The tone encoded as `suffix` (mp3, flac, opus) by lame, flac or
+    // opusenc into `path`; false, with a warning, when the encoder fails.
+    bool EncodeTone(const QString& suffix, const QString& path)
     {
-        const QString path = mDir.filePath(QStringLiteral("tagged source.") + suffix);
-        if (QFileInfo::exists(path))
-            return path;
         judges::TRun run;
         if (suffix == QLatin1String("mp3"))
             run = judges::Run(QStringLiteral("lame"), {"--quiet", "-b", "128", mTone, path});
@@ -907,10 +904,20 @@ private:
             run = judges::Run(QStringLiteral("flac"), {"-s", "-f", "-o", path, mTone});
         else
             run = judges::Run(QStringLiteral("opusenc"), {"--quiet", mTone, path});
-        if (!run) {
+        if (!run)
             qWarning("%s", qPrintable(run.Failure()));
+        return bool(run);
+    }
+
+    // The tone in `suffix` (mp3, flac, opus) with the hard texts, tagged by
+    // mutagen: title, artist, album, album artist, track 7, year 2001.
+    QString TaggedSource(const QString& suffix)
+    {
+        const QString path = mDir.filePath(QStringLiteral("tagged source.") + suffix);
+        if (QFileInfo::exists(path))
+            return path;
+        if (!EncodeTone(suffix, path))
             return QString();
-        }
         const judges::TRun tag = judges::RunPython(QStringLiteral(R"(
 import sys, mutagen
 from mutagen.id3 import ID3, TIT2, TPE1, TPE2, TALB, TRCK, TDRC
@@ -957,17 +964,8 @@ else:
         const QString path = mDir.filePath(QStringLiteral("counted source.") + suffix);
         if (QFileInfo::exists(path))
             return path;
-        judges::TRun run;
-        if (suffix == QLatin1String("mp3"))
-            run = judges::Run(QStringLiteral("lame"), {"--quiet", "-b", "128", mTone, path});
-        else if (suffix == QLatin1String("flac"))
-            run = judges::Run(QStringLiteral("flac"), {"-s", "-f", "-o", path, mTone});
-        else
-            run = judges::Run(QStringLiteral("opusenc"), {"--quiet", mTone, path});
-        if (!run) {
-            qWarning("%s", qPrintable(run.Failure()));
+        if (!EncodeTone(suffix, path))
             return QString();
-        }
         const QString picture = mDir.filePath(QStringLiteral("counted picture.png"));
         QFile f(picture);
         if (!f.open(QIODevice::WriteOnly) || f.write(SourcePicture()) != SourcePicture().size())
