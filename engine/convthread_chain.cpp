@@ -286,8 +286,7 @@ bool TConvThread::FinishFlacStream(TConvJob& job)
     if (!ok) {
         Log(QStringLiteral("Error: FLAC encoding failed (") + flacPath + QStringLiteral(")")
             + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));
-        Log(QStringLiteral("Error writing (") + flacPath + QStringLiteral("): ") + reason);
-        ReportWriteFailure(flacPath, reason, false);
+        LogWriteFailure(flacPath, reason, false);
         SafeRemoveFile(flacPath);
     }
     return ok;

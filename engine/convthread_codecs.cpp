@@ -175,11 +175,7 @@ bool TConvThread::InOtherFormatToWAV(QString& outWav, QString& inFile)
         QString message = QStringLiteral("Error: No input decoder app '") + program + QStringLiteral("'");
         if (!unavailable.isEmpty())
             message += QLatin1Char('\n') + unavailable;
-        Log(MissingProgramLogLine(message, helpUrl));
-        if (!helpUrl.isEmpty())
-            message += QStringLiteral("\nWhat possibly to do <a href=\"") + helpUrl.toHtmlEscaped()
-                       + QStringLiteral("\">read here &gt;&gt;</a>");
-        emit sigLowDiskSpace(false, message);
+        ReportMissingProgram(message, helpUrl);
         mMetadataFile.clear();
         mArtworkFile.clear();
         return false;
@@ -228,6 +224,16 @@ bool TConvThread::InOtherFormatToWAV(QString& outWav, QString& inFile)
     mMetadataFile.clear();
     mArtworkFile.clear();
     return false;
+}
+
+void TConvThread::ReportMissingProgram(const QString& message, const QString& helpUrl)
+{
+    Log(MissingProgramLogLine(message, helpUrl));
+    QString box = message;
+    if (!helpUrl.isEmpty())
+        box += QStringLiteral("\nWhat possibly to do <a href=\"") + helpUrl.toHtmlEscaped()
+               + QStringLiteral("\">read here &gt;&gt;</a>");
+    emit sigLowDiskSpace(false, box);
 }
 
 bool TConvThread::DecodedWhole(const QString& inFile, const QString& decoded, const QString& errorText)
@@ -321,8 +327,7 @@ bool TConvThread::WAVtoFLAC(const QString& wavPath, const QString& flacPath, int
     }
     if (!ok) {
         Log(QStringLiteral("Error: FLAC encoding failed (") + flacPath + QStringLiteral("): ") + reason);
-        Log(QStringLiteral("Error writing (") + flacPath + QStringLiteral("): ") + reason);
-        ReportWriteFailure(flacPath, reason, false);
+        LogWriteFailure(flacPath, reason, false);
         // Closing the encoder finishes a valid stream of what it took: a file
         // it made must not stay looking like the result. Before that, a file
         // at the final name is not this job's.
@@ -505,11 +510,7 @@ bool TConvThread::OutWAVtoOtherFormat(const QString& outFile, const QString& wav
                           + QStringLiteral("'");
         if (!text.isEmpty())
             message += QLatin1Char('\n') + text;
-        Log(MissingProgramLogLine(message, helpUrl));
-        if (!helpUrl.isEmpty())
-            message += QStringLiteral("\nWhat possibly to do <a href=\"") + helpUrl.toHtmlEscaped()
-                       + QStringLiteral("\">read here &gt;&gt;</a>");
-        emit sigLowDiskSpace(false, message);
+        ReportMissingProgram(message, helpUrl);
     };
     const auto runnable = [](const QString& program) {
         const QFileInfo info(program);

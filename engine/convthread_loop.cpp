@@ -257,10 +257,7 @@ void TConvThread::ProcessBlock(TConvJob& job, double** rows, quint64 count, bool
         const bool shortWrite = job.OutType == 3 || job.OutType == 4 ? job.Out->HasIoError() : w != outCount;
         if (shortWrite && !job.WriteFailed) {
             job.WriteFailed = true;
-            Log(QStringLiteral("Error writing (") + GetWrittenFileName() + QStringLiteral("): ")
-                + job.Out->IoErrorText());
-            ReportWriteFailure(GetWrittenFileName(), job.Out->IoErrorText(),
-                               GetWrittenFileName().startsWith(p.CachePath));
+            LogWriteFailure(GetWrittenFileName(), job.Out->IoErrorText(), GetWrittenFileName().startsWith(p.CachePath));
         }
     }
     job.TotalWritten += w;
@@ -276,9 +273,7 @@ void TConvThread::FinishWrites(TConvJob& job)
     job.WriterWritten = 0;
     if (job.WriterShort && !job.WriteFailed) {
         job.WriteFailed = true;
-        Log(QStringLiteral("Error writing (") + GetWrittenFileName() + QStringLiteral("): ") + job.Out->IoErrorText());
-        ReportWriteFailure(GetWrittenFileName(), job.Out->IoErrorText(),
-                           GetWrittenFileName().startsWith(job.P.CachePath));
+        LogWriteFailure(GetWrittenFileName(), job.Out->IoErrorText(), GetWrittenFileName().startsWith(job.P.CachePath));
     }
     if (job.FlacFailed && !job.WriteFailed) {
         job.WriteFailed = true;
@@ -286,8 +281,7 @@ void TConvThread::FinishWrites(TConvJob& job)
             + GetWrittenFileName() + QStringLiteral(")"));
         Log(QStringLiteral("Error: FLAC encoding failed (") + mFileOutName + QStringLiteral("): ")
             + job.Flac->StreamError());
-        Log(QStringLiteral("Error writing (") + mFileOutName + QStringLiteral("): ") + job.Flac->StreamError());
-        ReportWriteFailure(mFileOutName, job.Flac->StreamError(), false);
+        LogWriteFailure(mFileOutName, job.Flac->StreamError(), false);
     }
 }
 
@@ -351,8 +345,7 @@ void TConvThread::CloseDown(TConvJob& job)
     Log(QStringLiteral("Close dest for '") + fileIn + QStringLiteral("'"));
     if (!job.Out->CloseFile() && !p.OnlyMeasure && !job.StoppedInLoop && !failed) {
         failed = true;
-        Log(QStringLiteral("Error writing (") + GetWrittenFileName() + QStringLiteral("): ") + job.Out->IoErrorText());
-        ReportWriteFailure(GetWrittenFileName(), job.Out->IoErrorText(), GetWrittenFileName().startsWith(p.CachePath));
+        LogWriteFailure(GetWrittenFileName(), job.Out->IoErrorText(), GetWrittenFileName().startsWith(p.CachePath));
     }
     Log(QStringLiteral("Remove sour '") + fileIn + QStringLiteral("'"));
     RemoveInstance(job.In);

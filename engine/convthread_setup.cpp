@@ -249,11 +249,16 @@ bool TConvThread::SetUpOutput(TConvJob& job)
         job.Out->CorrectingMetadata(mMetadata, true);
     Log(QStringLiteral("Set file params D '") + fileIn + QStringLiteral("'"));
     if (job.WritesHeader && !job.Out->SaveAllChunksNoData(nullptr) && !p.OnlyMeasure) {
-        Log(QStringLiteral("Error writing (") + written + QStringLiteral("): ") + job.Out->IoErrorText());
         job.WriteFailed = true;
-        ReportWriteFailure(written, job.Out->IoErrorText(), written.startsWith(p.CachePath));
+        LogWriteFailure(written, job.Out->IoErrorText(), written.startsWith(p.CachePath));
     }
     return true;
+}
+
+void TConvThread::LogWriteFailure(const QString& path, const QString& reason, bool inCache)
+{
+    Log(QStringLiteral("Error writing (") + path + QStringLiteral("): ") + reason);
+    ReportWriteFailure(path, reason, inCache);
 }
 
 void TConvThread::ReportWriteFailure(const QString& path, const QString& reason, bool inCache)

@@ -440,6 +440,11 @@ private:
     // Shows a writer's failure in a box: the storage/name hint where free
     // space or the name's length is the cause, the system's reason otherwise.
     void ReportWriteFailure(const QString& path, const QString& reason, bool inCache);
+    // A codec program that cannot run: the log line, then the box, each
+    // with the help page's link when there is one.
+    void ReportMissingProgram(const QString& message, const QString& helpUrl);
+    // The log's "Error writing (path): reason" line, then the box.
+    void LogWriteFailure(const QString& path, const QString& reason, bool inCache);
     void StepPause(const TConvJob& job);
     void ReleaseJobObjects(TConvJob& job);
     void FinishFailedJob(TConvJob& job);
