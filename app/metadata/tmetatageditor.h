@@ -153,6 +153,10 @@ public:
     // Edits the file does not hold yet: a text, the edited name or a
     // picture changed since the tags were read or last saved.
     bool HasUnsavedEdits() const { return mCreated && mUnsaved; }
+    // The frames and name now held are what the source gives (the scan
+    // fills cue sheets, disc images and CD tracks through the text
+    // setters): nothing the file lacks. The changed mark stays.
+    void ClearUnsavedEdits() { mUnsaved = false; }
     bool IsTagsRead() const { return mTagsRead; }
     bool IsTagsNotRead() const { return mTagsNotRead; }
     bool IsDiscSource() const { return mDiscSource; }

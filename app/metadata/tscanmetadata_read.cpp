@@ -13,12 +13,23 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <limits>
 #include <memory>
 
 void TScanMetaData::ReadFileMetadata(TMetaTagEditor& model)
 {
+    // The fills below go through the model's text setters, which take every
+    // change for an edit. A fill is what the source holds, not an edit: the
+    // model leaves the scan with the unsaved mark it came with, or the next
+    // change of the input list would offer to save tags into cue sheets,
+    // disc images and CD tracks, which have no tag writer.
+    const bool edited = model.HasUnsavedEdits();
+    const auto keepEdited = qScopeGuard([&model, edited] {
+        if (!edited)
+            model.ClearUnsavedEdits();
+    });
     const QString path = model.GetFilePathName();
     if (TGetLunetta::IsFileFromCD(path)) {
         ReadCDTrack(model, path);
@@ -203,7 +214,9 @@ void TScanMetaData::ReadCDTrack(TMetaTagEditor& model, const QString& path)
         mCDAlbums << album;
         entry = &mCDAlbums.last();
     }
-    model.SetFileName(path);
+    // The name alone, as for any row: the editor shows it and a Save would
+    // rename the track to it.
+    model.SetFileName(QFileInfo(path).fileName());
     model.SetTechnical(44100, 16, false, 2, model.GetLength_smpls());
     if (!usable)
         return;

@@ -2,15 +2,20 @@
 // edits, carrying the left row's choices to all rows, showing and storing a
 // row, the row switch, Save (judged by mutagen, metaflac and ffprobe, the
 // audio by ffmpeg's MD5) with its refusals and failures, Cancel, and the
-// question about unsaved edits before the input list changes. Files are
-// made by ffmpeg (the DSF by the containers' writer) and tagged by mutagen
-// and metaflac in the test's folder.
+// question about unsaved edits before the input list changes (also for rows
+// the metadata scan filled: cue sheets, SACD images, a simulated disc looked
+// up through the fake CD metadata tool). Files are made by ffmpeg (the DSF
+// by the containers' writer) and tagged by mutagen and metaflac in the
+// test's folder.
 
 #include "app/window/mainwindow.h"
+#include "cddiscwriter.h"
 #include "containers/tdsffilework.h"
 #include "dsffixture.h"
 #include "guitest.h"
 #include "judges.h"
+#include "platform/cd/cdvolumes.h"
+#include "sacdimagewriter.h"
 #include "tmodalanswerer.h"
 #include "ui_mainwindow.h"
 #include "windowtestlog.h"
@@ -25,6 +30,7 @@
 #include <QJsonObject>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -187,6 +193,18 @@ class TstAppMetadataEditor : public QObject
         return path;
     }
     void Show(int row) { mWindow->ui->InFilesList->selectRow(row); }
+    // The folder scan (if one ran) done, `rows` rows listed, and the
+    // metadata scan started for them handed over.
+    bool WaitScanned(int rows)
+    {
+        MainWindow& w = *mWindow;
+        return QTest::qWaitFor(
+            [&w, rows] {
+                return !w.mDirScanActive && !w.mDirFileScaner.isRunning() && w.ui->InFilesList->rowCount() == rows
+                       && w.mMetaTagEditors.size() == rows && w.mScanHandedOver == w.mScanNumber;
+            },
+            30000);
+    }
     TMetaTagEditor& Model(int row) { return mWindow->mMetaTagEditors[row]; }
     QString Log() const { return mWindow->mLogBuffer.join(QString()); }
 
@@ -960,6 +978,112 @@ private slots:
         TModalAnswerer none;
         w.on_DelSourFileBt_clicked();
         QVERIFY(none.Done());
+    }
+
+    // Rows the metadata scan filled: a cue sheet with its audio file beside
+    // it, an SACD image, and a disc's volume folder whose tracks the fake CD
+    // metadata tool names. Opened as a user does and never edited, they ask
+    // nothing when another file is opened, nor after they were looked at in
+    // the editor, whose File name shows a disc track's name, not its path.
+    // An edit of such a row is asked about as ever.
+    void scanFilledRows_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("album");     // as the scan filled row 0
+        QTest::addColumn<QString>("fileName");  // row 0's File name field
+        QTest::newRow("cue sheet") << "cue" << 1 << "Record" << "album.cue";
+        QTest::newRow("SACD image") << "iso" << 1 << QStringLiteral("Caf\u00e9 Album") << "disc.iso";
+        QTest::newRow("disc folder") << "disc" << 3 << "Album 0" << "1 Audio Track.aiff";
+    }
+    void scanFilledRows()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, rows);
+        QFETCH(QString, album);
+        QFETCH(QString, fileName);
+        MainWindow& w = *mWindow;
+        w.ui->RightTab->setCurrentIndex(0);
+        // Every decoder at hand, as on a machine with the SACD extractor:
+        // opening an image offers no download.
+        w.mCodecsToDownload.clear();
+        const QString other = Make("other.wav", {"TIT2=Other"});
+        const bool disc = kind == "disc";
+        QString input;
+        if (kind == "cue") {
+            Make("album.wav");
+            input = Path("album.cue");
+            QVERIFY(cddisc::WriteBytes(input, "REM GENRE Jazz\nREM DATE 1999\nPERFORMER \"Band\"\nTITLE \"Record\"\n"
+                                              "FILE \"album.wav\" WAVE\n"
+                                              "TRACK 01 AUDIO\nTITLE \"One\"\nINDEX 01 00:00:00\n"
+                                              "TRACK 02 AUDIO\nTITLE \"Two\"\nINDEX 01 00:00:10\n"));
+        } else if (kind == "iso") {
+            input = Path("disc.iso");
+            QVERIFY(sacdimage::WriteImage(sacdimage::StereoDisc(), input));
+        }
+        auto undo = qScopeGuard([] {
+            qunsetenv("TARNWELL_SIM_CD");
+            qunsetenv("TARNWELL_FAKE_LUNETTA");
+            // The volume goes with its drive.
+            ScanCDDevices();
+        });
+        if (disc) {
+            if (!CdDriveNames().isEmpty())
+                QSKIP("this machine has CD drives, whose discs would join the simulated one");
+            const QString drive = Path("drive");
+            QVERIFY(cddisc::WriteDisc(cddisc::AudioDisc({0, 300, 600}, 900), drive));
+            qputenv("TARNWELL_SIM_CD", QFile::encodeName(drive));
+            const QString script = Path("tool.script");
+            QVERIFY(cddisc::WriteBytes(script, "entries=1\ntracks=3\n"));
+            qputenv("TARNWELL_FAKE_LUNETTA", QFile::encodeName(script));
+            w.mSettings.LunettaExe = QStringLiteral(FAKE_LUNETTA);
+            const QList<QString> volumes = ScanCDDevices();
+            QCOMPARE(volumes.size(), 1);
+            input = volumes.first();
+        }
+        const auto openInput = [&] {
+            TModalAnswerer answerer;
+            answerer.AnswerFileDialog({input});
+            if (disc)
+                w.on_OpenSourFileDirBt_clicked();
+            else
+                w.on_OpenSourFileBt_clicked();
+            return answerer.Done() && WaitScanned(rows);
+        };
+        const QString asked = "Some files have unsaved tag changes. Save them before the input list changes?";
+
+        QVERIFY(openInput());
+        QCOMPARE(Model(0).GetAlbum(), album);
+        {
+            // Only the file dialog: nothing was edited.
+            TModalAnswerer answerer;
+            answerer.AnswerFileDialog({other});
+            w.on_OpenSourFileBt_clicked();
+            QVERIFY(answerer.Done());
+            QCOMPARE(w.InFilesListPaths(), QStringList{other});
+        }
+
+        QVERIFY(openInput());
+        w.ui->RightTab->setCurrentIndex(1);
+        QCOMPARE(w.mMetaEditRow, 0);
+        QCOMPARE(w.ui->MtEdFileNameCmb->currentText(), fileName);
+        QCOMPARE(w.ui->MtEdAlbumCmb->currentText(), album);
+        for (int row = rows - 1; row >= 0; --row)
+            Show(row);
+        QCOMPARE(w.ui->MtEdFileNameCmb->currentText(), fileName);
+        {
+            TModalAnswerer none;
+            w.SaveTagEditsBeforeListChange();
+            QVERIFY(none.Done());
+        }
+
+        w.ui->MtEdAlbumCmb->setEditText("Edited album");
+        TModalAnswerer answerer;
+        answerer.AnswerMessageBox(QMessageBox::No, asked);
+        answerer.AnswerFileDialog({other});
+        w.on_OpenSourFileBt_clicked();
+        QVERIFY(answerer.Done());
+        QCOMPARE(w.InFilesListPaths(), QStringList{other});
     }
 
     // ---- Cancel ----

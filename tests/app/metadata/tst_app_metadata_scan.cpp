@@ -408,7 +408,10 @@ private slots:
             QCOMPARE(m.GetAlbumArtist(), QStringLiteral("Performer"));
             QCOMPARE(m.GetYear(), QStringLiteral("2001"));
             QCOMPARE(const_cast<TMetaTagEditor&>(m).DomainAlbumData().size(), 2);
-            QCOMPARE(m.GetFileName(), p.MetaTagEditorList[i].GetFilePathName());
+            // Filled by the scan, not edited: the track's own name, nothing
+            // to save.
+            QCOMPARE(m.GetFileName(), QFileInfo(p.MetaTagEditorList[i].GetFilePathName()).fileName());
+            QVERIFY(!m.HasUnsavedEdits());
         }
         QCOMPARE(out[0].GetTrackName(), QStringLiteral("Song 1 of 0"));
         QCOMPARE(out[1].GetTrackName(), QStringLiteral("Song 2 of 0"));
@@ -428,6 +431,8 @@ private slots:
         QCOMPARE(log.filter(QStringLiteral("CD information isn't got ")).size(), 1);
         QCOMPARE(out[1].GetSampleRate(), 44100u);
         QCOMPARE(out[1].GetAlbum(), QString());
+        QCOMPARE(out[1].GetFileName(), QStringLiteral("2 Audio Track.aiff"));
+        QVERIFY(!out[1].HasUnsavedEdits());
     }
 
     void destroyDuringLookup()
@@ -943,6 +948,7 @@ private slots:
             QCOMPARE(m.GetBitDepth(), quint16(1));
             QCOMPARE(m.ISOImgInfo().Areas.size(), 1);
             QCOMPARE(m.ISOImgInfo().Areas[0].Tracks.size(), 3);
+            QVERIFY(!m.HasUnsavedEdits());
         }
         QCOMPARE(out[0].GetAlbum(), QStringLiteral("Caf\u00e9 Album"));
         QCOMPARE(out[0].GetAlbumArtist(), QStringLiteral("The Ensemble"));
@@ -978,6 +984,7 @@ private slots:
         QCOMPARE(out[0].GetGenre(), QStringLiteral("Jazz"));
         QCOMPARE(out[0].GetSampleRate(), 0u);
         QCOMPARE(out[0].GetBitDepth(), quint16(0));
+        QVERIFY(!out[0].HasUnsavedEdits());
     }
 };
 
