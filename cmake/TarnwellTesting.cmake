@@ -101,7 +101,8 @@ endfunction()
 # It runs on the offscreen platform; with SCREENSHOTS it runs instead under
 # an Xvfb server of its own (xvfb-run) on the xcb platform with the
 # system's fonts, has the label "screenshots", and SaveScreenshot() writes
-# its PNGs to <build>/screenshots/<name>/.
+# its PNGs to <build>/screenshots/<name>/; the judges' Python is the one of
+# every other test.
 function(tarnwell_add_guitest name)
   cmake_parse_arguments(ARG "SCREENSHOTS" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT ARG_TIMEOUT)
@@ -125,7 +126,7 @@ function(tarnwell_add_guitest name)
                    $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=xcb;TARNWELL_SCREENSHOT_DIR=${PROJECT_BINARY_DIR}/screenshots/${name};TARNWELL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;TARNWELL_SCREENSHOT_DIR=${PROJECT_BINARY_DIR}/screenshots/${name};TARNWELL_SOURCE_DIR=${PROJECT_SOURCE_DIR};TARNWELL_PYTHON=${TARNWELL_PYTHON}"
     LABELS "gui;screenshots;${ARG_LABELS}")
 endfunction()
 
@@ -142,6 +143,6 @@ function(tarnwell_add_screenshot_scale name scale screen)
   get_test_property(${name} TIMEOUT timeout)
   set_tests_properties(${test} PROPERTIES
     TIMEOUT ${timeout}
-    ENVIRONMENT "QT_QPA_PLATFORM=xcb;TARNWELL_TEST_SCALE_FACTOR=${scale};TARNWELL_SCREENSHOT_DIR=${PROJECT_BINARY_DIR}/screenshots/${test};TARNWELL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;TARNWELL_TEST_SCALE_FACTOR=${scale};TARNWELL_SCREENSHOT_DIR=${PROJECT_BINARY_DIR}/screenshots/${test};TARNWELL_SOURCE_DIR=${PROJECT_SOURCE_DIR};TARNWELL_PYTHON=${TARNWELL_PYTHON}"
     LABELS "gui;screenshots")
 endfunction()

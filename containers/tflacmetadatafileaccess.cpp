@@ -2,6 +2,7 @@
 
 #include "buildconfig/tarnwellbuildconfig.h"
 #include "containers/tflacblock.h"
+#include "containers/tracktotal.h"
 
 #include <FLAC++/metadata.h>
 #include <FLAC/metadata.h>
@@ -98,6 +99,24 @@ bool AppendBlock(FLAC::Metadata::Iterator& it, TFLACBlock& holder)
     return true;
 }
 
+// Gives the first frame of the id its total; a total without such a frame
+// becomes one ("/12"), so the count is shown and written back alone.
+void JoinTotalInto(QList<TId3FrameDecoded>& frames, const QString& id, const QString& total)
+{
+    if (total.isEmpty())
+        return;
+    for (TId3FrameDecoded& frame : frames) {
+        if (frame.Id == id) {
+            frame.Text = JoinTotal(frame.Text, total);
+            return;
+        }
+    }
+    TId3FrameDecoded frame;
+    frame.Id = id;
+    frame.Text = JoinTotal(QString(), total);
+    frames.append(frame);
+}
+
 bool AppendComment(FLAC::Metadata::VorbisComment& block, const QString& comment)
 {
     QString name;
@@ -149,7 +168,7 @@ bool TFLACMetadataFileAccess::ReadingFrame(const QString& name, QString& id, QSt
         {"PERFORMER", "TPE1", ""},   {"ALBUM ARTIST", "TPE2", ""},  {"COMMENT", "COMM", ""},
         {"UPC", "COMM", "UPC"},      {"DESCRIPTION", "COMM", "Description"},
         {"CATALOG #", "COMM", "Catalog Number"},
-        {"CDTOC", "MCDI", ""},
+        {"CDTOC", "MCDI", ""},       {"DISCNUMBER", "TPOS", ""},
     };
     const QString upper = name.toUpper();
     for (const TRow& row : rows) {
@@ -253,7 +272,7 @@ bool TFLACMetadataFileAccess::ID3toFLAComment(int& counter, QList<QString>& comm
         const char* Name;
     };
     static const TRow plain[] = {
-        {"TALB", "ALBUM="}, {"TIT2", "TITLE="}, {"TRCK", "TRACKNUMBER="}, {"TPUB", "ORGANIZATION="},
+        {"TALB", "ALBUM="}, {"TIT2", "TITLE="}, {"TPUB", "ORGANIZATION="},
         {"TCON", "GENRE="}, {"TYER", "DATE="},  {"TCOM", "COMPOSER="},
     };
     int i = 0;
@@ -270,6 +289,17 @@ bool TFLACMetadataFileAccess::ID3toFLAComment(int& counter, QList<QString>& comm
             }
         }
         if (mapped) {
+        } else if (frame.Id == QLatin1String("TRCK") || frame.Id == QLatin1String("TPOS")) {
+            // ID3's "n/m" is two comments, under the names the conversion
+            // writes; a count alone gives no empty number.
+            const bool track = frame.Id == QLatin1String("TRCK");
+            QString number;
+            QString total;
+            SplitTrackText(text, &number, &total);
+            if (!number.isEmpty() || total.isEmpty())
+                strings << (track ? QStringLiteral("TRACKNUMBER=") : QStringLiteral("DISCNUMBER=")) + number;
+            if (!total.isEmpty())
+                strings << (track ? QStringLiteral("TRACKTOTAL=") : QStringLiteral("DISCTOTAL=")) + total;
         } else if (frame.Id == QLatin1String("TPE1")) {
             strings << QStringLiteral("PERFORMER=") + text << QStringLiteral("ARTIST=") + text;
         } else if (frame.Id == QLatin1String("TPE2")) {
@@ -321,6 +351,10 @@ bool TFLACMetadataFileAccess::ReadMetadata(QList<TId3FrameDecoded>& frames, QLis
     if (!FLAC__metadata_get_tags(mParams.FileName.toUtf8().constData(), &tags) || tags == nullptr)
         return false;
     const FLAC__StreamMetadata_VorbisComment& vc = tags->data.vorbis_comment;
+    // The counts kept apart from TRACKNUMBER and DISCNUMBER: the first
+    // non-empty one of each.
+    QString trackTotal;
+    QString discTotal;
     try {
         for (FLAC__uint32 i = 0; i < vc.num_comments; ++i) {
             const FLAC__StreamMetadata_VorbisComment_Entry& e = vc.comments[i];
@@ -334,7 +368,15 @@ bool TFLACMetadataFileAccess::ReadMetadata(QList<TId3FrameDecoded>& frames, QLis
             QString value;
             QString id;
             QString description;
-            if (!SplitComment(entry, name, value) || !ReadingFrame(name, id, description))
+            if (!SplitComment(entry, name, value))
+                continue;
+            if (IsTrackTotalName(name) || IsDiscTotalName(name)) {
+                QString& total = IsTrackTotalName(name) ? trackTotal : discTotal;
+                if (total.isEmpty())
+                    total = value.trimmed();
+                continue;
+            }
+            if (!ReadingFrame(name, id, description))
                 continue;
             TId3FrameDecoded frame;
             if (id == QLatin1String("MCDI")) {
@@ -350,8 +392,12 @@ bool TFLACMetadataFileAccess::ReadMetadata(QList<TId3FrameDecoded>& frames, QLis
             if (id == QLatin1String("COMM") || !PresentDuplicatedMetadata(frames, frame))
                 frames.append(frame);
         }
+        // A number that holds its own count ("3/12", older files) keeps it.
+        JoinTotalInto(frames, QStringLiteral("TRCK"), trackTotal);
+        JoinTotalInto(frames, QStringLiteral("TPOS"), discTotal);
     } catch (const std::bad_alloc&) {
-        // The comments read so far stay; the pictures are still read.
+        // The comments read so far stay (without the counts read apart);
+        // the pictures are still read.
     }
     FLAC__metadata_object_delete(tags);
     ReadPictures(frames);
@@ -470,7 +516,10 @@ bool TFLACMetadataFileAccess::WriteMetadata(QList<TId3FrameDecoded> frames)
                 const QString name = EntryNameUpper(entry.get_field(), entry.get_field_length());
                 QString id;
                 QString description;
-                if (name.isEmpty() || ReadingFrame(name, id, description))
+                // The counts go with the numbers: a count the frames no
+                // longer hold is not left behind.
+                if (name.isEmpty() || ReadingFrame(name, id, description) || IsTrackTotalName(name)
+                    || IsDiscTotalName(name))
                     continue;
                 unmapped << QByteArray(entry.get_field(), static_cast<qsizetype>(entry.get_field_length()));
                 unmappedNames << name;

@@ -15,10 +15,14 @@
 // Reading maps the comment names of ReadingFrame to frames, the first of a
 // kind winning (ARTIST=A, then PERFORMER=B gives one TPE1 "A"), and every
 // PICTURE block to an APIC frame (the first of a picture type winning).
-// Writing replaces the comments the frames stand for and every picture, and
-// keeps, in their order, the file's comments that reading does not map
-// (REPLAYGAIN_*, MUSICBRAINZ_*, DISCNUMBER, ...) unless the write gives a
-// comment of the same name. It adds "ENCODED-BY=Tarnwell v.<version>" and,
+// The counts kept apart (TRACKTOTAL or TOTALTRACKS, DISCTOTAL or
+// TOTALDISCS) join TRCK and TPOS as ID3's "n/m", unless the number holds a
+// count of its own ("3/12", as older files have it); a count without a
+// number reads as "/12". Writing replaces the comments the frames stand
+// for, those counts included, and every picture, and keeps, in their
+// order, the file's comments that reading does not map (REPLAYGAIN_*,
+// MUSICBRAINZ_*, ISRC, ...) unless the write gives a comment of the same
+// name. It adds "ENCODED-BY=Tarnwell v.<version>" and,
 // when a host is known, one product comment. A write that fails before
 // libFLAC writes leaves the file untouched; libFLAC rewrites a file whose
 // metadata outgrows its room through a temporary file.
@@ -38,7 +42,8 @@ public:
 
     // Turns the frames of the writing table into "NAME=value" strings
     // appended to `comments`, removing them from `frames`, and adds each
-    // string's length + 1 to `counter`. APIC frames stay in the list and add
+    // string's length + 1 to `counter`. TRCK "n/m" gives TRACKNUMBER=n and
+    // TRACKTOTAL=m, TPOS DISCNUMBER and DISCTOTAL alike. APIC frames stay in the list and add
     // their payload size; every other frame is removed. Always true.
     static bool ID3toFLAComment(int& counter, QList<QString>& comments, QList<TId3FrameDecoded>& frames);
 

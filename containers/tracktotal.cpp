@@ -4,10 +4,7 @@ namespace {
 
 bool IsTotalFrame(const TId3FrameDecoded& frame)
 {
-    if (frame.Id.toUpper() != QLatin1String("TXXX"))
-        return false;
-    const QString name = frame.Description.trimmed().toUpper();
-    return name == QLatin1String("TRACKTOTAL") || name == QLatin1String("TOTALTRACKS");
+    return frame.Id.toUpper() == QLatin1String("TXXX") && IsTrackTotalName(frame.Description);
 }
 
 } // namespace
@@ -19,6 +16,28 @@ void SplitTrackText(const QString& text, QString* number, QString* total)
         *number = (slash < 0 ? text : text.left(slash)).trimmed();
     if (total != nullptr)
         *total = slash < 0 ? QString() : text.mid(slash + 1).trimmed();
+}
+
+bool IsTrackTotalName(const QString& name)
+{
+    const QString upper = name.trimmed().toUpper();
+    return upper == QLatin1String("TRACKTOTAL") || upper == QLatin1String("TOTALTRACKS");
+}
+
+bool IsDiscTotalName(const QString& name)
+{
+    const QString upper = name.trimmed().toUpper();
+    return upper == QLatin1String("DISCTOTAL") || upper == QLatin1String("TOTALDISCS");
+}
+
+QString JoinTotal(const QString& text, const QString& total)
+{
+    QString number;
+    QString present;
+    SplitTrackText(text, &number, &present);
+    if (!present.isEmpty() || total.isEmpty())
+        return text;
+    return number + QLatin1Char('/') + total;
 }
 
 void FoldTrackTotal(QList<TId3FrameDecoded>& frames)
@@ -33,11 +52,7 @@ void FoldTrackTotal(QList<TId3FrameDecoded>& frames)
     }
     if (track < 0)
         return;
-    QString number;
-    QString present;
-    SplitTrackText(frames.at(track).Text, &number, &present);
-    if (present.isEmpty() && !total.isEmpty())
-        frames[track].Text = number + QLatin1Char('/') + total;
+    frames[track].Text = JoinTotal(frames.at(track).Text, total);
     for (qsizetype i = frames.size() - 1; i >= 0; --i)
         if (IsTotalFrame(frames.at(i)))
             frames.removeAt(i);

@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using TFrame = TId3FrameDecoded;
 
 namespace {
@@ -324,8 +326,10 @@ private slots:
             {"PERFORMER", "TPE1|"},      {"ALBUM ARTIST", "TPE2|"},  {"COMMENT", "COMM|"},
             {"UPC", "COMM|UPC"},         {"DESCRIPTION", "COMM|Description"},
             {"CATALOG #", "COMM|Catalog Number"}, {"CDTOC", "MCDI|"},
-            {"ISRC", ""},                {"DISCNUMBER", ""},         {"ENCODED-BY", ""},
+            {"DiscNumber", "TPOS|"},     {"ISRC", ""},               {"ENCODED-BY", ""},
             {"ALBUMARTIST", ""},         {"REPLAYGAIN_TRACK_GAIN", ""},
+            // The counts are no frames of their own: they join TRCK and TPOS.
+            {"TRACKTOTAL", ""},          {"DISCTOTAL", ""},
         };
         for (const auto& r : rows)
             QTest::newRow(r[0]) << QString::fromLatin1(r[0]) << QString::fromLatin1(r[1]);
@@ -349,7 +353,7 @@ private slots:
         const auto t = [](const char* id, const char* text, const char* d = "") {
             return Text(id, QString::fromUtf8(text), QString::fromUtf8(d));
         };
-        const QStringList plain{"ALBUM=a", "TITLE=b", "TRACKNUMBER=3/9", "ORGANIZATION=o", "GENRE=g",
+        const QStringList plain{"ALBUM=a", "TITLE=b", "TRACKNUMBER=3", "TRACKTOTAL=9", "ORGANIZATION=o", "GENRE=g",
                                 "DATE=2001", "COMPOSER=c", "ALBUM ARTIST=aa", "ISRC=XY"};
         int plainCount = 0;
         for (const QString& s : plain)
@@ -361,6 +365,10 @@ private slots:
         QTest::newRow("TPE1 twice over")
             << QList<TFrame>{t("TPE1", "p")} << QStringList{"PERFORMER=p", "ARTIST=p"} << 12 + 9 << QStringList();
         QTest::newRow("empty text") << QList<TFrame>{t("TALB", "")} << QStringList{"ALBUM="} << 7 << QStringList();
+        QTest::newRow("numbers and counts")
+            << QList<TFrame>{t("TPOS", " 1 / 2 "), t("TRCK", "/12"), t("TRCK", "4/"), t("TPOS", "")}
+            << QStringList{"DISCNUMBER=1", "DISCTOTAL=2", "TRACKTOTAL=12", "TRACKNUMBER=4", "DISCNUMBER="}
+            << 13 + 12 + 14 + 14 + 12 << QStringList();
         QTest::newRow("comments")
             << QList<TFrame>{t("COMM", "x"), t("COMM", "y", "note"), t("COMM", "y", "  "), t("COMM", "1", "UPC"),
                              t("COMM", "d", "Description"), t("COMM", "c", "Catalog Number")}
@@ -458,7 +466,7 @@ private slots:
         QTest::newRow("named comments") << QStringList{"UPC=123", "DESCRIPTION=d", "CATALOG #=C1"}
                                         << QStringList{"COMM|UPC|123", "COMM|Description|d",
                                                        "COMM|Catalog Number|C1"};
-        QTest::newRow("unknown names") << QStringList{"DISCNUMBER=1", "REPLAYGAIN_TRACK_GAIN=-3 dB", "ISRC=X"}
+        QTest::newRow("unknown names") << QStringList{"REPLAYGAIN_TRACK_GAIN=-3 dB", "ISRC=X", "ENCODED-BY=e"}
                                        << QStringList();
         QTest::newRow("= in the value") << QStringList{"TITLE=a=b"} << QStringList{"TIT2||a=b"};
         QTest::newRow("names in any case, values untrimmed")
@@ -570,7 +578,7 @@ private slots:
         QVERIFY(MakeFlac(flac, {QStringLiteral("--padding=300")}));
         JUDGE_VERIFY(Metaflac({QStringLiteral("--set-tag=TITLE=old"), QStringLiteral("--set-tag=REPLAYGAIN_TRACK_GAIN=-3.20 dB"),
                                QStringLiteral("--set-tag=UPC=999"), QStringLiteral("--set-tag=MUSICBRAINZ_TRACKID=abc-123"),
-                               QStringLiteral("--set-tag=ENCODED-BY=someone"), QStringLiteral("--set-tag=DISCNUMBER=2"),
+                               QStringLiteral("--set-tag=ENCODED-BY=someone"), QStringLiteral("--set-tag=DISCSUBTITLE=Side B"),
                                QStringLiteral("--set-tag=ISRC=USXXX0000001"), QStringLiteral("--set-tag=LYRICS=la la"),
                                QStringLiteral("--set-tag=ARTIST=gone"), flac}));
         const TOriginal original = Remember(flac);
@@ -587,7 +595,7 @@ private slots:
                                    "ENCODED-BY=Tarnwell v.13.4.0",
                                    QStringLiteral("COMMENT=Tarnwell ( ") + kHost + QStringLiteral(" )"),
                                    "REPLAYGAIN_TRACK_GAIN=-3.20 dB", "MUSICBRAINZ_TRACKID=abc-123",
-                                   "DISCNUMBER=2", "ISRC=USXXX0000001", "LYRICS=la la"};
+                                   "DISCSUBTITLE=Side B", "ISRC=USXXX0000001", "LYRICS=la la"};
         QCOMPARE(ExportTags(flac), expected);
         QCOMPARE(MutagenComments(Mutagen(flac)), expected);
 
@@ -606,6 +614,107 @@ private slots:
         QVERIFY2(tags.contains(QStringLiteral("ISRC=GBXXX9999999")), qPrintable(tags.join(QLatin1Char('\n'))));
         QVERIFY(!tags.contains(QStringLiteral("ISRC=USXXX0000001")));
         QCOMPARE(tags.count(QStringLiteral("COMMENT=Tarnwell ( ") + kHost + QStringLiteral(" )")), 1);
+    }
+
+    // Track and disc numbers: a count kept apart (TRACKTOTAL or TOTALTRACKS,
+    // DISCTOTAL or TOTALDISCS) or after a slash (older files) reads as ID3's
+    // "n/m"; a write gives them as the conversion writes them (TRACKNUMBER=n
+    // and TRACKTOTAL=m, DISCNUMBER and DISCTOTAL alike), a cleared count
+    // leaves no stale field behind, and the file's other comments stay as
+    // they were. Judged by metaflac and mutagen.
+    void numbering_data()
+    {
+        QTest::addColumn<QStringList>("tags");      // set by metaflac
+        QTest::addColumn<QStringList>("read");      // Describe() of what reads in
+        QTest::addColumn<QStringList>("edits");     // "ID=text": the frame's new text, added when missing
+        QTest::addColumn<QStringList>("written");   // the comments the frames give
+        QTest::addColumn<QStringList>("kept");      // the file's comments after ENCODED-BY and ours
+        QTest::newRow("number and total")
+            << QStringList{"TITLE=t", "TRACKNUMBER=3", "TRACKTOTAL=12", "REPLAYGAIN_TRACK_GAIN=-3.20 dB"}
+            << QStringList{"TIT2||t", "TRCK||3/12"} << QStringList()
+            << QStringList{"TITLE=t", "TRACKNUMBER=3", "TRACKTOTAL=12"}
+            << QStringList{"REPLAYGAIN_TRACK_GAIN=-3.20 dB"};
+        QTest::newRow("TOTALTRACKS, any case") << QStringList{"TRACKNUMBER=3", "TotalTracks=12"}
+                                                << QStringList{"TRCK||3/12"} << QStringList()
+                                                << QStringList{"TRACKNUMBER=3", "TRACKTOTAL=12"} << QStringList();
+        QTest::newRow("total edited")
+            << QStringList{"TRACKNUMBER=3", "TRACKTOTAL=12", "musicbrainz_trackid=abc"} << QStringList{"TRCK||3/12"}
+            << QStringList{"TRCK=3/13"} << QStringList{"TRACKNUMBER=3", "TRACKTOTAL=13"}
+            << QStringList{"musicbrainz_trackid=abc"};
+        QTest::newRow("total cleared") << QStringList{"TRACKNUMBER=3", "TRACKTOTAL=12", "TOTALTRACKS=12"}
+                                       << QStringList{"TRCK||3/12"} << QStringList{"TRCK=3"}
+                                       << QStringList{"TRACKNUMBER=3"} << QStringList();
+        QTest::newRow("older n/m file") << QStringList{"TRACKNUMBER=3/12"} << QStringList{"TRCK||3/12"}
+                                        << QStringList() << QStringList{"TRACKNUMBER=3", "TRACKTOTAL=12"}
+                                        << QStringList();
+        QTest::newRow("older n/m file edited") << QStringList{"TRACKNUMBER=3/12"} << QStringList{"TRCK||3/12"}
+                                               << QStringList{"TRCK=4/13"}
+                                               << QStringList{"TRACKNUMBER=4", "TRACKTOTAL=13"} << QStringList();
+        QTest::newRow("n/m before a total field") << QStringList{"TRACKNUMBER=3/12", "TRACKTOTAL=11"}
+                                                  << QStringList{"TRCK||3/12"} << QStringList()
+                                                  << QStringList{"TRACKNUMBER=3", "TRACKTOTAL=12"} << QStringList();
+        QTest::newRow("total without number") << QStringList{"TRACKTOTAL=12"} << QStringList{"TRCK||/12"}
+                                              << QStringList() << QStringList{"TRACKTOTAL=12"} << QStringList();
+        QTest::newRow("disc number and total") << QStringList{"DISCNUMBER=1", "DISCTOTAL=2"}
+                                               << QStringList{"TPOS||1/2"} << QStringList()
+                                               << QStringList{"DISCNUMBER=1", "DISCTOTAL=2"} << QStringList();
+        QTest::newRow("disc total edited, TOTALDISCS") << QStringList{"DISCNUMBER=1", "TOTALDISCS=2"}
+                                                       << QStringList{"TPOS||1/2"} << QStringList{"TPOS=2/3"}
+                                                       << QStringList{"DISCNUMBER=2", "DISCTOTAL=3"} << QStringList();
+        QTest::newRow("disc total cleared") << QStringList{"DISCNUMBER=1", "DISCTOTAL=2"}
+                                            << QStringList{"TPOS||1/2"} << QStringList{"TPOS=1"}
+                                            << QStringList{"DISCNUMBER=1"} << QStringList();
+        QTest::newRow("older n/m disc") << QStringList{"DISCNUMBER=1/2"} << QStringList{"TPOS||1/2"}
+                                        << QStringList() << QStringList{"DISCNUMBER=1", "DISCTOTAL=2"}
+                                        << QStringList();
+        QTest::newRow("disc number typed, no total") << QStringList{"TITLE=t"} << QStringList{"TIT2||t"}
+                                                     << QStringList{"TPOS=2"}
+                                                     << QStringList{"TITLE=t", "DISCNUMBER=2"} << QStringList();
+        QTest::newRow("both typed with totals")
+            << QStringList{"LYRICS=la la"} << QStringList() << QStringList{"TRCK= 3 / 12 ", "TPOS=1/2"}
+            << QStringList{"TRACKNUMBER=3", "TRACKTOTAL=12", "DISCNUMBER=1", "DISCTOTAL=2"}
+            << QStringList{"LYRICS=la la"};
+    }
+    void numbering()
+    {
+        QFETCH(QStringList, tags);
+        QFETCH(QStringList, read);
+        QFETCH(QStringList, edits);
+        QFETCH(QStringList, written);
+        QFETCH(QStringList, kept);
+        const QString flac = mDir.filePath(QStringLiteral("numbering.flac"));
+        QVERIFY(MakeFlac(flac, {QStringLiteral("--padding=200")}));
+        QStringList args;
+        for (const QString& tag : tags)
+            args << QStringLiteral("--set-tag=") + tag;
+        JUDGE_VERIFY(Metaflac(args << flac));
+        const TOriginal original = Remember(flac);
+        QList<TFrame> frames;
+        QVERIFY(Read(flac, frames));
+        QCOMPARE(Describe(frames), read);
+        for (const QString& edit : edits) {
+            const QByteArray id = edit.section(QLatin1Char('='), 0, 0).toLatin1();
+            const QString text = edit.section(QLatin1Char('='), 1);
+            const auto it = std::find_if(frames.begin(), frames.end(),
+                                         [&id](const TFrame& f) { return f.Id == QLatin1String(id); });
+            if (it == frames.end())
+                frames.append(Text(id.constData(), text));
+            else
+                it->Text = text;
+        }
+        QVERIFY(Write(flac, frames));
+        VerifyIntact(flac, original);
+        const QStringList expected = written
+                                     + QStringList{QStringLiteral("ENCODED-BY=Tarnwell v.13.4.0"),
+                                                   QStringLiteral("COMMENT=Tarnwell ( ") + kHost
+                                                       + QStringLiteral(" )")}
+                                     + kept;
+        QCOMPARE(ExportTags(flac), expected);
+        // mutagen gives the names in upper case.
+        QStringList upper;
+        for (const QString& c : expected)
+            upper << c.section(QLatin1Char('='), 0, 0).toUpper() + QLatin1Char('=') + c.section(QLatin1Char('='), 1);
+        QCOMPARE(MutagenComments(Mutagen(flac)), upper);
     }
 
     void productCommentWithoutHost()
