@@ -5,6 +5,7 @@
 #include "app/input/tcuetomultiplefiles.h"
 #include "app/window/guidehost.h"
 #include "containers/filework.h"
+#include "engine/process/diskspacereport.h"
 #include "engine/process/programpath.h"
 #include "engine/process/tqcustomprocess.h"
 
@@ -115,18 +116,11 @@ void TConvertFile::DiskSpaceMessage(const QString& where)
 {
     const qint64 free = mTiming.FreeSpace ? mTiming.FreeSpace(where) : GetFreeSpaceByFile(where);
     const qint64 size = QFileInfo(mParams.FileIn).size();
-    const QString mbytes = QLocale().toString(free < 0 ? 0 : free / 1048576);
     // An unknown figure (-1) is no sign of a full disk.
-    if (free >= 0 && free < 2 * size) {
-        const QString text = QStringLiteral("Error: conversion to '") + mParams.FileOut
-                             + QStringLiteral("'.\nPossibly low disk spase.\n<b>Available disk space is ") + mbytes
-                             + QStringLiteral(" Mbytes</b>.");
-        Log(text);
-        emit sigLowDiskSpace(mParams.LowDiskSpaceTempFolder, text);
-    } else {
-        Log(QStringLiteral("Error: conversion to '") + mParams.FileOut + QStringLiteral("'.\nAvailable disk space is ")
-            + mbytes + QStringLiteral(" Mbytes."));
-    }
+    const TDiskSpaceReport report = DiskSpaceReport(mParams.FileOut, free, free >= 0 && free < 2 * size);
+    Log(report.Log);
+    if (!report.Box.isEmpty())
+        emit sigLowDiskSpace(mParams.LowDiskSpaceTempFolder, report.Box);
 }
 
 bool TConvertFile::RunTool(const QString& cmd, const TCommandMacros& macros, TExpect expect, const QString& expected,

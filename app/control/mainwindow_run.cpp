@@ -298,7 +298,7 @@ void MainWindow::onFilesPreProcessed(QStringList NormalizedInFileList, bool NotC
             .Markup(availableLine.Html())
             .Text(QStringLiteral("."))
             .Break()
-            .Markup(tr("Probably, files will not be converted entirely or partitially.<br />")
+            .Markup(tr("Probably, files will not be converted entirely or partially.<br />")
                     + tr("For temporary files, you can use another disk with larger free space.<br />")
                     + tr("Push <b>Settings</b> button in main window of Tarnwell.<br />")
                     + tr("In <b>Settings</b> window &gt; <b>Misc</b> tab &gt; in <b>Directory for temporary files</b> "

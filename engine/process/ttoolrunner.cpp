@@ -1,5 +1,6 @@
 #include "engine/process/ttoolrunner.h"
 
+#include "engine/process/diskspacereport.h"
 #include "engine/process/programpath.h"
 #include "engine/process/tqcustomprocess.h"
 
@@ -94,21 +95,11 @@ bool TToolRunner::Await(TQCustomProcess& process, int notice, const QString& not
 void TToolRunner::DiskSpaceMessage(const QString& outFile, qint64 limit, const QString& suggestion)
 {
     const qint64 free = FreeBytes(outFile);
-    const QString mbytes = QLocale().toString(free < 0 ? 0 : free / 1048576);
     // An unknown figure (-1) is no sign of a full disk.
-    if (free < 0 || free > limit) {
-        Say(QStringLiteral("Error: conversion to '") + outFile + QStringLiteral("'.\nAvailable disk space is ") + mbytes
-            + QStringLiteral(" Mbytes."));
-        return;
-    }
-    // The log view shows its lines as text; the alarm's box is rich text.
-    const QString head = QStringLiteral("Error: conversion to '") + outFile + QStringLiteral("'.\nPossibly low disk spase.\n");
-    const QString available = QStringLiteral("Available disk space is ") + mbytes + QStringLiteral(" Mbytes");
-    Say(head + available + QLatin1Char('.') + (suggestion.isEmpty() ? QString() : QLatin1Char('\n') + suggestion));
-    if (LowDiskSpace)
-        LowDiskSpace(head + QStringLiteral("<b>") + available + QStringLiteral("</b>.")
-                     + (suggestion.isEmpty() ? QString()
-                                             : QStringLiteral("\n<b>") + suggestion + QStringLiteral("</b>")));
+    const TDiskSpaceReport report = DiskSpaceReport(outFile, free, free >= 0 && free <= limit, suggestion);
+    Say(report.Log);
+    if (!report.Box.isEmpty() && LowDiskSpace)
+        LowDiskSpace(report.Box);
 }
 
 bool TToolRunner::Run(const QString& commandLine, const TCommandMacros& macros, const QString& outFile,

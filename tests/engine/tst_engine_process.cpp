@@ -482,16 +482,22 @@ private slots:
         QCOMPARE(mLog.count(QStringLiteral("File '") + out + QStringLiteral("' don't exist")), 2);
     }
 
+    // The log line is text the log view shows as written; the alarm is
+    // rich text for a message box, so the output path goes into it escaped
+    // (a folder "c<b>x" must not show as "cx" in bold).
     void freeSpaceAgainstTwentyTimesTheInput_data()
     {
         QTest::addColumn<qint64>("extra");
+        QTest::addColumn<QString>("folder");
         QTest::addColumn<bool>("alarm");
-        QTest::newRow("exactly 20 times") << qint64(0) << true;
-        QTest::newRow("one byte more") << qint64(1) << false;
+        QTest::newRow("exactly 20 times") << qint64(0) << "out" << true;
+        QTest::newRow("one byte more") << qint64(1) << "out" << false;
+        QTest::newRow("exactly 20 times, folder holding markup") << qint64(0) << "c<b>x & y" << true;
     }
     void freeSpaceAgainstTwentyTimesTheInput()
     {
         QFETCH(qint64, extra);
+        QFETCH(QString, folder);
         QFETCH(bool, alarm);
         qputenv("TARNWELL_RECORDER_MODE", "silent");
         const QString in = mWork.filePath(QStringLiteral("input.wav"));
@@ -506,16 +512,21 @@ private slots:
         runner.Timing.FreeSpace = [extra](const QString&) { return 20 * 1000 + extra; };
         QStringList alarms;
         runner.LowDiskSpace = [&alarms](const QString& m) { alarms << m; };
-        const QString out = mWork.filePath(QStringLiteral("o.wav"));
+        QVERIFY(QDir(mWork.path()).mkpath(folder));
+        const QString out = mWork.filePath(folder + QStringLiteral("/o.wav"));
         QVERIFY(!runner.Run(QLatin1Char('"') + mRecorder + QStringLiteral("\" -o %outputfile%"), TCommandMacros(),
                             out, mWork.path(), in));
         QCOMPARE(alarms.size(), alarm ? 1 : 0);
+        const QString log = mLog.join(QLatin1Char('\n'));
+        QVERIFY2(!log.contains(QStringLiteral("spase")), qPrintable(log));
         if (alarm) {
-            QVERIFY(alarms.first().contains(QStringLiteral("Possibly low disk spase.\n<b>Available disk space is 0 Mbytes</b>.")));
+            QCOMPARE(alarms.first(), QStringLiteral("Error: conversion to '") + out.toHtmlEscaped()
+                                         + QStringLiteral("'.\nPossibly low disk space.\n<b>Available disk space is 0 "
+                                                          "Mbytes</b>."));
             // The log's line is text: the log view shows no tag of it.
             QVERIFY2(mLog.contains(QStringLiteral("Error: conversion to '") + out
-                                   + QStringLiteral("'.\nPossibly low disk spase.\nAvailable disk space is 0 Mbytes.")),
-                     qPrintable(mLog.join(QLatin1Char('\n'))));
+                                   + QStringLiteral("'.\nPossibly low disk space.\nAvailable disk space is 0 Mbytes.")),
+                     qPrintable(log));
         } else
             QVERIFY(mLog.contains(QStringLiteral("Error: conversion to '") + out
                                   + QStringLiteral("'.\nAvailable disk space is 0 Mbytes.")));

@@ -279,7 +279,9 @@ private slots:
     }
 
     // An image above half the free space whose extraction fails: one
-    // low-disk message about the temporary folder.
+    // low-disk message about the temporary folder. The log view shows its
+    // line as written, so the line holds no markup; the box is rich text,
+    // so the folder name goes into it escaped.
     void lowDiskSpace()
     {
         QTemporaryDir dir;
@@ -292,12 +294,22 @@ private slots:
         f.close();
         QStringList log;
         QList<QPair<bool, QString>> messages;
-        QCOMPARE(Run(image, QStringLiteral("group3"), dir.filePath(QStringLiteral("cache")), "silent", log, nullptr,
-                     &messages),
+        const QString group = QStringLiteral("c<b>x & y");
+        QCOMPARE(Run(image, group, dir.filePath(QStringLiteral("cache")), "silent", log, nullptr, &messages),
                  QString());
         QCOMPARE(messages.size(), 1);
         QVERIFY(messages.first().first);
-        QVERIFY(messages.first().second.contains(QStringLiteral("Possibly low disk spase")));
+        const QString box = messages.first().second;
+        QVERIFY2(box.startsWith(QStringLiteral("Error: conversion to 'c&lt;b&gt;x &amp; y'.\nPossibly low disk space.\n"
+                                               "<b>Available disk space is ")),
+                 qPrintable(box));
+        QVERIFY2(box.endsWith(QStringLiteral(" Mbytes</b>.")), qPrintable(box));
+        const QStringList lines = log.filter(QStringLiteral("Possibly low disk"));
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().startsWith(QStringLiteral("Error: conversion to '") + group
+                                          + QStringLiteral("'.\nPossibly low disk space.\nAvailable disk space is ")),
+                 qPrintable(lines.first()));
+        QVERIFY2(lines.first().endsWith(QStringLiteral(" Mbytes.")), qPrintable(lines.first()));
     }
 
     // The input codec table as the window reads it: the four fields, the

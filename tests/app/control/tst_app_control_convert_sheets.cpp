@@ -4,16 +4,21 @@
 // "sacd_extract", writing three DSF tracks): one output per track, a
 // merged output whose sheet points where the tracks begin, a gapless album
 // that joins to the very samples of the whole file, the track choice of the
-// tag scan, the pieces kept for the gain pass of level normalisation.
-// Judged by ffprobe, ffmpeg, numpy and mutagen.
+// tag scan, the pieces kept for the gain pass of level normalisation, the
+// low-disk report of a failed preparation as the log view and its box
+// show it. Judged by ffprobe, ffmpeg, numpy and mutagen.
 
 #include "convertrig.h"
 #include "sacdimagewriter.h"
+#include "tmodalanswerer.h"
 
+#include "app/codecs/tconvertfile.h"
 #include "engine/tconvthread.h"
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTextDocumentFragment>
 
 #include <atomic>
 
@@ -80,6 +85,15 @@ QStringList IndexTimes(const QString& sheet)
         if (const QRegularExpressionMatch m = index.match(line); m.hasMatch())
             times << m.captured(1);
     return times;
+}
+
+// What a rich text shows, its line breaks and runs of blanks as one space.
+QString Shown(const QString& html)
+{
+    return QTextDocumentFragment::fromHtml(html)
+        .toPlainText()
+        .replace(QChar::LineSeparator, QLatin1Char(' '))
+        .simplified();
 }
 
 } // namespace
@@ -402,6 +416,98 @@ private slots:
         QVERIFY(extractions.open(QIODevice::ReadOnly));
         QCOMPARE(extractions.readAll(), QByteArray("extracted\n"));
         QCOMPARE(w.ui->LevelsTable->rowCount(), 6);
+    }
+
+    // The preparation of an input fails on a disk judged full, with a
+    // cache folder whose name looks like markup. The log view shows the
+    // line as it was written, without markup of its own; the image's box
+    // (the cue sheet's audio file has none) shows the folder as written.
+    void lowDiskWhilePreparing_data()
+    {
+        QTest::addColumn<bool>("image");
+        QTest::newRow("cue sheet's audio file") << false;
+        QTest::newRow("disc image") << true;
+    }
+    void lowDiskWhilePreparing()
+    {
+        QFETCH(bool, image);
+        MainWindow& w = *mRig.mWindow;
+        const QString failing = QStandardPaths::findExecutable(QStringLiteral("false"));
+        QVERIFY(!failing.isEmpty());
+        const QString folder = mRig.mDir.filePath(QStringLiteral("in/low disk"));
+        QVERIFY(QDir().mkpath(folder));
+        QString input;
+        if (image) {
+            input = folder + QStringLiteral("/disc.iso");
+            QVERIFY(sacdimage::WriteImage(sacdimage::StereoDisc(), input));
+        } else {
+            QFile audio(folder + QStringLiteral("/album.ape"));
+            QVERIFY(audio.open(QIODevice::WriteOnly));
+            audio.write(QByteArray(4096, 'x'));
+            audio.close();
+            input = folder + QStringLiteral("/album.cue");
+            QFile sheet(input);
+            QVERIFY(sheet.open(QIODevice::WriteOnly));
+            sheet.write("FILE \"album.ape\" WAVE\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n");
+        }
+        // Both inputs go to a program that fails at once; the image's
+        // entry makes a group folder in the cache folder.
+        w.mAddExtensionsIn.clear();
+        for (const QString& extension : {QStringLiteral("ape"), QStringLiteral("iso")}) {
+            TAdditionalExtensions entry;
+            entry.GroupName = extension;
+            entry.NameExtension = extension;
+            entry.NameExtensionDisplayed = extension.toUpper();
+            entry.ExeName = failing;
+            entry.Params = extension == QLatin1String("iso") ? QStringLiteral("-i %inputfile% -o %outgroupdir%")
+                                                             : QStringLiteral("%inputfile% %outputfile%");
+            w.mAddExtensionsIn << entry;
+        }
+        const QString cache = mRig.mDir.filePath(QStringLiteral("c<b>x & y"));
+        QVERIFY(QDir().mkpath(cache));
+        const QString cacheBefore = w.mSettings.CacheDir;
+        w.mSettings.CacheDir = cache;
+        TConvertFile::TTiming full;
+        full.FreeSpace = [](const QString&) { return qint64(0); };
+        full.GroupListings = 4;
+        full.GroupListingMs = 50;
+        TConvertFile::SetDefaultTiming(full);
+        mRig.Choose(QStringLiteral("WAV"), 44100, QStringLiteral("16 bit"), false);
+        TWindowRun run(w);
+        run.SetInputs({input});
+        run.SetOutputFolder(mRig.OutFolder());
+        TModalAnswerer answerer(TModalAnswerer::TOnFailure::RecordOnly);
+        if (image)
+            answerer.AnswerMessageBox(QMessageBox::Ok, QStringLiteral("Possibly low disk"));
+        run.Click();
+        const bool over = run.WaitOver();
+        TConvertFile::SetDefaultTiming(TConvertFile::TTiming());
+        w.mSettings.CacheDir = cacheBefore;
+        QFile::remove(input);
+        QVERIFY2(over, qPrintable(run.Failure()));
+        QVERIFY2(answerer.Done(), qPrintable(answerer.Failures().join(QLatin1Char('\n'))));
+
+        QStringList shown;
+        for (const QString& line : run.Log())
+            shown << Shown(line);
+        const QString log = shown.join(QLatin1Char('\n'));
+        const QStringList lines = shown.filter(QStringLiteral("Possibly low disk"));
+        QCOMPARE(lines.size(), 1);
+        const QRegularExpression plain(QStringLiteral("> Error: conversion to '") + QRegularExpression::escape(cache)
+                                       + QStringLiteral("/[^']+'\\. Possibly low disk space\\. Available disk space "
+                                                        "is 0 Mbytes\\.$"));
+        QVERIFY2(plain.match(lines.first()).hasMatch(), qPrintable(lines.first()));
+        QVERIFY2(!log.contains(QStringLiteral("spase")), qPrintable(log));
+
+        QCOMPARE(answerer.Seen().size(), image ? 1 : 0);
+        if (image) {
+            const QString box = Shown(answerer.Seen().first().text);
+            QVERIFY2(box.startsWith(QStringLiteral("Error: conversion to '") + cache + QLatin1Char('/')),
+                     qPrintable(box));
+            QVERIFY2(box.contains(QStringLiteral("'. Possibly low disk space. Available disk space is 0 Mbytes. ")),
+                     qPrintable(box));
+            QVERIFY2(!box.contains(QStringLiteral("spase")), qPrintable(box));
+        }
     }
 
     // Start while the tag scan has not reached the sheet (a latch holds

@@ -538,6 +538,11 @@ private slots:
             w.onFilesPreProcessed({input}, true, false, false, false, 0, 100 * 1048576, longestInput);
             MainWindow::sAvailableTempSpace = savedSpace;
             QVERIFY(answerer.Done());
+            if (warned) {
+                const QString text = answerer.Seen().last().text;
+                QVERIFY2(text.contains(QStringLiteral("files will not be converted entirely or partially.")),
+                         qPrintable(text));
+            }
         }
         QCOMPARE(CountLines(w, QStringLiteral("LowSpaceMessage=1")), warned ? 1 : 0);
         if (refused) {
