@@ -321,9 +321,21 @@ for path in sys.argv[2:]:
         f[k.upper()] = v
     f.save()
 PY
+# Track numbers with their totals apart, as Vorbis comments keep them, and
+# padded with blanks: the reader joins them as "3/12", trimmed.
+cp "$work/tagfile.flac" "$work/tagfile_total.flac"
+cp "$work/tagfile.flac" "$work/tagfile_padded.flac"
+"$python" - "$work/tagfile_total.flac" "$work/tagfile_padded.flac" <<'PY'
+import sys, mutagen
+f = mutagen.File(sys.argv[1]); f['TRACKNUMBER'] = '3'; f['TRACKTOTAL'] = '12'; f.save()
+f = mutagen.File(sys.argv[2]); f['TRACKNUMBER'] = ' 3 '; f['TOTALTRACKS'] = '\t12 '; f.save()
+PY
 for f in mp3 flac opus; do
   ffmpeg -v error -y -i "$work/tagfile.$f" -f ffmetadata "$out/decodertagfile/$f.txt"
 done
+ffmpeg -v error -y -i "$work/tagfile_total.flac" -f ffmetadata "$out/decodertagfile/track_total.txt"
+ffmpeg -v error -y -i "$work/tagfile_padded.flac" -f ffmetadata "$out/decodertagfile/track_padded.txt"
+printf ';FFMETADATA1\ntrack= 4/9 \nTRACKTOTAL=12\nTOTALTRACKS=10\ntrack=5\n' >"$out/decodertagfile/track_twice.txt"
 
 mkdir -p "$out/downloadname"
 printf -- 'https://codec.test/dl/..%%2F..%%2Fx' >"$out/downloadname/climb.bin"

@@ -50,6 +50,7 @@ bool TDownloadFile::Create(TParams& params)
     mParams = params;
     mFinished = false;
     mOverLimit = false;
+    mRedirected = false;
     connect(mNetworkManager, &QNetworkAccessManager::finished, this, &TDownloadFile::onDownloadFinished,
             Qt::UniqueConnection);
 
@@ -64,11 +65,10 @@ bool TDownloadFile::Create(TParams& params)
     if (mReply) {
         connect(mReply, &QNetworkReply::downloadProgress, this, &TDownloadFile::onDownloadProgress);
         connect(mReply, &QNetworkReply::sslErrors, this, &TDownloadFile::onSslErrors);
+        connect(mReply, &QNetworkReply::redirected, this, &TDownloadFile::onRedirected);
         if (IsToolVariant()) {
             connect(mReply, &QNetworkReply::metaDataChanged, this, &TDownloadFile::onReadyRead);
             connect(mReply, &QNetworkReply::readyRead, this, &TDownloadFile::onReadyRead);
-        } else {
-            connect(mReply, &QNetworkReply::redirected, this, &TDownloadFile::onRedirected);
         }
         connect(mReply, &QNetworkReply::errorOccurred, this, &TDownloadFile::onError);
     }
@@ -186,23 +186,45 @@ void TDownloadFile::onSslErrors(QList<QSslError> SSLErrors)
 
 void TDownloadFile::onRedirected(const QUrl& url)
 {
-    emit sigRedirected(url);
+    mRedirected = true;
+    if (!IsToolVariant())
+        emit sigRedirected(url);
 }
 
 bool TDownloadFile::JudgeReply(QNetworkReply* reply, const QByteArray& body)
 {
+    // Both were reported as they happened (onError, AbortOverLimit).
     if (reply->error() != QNetworkReply::NoError || mOverLimit)
         return false;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status < 200 || status > 299)
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        emit ErrorAppear(QStringLiteral("No HTTP status") + ErrorSuffix());
         return false;
+    }
+    if (status.toInt() < 200 || status.toInt() > 299) {
+        emit ErrorAppear(QStringLiteral("HTTP status (") + QString::number(status.toInt()) + QLatin1Char(')')
+                         + ErrorSuffix());
+        return false;
+    }
     // Qt drops the header when it decompresses the body, so a length that is
-    // still there counts the bytes we hold.
+    // still there counts the bytes we hold. After a redirect it may be the
+    // redirect's own: Qt keeps the first Content-Length a reply is given,
+    // and under load a final 200 with its whole 50000 bytes has come with
+    // its 301's 162. The progress total is read from the same header, so
+    // neither speaks for the final response; its framing is enforced by the
+    // network layer, which ends a body short of it with a network error.
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (announced.isValid() && announced.toLongLong() != body.size())
+    if (!mRedirected && announced.isValid() && announced.toLongLong() != body.size()) {
+        emit ErrorAppear(QStringLiteral("Length mismatch: received %1 of %2 bytes")
+                             .arg(body.size())
+                             .arg(announced.toLongLong())
+                         + ErrorSuffix());
         return false;
-    if (IsToolVariant() && body.size() > ToolBodyLimit)
+    }
+    if (IsToolVariant() && body.size() > ToolBodyLimit) {
+        emit ErrorAppear(QStringLiteral("Reply larger than %1 bytes").arg(ToolBodyLimit));
         return false;
+    }
     if (!mParams.Sha256.isEmpty()) {
         const QByteArray digest = QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex();
         if (QString::fromLatin1(digest).compare(mParams.Sha256, Qt::CaseInsensitive) != 0) {

@@ -19,10 +19,11 @@
 //
 // A download succeeds when the reply finished without a network error, with
 // an HTTP status of 2xx after redirects, with a body of exactly the announced
-// Content-Length (when one was announced) and, when TParams::Sha256 is set,
-// with that SHA-256. Only then is the target file replaced, through QSaveFile:
-// on any failure an older file of that name stays as it was and no temporary
-// file is left.
+// Content-Length (when one was announced and no redirect was followed) and,
+// when TParams::Sha256 is set, with that SHA-256. Only then is the target
+// file replaced, through QSaveFile: on any failure an older file of that name
+// stays as it was and no temporary file is left. Every refused reply is
+// explained by one ErrorAppear before its DownloadFinished.
 //
 // Every request carries a transfer timeout (30 s without a byte); the
 // environment variable TARNWELL_NET_TIMEOUT_MS, read once per process,
@@ -112,7 +113,8 @@ protected:
 
 private:
     // True when the finished reply passes the success rule above (the
-    // checksum included); may emit ErrorAppear for a checksum mismatch.
+    // checksum included); otherwise emits ErrorAppear with the reason, unless
+    // it was reported already (a network error, a body over the limit).
     bool JudgeReply(QNetworkReply* reply, const QByteArray& body);
     // Replaces FileName with body; false, with any older file untouched,
     // when it cannot.
@@ -132,4 +134,6 @@ private:
     qint64 mTotal = 0;
     // The tool's variant aborted the current reply for its size.
     bool mOverLimit = false;
+    // The current reply followed a redirect.
+    bool mRedirected = false;
 };

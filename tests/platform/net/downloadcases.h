@@ -49,6 +49,18 @@ inline QByteArray BinaryWithMovedText()
     return bytes;
 }
 
+// A 301 as nginx sends it: an HTML page of its own, with its own length.
+inline TExchange MovedWithPage(const QByteArray& location)
+{
+    TExchange moved = TExchange::WithStatus(
+        301, "<html>\r\n<head><title>301 Moved Permanently</title></head>\r\n<body>\r\n"
+             "<center><h1>301 Moved Permanently</h1></center>\r\n<hr><center>nginx</center>\r\n"
+             "</body>\r\n</html>\r\n");
+    moved.Headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/html")));
+    moved.Headers.append(qMakePair(QByteArray("Location"), location));
+    return moved;
+}
+
 inline QByteArray Text(int size, char seed)
 {
     QByteArray bytes(size, '\0');
@@ -124,6 +136,18 @@ inline QList<TDownloadCase> DownloadCases()
                                QNetworkReply::NoError, 0);
     moved->Requests = 2;
     moved->Redirects = 1;
+    TDownloadCase* movedWithPage =
+        add(QStringLiteral("301 with a page of its own, then 200"),
+            {MovedWithPage("/files/moved.bin"), TExchange::Ok(Text(50000, 4))}, true, Text(50000, 4),
+            QNetworkReply::NoError, 0);
+    movedWithPage->Requests = 2;
+    movedWithPage->Redirects = 1;
+    TDownloadCase* movedThenShort =
+        add(QStringLiteral("301 with a page, then length larger than sent, then close"),
+            {MovedWithPage("/files/moved.bin"), TExchange::CloseEarly(body.left(2000), 5000)}, false, QByteArray(),
+            QNetworkReply::RemoteHostClosedError, 18);
+    movedThenShort->Requests = 2;
+    movedThenShort->Redirects = 1;
     TExchange gzipped = TExchange::Ok(Gzip(body));
     gzipped.Headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
     TDownloadCase* compressed =

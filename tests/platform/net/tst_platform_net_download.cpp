@@ -24,9 +24,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <thread>
+#include <vector>
 
 using namespace downloadtest;
 using httptest::THttpResponder;
@@ -112,6 +116,34 @@ std::unique_ptr<TDownloadFile> MakeWorker(bool tool, QNetworkAccessManager* shar
     worker->NetworkManager()->setProxy(QNetworkProxy::NoProxy);
     return worker;
 }
+
+// Threads that keep the cores busy while they live, so the network layer's
+// threads and the test's own are scheduled as on a loaded machine.
+class TBusyCores
+{
+public:
+    explicit TBusyCores(int threads)
+    {
+        for (int i = 0; i < threads; ++i)
+            mThreads.emplace_back([this] {
+                unsigned state = 1;
+                while (!mStop.load(std::memory_order_relaxed))
+                    state = state * 1103515245u + 12345u;
+                mSink.fetch_add(state, std::memory_order_relaxed);
+            });
+    }
+    ~TBusyCores()
+    {
+        mStop = true;
+        for (std::thread& thread : mThreads)
+            thread.join();
+    }
+
+private:
+    std::atomic<bool> mStop{false};
+    std::atomic<unsigned> mSink{0};
+    std::vector<std::thread> mThreads;
+};
 
 int LiveReplies(TDownloadFile* worker)
 {
@@ -302,6 +334,90 @@ private slots:
         QTRY_COMPARE(LiveReplies(worker.get()), 0);
         QTRY_VERIFY(!worker->isRunning());
         QVERIFY(worker->Destroy());
+    }
+
+    // A 301 with a page of its own, then the file, again and again on kept-
+    // alive connections while two busy threads per core load the machine:
+    // every download ends whole, and a refused one says why.
+    void redirectWithPageUnderLoad_data() { utf8Path_data(); }
+    void redirectWithPageUnderLoad()
+    {
+        QFETCH(bool, tool);
+        const int kRuns = 50;
+        const QByteArray body = Text(50000, 4);
+        THttpResponder server;
+        QVERIFY(server.Start({MovedWithPage("/files/moved.bin").For("/files/archive.bin"),
+                              TExchange::Ok(body).For("/files/moved.bin")}));
+        const QString url = server.UrlText(QStringLiteral("/files/archive.bin"));
+        auto worker = MakeWorker(tool, &mManager);
+        QStringList failures;
+        QStringList silent;
+        {
+            const TBusyCores busy(std::clamp(2 * QThread::idealThreadCount(), 2, 8));
+            for (int run = 0; run < kRuns; ++run) {
+                QVERIFY(QFile::remove(mTarget) || !QFile::exists(mTarget));
+                QVERIFY(worker->Destroy());
+                TRecorder rec(worker.get());
+                QVERIFY2(Download(worker.get(), rec, url, mTarget), qPrintable(QString::number(run)));
+                const QString what = QStringLiteral("run %1: ").arg(run);
+                if (!rec.Success || ReadFile(mTarget) != body)
+                    failures << what + (rec.Errors.isEmpty() ? QStringLiteral("<no reason>") : rec.Errors.join(u"; "));
+                if (!rec.Success && rec.Errors.isEmpty())
+                    silent << what;
+            }
+        }
+        QVERIFY2(silent.isEmpty(), qPrintable(QStringLiteral("refused without a reason: ") + silent.join(u", ")));
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u"\n")));
+        JUDGE_VERIFY(Cmp(mTarget, Reference(body)));
+        const QList<TRecordedRequest> requests = server.Requests();
+        QVERIFY(requests.size() >= 2 * kRuns);
+        for (const TRecordedRequest& request : requests)
+            QCOMPARE(request.Values("User-Agent"), QList<QByteArray>{kUserAgent});
+        QTRY_COMPARE(LiveReplies(worker.get()), 0);
+    }
+
+    // A reply the network layer passes but the worker refuses says why, once,
+    // before the end; the older file stays.
+    void refusedWithReason_data()
+    {
+        QTest::addColumn<bool>("tool");
+        QTest::addColumn<int>("kind"); // 0 status 300, 1 a length beside a chunked body, 2 a data address
+        QTest::addColumn<QString>("reason");
+        for (bool tool : {false, true}) {
+            const QString variant = tool ? QStringLiteral("tool: ") : QStringLiteral("window: ");
+            QTest::newRow(qPrintable(variant + QStringLiteral("300 without a place to go")))
+                << tool << 0 << QStringLiteral("HTTP status (300)");
+            QTest::newRow(qPrintable(variant + QStringLiteral("chunked body of 5000 announced as 9999")))
+                << tool << 1 << QStringLiteral("Length mismatch: received 5000 of 9999 bytes");
+            QTest::newRow(qPrintable(variant + QStringLiteral("data address"))) << tool << 2
+                                                                                 << QStringLiteral("No HTTP status");
+        }
+    }
+    void refusedWithReason()
+    {
+        QFETCH(bool, tool);
+        QFETCH(int, kind);
+        QFETCH(QString, reason);
+        const QByteArray body = Text(5000, 7);
+        TExchange exchange = kind == 0 ? TExchange::WithStatus(300, body) : TExchange::Ok(body, TExchange::TFraming::Chunked);
+        if (kind == 1)
+            exchange.Headers.append(qMakePair(QByteArray("Content-Length"), QByteArray("9999")));
+        THttpResponder server;
+        QVERIFY(server.Start({exchange}));
+        const QString url = kind == 2 ? QStringLiteral("data:application/octet-stream;base64,")
+                                            + QString::fromLatin1(body.toBase64())
+                                      : server.UrlText(QStringLiteral("/files/archive.bin"));
+        auto worker = MakeWorker(tool, &mManager);
+        TRecorder rec(worker.get());
+        QVERIFY(Download(worker.get(), rec, url, mTarget));
+        QVERIFY(!rec.Success);
+        QCOMPARE(rec.Errors, QStringList{reason + (tool ? QString() : QStringLiteral(" for ") + url)});
+        QStringList events{QStringLiteral("error")};
+        if (tool)
+            events << QStringLiteral("body");
+        QCOMPARE(rec.Events, events << QStringLiteral("finished"));
+        VerifyOldFileKept();
+        QCOMPARE(server.RequestCount(), kind == 2 ? 0 : 1);
     }
 
     // A path in UTF-8 reaches the server percent-encoded as UTF-8.
