@@ -481,11 +481,13 @@ void TConvThread::CloseDown(TConvJob& job)
     }
     const quint64 freeBytes = static_cast<quint64>(GetFreeSpaceByFile(mFileOutName));
     if (freeBytes <= 10485759ULL) {
-        const QString text = QStringLiteral("Error: Possible low disk space (")
-                             + QLocale().toString(freeBytes / 1048576ULL) + QStringLiteral(" MBytes) for file ")
-                             + mFileOutName + QStringLiteral(" recommended to use other disk");
-        Log(text);
-        emit sigLowDiskSpace(false, text);
+        // The box shows rich text: the path stays text there.
+        const auto text = [this, freeBytes](const QString& path) {
+            return QStringLiteral("Error: Possible low disk space (") + QLocale().toString(freeBytes / 1048576ULL)
+                   + QStringLiteral(" MBytes) for file ") + path + QStringLiteral(" recommended to use other disk");
+        };
+        Log(text(mFileOutName));
+        emit sigLowDiskSpace(false, text(mFileOutName.toHtmlEscaped()));
     }
     if (mStop)
         EndJob(job, EndCancelled);

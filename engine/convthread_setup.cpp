@@ -271,15 +271,15 @@ void TConvThread::ReportWriteFailure(const QString& path, const QString& reason,
     const bool spaceCause = is(ENOSPC) || is(EDQUOT) || (free >= 0 && free < 10485760);
     const bool nameCause = is(ENAMETOOLONG) || info.fileName().toLocal8Bit().size() > 255
                            || QFile::encodeName(info.absoluteFilePath()).size() >= 4096;
+    // The box shows rich text: a name or reason holding '<' or '&' is text.
     QString text;
     if (spaceCause || nameCause) {
         text = tr("Error: Possible small storage size (") + QLocale().toString(free / 1048576)
                + tr(" MBytes) or, for used filesystem, ")
                + QStringLiteral("<a href=\"https://tarnwell.org/tutorials/output-directory\">") + tr("too long (")
                + QString::number(path.size()) + tr(" symbols) file name") + QStringLiteral("</a>")
-               + QStringLiteral(" (") + path + QStringLiteral(")");
+               + QStringLiteral(" (") + path.toHtmlEscaped() + QStringLiteral(")");
     } else {
-        // The box shows rich text: a name or reason holding '<' or '&' is text.
         text = QStringLiteral("Error writing (") + path.toHtmlEscaped() + QStringLiteral("): ")
                + reason.toHtmlEscaped();
     }

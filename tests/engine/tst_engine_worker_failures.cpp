@@ -358,19 +358,23 @@ private slots:
     void lowDiskWarning_data()
     {
         QTest::addColumn<int>("sizeMiB");
+        QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("warns");
-        QTest::newRow("8 MiB volume") << 8 << true;
-        QTest::newRow("64 MiB volume") << 64 << false;
+        QTest::newRow("8 MiB volume") << 8 << QStringLiteral("low.wav") << true;
+        // The box is rich text and the log plain: the name reads as written in both.
+        QTest::newRow("8 MiB volume, markup in the name") << 8 << QStringLiteral("l<b>w & y.wav") << true;
+        QTest::newRow("64 MiB volume") << 64 << QStringLiteral("low.wav") << false;
     }
     void lowDiskWarning()
     {
         QFETCH(int, sizeMiB);
+        QFETCH(QString, name);
         QFETCH(bool, warns);
         QTemporaryDir mountPoint;
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(),
                     {QString::fromLatin1(kLowDiskChildSwitch), mIn, mountPoint.path(), mCache,
-                     QString::number(sizeMiB)});
+                     QString::number(sizeMiB), name});
         QVERIFY(child.waitForFinished(60000));
         if (child.exitCode() == kNoMountNamespace)
             QSKIP("no privilege for a private mount namespace here");
@@ -380,12 +384,17 @@ private slots:
         QVERIFY2(lines.contains(QStringLiteral("END 0")), qPrintable(report.right(3000)));
         const QStringList lowDisk = lines.filter(QRegularExpression(QStringLiteral("^LOWDISK ")));
         QCOMPARE(lowDisk.size(), warns ? 1 : 0);
-        if (warns)
-            QVERIFY2(QRegularExpression(QStringLiteral("^LOWDISK Error: Possible low disk space \\(\\d+ MBytes\\) for file "
-                                                       ".*/low\\.wav recommended to use other disk$"))
-                         .match(lowDisk.first())
-                         .hasMatch(),
-                     qPrintable(lowDisk.first()));
+        if (!warns)
+            return;
+        const QString out = mountPoint.filePath(name);
+        const QRegularExpression shape(QStringLiteral("^Error: Possible low disk space \\(\\d+ MBytes\\) for file (.*) "
+                                                      "recommended to use other disk$"));
+        const QRegularExpressionMatch box = shape.match(lowDisk.first().mid(8));
+        QVERIFY2(box.hasMatch(), qPrintable(lowDisk.first()));
+        QCOMPARE(box.captured(1), out.toHtmlEscaped());
+        const QStringList logged = lines.filter(QRegularExpression(QStringLiteral("^LOG Error: Possible low disk space")));
+        QCOMPARE(logged.size(), 1);
+        QCOMPARE(shape.match(logged.first().mid(4)).captured(1), out);
     }
 
     // A FLAC output larger than its volume (the WAV file in the cache
@@ -597,6 +606,9 @@ private slots:
         QTest::newRow("a folder of that name") << QStringLiteral("taken.wav") << false << int(EISDIR);
         QTest::newRow("a name too long") << QString(300, QLatin1Char('n')) + QStringLiteral(".wav") << true
                                          << int(ENAMETOOLONG);
+        QTest::newRow("a name too long, markup in it")
+            << QString(300, QLatin1Char('n')) + QStringLiteral("c<b>x.wav") << true << int(ENAMETOOLONG);
+        QTest::newRow("a folder of that name, markup in it") << QStringLiteral("c<b>x & y.wav") << false << int(EISDIR);
     }
     void outputOpenRefused()
     {
@@ -621,6 +633,8 @@ private slots:
         QVERIFY2(box.startsWith(QStringLiteral("Error: Possible small storage size (")) == storageHint, qPrintable(box));
         if (!storageHint)
             QVERIFY2(box.startsWith(QStringLiteral("Error writing (")) && box.contains(reason), qPrintable(box));
+        // The box is rich text: the name reads there as it was written.
+        QVERIFY2(box.contains(out.toHtmlEscaped()), qPrintable(box));
     }
 
     // An input without samples: progress is reported without dividing by
