@@ -687,6 +687,24 @@ void TstResamplerStage::firBlockTablesShared()
     QCOMPARE(Ostrand::LiveBlockTables(), 2);
     stages.clear();
     QCOMPARE(Ostrand::LiveBlockTables(), 0);
+    // Out of memory anywhere in the making: no stage, no half-made table
+    // left for the next stage to take.
+    bool failed = false, made = false;
+    for (long long n = 0; n < 64 && !made; ++n) {
+        Ostrand::FailAllocationAfter(n);
+        Ostrand stage;
+        made = stage.Create(params);
+        Ostrand::FailAllocationAfter(-1);
+        if (!made) {
+            failed = true;
+            QVERIFY(!stage.IsCreated());
+            QCOMPARE(Ostrand::LiveBlockTables(), 0);
+        } else {
+            QVERIFY(sameBits(RunStage(stage, x, {x.size()})));
+        }
+    }
+    QVERIFY(failed);
+    QVERIFY(made);
 }
 
 void TstResamplerStage::firKeptLanesAtRepeatedCalls_data()
