@@ -33,8 +33,9 @@ fi
 # parallel (four at once, stop, pause), a job's channel threads, and their
 # priority set from outside while a job runs, the download worker's waiting
 # thread against the flags its owner sets, and the input and metadata
-# threads stopped by Destroy and by their destructors, and the main window
-# closed while all of them run. Debian's Qt is not
+# threads stopped by Destroy and by their destructors, the main window
+# closed while all of them run, and resampler stages made from one table on
+# several threads at once (the block form's tables they share). Debian's Qt is not
 # instrumented: tests/engine/tsan_qt.supp covers its frames.
 # One run per line: the test's path in the build tree, then the test
 # functions to run (none: all of them).
@@ -47,6 +48,7 @@ fi
 tsan_runs=(
   "tests/engine/tst_engine_worker_convert fourWorkers stopAndPause channelThreadsGiveSerialBits cutChainsGiveConvert4Bits channelThreadsPauseAndStop flacBesideTheConversion"
   "tests/engine/tst_engine_priority workerThread channelThreads"
+  "tests/libs/resampler/tst_resampler_stage firBlockTablesShared"
   "tests/engine/tst_engine_cdrip mapCopyReadWhileTheNextRipRuns lookupOncePerDisc choiceSharedThroughTheRun"
   "tests/engine/tst_engine_worker_codecs stopDuringDecode"
   "tests/platform/net/tst_platform_net_download"

@@ -32,7 +32,8 @@
 // before all the kinds.
 // --start: the start of a stream instead, on one thread: the creation of a
 // converter and its first block (the chain's first converter in the process
-// only sized the output buffer), the mean of the blocks after the first
+// only sized the output buffer), the creation of a second channel's
+// converter while a first one lives, the mean of the blocks after the first
 // second, and the time per minute of runs of 0.25, 1 and 4 s (creation
 // included, in that order), so that what a stream pays once shows beside
 // what it pays per block.
@@ -180,6 +181,7 @@ struct TStart
 {
     bool Made = false;
     double CreateMs = 0;
+    double SecondMs = 0;  // a second channel's creation beside the first's converter
     double FirstBlockMs = 0;
     double LaterBlockMs = 0;
     double PerMinute[3] = {0, 0, 0};
@@ -223,6 +225,17 @@ TStart TimeStart(int in, int out, int type, bool minPhase, const std::vector<dou
             s.LaterBlockMs = laterBlocks ? later / double(laterBlocks) * 1e3 : 0;
         }
     }
+    {
+        // The worker makes a job's channels side by side: what a second
+        // one pays while the first lives (the block form's tables shared).
+        TConverter1Ch first, second;
+        if (!first.Create(p))
+            return s;
+        const double start = ThreadSeconds();
+        if (!second.Create(p))
+            return s;
+        s.SecondMs = (ThreadSeconds() - start) * 1e3;
+    }
     s.Made = true;
     return s;
 }
@@ -247,11 +260,11 @@ const struct TKind
 int StartRuns(const std::vector<std::pair<int, int>> &pairs)
 {
     std::printf("float64, one channel on one thread, blocks of %zu frames: creation and first block of the first "
-                "run, mean block after the first second (ms); s per stereo minute of runs of 0.25, 1 and 4 s, "
-                "creation included\n",
+                "run, creation of a second channel beside a first, mean block after the first second (ms); s per "
+                "stereo minute of runs of 0.25, 1 and 4 s, creation included\n",
                 kBlock);
-    std::printf("%-9s %-9s %-20s %10s %10s %10s %10s %10s %10s\n", "in Hz", "out Hz", "resampler", "create",
-                "1st block", "block", "0.25 s", "1 s", "4 s");
+    std::printf("%-9s %-9s %-20s %10s %10s %10s %10s %10s %10s %10s\n", "in Hz", "out Hz", "resampler", "create",
+                "2nd ch", "1st block", "block", "0.25 s", "1 s", "4 s");
     for (const auto &pair : pairs) {
         const int in = pair.first, out = pair.second;
         const std::vector<double> x = DenseSignal(in, kStartRuns[2] * in, 1);
@@ -262,8 +275,8 @@ int StartRuns(const std::vector<std::pair<int, int>> &pairs)
             if (!s.Made)
                 std::printf("%-9d %-9d %-20s %10s\n", in, out, k.Name, "no chain yet");
             else
-                std::printf("%-9d %-9d %-20s %10.2f %10.2f %10.2f %10.2f %10.2f %10.2f\n", in, out, k.Name,
-                            s.CreateMs, s.FirstBlockMs, s.LaterBlockMs, s.PerMinute[0], s.PerMinute[1],
+                std::printf("%-9d %-9d %-20s %10.2f %10.2f %10.2f %10.2f %10.2f %10.2f %10.2f\n", in, out, k.Name,
+                            s.CreateMs, s.SecondMs, s.FirstBlockMs, s.LaterBlockMs, s.PerMinute[0], s.PerMinute[1],
                             s.PerMinute[2]);
             std::fflush(stdout);
         }

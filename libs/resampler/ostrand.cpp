@@ -199,8 +199,8 @@ void Ostrand::Init()
     FfaRows.Create(0);
     BlockSize = 0;
     BlockOuts = 0;
-    BlockSpectrum.Create(0);
-    BlockFactors.Create(0);
+    BlockSpectrum.reset();
+    BlockFactors.reset();
     OutIndex = 0;
     LaneKeep = OstrandKeptLanes();
     Rings = nullptr;
@@ -252,6 +252,10 @@ bool Ostrand::Destroy()
     delete Rings;
     Rings = nullptr;
     LaneKeep = OstrandKeptLanes();
+    // Shared with other stages: let go, so that the last stage holding
+    // them frees them.
+    BlockSpectrum.reset();
+    BlockFactors.reset();
     return true;
 }
 
@@ -694,8 +698,8 @@ bool Ostrand::Absorb(Ostrand &next)
     RunTaps = N;
     next.Absorbed = true;
     // Its block form's spectra are not used (its bounds stay).
-    next.BlockSpectrum.Create(0);
-    next.BlockFactors.Create(0);
+    next.BlockSpectrum.reset();
+    next.BlockFactors.reset();
     return true;
 }
 
@@ -869,8 +873,10 @@ Ostrand &Ostrand::operator=(const Ostrand &other)
     RealDesigned = false;
     SegmentsDesigned = false;
     if (ok && !Params.IsFFT) {
-        ok = PhaseRows.Copy(other.PhaseRows) && FfaRows.Copy(other.FfaRows)
-             && BlockSpectrum.Copy(other.BlockSpectrum) && BlockFactors.Copy(other.BlockFactors);
+        ok = PhaseRows.Copy(other.PhaseRows) && FfaRows.Copy(other.FfaRows);
+        // Never written after they are made: shared, not copied.
+        BlockSpectrum = other.BlockSpectrum;
+        BlockFactors = other.BlockFactors;
         // The scratch only as large, so a copy grows no more than its source.
         if (ok && other.Gathered.Capacity > 0)
             ok = Gathered.Create(other.Gathered.Capacity) != nullptr;

@@ -7,9 +7,11 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class OstrandRings;
+struct OstrandBlockTable;
 
 // The vector lanes' input that a table stage's call leaves in its scratch
 // or its rings for the next call (ostrand_fir.cpp, ostrandffa.cpp): the
@@ -44,7 +46,8 @@ struct OstrandKeptLanes
 //
 // A stage keeps everything a stream needs between calls, so a stream cut into
 // blocks of any size gives the same samples, and a copy (deep, including the
-// filter history) continues exactly as its source would.
+// filter history; the block form's read-only tables shared) continues
+// exactly as its source would.
 class OSTRAND_EXPORT Ostrand
 {
 public:
@@ -152,6 +155,11 @@ public:
     // (ostrand_firblocks.cpp), 0 for the sums; and the outputs of a block.
     std::uint64_t TableBlockSize() const { return BlockSize; }
     std::uint64_t TableBlockOutputs() const { return BlockOuts; }
+    // Table stage in the block form: its table's spectra and its transform's
+    // factors (null for the sums). Stages made from the same rows and block
+    // size while one of them lives share them, read-only (copies too).
+    const TCplx_double *TableBlockSpectra() const;
+    const TCplx_double *TableBlockFactors() const;
     // The transform size the block form takes for a table stage of this
     // shape (L, the M it runs, taps per phase row, rows folded or not)
     // created with the kernel set now chosen, 0 where it keeps the sums
@@ -222,6 +230,10 @@ public:
     static void UseKernel(TKernel kernel);
     static TKernel BestKernel();
     static TKernel CurrentKernel();
+
+    // Test seam: the block form's tables (spectra and factors) alive in the
+    // process, each held by one stage or more.
+    static int LiveBlockTables();
 
     // Test seam: the n-th next allocation of this thread inside libOstrand
     // fails (n = -1: none). Memory is overcommitted on Linux, so a real
@@ -377,15 +389,17 @@ private:
     // Table stage in the block form (ostrand_firblocks.cpp; BlockSize 0:
     // not): the transform size, the outputs of one block, the table's
     // spectra over Size (one for each of the L places a block's first output
-    // takes between samples) and the transform's factors, made at creation;
-    // a call runs in the thread's work arrays (WorkArrays).
+    // takes between samples) and the transform's factors, taken at creation
+    // from the process's tables (made there by the first stage that needs
+    // them, shared and never written after, freed with the last stage that
+    // holds them); a call runs in the thread's work arrays (WorkArrays).
     // Absorb is designing the joined rows: they keep the sums, whose counts
     // per call are the two stages'.
     bool Joining = false;
     std::uint64_t BlockSize = 0;
     std::uint64_t BlockOuts = 0;
-    TSmartPointerArr<TCplx_double> BlockSpectrum;
-    TSmartPointerArr<TCplx_double> BlockFactors;
+    std::shared_ptr<const OstrandBlockTable> BlockSpectrum;
+    std::shared_ptr<const OstrandBlockTable> BlockFactors;
     std::uint64_t OutIndex = 0;
     // Table stage: scratch of a call, its input interleaved for the vector
     // lanes and a run of their outputs (ostrand_fir.cpp); only the lanes

@@ -5,7 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <mutex>
+#include <new>
+#include <vector>
 
 // The block form of long table stages of L a power of two: overlap-save over
 // transforms of Size points of the stage's grid of positions. A block's
@@ -30,8 +34,68 @@
 // one's window is stored: at most 2 BlockOuts - 1 outputs more stay in the
 // stage between calls (HeldBackBound). The transform is the FFT stages' own
 // (ostrandradix4.h); the products are plain operations, unfused.
+//
+// The spectra and the factors depend only on the rows, the block size and
+// the transform's kernel, not on the stream: every stage made from the same
+// ones (the channels of a job, the jobs of a batch running side by side,
+// copies) takes them from one process-wide set, made by the first stage that
+// needs them and read-only after. Made per stage they were most of what a
+// second channel's chain cost to create from 2.8224 MHz, and about a third
+// of it from 48 kHz (the factors of 8192 points alone are 585 kB, and two
+// stages of that chain take them).
+
+// One table of the block form, never written once made; Rows, the stage's
+// phase rows it was made from (empty for the factors, which depend on the
+// size alone), tells one set of spectra from another.
+struct OstrandBlockTable
+{
+    std::uint64_t Size = 0;  // the transform size n
+    std::uint64_t L = 0;
+    std::uint64_t Taps = 0;  // RowLen
+    std::uint64_t N = 0;     // the taps of the table
+    int Kernel = 0;          // OstrandRadix4::KernelWidth at creation
+    std::vector<double> Rows;
+    TSmartPointerArr<TCplx_double> Values;
+};
 
 namespace {
+
+// The process's block tables, held weakly: a table lives while a stage holds
+// it. The lock is taken at a stage's creation only, and held while a missing
+// table is made, so that two threads creating the same stage make it once.
+struct TSharedBlockTables
+{
+    std::mutex Lock;
+    std::vector<std::weak_ptr<const OstrandBlockTable>> Spectra;
+    std::vector<std::weak_ptr<const OstrandBlockTable>> Factors;
+};
+
+TSharedBlockTables &SharedBlockTables()
+{
+    static TSharedBlockTables tables;
+    return tables;
+}
+
+// The live table that same() accepts, forgetting the dead ones on the way.
+template <typename TSame>
+std::shared_ptr<const OstrandBlockTable> FindBlockTable(std::vector<std::weak_ptr<const OstrandBlockTable>> &tables,
+                                                   TSame same)
+{
+    std::shared_ptr<const OstrandBlockTable> found;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        std::shared_ptr<const OstrandBlockTable> table = tables[i].lock();
+        if (!table)
+            continue;
+        if (!found && same(*table))
+            found = table;
+        if (kept != i)
+            tables[kept] = std::move(tables[i]);
+        ++kept;
+    }
+    tables.resize(kept);
+    return found;
+}
 
 int gForcedBlocks = -1;
 
@@ -130,8 +194,8 @@ bool Ostrand::DesignBlocks()
 {
     BlockSize = 0;
     BlockOuts = 0;
-    BlockSpectrum.Create(0);
-    BlockFactors.Create(0);
+    BlockSpectrum.reset();
+    BlockFactors.reset();
     const std::uint64_t L = Params.OverSample;
     const std::uint64_t n = Joining ? 0 : BlockSizeFor(L, RunM, RowLen, RowsFolded);
     if (n == 0)
@@ -145,61 +209,123 @@ bool Ostrand::DesignBlocks()
     return MakeBlockSpectra();
 }
 
-// The spectra and factors of a stage in the block form, made at creation so
-// that a stream allocates nothing but, on a thread that has none as large
-// yet, the work arrays (as the FFT stages do).
+// The spectra and factors of a stage in the block form, taken at creation
+// (made where no live stage holds them) so that a stream allocates nothing
+// but, on a thread that has none as large yet, the work arrays (as the FFT
+// stages do).
 bool Ostrand::MakeBlockSpectra()
 {
     const std::uint64_t L = Params.OverSample;
     const std::uint64_t n = BlockSize;
     const std::uint64_t taps = RowLen;
     const std::uint64_t N = std::min<std::uint64_t>(RunTaps, taps * L);
-    const std::uint64_t factorCount = OstrandRadix4::FactorCount(int(n));
-    // The spectra; the work arrays are the thread's, which the FFT stages
-    // take turns in too (a call grows them at most once on a thread of its
-    // own), so that the stages of a chain touch no new pages for them.
+    const std::size_t rowCount = std::size_t(taps * L);
+    const double *rows = PhaseRows.Data;
+    // The transform's kernels round differently (the portable one every
+    // product), so spectra made with one are not another's.
+    const int kernel = OstrandRadix4::KernelWidth();
+    // The work arrays are the thread's, which the FFT stages take turns in
+    // too (a call grows them at most once on a thread of its own), so that
+    // the stages of a chain touch no new pages for them.
     TCplx_double *src = nullptr, *dst = nullptr;
-    if (!BlockSpectrum.Create(std::uint32_t(n * L)) || !BlockFactors.Create(std::uint32_t(factorCount))
-        || !WorkArrays(n, &src, &dst)) {
-        BlockSpectrum.Create(0);
+    if (!WorkArrays(n, &src, &dst))
+        return false;
+    TSharedBlockTables &tables = SharedBlockTables();
+    const std::lock_guard<std::mutex> hold(tables.Lock);
+    try {
+        std::shared_ptr<const OstrandBlockTable> factors =
+            FindBlockTable(tables.Factors, [n](const OstrandBlockTable &t) { return t.Size == n; });
+        if (!factors) {
+            auto made = std::make_shared<OstrandBlockTable>();
+            made->Size = n;
+            if (!made->Values.Create(std::uint32_t(OstrandRadix4::FactorCount(int(n)))))
+                return false;
+            // exp(-pi i k / n), in dst: the first quarter of the half turn
+            // from long-double sine and cosine, the rest by the exact
+            // symmetries about a quarter turn (a sine or cosine taken is a
+            // slow call).
+            const long double step = 3.141592653589793238462643383279502884L / (long double)n;
+            const std::uint64_t eighthTurn = n / 4, quarterTurn = n / 2;
+            for (std::uint64_t k = 0; k < n; ++k) {
+                if (k <= eighthTurn) {
+                    const long double angle = step * (long double)k;
+                    dst[k] = {double(std::cos(angle)), double(-std::sin(angle))};
+                } else if (k <= quarterTurn) {
+                    const TCplx_double r = dst[quarterTurn - k];  // pi/2 less its angle
+                    dst[k] = {-r.im, -r.re};
+                } else {
+                    const TCplx_double r = dst[k - quarterTurn];  // pi/2 more
+                    dst[k] = {r.im, -r.re};
+                }
+            }
+            OstrandRadix4::MakeFactors(int(n), dst, made->Values.Data);
+            tables.Factors.push_back(made);
+            factors = std::move(made);
+        }
+        // The rows compared bit for bit, never by a tolerance or a hash
+        // alone: spectra of another table would be another filter.
+        std::shared_ptr<const OstrandBlockTable> spectra =
+            FindBlockTable(tables.Spectra, [&](const OstrandBlockTable &t) {
+                return t.Size == n && t.L == L && t.Taps == taps && t.N == N && t.Kernel == kernel
+                       && t.Rows.size() == rowCount
+                       && std::memcmp(t.Rows.data(), rows, rowCount * sizeof(double)) == 0;
+            });
+        if (!spectra) {
+            auto made = std::make_shared<OstrandBlockTable>();
+            made->Size = n;
+            made->L = L;
+            made->Taps = taps;
+            made->N = N;
+            made->Kernel = kernel;
+            made->Rows.assign(rows, rows + rowCount);
+            if (!made->Values.Create(std::uint32_t(n * L)))
+                return false;
+            // Output i of a block whose first output lies j positions past a
+            // sample is its product's value i M: tap t (row t mod L, entry
+            // taps - 1 - t / L) meets the window's position (taps - 1) L + j
+            // - t, so h'[(t - (taps - 1) L - j) mod n] = L h[t], scaled by
+            // 1 / n (exact, n a power of two) for the transform back; L is
+            // the gain of the zeros between samples.
+            const double scale = double(L) / double(n);
+            for (std::uint64_t j = 0; j < L; ++j) {
+                std::fill(src, src + n, TCplx_double{0.0, 0.0});
+                const std::uint64_t last = (taps - 1) * L + j;
+                for (std::uint64_t t = 0; t < N; ++t)
+                    src[(t + n - last % n) % n].re = rows[(t % L) * taps + taps - 1 - t / L];
+                OstrandRadix4::Forward(dst, src, int(n), factors->Values.Data);
+                TCplx_double *H = made->Values.Data + j * n;
+                for (std::uint64_t k = 0; k < n; ++k)
+                    H[k] = {dst[k].re * scale, dst[k].im * scale};
+            }
+            tables.Spectra.push_back(made);
+            spectra = std::move(made);
+        }
+        BlockFactors = std::move(factors);
+        BlockSpectrum = std::move(spectra);
+    } catch (const std::bad_alloc &) {
         return false;
     }
-    // exp(-pi i k / n), in dst: the first quarter of the half turn from
-    // long-double sine and cosine, the rest by the exact symmetries about a
-    // quarter turn (a sine or cosine taken is a slow call).
-    const long double step = 3.141592653589793238462643383279502884L / (long double)n;
-    const std::uint64_t eighthTurn = n / 4, quarterTurn = n / 2;
-    for (std::uint64_t k = 0; k < n; ++k) {
-        if (k <= eighthTurn) {
-            const long double angle = step * (long double)k;
-            dst[k] = {double(std::cos(angle)), double(-std::sin(angle))};
-        } else if (k <= quarterTurn) {
-            const TCplx_double r = dst[quarterTurn - k];  // pi/2 less its angle
-            dst[k] = {-r.im, -r.re};
-        } else {
-            const TCplx_double r = dst[k - quarterTurn];  // pi/2 more
-            dst[k] = {r.im, -r.re};
-        }
-    }
-    OstrandRadix4::MakeFactors(int(n), dst, BlockFactors.Data);
-    // Output i of a block whose first output lies j positions past a sample
-    // is its product's value i M: tap t (row t mod L, entry taps - 1 - t / L)
-    // meets the window's position (taps - 1) L + j - t, so h'[(t - (taps -
-    // 1) L - j) mod n] = L h[t], scaled by 1 / n (exact, n a power of two)
-    // for the transform back; L is the gain of the zeros between samples.
-    const double *rows = PhaseRows.Data;
-    const double scale = double(L) / double(n);
-    for (std::uint64_t j = 0; j < L; ++j) {
-        std::fill(src, src + n, TCplx_double{0.0, 0.0});
-        const std::uint64_t last = (taps - 1) * L + j;
-        for (std::uint64_t t = 0; t < N; ++t)
-            src[(t + n - last % n) % n].re = rows[(t % L) * taps + taps - 1 - t / L];
-        OstrandRadix4::Forward(dst, src, int(n), BlockFactors.Data);
-        TCplx_double *H = BlockSpectrum.Data + j * n;
-        for (std::uint64_t k = 0; k < n; ++k)
-            H[k] = {dst[k].re * scale, dst[k].im * scale};
-    }
     return true;
+}
+
+int Ostrand::LiveBlockTables()
+{
+    TSharedBlockTables &tables = SharedBlockTables();
+    const std::lock_guard<std::mutex> hold(tables.Lock);
+    const auto none = [](const OstrandBlockTable &) { return false; };
+    FindBlockTable(tables.Spectra, none);
+    FindBlockTable(tables.Factors, none);
+    return int(tables.Spectra.size() + tables.Factors.size());
+}
+
+const TCplx_double *Ostrand::TableBlockSpectra() const
+{
+    return BlockSpectrum ? BlockSpectrum->Values.Data : nullptr;
+}
+
+const TCplx_double *Ostrand::TableBlockFactors() const
+{
+    return BlockFactors ? BlockFactors->Values.Data : nullptr;
 }
 
 // Of the K outputs whose windows are stored (output k's window starts at
@@ -256,11 +382,11 @@ std::int64_t Ostrand::BlockOutputs(std::int64_t K, std::int64_t q0, std::int64_t
             continue;
         }
         std::fill(src + len, src + first, TCplx_double{0.0, 0.0});
-        OstrandRadix4::Forward(dst, src, int(first), BlockFactors.Data);
+        OstrandRadix4::Forward(dst, src, int(first), BlockFactors->Values.Data);
         // The product, folded to Size / M bins and conjugated, so that the
         // forward transform of it is the conjugate of the transform back; the
         // window's spectrum repeats every Size / L bins.
-        const TCplx_double *H = BlockSpectrum.Data + j * n;
+        const TCplx_double *H = BlockSpectrum->Values.Data + j * n;
         for (std::int64_t k = 0; k < folded; ++k) {
             double re = 0, im = 0;
             for (std::int64_t r = 0; r < M; ++r) {
@@ -271,7 +397,7 @@ std::int64_t Ostrand::BlockOutputs(std::int64_t K, std::int64_t q0, std::int64_t
             }
             src[k] = {re, -im};
         }
-        OstrandRadix4::Forward(dst, src, int(folded), BlockFactors.Data);
+        OstrandRadix4::Forward(dst, src, int(folded), BlockFactors->Values.Data);
         double *oa = outs + k0, *ob = oa + B;
         for (std::int64_t i = 0; i < B; ++i) {
             oa[i] = dst[i].re;

@@ -9,6 +9,7 @@
 
 #include <QTest>
 
+#include <atomic>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -202,6 +203,8 @@ private slots:
     void firFastFirAtEveryDepth();
     void firBlockForm_data();
     void firBlockForm();
+    void firBlockTablesShared_data();
+    void firBlockTablesShared();
     void firKeptLanesAtRepeatedCalls_data();
     void firKeptLanesAtRepeatedCalls();
     void firInfiniteSampleStaysInItsWindows_data();
@@ -570,6 +573,138 @@ void TstResamplerStage::firBlockForm()
         }
         QVERIFY2(extra <= (N % L != 0 ? std::size_t(L) : 0), qPrintable(QString::number(extra)));
     }
+}
+
+void TstResamplerStage::firBlockTablesShared_data()
+{
+    QTest::addColumn<int>("N");
+    QTest::addColumn<int>("L");
+    QTest::addColumn<int>("M");
+    QTest::addColumn<bool>("centred");
+    QTest::newRow("N878 1/1 folded") << 878 << 1 << 1 << true;
+    QTest::newRow("N591 2/1") << 591 << 2 << 1 << true;
+    QTest::newRow("N591 1/2 causal") << 591 << 1 << 2 << false;
+}
+
+// The block form's spectra and factors are made once for every stage of the
+// same rows and block size alive at a time (the channels of a job, copies,
+// jobs side by side, threads creating the same chain at once) and shared
+// read-only: such stages give the bits of a stage made alone; rows one bit
+// apart, or another transform kernel, get their own; the last stage to let
+// go frees them.
+void TstResamplerStage::firBlockTablesShared()
+{
+    QFETCH(int, N);
+    QFETCH(int, L);
+    QFETCH(int, M);
+    QFETCH(bool, centred);
+    Ostrand::ForceTableBlocks(1);
+    std::vector<double> h = RandomVector(std::size_t(N), 97u + unsigned(N));
+    if (centred)
+        for (int k = 0; k < N / 2; ++k)
+            h[std::size_t(N - 1 - k)] = h[std::size_t(k)];
+    const Ostrand::TParams params = TableParams(h, std::uint64_t(L), std::uint64_t(M), centred);
+    const std::vector<double> x = RandomVector(60000, 17u);
+    QCOMPARE(Ostrand::LiveBlockTables(), 0);
+    std::vector<double> alone;
+    {
+        Ostrand stage;
+        QVERIFY(stage.Create(params));
+        QVERIFY(stage.TableBlockSize() > 0);
+        QCOMPARE(Ostrand::LiveBlockTables(), 2);
+        alone = RunStage(stage, x, {x.size()});
+        QVERIFY(!alone.empty());
+    }
+    QCOMPARE(Ostrand::LiveBlockTables(), 0);
+    const auto sameBits = [&](const std::vector<double> &got) {
+        return got.size() == alone.size() && std::memcmp(got.data(), alone.data(), got.size() * sizeof(double)) == 0;
+    };
+    {
+        // Two channels, and a copy of one taken in mid-stream.
+        Ostrand a, b;
+        QVERIFY(a.Create(params));
+        QVERIFY(b.Create(params));
+        QVERIFY(a.TableBlockSpectra() != nullptr);
+        QCOMPARE(b.TableBlockSpectra(), a.TableBlockSpectra());
+        QCOMPARE(b.TableBlockFactors(), a.TableBlockFactors());
+        QCOMPARE(Ostrand::LiveBlockTables(), 2);
+        QVERIFY(sameBits(RunStage(a, x, RandomSplit(x.size(), 5000, 8))));
+        std::vector<double> got = RunStage(b, x, RandomSplit(23456, 900, 9));
+        Ostrand copy(b);
+        QCOMPARE(copy.TableBlockSpectra(), a.TableBlockSpectra());
+        b.Destroy();
+        const std::vector<double> rest = RunStage(copy, x, RandomSplit(x.size() - 23456, 3000, 10), 23456);
+        got.insert(got.end(), rest.begin(), rest.end());
+        QVERIFY(sameBits(got));
+        // Rows one bit apart are another filter: spectra of their own, the
+        // factors of the size shared.
+        std::vector<double> g = h;
+        g[std::size_t(N / 3)] = std::nextafter(g[std::size_t(N / 3)], 2.0);
+        Ostrand other;
+        QVERIFY(other.Create(TableParams(g, std::uint64_t(L), std::uint64_t(M), centred)));
+        QVERIFY(other.TableBlockSpectra() != a.TableBlockSpectra());
+        QCOMPARE(other.TableBlockFactors(), a.TableBlockFactors());
+        QVERIFY(!sameBits(RunStage(other, x, {x.size()})));
+        QCOMPARE(Ostrand::LiveBlockTables(), 3);
+        // The portable transform rounds otherwise: its own spectra.
+        if (Ostrand::BestKernel() != Ostrand::KernelPortable) {
+            Ostrand::UseKernel(Ostrand::KernelPortable);
+            Ostrand portable;
+            QVERIFY(portable.Create(params));
+            Ostrand::UseKernel(Ostrand::BestKernel());
+            QVERIFY(portable.TableBlockSpectra() != a.TableBlockSpectra());
+            QCOMPARE(Ostrand::LiveBlockTables(), 4);
+        }
+    }
+    QCOMPARE(Ostrand::LiveBlockTables(), 0);
+    // Threads creating the same stage at once: one set of spectra, the bits
+    // of the stage made alone.
+    constexpr int kThreads = 4;
+    std::vector<Ostrand> stages(kThreads);
+    std::vector<std::vector<double>> outs(kThreads);
+    std::vector<char> created(kThreads, 0);
+    {
+        std::atomic<int> ready{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t]() {
+                ++ready;
+                while (ready.load() < kThreads)
+                    std::this_thread::yield();
+                const std::size_t i = std::size_t(t);
+                created[i] = stages[i].Create(params);
+                if (created[i])
+                    outs[i] = RunStage(stages[i], x, RandomSplit(x.size(), 4000, 11u + unsigned(t)));
+            });
+        for (std::thread &thread : threads)
+            thread.join();
+    }
+    for (int t = 0; t < kThreads; ++t) {
+        QVERIFY(created[std::size_t(t)]);
+        QCOMPARE(stages[std::size_t(t)].TableBlockSpectra(), stages[0].TableBlockSpectra());
+        QVERIFY2(sameBits(outs[std::size_t(t)]), qPrintable(QString::number(t)));
+    }
+    QCOMPARE(Ostrand::LiveBlockTables(), 2);
+    stages.clear();
+    QCOMPARE(Ostrand::LiveBlockTables(), 0);
+    // Out of memory anywhere in the making: no stage, no half-made table
+    // left for the next stage to take.
+    bool failed = false, made = false;
+    for (long long n = 0; n < 64 && !made; ++n) {
+        Ostrand::FailAllocationAfter(n);
+        Ostrand stage;
+        made = stage.Create(params);
+        Ostrand::FailAllocationAfter(-1);
+        if (!made) {
+            failed = true;
+            QVERIFY(!stage.IsCreated());
+            QCOMPARE(Ostrand::LiveBlockTables(), 0);
+        } else {
+            QVERIFY(sameBits(RunStage(stage, x, {x.size()})));
+        }
+    }
+    QVERIFY(failed);
+    QVERIFY(made);
 }
 
 void TstResamplerStage::firKeptLanesAtRepeatedCalls_data()
