@@ -1,6 +1,7 @@
 #include "app/cd/tcderrordisplaydialog.h"
 
 #include "app/cd/tdisplaycderrorlabel.h"
+#include "app/window/accessiblenames.h"
 #include "app/window/dialogstyle.h"
 
 #include "ui_tcderrordisplaydialog.h"
@@ -34,6 +35,8 @@ TCDErrorDisplayDialog::TCDErrorDisplayDialog(QWidget* parent)
 {
     ui->setupUi(this);
     SetDialogStyle(this);
+    DescribeToolTipsPlainly(this);
+    NameField(ui->CDErrTab, tr("Read errors"));
     QAction* right = new QAction(this);
     right->setShortcut(QKeySequence(tr("Right")));
     connect(right, &QAction::triggered, this, &TCDErrorDisplayDialog::on_GotoRight);

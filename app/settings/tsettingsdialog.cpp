@@ -1,5 +1,6 @@
 #include "app/settings/tsettingsdialog.h"
 
+#include "app/window/accessiblenames.h"
 #include "app/window/dialogstyle.h"
 #include "app/window/guidelinks.h"
 #include "app/window/mainwindow.h"
@@ -85,6 +86,25 @@ TSettingsDialog::TSettingsDialog(QWidget* parent)
 
     ui->setupUi(this);
     SetDialogStyle(this);
+    DescribeToolTipsPlainly(this);
+    // The form's labels name their fields as buddies. These fields share a
+    // label with another, stand under a column heading or beside a check
+    // box, or have a label Qt passes on with its markup; Qt names a list by
+    // no label at all.
+    NameField(ui->BWFVersionCmb, tr("BWF version"));
+    NameField(ui->CDDBFailPhrase1Ed, tr("First CDDB fail detect phrase"));
+    NameField(ui->CDDBFailPhrase2Ed, tr("Second CDDB fail detect phrase"));
+    NameField(ui->ISO_IPEd, tr("Input ISO IP address"));
+    NameField(ui->ISO_IPPortEd, tr("Input ISO port"));
+    NameField(ui->OutExtSampleRateLst, tr("Sampling rates"));
+    NameField(ui->OutExtSampleRateCodeLst, tr("Sampling rate codes"));
+    NameField(ui->OutExtBitDepthLst, tr("Bit-depths"));
+    NameField(ui->OutExtBitDepthCodeLst, tr("Bit-depth codes"));
+    NameField(ui->CopyAddFilesFilterEd, tr("Additional files filter"));
+    NameField(ui->PlayerExeParamsPCMEd, tr("Player PCM parameters"));
+    NameField(ui->EditorExeParamsPCMEd, tr("Editor PCM parameters"));
+    NameField(ui->PlayerExeParamsDSDEd, tr("Player DSD parameters"));
+    NameField(ui->EditorExeParamsDSDEd, tr("Editor DSD parameters"));
     // The channel template shows whole with its default; tables leave the
     // arrow keys to their cells and Tab to the dialog.
     KeepTextRoom(ui->ISO1bitChNumTemplateEd, TSettings().ISO1bitChNumTemplate);

@@ -3,6 +3,7 @@
 #include "platform/net/networkaccess.h"
 #include "platform/net/tdownloadfile.h"
 #include "app/tools/tupdater.h"
+#include "app/window/accessiblenames.h"
 #include "app/window/desktopentry.h"
 #include "app/window/guidelinks.h"
 #include "app/window/tfocusframe.h"
@@ -318,6 +319,8 @@ MainWindow::MainWindow(QWidget* parent)
     ui->RightTab->setCurrentIndex(0);
     SetWindowKeyboardOrder(this, ui);
     NameToolkitButtons(this);
+    NameEditorFields(ui);
+    DescribeToolTipsPlainly(this);
     KeepWindowTextsWhole(ui);
     TFocusFrame::Install();
 
@@ -554,6 +557,7 @@ void MainWindow::changeEvent(QEvent* event)
     // The translated items may be longer.
     KeepWindowTextsWhole(ui);
     NameToolkitButtons(this);
+    NameEditorFields(ui);
     SetInputFileTableHeaders();
     LevelTableSetHeaders();
 

@@ -1,5 +1,6 @@
 #include "app/window/windowkeyboard.h"
 
+#include "app/window/accessiblenames.h"
 #include "app/window/textroom.h"
 #include "app/window/tlabelclicked.h"
 #include "ui_mainwindow.h"
@@ -13,6 +14,8 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QToolButton>
+
+#include <utility>
 
 void SetWindowKeyboardOrder(QMainWindow* window, Ui_MainWindow* ui)
 {
@@ -68,6 +71,30 @@ void NameToolkitButtons(QMainWindow* window)
     }
     if (auto* more = window->menuBar()->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button")))
         more->setAccessibleName(QCoreApplication::translate("MainWindow", "More menus"));
+}
+
+void NameEditorFields(Ui_MainWindow* ui)
+{
+    // The row labels name the value fields (their buddies); the source
+    // boxes share them. The totals stand after a "/" label, the artwork
+    // boxes beside the picture without one.
+    const std::pair<QWidget*, const char*> names[] = {
+        {ui->MtEdFileNameSourceCmb, QT_TRANSLATE_NOOP("MainWindow", "File name source")},
+        {ui->MtEdTrackSourceCmb, QT_TRANSLATE_NOOP("MainWindow", "Track name source")},
+        {ui->MtEdArtistSourceCmb, QT_TRANSLATE_NOOP("MainWindow", "Artist source")},
+        {ui->MtEdAlbumArtistSourceCmb, QT_TRANSLATE_NOOP("MainWindow", "Album artist source")},
+        {ui->MtEdAlbumSourceCmb, QT_TRANSLATE_NOOP("MainWindow", "Album / Year source")},
+        {ui->MtEdYearCmb, QT_TRANSLATE_NOOP("MainWindow", "Year")},
+        {ui->MtEdArtworkSourceCmb, QT_TRANSLATE_NOOP("MainWindow", "Artwork source")},
+        {ui->MtEdPicTypeCmb, QT_TRANSLATE_NOOP("MainWindow", "Picture type")},
+        {ui->MtEdTrackCntEd, QT_TRANSLATE_NOOP("MainWindow", "Track total")},
+        {ui->MtEdDiskCntEd, QT_TRANSLATE_NOOP("MainWindow", "Disk total")},
+        {ui->MtEdGenreSourceCmb, QT_TRANSLATE_NOOP("MainWindow", "Genre source")},
+        {ui->MtEdComposerSourceCmb, QT_TRANSLATE_NOOP("MainWindow", "Composer source")},
+        {ui->MtEdCommTable, QT_TRANSLATE_NOOP("MainWindow", "Comments")},
+    };
+    for (const auto& [field, name] : names)
+        NameField(field, QCoreApplication::translate("MainWindow", name));
 }
 
 void KeepWindowTextsWhole(Ui_MainWindow* ui)

@@ -249,6 +249,11 @@ void TModalAnswerer::Poll()
 
     const TSeen seen = Describe(window);
     mSeen.append(seen);
+    if (mInspect) {
+        mInspect(window);
+        if (!window)
+            return;
+    }
     const QString shown = QStringLiteral("%1 %2 \"%3\": %4").arg(seen.kind, seen.className, seen.title, seen.text);
     if (mExpected.isEmpty()) {
         Fail(QStringLiteral("unexpected ") + shown);

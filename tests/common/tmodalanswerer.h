@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <utility>
 
 class QDialog;
 class QFileDialog;
@@ -79,6 +80,10 @@ public:
     // menu, or closes the menu when `itemText` is empty.
     void AnswerMenu(const QString& itemText);
 
+    // `inspect` runs on every modal window seen, before it is answered (or
+    // closed as unexpected): a test reads there what the window shows.
+    void InspectEach(std::function<void(QWidget*)> inspect) { mInspect = std::move(inspect); }
+
     // Every modal window seen, answered or not, in order.
     QList<TSeen> Seen() const { return mSeen; }
     QStringList Failures() const { return mFailures; }
@@ -112,6 +117,7 @@ private:
     QTimer mTimer;
     QPointer<QWidget> mOwnerModal;
     QList<TExpected> mExpected;
+    std::function<void(QWidget*)> mInspect;
     QList<TSeen> mSeen;
     QStringList mFailures;
 };

@@ -10,6 +10,7 @@
 #include "engine/tconvthread.h"
 #include "platform/cd/cddevice.h"
 #include "platform/cd/cdvolumes.h"
+#include "accessiblechecks.h"
 #include "cddiscwriter.h"
 #include "guitest.h"
 #include "judges.h"
@@ -20,6 +21,7 @@
 #include "ui_tcderrordisplaydialog.h"
 #include "ui_tselectlunettadlg.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -33,6 +35,7 @@
 #include <QScreen>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTimer>
 #include <QThread>
 
@@ -309,9 +312,22 @@ private slots:
                 chosen = combo->currentText();
                 QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
             }, QStringLiteral("Select CD Database Entry"));
-        // A run of CD tracks ends by pointing at the rip results.
+        // A run of CD tracks ends by pointing at the rip results; a screen
+        // reader gets that box's text without its markup.
         answerer.AnswerMessageBox(QMessageBox::Ok, QStringLiteral("Check CD ripping results"));
+        QStringList boxProblems;
+        QString boxName;
+        answerer.InspectEach([&](QWidget* window) {
+            if (!qobject_cast<QMessageBox*>(window))
+                return;
+            boxProblems << AccessibilityProblems(window);
+            if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(window))
+                boxName = face->text(QAccessible::Name);
+        });
         QVERIFY2(run.Start(90), qPrintable(run.Failure() + QLatin1Char('\n') + run.Log().join(QLatin1Char('\n'))));
+        QVERIFY2(boxProblems.isEmpty(), qPrintable(boxProblems.join(QLatin1Char('\n'))));
+        QVERIFY2(boxName.startsWith(QLatin1String("Check CD ripping results in Log tab\nLed color: RED - fault ripping")),
+                 qPrintable(boxName));
         const QStringList log = run.Log();
         const QString logText = log.join(QLatin1Char('\n'));
         const QStringList problems = run.AfterRunProblems(out, QStringLiteral("wav"), int(tracks.size()));
@@ -837,6 +853,32 @@ private slots:
         dialog.on_GotoRight();
         QCOMPARE(table->currentRow(), 0);
         QCOMPARE(dialog.GetRowData(99), -1);
+    }
+
+    // A screen reader names the error table and reads the graph's rich tool
+    // tip as plain text.
+    void errorDialogAccessible()
+    {
+        TCDErrorDisplay map = MakeMap(QStringLiteral("/v/5 Audio Track.aiff"), 44100 * 3, {"7000:C", "176402:FE"});
+        TCDErrorDisplayDialog dialog;
+        dialog.SetCDErrorDisplay(map);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        int inputs = 0;
+        const QStringList problems = AccessibilityProblems(&dialog, &inputs);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        QCOMPARE(inputs, 1);
+        auto* table = dialog.findChild<QTableWidget*>(QStringLiteral("CDErrTab"));
+        auto* graphWidget = dialog.findChild<TDisplayCDErrorLabel*>(QStringLiteral("CDErrDiplayWdg"));
+        QVERIFY(table && graphWidget);
+        QCOMPARE(AccessibleFieldName(QAccessible::queryAccessibleInterface(table)), QStringLiteral("Read errors"));
+        QAccessibleInterface* graph = QAccessible::queryAccessibleInterface(graphWidget);
+        QVERIFY(graph);
+        QVERIFY(Qt::mightBeRichText(graphWidget->toolTip()));
+        QCOMPARE(graph->text(QAccessible::Description),
+                 QStringLiteral("Channels: left (upper) and right (bottom).\nErrors:\n- Reading error - reading error\n"
+                                "- C2 error detected - c2 error detected\n- Probably fatal - probably fatal\n"
+                                "- Probably recovered - probably recovered"));
     }
 
     // The pictures from the formulas: L = H / 4, x = floor((W - 1) * frame / total).

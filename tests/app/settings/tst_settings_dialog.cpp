@@ -4,11 +4,13 @@
 // window's settings commands around the dialog (restart, update check,
 // language, reset) and the log copy.
 
+#include "accessiblechecks.h"
 #include "settingsdialogrun.h"
 #include "storetesthelpers.h"
 #include "app/window/guidehost.h"
 #include "ui_mainwindow.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
@@ -71,6 +73,7 @@ private slots:
     void okKeepsOutputChoices_data();
     void okKeepsOutputChoices();
     void guideLabelsWithoutHost();
+    void accessible();
     void coresChoice_data();
     void coresChoice();
     void restartAfterDialog_data();
@@ -401,6 +404,59 @@ void TstSettingsDialog::guideLabelsWithoutHost()
     SetGuideHostForTests(std::nullopt);
     QVERIFY(guides.size() >= 10);
     QVERIFY2(linked.isEmpty(), qPrintable(linked.join(QLatin1Char('\n'))));
+}
+
+// A screen reader reaches every field of every page by a name and reads no
+// markup: a rich tool tip comes as plain text. A field names itself after
+// its label; one that shares a label, stands under a column heading or
+// beside a check box is named as that reads with its role.
+void TstSettingsDialog::accessible()
+{
+    const QList<std::pair<const char*, QString>> expected = {
+        {"UsedCPUCoresCmb", QStringLiteral("Used CPU-cores count")},
+        {"RAMForCacheSlider", QStringLiteral("Maximum artwork RAM cache")},
+        {"DefaultAvgNormLvEd", QStringLiteral("Default normalization level, dB [average normalization audio]")},
+        {"BWFVersionCmb", QStringLiteral("BWF version")},
+        {"CDDBFailPhrase1Ed", QStringLiteral("First CDDB fail detect phrase")},
+        {"CDDBFailPhrase2Ed", QStringLiteral("Second CDDB fail detect phrase")},
+        {"ISO_IPEd", QStringLiteral("Input ISO IP address")},
+        {"ISO_IPPortEd", QStringLiteral("Input ISO port")},
+        {"OutExtSampleRateLst", QStringLiteral("Sampling rates")},
+        {"OutExtSampleRateCodeLst", QStringLiteral("Sampling rate codes")},
+        {"OutExtBitDepthCodeLst", QStringLiteral("Bit-depth codes")},
+        {"CopyAddFilesFilterEd", QStringLiteral("Additional files filter")},
+        {"PlayerExePathPCMEd", QStringLiteral("Player PCM (WAV/FLAC/...)")},
+        {"PlayerExeParamsPCMEd", QStringLiteral("Player PCM parameters")},
+        {"EditorExeParamsDSDEd", QStringLiteral("Editor DSD parameters")},
+        {"OutputFormatTextBrowser", QStringLiteral("Tips on command line parameters")},
+    };
+    QStringList problems;
+    int inputs = 0;
+    QStringList wrongNames;
+    QString ramTip;
+    QString ramDescription;
+    RunDialog(*mWindow, [&](TSettingsDialog& d) {
+        problems = AccessibilityProblems(&d, &inputs);
+        for (const auto& [field, name] : expected) {
+            auto* widget = d.findChild<QWidget*>(QLatin1String(field));
+            const QString read = AccessibleFieldName(QAccessible::queryAccessibleInterface(widget));
+            if (!widget || read != name)
+                wrongNames << QStringLiteral("%1: \"%2\", expected \"%3\"").arg(QLatin1String(field), read, name);
+        }
+        ramTip = d.ui->RAMForCacheSlider->toolTip();
+        if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(d.ui->RAMForCacheSlider))
+            ramDescription = face->text(QAccessible::Description);
+    });
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    // 43 line edits, 14 combo boxes, 3 sliders, 4 spin boxes, 4 lists and
+    // the 2 tip panes, hidden ones included.
+    QCOMPARE(inputs, 70);
+    QVERIFY2(wrongNames.isEmpty(), qPrintable(wrongNames.join(QLatin1Char('\n'))));
+    // The RAM-for-cache slider's tip, rich on screen, is read as plain text.
+    QVERIFY(Qt::mightBeRichText(ramTip));
+    QCOMPARE(ramDescription, QStringLiteral("Input files may contain metadata with album artwork. Set maximum RAM size "
+                                            "for the artwork cache. Once the cache is exceeded, metadata is stored on "
+                                            "disk."));
 }
 
 void TstSettingsDialog::coresChoice_data()

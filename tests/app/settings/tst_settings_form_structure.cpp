@@ -5,6 +5,7 @@
 #include "settingsformhelpers.h"
 #include "settingsformtree.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -23,6 +24,7 @@
 #include <QTextBrowser>
 
 #include <memory>
+#include <utility>
 
 using namespace SettingsTree;
 using FormTest::Find;
@@ -829,7 +831,8 @@ void TstSettingsFormStructure::edgeCases()
     }
 }
 
-// The form hides, disables and checks nothing; fields are empty but for the
+// The form hides, disables and checks nothing; its labels name their fields
+// as buddies; fields are empty but for the
 // presets, the code lists edit in place and the rate and depth lists select
 // several items.
 void TstSettingsFormStructure::initialState()
@@ -856,7 +859,34 @@ void TstSettingsFormStructure::initialState()
         QVERIFY2(!button->isCheckable() && !button->isFlat(), qPrintable(button->objectName()));
         QVERIFY2(button->icon().isNull(), qPrintable(button->objectName()));
     }
-    for (QLabel* label : d.findChildren<QLabel*>())
+    // A label that names a field has it as buddy, so that a screen reader
+    // names the field after it: a field beside it under the same parent
+    // (where Qt looks for it). Headings, guide links and value labels have
+    // none.
+    int buddies = 0;
+    for (QLabel* label : d.findChildren<QLabel*>()) {
+        QWidget* buddy = label->buddy();
+        if (!buddy)
+            continue;
+        ++buddies;
+        QVERIFY2(buddy->parentWidget() == label->parentWidget() && IsFormObject(buddy)
+                     && !qobject_cast<QLabel*>(buddy) && !qobject_cast<QAbstractButton*>(buddy),
+                 qPrintable(label->objectName()));
+    }
+    QCOMPARE(buddies, 61);
+    const std::pair<QLabel*, QWidget*> named[] = {
+        {form.ui.UsedCPULb, form.ui.UsedCPUCoresCmb},
+        {form.ui.label_7, form.ui.RAMForCacheSlider},
+        {form.ui.label_2, form.ui.BWFDescritionEd},
+        {form.ui.CDDBFailMessLb, form.ui.CDDBFailPhrase1Ed},
+        {form.ui.label_16, form.ui.OutExtBitDepthCodeLst},
+        {form.ui.label_13, form.ui.OutputFormatTextBrowser},
+        {form.ui.PlayerPCMLb, form.ui.PlayerExePathPCMEd},
+    };
+    for (const auto& [label, field] : named)
+        QVERIFY2(label->buddy() == field, qPrintable(label->objectName()));
+    for (QLabel* label : {form.ui.RAMForCacheLb, form.ui.PlayerExeParamsCommonLb, form.ui.ISO_IPPortDivLb,
+                          form.ui.UsedCPUGuideLb, form.ui.ISOTitleLb})
         QVERIFY2(!label->buddy(), qPrintable(label->objectName()));
     for (QLineEdit* edit : d.findChildren<QLineEdit*>()) {
         if (!IsFormObject(edit))

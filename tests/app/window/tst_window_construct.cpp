@@ -7,6 +7,7 @@
 #include "app/window/mainwindow.h"
 #include "app/window/tlabelclicked.h"
 #include "app/window/twebinfodialog.h"
+#include "accessiblechecks.h"
 #include "engine/tconvthread.h"
 #include "guitest.h"
 #include "judges.h"
@@ -44,10 +45,12 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QThread>
 #include <QTimer>
 #include <QTranslator>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -154,6 +157,10 @@ private slots:
     void rotaryKeys_data();
     void rotaryKeys();
     void iconButtonsNamed();
+    void editorPanelAccessible();
+    void editorFieldNames_data();
+    void editorFieldNames();
+    void plainDescriptions();
 
     void connectionTable();
     void albumDataToTheOthers();
@@ -1071,6 +1078,111 @@ void TstWindowConstruct::iconButtonsNamed()
     QCOMPARE(w->ui->AddSourFileDirBt->accessibleName(), QStringLiteral("Add source files from directory"));
     QCOMPARE(w->ui->SaveStructDirBt->accessibleName(), QStringLiteral("Full structure"));
     QCOMPARE(w->ui->SaveNameDirBt->accessibleName(), QStringLiteral("Last directory"));
+}
+
+// A screen reader reaches every field of the metadata editor by a name and
+// reads no markup there. On Linux Qt reports a combo box's current item as
+// its name, so a combo box is named by a label (its buddy).
+void TstWindowConstruct::editorPanelAccessible()
+{
+    MainWindow* w = mWindow.get();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QTRY_VERIFY(!w->mFirstShowPending);
+    w->ui->RightTab->setCurrentWidget(w->ui->MetaEdTab);
+    int inputs = 0;
+    QStringList problems = AccessibilityProblems(w->ui->MetaEdTab, &inputs);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    // 17 combo boxes, 4 line edits and the comment table.
+    QCOMPARE(inputs, 22);
+    // Nowhere in the window is markup read aloud.
+    problems = AccessibilityProblems(w);
+    problems.erase(std::remove_if(problems.begin(), problems.end(),
+                                  [](const QString& line) { return !line.contains(QLatin1String("holds markup")); }),
+                   problems.end());
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+}
+
+// Each field is named as its label reads; where one label serves two fields
+// the second is named by the label and its role.
+void TstWindowConstruct::editorFieldNames_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("name");
+    const char* const rows[][2] = {
+        {"MtEdFileNameCmb", "File name"},
+        {"MtEdFileNameSourceCmb", "File name source"},
+        {"MtEdTrackCmb", "Track name"},
+        {"MtEdTrackSourceCmb", "Track name source"},
+        {"MtEdArtistCmb", "Artist"},
+        {"MtEdArtistSourceCmb", "Artist source"},
+        {"MtEdAlbumArtistCmb", "Album artist"},
+        {"MtEdAlbumArtistSourceCmb", "Album artist source"},
+        {"MtEdAlbumCmb", "Album / Year"},
+        {"MtEdYearCmb", "Year"},
+        {"MtEdAlbumSourceCmb", "Album / Year source"},
+        {"MtEdArtworkSourceCmb", "Artwork source"},
+        {"MtEdPicTypeCmb", "Picture type"},
+        {"MtEdTrackNumEd", "Track"},
+        {"MtEdTrackCntEd", "Track total"},
+        {"MtEdDiskNumEd", "Disk"},
+        {"MtEdDiskCntEd", "Disk total"},
+        {"MtEdGenreCmb", "Genre"},
+        {"MtEdGenreSourceCmb", "Genre source"},
+        {"MtEdComposerCmb", "Composer"},
+        {"MtEdComposerSourceCmb", "Composer source"},
+        {"MtEdCommTable", "Comments"},
+    };
+    for (const auto& row : rows)
+        QTest::newRow(row[0]) << QString::fromLatin1(row[0]) << QString::fromLatin1(row[1]);
+}
+
+void TstWindowConstruct::editorFieldNames()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, name);
+    auto* widget = mWindow->ui->MetaEdTab->findChild<QWidget*>(field);
+    QVERIFY(widget);
+    QCOMPARE(AccessibleFieldName(QAccessible::queryAccessibleInterface(widget)), name);
+    // A combo box keeps its name whatever item it shows.
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        combo->addItem(QStringLiteral("Another item"));
+        combo->setCurrentIndex(combo->count() - 1);
+        QCOMPARE(AccessibleFieldName(QAccessible::queryAccessibleInterface(widget)), name);
+    }
+}
+
+// A rich tool tip stays rich on screen; a screen reader gets it as plain
+// text, also when the tip is set while the program runs, on a widget made
+// after the window, and back as it is once the tip is plain.
+void TstWindowConstruct::plainDescriptions()
+{
+    MainWindow* w = mWindow.get();
+    auto description = [](QWidget* widget) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+        return face ? face->text(QAccessible::Description) : QString();
+    };
+    QVERIFY(Qt::mightBeRichText(w->ui->SaveStructDirBt->toolTip()));
+    const QString structure = description(w->ui->SaveStructDirBt);
+    QVERIFY2(structure.startsWith(QLatin1String("Full Structure\n")) && !HoldsMarkup(structure), qPrintable(structure));
+
+    // The file-name box shows the file's folder, set as the editor fills it.
+    const QString folder = QStringLiteral("/music/Folder & Co/CD 1");
+    w->ui->MtEdFileNameCmb->setToolTip(Qt::convertFromPlainText(folder, Qt::WhiteSpaceNoWrap));
+    QCOMPARE(description(w->ui->MtEdFileNameCmb), folder);
+    w->ui->MtEdFileNameCmb->setToolTip(QStringLiteral("<p>first</p><p>second <b>line</b></p>"));
+    QCOMPARE(description(w->ui->MtEdFileNameCmb), QStringLiteral("first\nsecond line"));
+    w->ui->MtEdFileNameCmb->setToolTip(QStringLiteral("a plain tip"));
+    QCOMPARE(description(w->ui->MtEdFileNameCmb), QStringLiteral("a plain tip"));
+
+    auto* later = new QLineEdit(w->ui->MetaEdTab);
+    later->setToolTip(QStringLiteral("<html><body><p>made <i>later</i></p></body></html>"));
+    QCOMPARE(description(later), QStringLiteral("made later"));
+    // A description of its own is never replaced.
+    auto* own = new QLineEdit(w->ui->MetaEdTab);
+    own->setAccessibleDescription(QStringLiteral("its own"));
+    own->setToolTip(QStringLiteral("<p>tip</p>"));
+    QCOMPARE(description(own), QStringLiteral("its own"));
 }
 
 void TstWindowConstruct::languageChange()

@@ -280,8 +280,9 @@ void TstWindowFormStructure::pagesAddedWhenFilled()
     QVERIFY(raised > code.indexOf(QLatin1String("FileAndInfoTab->addTab(LevelsTableTab, QString());")));
 }
 
-// setupUi ends with the installation of the bars, the texts, the initial
-// selections and the auto-connection, in this order.
+// setupUi ends with the installation of the bars, the editor labels'
+// buddies, the texts, the initial selections and the auto-connection, in
+// this order.
 void TstWindowFormStructure::closingSteps()
 {
     const QString code = FormTest::GeneratedFormCode();
@@ -291,6 +292,15 @@ void TstWindowFormStructure::closingSteps()
         "MainWindow->setMenuBar(menuBar);",
         "statusBar = new QStatusBar(MainWindow);",
         "MainWindow->setStatusBar(statusBar);",
+        "MtEdFileNameLb->setBuddy(MtEdFileNameCmb);",
+        "MtEdTrackLb->setBuddy(MtEdTrackCmb);",
+        "MtEdArtistLb->setBuddy(MtEdArtistCmb);",
+        "MtEdAlbumArtistLb->setBuddy(MtEdAlbumArtistCmb);",
+        "MtEdAlbumLb->setBuddy(MtEdAlbumCmb);",
+        "MtEdTrackNumLb->setBuddy(MtEdTrackNumEd);",
+        "MtEdDiskNumLb->setBuddy(MtEdDiskNumEd);",
+        "MtEdGenreLb->setBuddy(MtEdGenreCmb);",
+        "MtEdComposerLb->setBuddy(MtEdComposerCmb);",
         "retranslateUi(MainWindow);",
         "FileAndInfoTab->setCurrentIndex(3);",
         "RightTab->setCurrentIndex(0);",
@@ -318,8 +328,9 @@ void TstWindowFormStructure::closingSteps()
         if (!trimmed.isEmpty())
             lines << trimmed;
     }
-    // The two bars also get their names and the menu bar its geometry.
-    QCOMPARE(lines.size(), steps.size() - 1 + 3);
+    // The two bars also get their names and the menu bar its geometry; the
+    // buddies stand between "#if QT_CONFIG(shortcut)" and its "#endif".
+    QCOMPARE(lines.size(), steps.size() - 1 + 3 + 2);
 }
 
 void TstWindowFormStructure::window()
