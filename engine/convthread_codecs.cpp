@@ -18,12 +18,14 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QProcess>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -72,9 +74,10 @@ double DecodedSeconds(const QString& path)
 
 // The length in seconds ffprobe gives for stream `stream` of `inFile`, when
 // the decoder is ffmpeg and ffprobe lies beside it (the same libraries read
-// the file); -1 otherwise. MP4 states each track's length in its header,
-// which ffmpeg's description of the input does not show.
-double ProbedStreamSeconds(const QString& decoder, const QString& inFile, int stream)
+// the file); -1 otherwise, and when `stop` is raised meanwhile. MP4 states
+// each track's length in its header, which ffmpeg's description of the
+// input does not show.
+double ProbedStreamSeconds(const QString& decoder, const QString& inFile, int stream, const std::atomic<bool>& stop)
 {
     const QFileInfo decoderInfo(decoder);
     if (stream < 0 || decoderInfo.fileName() != QLatin1String("ffmpeg"))
@@ -91,10 +94,16 @@ double ProbedStreamSeconds(const QString& decoder, const QString& inFile, int st
                       QStringLiteral("-i"), QStringLiteral("file:") + QFileInfo(inFile).absoluteFilePath()});
     run.setStandardInputFile(QProcess::nullDevice());
     run.start();
-    if (!run.waitForFinished(60000)) {
-        run.kill();
-        run.waitForFinished(5000);
+    if (!run.waitForStarted(10000))
         return -1.0;
+    QElapsedTimer timer;
+    timer.start();
+    while (!run.waitForFinished(100)) {
+        if (stop || timer.hasExpired(60000) || run.state() == QProcess::NotRunning) {
+            run.kill();
+            run.waitForFinished(5000);
+            return -1.0;
+        }
     }
     if (run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
         return -1.0;
@@ -276,7 +285,7 @@ bool TConvThread::DecodedWhole(const QString& decoder, const QString& inFile, co
     // decoded, where anything tells it.
     TAnnouncedLength announced = AnnouncedLength(errorText);
     if (announced.Kind == TAnnouncedLength::TKind::Unknown && announced.SeveralTimedStreams) {
-        const double probed = ProbedStreamSeconds(decoder, inFile, announced.Stream);
+        const double probed = ProbedStreamSeconds(decoder, inFile, announced.Stream, mStop);
         if (probed >= 0.0) {
             announced.Kind = TAnnouncedLength::TKind::Exact;
             announced.Seconds = probed;
@@ -303,12 +312,15 @@ bool TConvThread::DecodedWhole(const QString& decoder, const QString& inFile, co
     case TDecodedVerdict::NotChecked:
         break;
     }
-    const QString why = announced.Kind == TAnnouncedLength::TKind::Estimated
-                            ? QStringLiteral("the decoder only estimated it from the bit rate (about %1 s; decoded %2 s)")
-                                  .arg(announced.Seconds, 0, 'f', 2)
-                                  .arg(got, 0, 'f', 2)
-                            : QStringLiteral("the decoder gave no length for the stream it decoded (decoded %1 s)")
-                                  .arg(got, 0, 'f', 2);
+    QString why;
+    if (got < 0.0)
+        why = QStringLiteral("the length of the decoder's output could not be read");
+    else if (announced.Kind == TAnnouncedLength::TKind::Estimated)
+        why = QStringLiteral("the decoder only estimated it from the bit rate (about %1 s; decoded %2 s)")
+                  .arg(announced.Seconds, 0, 'f', 2)
+                  .arg(got, 0, 'f', 2);
+    else
+        why = QStringLiteral("the decoder gave no length for the stream it decoded (decoded %1 s)").arg(got, 0, 'f', 2);
     Log(QStringLiteral("Length of the decoded input not checked (") + LogSafeText(inFile) + QStringLiteral("): ")
         + why + (reason.isEmpty() ? QString() : QStringLiteral("; decoder warnings: ") + reason));
     return true;

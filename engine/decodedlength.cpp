@@ -58,12 +58,12 @@ TAnnouncedLength AnnouncedLength(const QString& text)
 {
     static const QRegularExpression duration(QStringLiteral("^  Duration: ([^,]*),"));
     static const QRegularExpression stream(
-        QStringLiteral("^  Stream #0:([0-9]{1,4})(?:\\[0x[0-9A-Fa-f]+\\])?(?:\\([^)]*\\))?: ([A-Za-z]+):"));
+        QStringLiteral("^  Stream #0:(0|[1-9][0-9]{0,3})(?:\\[0x[0-9A-Fa-f]+\\])?(?:\\([^)]*\\))?: ([A-Za-z]+):"));
     static const QRegularExpression tag(QStringLiteral("^      DURATION *: (.*)$"),
                                         QRegularExpression::CaseInsensitiveOption);
     // "  Stream #0:1 -> #1:0 (aac (native) -> pcm_f32le (native))", or into a
     // filter graph: "  Stream #0:0 (dsd_lsbf_planar) -> volume:default".
-    static const QRegularExpression mapped(QStringLiteral("^  Stream #0:([0-9]{1,4}) "));
+    static const QRegularExpression mapped(QStringLiteral("^  Stream #0:(0|[1-9][0-9]{0,3}) "));
 
     const QStringList lines = Lines(text);
     bool estimated = false;

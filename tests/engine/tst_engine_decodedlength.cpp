@@ -73,6 +73,11 @@ private slots:
         QTest::newRow("no description") << QStringLiteral(
             "Error while decoding stream #0:0: Invalid data found when processing input\n")
                                        << TKind::Unknown << -1.0 << -1 << false;
+        // ffmpeg writes stream numbers without leading zeros: "#0:00" is no
+        // stream of the input (the fuzz harness found it taken for #0:0).
+        QString zeros = Console("mp3_whole_titled_error.txt");
+        zeros.replace(QLatin1String("Stream #0:0"), QLatin1String("Stream #0:00"));
+        QTest::newRow("a stream number with a leading zero") << zeros << TKind::Unknown << -1.0 << -1 << false;
         // Two audio streams mapped: which length counts is not known.
         QString both = Console("mka_first_of_two_tracks.txt");
         both.replace(QLatin1String("  Stream #0:0 -> #1:0 (flac (native) -> pcm_f32le (native))\n"),
