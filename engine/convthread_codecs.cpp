@@ -18,11 +18,14 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QProcess>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -67,6 +70,44 @@ double DecodedSeconds(const QString& path)
         seconds = static_cast<double>(work->GetDataLen_smpls()) / work->GetSampleRate();
     work->Destroy();
     return seconds;
+}
+
+// The length in seconds ffprobe gives for stream `stream` of `inFile`, when
+// the decoder is ffmpeg and ffprobe lies beside it (the same libraries read
+// the file); -1 otherwise, and when `stop` is raised meanwhile. MP4 states
+// each track's length in its header, which ffmpeg's description of the
+// input does not show.
+double ProbedStreamSeconds(const QString& decoder, const QString& inFile, int stream, const std::atomic<bool>& stop)
+{
+    const QFileInfo decoderInfo(decoder);
+    if (stream < 0 || decoderInfo.fileName() != QLatin1String("ffmpeg"))
+        return -1.0;
+    const QFileInfo probe(decoderInfo.dir().filePath(QStringLiteral("ffprobe")));
+    if (!probe.isFile() || !probe.isExecutable())
+        return -1.0;
+    QProcess run;
+    run.setProgram(probe.absoluteFilePath());
+    // "file:" keeps a name that looks like a protocol ("x:y") a file name.
+    run.setArguments({QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                      QString::number(stream), QStringLiteral("-show_entries"), QStringLiteral("stream=duration"),
+                      QStringLiteral("-of"), QStringLiteral("default=noprint_wrappers=1:nokey=1"),
+                      QStringLiteral("-i"), QStringLiteral("file:") + QFileInfo(inFile).absoluteFilePath()});
+    run.setStandardInputFile(QProcess::nullDevice());
+    run.start();
+    if (!run.waitForStarted(10000))
+        return -1.0;
+    QElapsedTimer timer;
+    timer.start();
+    while (!run.waitForFinished(100)) {
+        if (stop || timer.hasExpired(60000) || run.state() == QProcess::NotRunning) {
+            run.kill();
+            run.waitForFinished(5000);
+            return -1.0;
+        }
+    }
+    if (run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
+        return -1.0;
+    return ProbedSeconds(run.readAllStandardOutput());
 }
 
 QString FitTempFileName(const QString& head, const QString& name)
@@ -206,7 +247,7 @@ bool TConvThread::InOtherFormatToWAV(QString& outWav, QString& inFile)
             if (!withPicture || run == 2)
                 break;
         } else if (QFileInfo(outWav).size() > 12 || !withPicture || run == 2) {
-            if (!DecodedWhole(inFile, outWav, errorText))
+            if (!DecodedWhole(program, inFile, outWav, errorText))
                 break;
             return true;
         }
@@ -236,23 +277,52 @@ void TConvThread::ReportMissingProgram(const QString& message, const QString& he
     emit sigLowDiskSpace(false, box);
 }
 
-bool TConvThread::DecodedWhole(const QString& inFile, const QString& decoded, const QString& errorText)
+bool TConvThread::DecodedWhole(const QString& decoder, const QString& inFile, const QString& decoded,
+                               const QString& errorText)
 {
     // A decoder that loses most of a damaged stream may still end with code
-    // 0: what it wrote is measured against the length it announced.
-    const double announced = AnnouncedSeconds(errorText);
+    // 0: what it wrote is measured against the length of the stream it
+    // decoded, where anything tells it.
+    TAnnouncedLength announced = AnnouncedLength(errorText);
+    if (announced.Kind == TAnnouncedLength::TKind::Unknown && announced.SeveralTimedStreams) {
+        const double probed = ProbedStreamSeconds(decoder, inFile, announced.Stream, mStop);
+        if (probed >= 0.0) {
+            announced.Kind = TAnnouncedLength::TKind::Exact;
+            announced.Seconds = probed;
+        }
+    }
     const double got = DecodedSeconds(decoded);
     const QString firstError = FirstErrorLine(errorText);
-    if (DecodedClearlyShort(announced, got)) {
+    const QString reason = firstError.isEmpty() ? QString() : LogSafeText(firstError);
+    switch (JudgeDecodedLength(announced, got, !firstError.isEmpty())) {
+    case TDecodedVerdict::Short:
         Log(QStringLiteral("Error decoding (") + LogSafeText(inFile) + QStringLiteral("): ")
-            + (firstError.isEmpty() ? QStringLiteral("the decoder reported no error")
-                                    : LogSafeText(firstError))
-            + QStringLiteral(" (decoded %1 s of the %2 s announced)").arg(got, 0, 'f', 2).arg(announced, 0, 'f', 2));
+            + (reason.isEmpty() ? QStringLiteral("the decoder reported no error") : reason)
+            + (announced.Kind == TAnnouncedLength::TKind::Estimated
+                   ? QStringLiteral(" (decoded %1 s of about %2 s, as estimated from the bit rate)")
+                   : QStringLiteral(" (decoded %1 s of the %2 s announced)"))
+                  .arg(got, 0, 'f', 2)
+                  .arg(announced.Seconds, 0, 'f', 2));
         return false;
+    case TDecodedVerdict::Whole:
+        if (!reason.isEmpty())
+            Log(QStringLiteral("Decoder warnings, the input decoded whole (") + LogSafeText(inFile)
+                + QStringLiteral("): ") + reason);
+        return true;
+    case TDecodedVerdict::NotChecked:
+        break;
     }
-    if (!firstError.isEmpty())
-        Log(QStringLiteral("Decoder warnings, the input decoded whole (") + LogSafeText(inFile)
-            + QStringLiteral("): ") + LogSafeText(firstError));
+    QString why;
+    if (got < 0.0)
+        why = QStringLiteral("the length of the decoder's output could not be read");
+    else if (announced.Kind == TAnnouncedLength::TKind::Estimated)
+        why = QStringLiteral("the decoder only estimated it from the bit rate (about %1 s; decoded %2 s)")
+                  .arg(announced.Seconds, 0, 'f', 2)
+                  .arg(got, 0, 'f', 2);
+    else
+        why = QStringLiteral("the decoder gave no length for the stream it decoded (decoded %1 s)").arg(got, 0, 'f', 2);
+    Log(QStringLiteral("Length of the decoded input not checked (") + LogSafeText(inFile) + QStringLiteral("): ")
+        + why + (reason.isEmpty() ? QString() : QStringLiteral("; decoder warnings: ") + reason));
     return true;
 }
 

@@ -293,9 +293,13 @@ public:
     // The job's input decoder run on inFile; outWav may become a ".dsf".
     bool InOtherFormatToWAV(QString& outWav, QString& inFile);
     // False, with the reason logged, when the decoder's output falls clearly
-    // short of the length it announced for the input (errorText: its
-    // standard error); its error lines in a whole output are only logged.
-    bool DecodedWhole(const QString& inFile, const QString& decoded, const QString& errorText);
+    // short of the length it announced for the stream it decoded (errorText:
+    // its standard error; decoder: its program, whose ffprobe may know a
+    // stream's length the text does not give); its error lines in a whole
+    // output are only logged, and a length that could not be judged is
+    // logged as not checked.
+    bool DecodedWhole(const QString& decoder, const QString& inFile, const QString& decoded,
+                      const QString& errorText);
     // False when the final output could not be made.
     bool OutFileConvert();
     QString AddTimeToFileName(QString path, QString prefix);

@@ -351,7 +351,11 @@ for f in "$work"/probe_*.m4a; do
 done
 
 # What ffmpeg says while it decodes: a whole MP3, one cut short, and texts
-# that announce an estimated length or none.
+# that announce an estimated length or none; then the shipped input
+# template's two outputs (tag file and WAV) on inputs with a longer stream
+# beside the audio (MP4 video, a second Matroska track), a header-less MP3
+# zeroed half way, and one in a folder "Terror" titled "Trial and Error"
+# with a cover; and the decoded-length test's texts of real runs.
 mkdir -p "$out/decodedlength"
 head -c 2000 "$out/mp3/lame_cbr.mp3" >"$work/cut.mp3"
 for f in "$out/mp3/lame_cbr.mp3" "$out/mp3/lame_notag.mp3" "$work/cut.mp3"; do
@@ -361,5 +365,31 @@ printf '  Duration: 00:04:12.05, start: 0.000000, bitrate: 128 kb/s\n[mp3 @ 0x1]
   >"$out/decodedlength/estimated.txt"
 printf '  Duration: N/A, bitrate: N/A\n[mp3float @ 0x2] Header missing\nError while decoding stream #0:0: Invalid data found when processing input\r\n' \
   >"$out/decodedlength/noduration.txt"
+printf '[aist#0:0/mp3 @ 0x5616a4b1e2c0] [dec:mp3float @ 0x5616a4b20a40] Error submitting packet to decoder: Invalid data found when processing input\n' \
+  >"$out/decodedlength/nested.txt"
+decode() { ffmpeg -nostdin -hide_banner -y -i "$1" -an "${@:3}" -f ffmetadata "$work/dl.txt" -map 0:a:0 -c:a pcm_f32le \
+  "$work/dl.wav" 2>"$out/decodedlength/$2.txt" || true; }
+ffmpeg -nostdin -v error -y -f lavfi -i testsrc=duration=1:size=64x48:rate=10 -f lavfi -i sine=duration=0.3 -c:v mpeg4 \
+  -c:a aac -movflags +faststart "$work/longer_video.mp4"
+ffmpeg -nostdin -v error -y -f lavfi -i sine=duration=0.3 -f lavfi -i sine=frequency=500:duration=1 -map 0 -map 1 -c:a flac \
+  "$work/two_tracks.mka"
+lame --quiet -t -b 128 "$work/mp3_src.wav" "$work/headerless.mp3"
+"$python" - "$work/headerless.mp3" <<'PY'
+import os, sys
+with open(sys.argv[1], "r+b") as f:
+    size = os.fstat(f.fileno()).st_size
+    f.seek(size // 2)
+    f.write(bytes(size - size // 2))
+PY
+mkdir -p "$work/Terror"
+lame --quiet -b 64 --tt "Trial and Error" "$work/mp3_src.wav" "$work/Terror/Whole.mp3"
+ffmpeg -nostdin -v error -y -f lavfi -i color=size=16x16 -frames:v 1 "$work/cover.png"
+ffmpeg -nostdin -v error -y -i "$work/Terror/Whole.mp3" -i "$work/cover.png" -map 0 -map 1 -c copy \
+  -disposition:v attached_pic "$work/Terror/Cover.mp3"
+decode "$work/longer_video.mp4" longer_video
+decode "$work/two_tracks.mka" two_tracks
+decode "$work/headerless.mp3" headerless_zeroed
+decode "$work/Terror/Cover.mp3" titled_error_cover -vcodec copy "$work/dl.png"
+cp "$(dirname "$0")"/../tests/engine/decoderconsole/*.txt "$out/decodedlength/"
 
 echo "seeds in $out: $(find "$out" -type f | wc -l) files"

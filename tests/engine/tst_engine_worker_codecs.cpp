@@ -591,6 +591,206 @@ private slots:
         QCOMPARE(FilesIn(mCache), QStringList());
     }
 
+    // Inputs with a longer stream beside the decoded audio (the container's
+    // length is the longest stream's): a whole audio stream converts whole,
+    // one cut short still fails, by the length of its own stream
+    // (ffprobe beside ffmpeg gives an MP4 track's). ffmpeg makes the files
+    // (the AAC track 3 s, the other 10 s); ffprobe measures the output.
+    void inputWithALongerStream_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("mp4, 10 s video and 3 s AAC") << "mp4" << false;
+        QTest::newRow("mka, 3 s and 10 s audio tracks") << "mka" << false;
+        QTest::newRow("mp4, 10 s video, file cut to a tenth") << "mp4" << true;
+    }
+    void inputWithALongerStream()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(bool, cut);
+        const QString in = mDir.filePath(QStringLiteral("longer stream%1.").arg(cut ? " cut" : "") + suffix);
+        QStringList args{"-v", "error", "-y"};
+        if (suffix == QLatin1String("mp4"))
+            // The index first, so that a cut file still names both tracks.
+            args << "-f" << "lavfi" << "-i" << "testsrc=duration=10:size=160x120:rate=25" << "-f" << "lavfi"
+                 << "-i" << "sine=frequency=1000:duration=3:sample_rate=44100" << "-c:v" << "mpeg4" << "-c:a"
+                 << "aac" << "-movflags" << "+faststart" << in;
+        else
+            args << "-f" << "lavfi" << "-i" << "sine=frequency=1000:duration=3:sample_rate=44100" << "-f" << "lavfi"
+                 << "-i" << "sine=frequency=500:duration=10:sample_rate=44100" << "-map" << "0" << "-map" << "1"
+                 << "-c:a" << "flac" << in;
+        JUDGE_VERIFY(judges::Run(QStringLiteral("ffmpeg"), args, SlowJudge()));
+        QVERIFY2(qAbs(ProbeSeconds(in) - 10.0) < 0.1, qPrintable(QString::number(ProbeSeconds(in))));
+        if (cut) {
+            QFile f(in);
+            QVERIFY(f.resize(f.size() / 10));
+        }
+        const QStringList entry = ShippedInputEntry(suffix);
+        QCOMPARE(entry.size(), 2);
+        const QString out = mDir.filePath(QStringLiteral("longer stream out.wav"));
+        QFile::remove(out);
+        TConvThread worker;
+        TJobRecorder rec(&worker);
+        TConvThread::TParams job = Job(in, out, mCache);
+        job.InConverterExeNames = {entry.at(0)};
+        job.InConverterParams = {entry.at(1)};
+        QVERIFY(Run(worker, job));
+        const QStringList failures = rec.Log().filter(QStringLiteral("Error decoding (") + in + QStringLiteral("): "));
+        if (cut) {
+            QVERIFY2(rec.EndCodes() == QList<int>{TConvThread::EndFailed}, qPrintable(Tail(rec)));
+            QCOMPARE(failures.size(), 1);
+            QVERIFY2(failures.first().contains(QStringLiteral(" s of the 3.0")), qPrintable(failures.first()));
+            QVERIFY(!QFileInfo::exists(out));
+        } else {
+            QVERIFY2(rec.EndCodes() == QList<int>{TConvThread::EndOk}, qPrintable(Tail(rec)));
+            QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+            const double outSeconds = ProbeSeconds(out);
+            QVERIFY2(qAbs(outSeconds - 3.0) < 0.05, qPrintable(QString::number(outSeconds)));
+        }
+        QCOMPARE(FilesIn(mCache), QStringList());
+    }
+
+    // MP3s without a Xing/Info header (lame -t), whose length ffmpeg only
+    // estimates from the bit rate: a CBR file zeroed from 1.6 s on fails
+    // (the decoder's errors and a quarter of the estimate decoded); whole
+    // files convert, a VBR one though the estimate misses by more than
+    // 10 %, and the log says their length was not checked rather than that
+    // they decoded whole.
+    void headerlessMp3_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("CBR zeroed from 1.6 s") << "zeroed" << true;
+        QTest::newRow("CBR whole") << "cbr" << false;
+        QTest::newRow("VBR whole") << "vbr" << false;
+    }
+    void headerlessMp3()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, fails);
+        const bool vbr = kind == QLatin1String("vbr");
+        const QString wav = mDir.filePath(vbr ? QStringLiteral("quiet then noise.wav") : QStringLiteral("six seconds.wav"));
+        if (!QFileInfo::exists(wav)) {
+            // The VBR file starts with a second that takes few bits: the
+            // estimate, made from the first frames, comes out long.
+            if (vbr)
+                JUDGE_VERIFY(judges::Run(QStringLiteral("sox"),
+                                         {"-n", "-r", "44100", "-b", "16", "-c", "2", wav, "synth", "1", "sine", "1000",
+                                          "vol", "0.0001", ":", "synth", "9", "whitenoise", "vol", "0.5"},
+                                         SlowJudge()));
+            else
+                JUDGE_VERIFY(MakeTone(wav, 44100, 16, 2, 6.0, 1000.0, 0.5));
+        }
+        const QString in = mDir.filePath(QStringLiteral("header-less ") + kind + QStringLiteral(".mp3"));
+        QFile::remove(in);
+        JUDGE_VERIFY(judges::Run(QStringLiteral("lame"),
+                                 vbr ? QStringList{"--quiet", "-t", "-V2", wav, in}
+                                     : QStringList{"--quiet", "-t", "-b", "192", wav, in},
+                                 SlowJudge()));
+        const double estimate = ProbeSeconds(in);
+        if (kind == QLatin1String("zeroed")) {
+            // 192 kb/s from 1.6 s on: 24000 bytes a second.
+            QFile f(in);
+            const qint64 from = 16 * 2400;
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek(from));
+            QCOMPARE(f.write(QByteArray(f.size() - from, '\0')), f.size() - from);
+            f.close();
+            QCOMPARE(ProbeSeconds(in), estimate);
+        }
+        const QString plain = mDir.filePath(QStringLiteral("header-less plain.wav"));
+        JUDGE_VERIFY(judges::Run(QStringLiteral("ffmpeg"), {"-v", "quiet", "-y", "-i", in, plain}, SlowJudge()));
+        const double plainSeconds = ProbeSeconds(plain);
+        if (vbr)
+            QVERIFY2(estimate > 1.1 * plainSeconds, qPrintable(QStringLiteral("%1 %2").arg(estimate).arg(plainSeconds)));
+        else
+            QVERIFY2(fails ? plainSeconds < 2.0 : qAbs(plainSeconds - estimate) < 0.1, qPrintable(QString::number(plainSeconds)));
+
+        const QStringList entry = ShippedInputEntry(QStringLiteral("mp3"));
+        QCOMPARE(entry.size(), 2);
+        const QString out = mDir.filePath(QStringLiteral("header-less out ") + kind + QStringLiteral(".wav"));
+        TConvThread worker;
+        TJobRecorder rec(&worker);
+        TConvThread::TParams job = Job(in, out, mCache);
+        job.InConverterExeNames = {entry.at(0)};
+        job.InConverterParams = {entry.at(1)};
+        QVERIFY(Run(worker, job));
+        const QStringList failures = rec.Log().filter(QStringLiteral("Error decoding (") + in + QStringLiteral("): "));
+        QVERIFY(rec.Log().filter(QStringLiteral("decoded whole")).isEmpty());
+        if (fails) {
+            QVERIFY2(rec.EndCodes() == QList<int>{TConvThread::EndFailed}, qPrintable(Tail(rec)));
+            QCOMPARE(failures.size(), 1);
+            QVERIFY2(failures.first().contains(QStringLiteral("Error while decoding stream"))
+                         && failures.first().contains(QStringLiteral("estimated")),
+                     qPrintable(failures.first()));
+            QVERIFY(!QFileInfo::exists(out));
+        } else {
+            QVERIFY2(rec.EndCodes() == QList<int>{TConvThread::EndOk}, qPrintable(Tail(rec)));
+            QVERIFY(failures.isEmpty());
+            QCOMPARE(rec.Log().filter(QStringLiteral("Length of the decoded input not checked (") + in).size(), 1);
+            const double outSeconds = ProbeSeconds(out);
+            QVERIFY2(qAbs(outSeconds - plainSeconds) < 0.05, qPrintable(QString::number(outSeconds)));
+        }
+        QCOMPARE(FilesIn(mCache), QStringList());
+    }
+
+    // "error" in the folder and the title is no decoder error: a whole file
+    // converts without a warning, a damaged one fails with the decoder's
+    // own line as its reason.
+    void errorInPathAndTitle_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("whole") << false;
+        QTest::newRow("damaged") << true;
+    }
+    void errorInPathAndTitle()
+    {
+        QFETCH(bool, damaged);
+        const QString wav = mDir.filePath(QStringLiteral("six seconds.wav"));
+        if (!QFileInfo::exists(wav))
+            JUDGE_VERIFY(MakeTone(wav, 44100, 16, 2, 6.0, 1000.0, 0.5));
+        const QString folder = mDir.filePath(QStringLiteral("Terror"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString in = folder + (damaged ? QStringLiteral("/Damaged.mp3") : QStringLiteral("/Whole.mp3"));
+        QFile::remove(in);
+        JUDGE_VERIFY(judges::Run(QStringLiteral("lame"), {"--quiet", "-b", "192", "--tt", "Trial and Error", wav, in},
+                                 SlowJudge()));
+        if (damaged) {
+            QFile f(in);
+            const qint64 from = f.size() / 4;
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek(from));
+            QCOMPARE(f.write(QByteArray(f.size() - from, '\0')), f.size() - from);
+            f.close();
+        }
+        const QStringList entry = ShippedInputEntry(QStringLiteral("mp3"));
+        QCOMPARE(entry.size(), 2);
+        const QString out = folder + QStringLiteral("/out.wav");
+        QFile::remove(out);
+        TConvThread worker;
+        TJobRecorder rec(&worker);
+        TConvThread::TParams job = Job(in, out, mCache);
+        job.InConverterExeNames = {entry.at(0)};
+        job.InConverterParams = {entry.at(1)};
+        QVERIFY(Run(worker, job));
+        const QStringList failures = rec.Log().filter(QStringLiteral("Error decoding (") + in + QStringLiteral("): "));
+        QVERIFY2(rec.Log().filter(QStringLiteral("Decoder warnings")).isEmpty(), qPrintable(Tail(rec)));
+        if (damaged) {
+            QVERIFY2(rec.EndCodes() == QList<int>{TConvThread::EndFailed}, qPrintable(Tail(rec)));
+            QCOMPARE(failures.size(), 1);
+            QVERIFY2(failures.first().startsWith(QStringLiteral("Error decoding (") + in
+                                                 + QStringLiteral("): Error while decoding stream #0:0: ")),
+                     qPrintable(failures.first()));
+            QVERIFY(!QFileInfo::exists(out));
+        } else {
+            QVERIFY2(rec.EndCodes() == QList<int>{TConvThread::EndOk}, qPrintable(Tail(rec)));
+            QVERIFY(failures.isEmpty());
+            QVERIFY(rec.Log().filter(QStringLiteral("not checked")).isEmpty());
+            QVERIFY2(qAbs(ProbeSeconds(out) - 6.0) < 0.1, qPrintable(QString::number(ProbeSeconds(out))));
+        }
+        QCOMPARE(FilesIn(mCache), QStringList());
+    }
+
     // Stop while a decoder runs: code 10 soon after, nothing left.
     void stopDuringDecode_data()
     {
