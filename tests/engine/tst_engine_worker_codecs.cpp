@@ -183,14 +183,11 @@ private slots:
         QFETCH(QString, suffix);
         const QString in = EncodeLossy(Source(16), suffix);
         QVERIFY(!in.isEmpty());
-        const QStringList entry = ShippedInputEntry(suffix);
-        QCOMPARE(entry.size(), 2);
         const QString out = mDir.filePath(QStringLiteral("lossy out %1.wav").arg(suffix));
         TConvThread worker;
         TJobRecorder rec(&worker);
-        TConvThread::TParams job = Job(in, out, mCache);
-        job.InConverterExeNames = {entry.at(0)};
-        job.InConverterParams = {entry.at(1)};
+        TConvThread::TParams job = ShippedDecodeJob(in, out, suffix);
+        QCOMPARE(job.InConverterParams.size(), 1);
         QVERIFY(Run(worker, job));
         QVERIFY2(rec.EndCodes() == QList<int>{TConvThread::EndOk}, qPrintable(Tail(rec)));
         const QString ref = ReferenceDecode(in, suffix);
@@ -560,14 +557,11 @@ private slots:
         QVERIFY2(fails ? plainSeconds < sourceSeconds - 1.0 : plainSeconds > sourceSeconds - 0.5,
                  qPrintable(QString::number(plainSeconds)));
 
-        const QStringList entry = ShippedInputEntry(QStringLiteral("mp3"));
-        QCOMPARE(entry.size(), 2);
         const QString out = mDir.filePath(QStringLiteral("damaged out ") + damage + QStringLiteral(".wav"));
         TConvThread worker;
         TJobRecorder rec(&worker);
-        TConvThread::TParams job = Job(in, out, mCache);
-        job.InConverterExeNames = {entry.at(0)};
-        job.InConverterParams = {entry.at(1)};
+        TConvThread::TParams job = ShippedDecodeJob(in, out, QStringLiteral("mp3"));
+        QCOMPARE(job.InConverterParams.size(), 1);
         QVERIFY(Run(worker, job));
         const QString failure = QStringLiteral("Error decoding (") + in + QStringLiteral("): ");
         if (fails) {
@@ -625,15 +619,12 @@ private slots:
             QFile f(in);
             QVERIFY(f.resize(f.size() / 10));
         }
-        const QStringList entry = ShippedInputEntry(suffix);
-        QCOMPARE(entry.size(), 2);
         const QString out = mDir.filePath(QStringLiteral("longer stream out.wav"));
         QFile::remove(out);
         TConvThread worker;
         TJobRecorder rec(&worker);
-        TConvThread::TParams job = Job(in, out, mCache);
-        job.InConverterExeNames = {entry.at(0)};
-        job.InConverterParams = {entry.at(1)};
+        TConvThread::TParams job = ShippedDecodeJob(in, out, suffix);
+        QCOMPARE(job.InConverterParams.size(), 1);
         QVERIFY(Run(worker, job));
         const QStringList failures = rec.Log().filter(QStringLiteral("Error decoding (") + in + QStringLiteral("): "));
         if (cut) {
@@ -690,12 +681,7 @@ private slots:
         const double estimate = ProbeSeconds(in);
         if (kind == QLatin1String("zeroed")) {
             // 192 kb/s from 1.6 s on: 24000 bytes a second.
-            QFile f(in);
-            const qint64 from = 16 * 2400;
-            QVERIFY(f.open(QIODevice::ReadWrite));
-            QVERIFY(f.seek(from));
-            QCOMPARE(f.write(QByteArray(f.size() - from, '\0')), f.size() - from);
-            f.close();
+            QVERIFY(ZeroFrom(in, 16 * 2400));
             QCOMPARE(ProbeSeconds(in), estimate);
         }
         const QString plain = mDir.filePath(QStringLiteral("header-less plain.wav"));
@@ -706,14 +692,11 @@ private slots:
         else
             QVERIFY2(fails ? plainSeconds < 2.0 : qAbs(plainSeconds - estimate) < 0.1, qPrintable(QString::number(plainSeconds)));
 
-        const QStringList entry = ShippedInputEntry(QStringLiteral("mp3"));
-        QCOMPARE(entry.size(), 2);
         const QString out = mDir.filePath(QStringLiteral("header-less out ") + kind + QStringLiteral(".wav"));
         TConvThread worker;
         TJobRecorder rec(&worker);
-        TConvThread::TParams job = Job(in, out, mCache);
-        job.InConverterExeNames = {entry.at(0)};
-        job.InConverterParams = {entry.at(1)};
+        TConvThread::TParams job = ShippedDecodeJob(in, out, QStringLiteral("mp3"));
+        QCOMPARE(job.InConverterParams.size(), 1);
         QVERIFY(Run(worker, job));
         const QStringList failures = rec.Log().filter(QStringLiteral("Error decoding (") + in + QStringLiteral("): "));
         QVERIFY(rec.Log().filter(QStringLiteral("decoded whole")).isEmpty());
@@ -755,23 +738,14 @@ private slots:
         QFile::remove(in);
         JUDGE_VERIFY(judges::Run(QStringLiteral("lame"), {"--quiet", "-b", "192", "--tt", "Trial and Error", wav, in},
                                  SlowJudge()));
-        if (damaged) {
-            QFile f(in);
-            const qint64 from = f.size() / 4;
-            QVERIFY(f.open(QIODevice::ReadWrite));
-            QVERIFY(f.seek(from));
-            QCOMPARE(f.write(QByteArray(f.size() - from, '\0')), f.size() - from);
-            f.close();
-        }
-        const QStringList entry = ShippedInputEntry(QStringLiteral("mp3"));
-        QCOMPARE(entry.size(), 2);
+        if (damaged)
+            QVERIFY(ZeroFrom(in, QFileInfo(in).size() / 4));
         const QString out = folder + QStringLiteral("/out.wav");
         QFile::remove(out);
         TConvThread worker;
         TJobRecorder rec(&worker);
-        TConvThread::TParams job = Job(in, out, mCache);
-        job.InConverterExeNames = {entry.at(0)};
-        job.InConverterParams = {entry.at(1)};
+        TConvThread::TParams job = ShippedDecodeJob(in, out, QStringLiteral("mp3"));
+        QCOMPARE(job.InConverterParams.size(), 1);
         QVERIFY(Run(worker, job));
         const QStringList failures = rec.Log().filter(QStringLiteral("Error decoding (") + in + QStringLiteral("): "));
         QVERIFY2(rec.Log().filter(QStringLiteral("Decoder warnings")).isEmpty(), qPrintable(Tail(rec)));
@@ -1391,6 +1365,27 @@ private:
                 entry.insert(line.section(QLatin1Char('='), 0, 0).trimmed(), line.section(QLatin1Char('='), 1).trimmed());
         }
         return entry;
+    }
+
+    // A job that decodes `in` as the shipped table's entry for `suffix`
+    // says (no decoder where the table has no entry).
+    TConvThread::TParams ShippedDecodeJob(const QString& in, const QString& out, const QString& suffix) const
+    {
+        TConvThread::TParams job = Job(in, out, mCache);
+        const QStringList entry = ShippedInputEntry(suffix);
+        job.InConverterExeNames = entry.mid(0, 1);
+        job.InConverterParams = entry.mid(1, 1);
+        return job;
+    }
+
+    // Zeros over a file from byte `from` to its end.
+    static bool ZeroFrom(const QString& path, qint64 from)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadWrite) || !f.seek(from))
+            return false;
+        const qint64 bytes = f.size() - from;
+        return f.write(QByteArray(bytes, '\0')) == bytes;
     }
 
     static QStringList ShippedInputEntry(const QString& suffix)
