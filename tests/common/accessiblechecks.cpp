@@ -40,7 +40,8 @@ bool OnlyDots(const QString& text)
 // size, style hint, weight and the switches, all separated by commas.
 bool ReadsAsFont(const QString& text)
 {
-    static const QRegularExpression font(QStringLiteral("^[^,]+,-?\\d+(\\.\\d+)?,-?\\d+,\\d+,\\d+(,-?\\d+(\\.\\d+)?){4,}"));
+    static const QRegularExpression font(
+        QStringLiteral("^[^,]+,-?\\d+(\\.\\d+)?,-?\\d+,\\d+,\\d+(,-?\\d+(\\.\\d+)?){4,}"));
     return font.match(text).hasMatch();
 }
 

@@ -28,6 +28,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -160,6 +161,7 @@ private slots:
     void editorPanelAccessible();
     void editorFieldNames_data();
     void editorFieldNames();
+    void walkFindsNamesOfNothing();
     void windowAccessible();
     void windowFieldNames_data();
     void windowFieldNames();
@@ -1154,6 +1156,52 @@ void TstWindowConstruct::editorFieldNames()
         combo->setCurrentIndex(combo->count() - 1);
         QCOMPARE(AccessibleFieldName(QAccessible::queryAccessibleInterface(widget)), name);
     }
+}
+
+// The walk takes a name that is only a field's content for no name, on a
+// hidden tab page too, and passes fields named by a label or a text.
+void TstWindowConstruct::walkFindsNamesOfNothing()
+{
+    QTabWidget tabs;
+    tabs.setObjectName(QStringLiteral("tabs"));
+    auto* shown = new QWidget;
+    auto* hidden = new QWidget;
+    tabs.addTab(shown, QStringLiteral("Shown"));
+    tabs.addTab(hidden, QStringLiteral("Hidden"));
+    auto add = [](QWidget* page, QWidget* widget, const char* name) {
+        widget->setParent(page);
+        widget->setObjectName(QLatin1String(name));
+        return widget;
+    };
+    auto* dots = static_cast<QPushButton*>(add(hidden, new QPushButton(QStringLiteral("...")), "dots"));
+    auto* font = static_cast<QPushButton*>(add(hidden, new QPushButton(QFont().toString()), "font"));
+    auto* box = static_cast<QComboBox*>(add(hidden, new QComboBox, "box"));
+    box->addItem(QStringLiteral("Item"));
+    auto* edit = static_cast<QLineEdit*>(add(hidden, new QLineEdit(QStringLiteral("content")), "edit"));
+    edit->setAccessibleName(edit->text());
+    add(hidden, new QTableWidget(2, 2), "table");
+    // Named as they should be.
+    add(shown, new QPushButton(QStringLiteral("Start")), "start");
+    add(shown, new QCheckBox(QStringLiteral("Subdir")), "subdir");
+    auto* labelled = static_cast<QComboBox*>(add(shown, new QComboBox, "labelled"));
+    labelled->addItem(QStringLiteral("WAV"));
+    (new QLabel(QStringLiteral("Format"), shown))->setBuddy(labelled);
+    int inputs = 0;
+    QStringList problems = AccessibilityProblems(&tabs, &inputs);
+    // The tab bar's two scroll buttons are inputs too, named by Qt.
+    QCOMPARE(inputs, 10);
+    problems.sort();
+    QCOMPARE(problems, QStringList({QStringLiteral("box (QComboBox): no name"),
+                                    QStringLiteral("dots (QPushButton): named only \"...\""),
+                                    QStringLiteral("edit (QLineEdit): named by its value: content"),
+                                    QStringLiteral("font (QPushButton): named by the font it shows: ") + font->text(),
+                                    QStringLiteral("table (QTableWidget): no name")}));
+    // Names of their own mend them all.
+    for (QWidget* widget : std::initializer_list<QWidget*>{dots, font, edit, hidden->findChild<QWidget*>("table")})
+        widget->setAccessibleName(QStringLiteral("What it is"));
+    QLabel boxName(QStringLiteral("Box"), hidden);
+    boxName.setBuddy(box);
+    QVERIFY2(AccessibilityProblems(&tabs).isEmpty(), qPrintable(AccessibilityProblems(&tabs).join(QLatin1Char('\n'))));
 }
 
 // A screen reader reaches every input of the whole window by a name that
