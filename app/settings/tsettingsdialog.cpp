@@ -8,10 +8,12 @@
 #include "app/window/textroom.h"
 #include "ui_tsettingsdialog.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFont>
 #include <QFontDialog>
 #include <QListWidget>
 #include <QSaveFile>
@@ -73,6 +75,23 @@ void SetCheckedRows(QListWidget* list, bool selected)
         list->item(row)->setSelected(selected);
 }
 
+// A font button shows the font as the dialog reads it back; a screen reader
+// gets the font in words as the button's description.
+void ShowFont(QPushButton* button, const QFont& font)
+{
+    button->setText(font.toString());
+    QString words = font.pointSizeF() > 0
+                        ? QCoreApplication::translate("TSettingsDialog", "%1, %2 pt")
+                              .arg(font.family(), QString::number(font.pointSizeF()))
+                        : QCoreApplication::translate("TSettingsDialog", "%1, %2 px")
+                              .arg(font.family(), QString::number(font.pixelSize()));
+    if (font.bold())
+        words += QCoreApplication::translate("TSettingsDialog", ", bold");
+    if (font.italic())
+        words += QCoreApplication::translate("TSettingsDialog", ", italic");
+    button->setAccessibleDescription(words);
+}
+
 } // namespace
 
 TSettingsDialog::TSettingsDialog(QWidget* parent)
@@ -105,6 +124,23 @@ TSettingsDialog::TSettingsDialog(QWidget* parent)
     NameField(ui->EditorExeParamsPCMEd, tr("Editor PCM parameters"));
     NameField(ui->PlayerExeParamsDSDEd, tr("Player DSD parameters"));
     NameField(ui->EditorExeParamsDSDEd, tr("Editor DSD parameters"));
+    // The "..." buttons by what they open, the font buttons by what they
+    // choose: their own texts are dots and a font.
+    NameField(ui->InExtConverterExePathBt, tr("Choose the input converter executable"));
+    NameField(ui->InExtDecompressExePathBt, tr("Choose the input decompressor executable"));
+    NameField(ui->PlayerExePathBt, tr("Choose the player executable"));
+    NameField(ui->EditorExePathBt, tr("Choose the editor executable"));
+    NameField(ui->LunettaExeBt, tr("Choose the CD metadata executable"));
+    NameField(ui->pushButton, tr("Choose the output converter executable"));
+    NameField(ui->UnarchiverOpenBt, tr("Choose the unarchiver"));
+    NameField(ui->DirInstallCodecsBt, tr("Choose the directory for installing codecs"));
+    NameField(ui->CacheDirBt, tr("Choose the directory for temporary files"));
+    NameField(ui->PlayerExePathPCMBt, tr("Choose the PCM player"));
+    NameField(ui->EditorExePathPCMBt, tr("Choose the PCM editor"));
+    NameField(ui->PlayerExePathDSDBt, tr("Choose the DSD player"));
+    NameField(ui->EditorExePathDSDBt, tr("Choose the DSD editor"));
+    NameField(ui->FontButtonsBt, tr("Font"));
+    NameField(ui->TableFontBt, tr("Table font"));
     // The channel template shows whole with its default; tables leave the
     // arrow keys to their cells and Tab to the dialog.
     KeepTextRoom(ui->ISO1bitChNumTemplateEd, TSettings().ISO1bitChNumTemplate);
@@ -220,10 +256,10 @@ TSettingsDialog::TSettingsDialog(QWidget* parent)
     CDSettingsVisible(true);
 
     mButtonsFontText = w->mButtonsFont.toString();
-    ui->FontButtonsBt->setText(mButtonsFontText);
+    ShowFont(ui->FontButtonsBt, w->mButtonsFont);
     mButtonsFont = w->GetButtonsFont();
     mTableFontText = w->mTableFont.toString();
-    ui->TableFontBt->setText(mTableFontText);
+    ShowFont(ui->TableFontBt, w->mTableFont);
     mTableFont = w->GetTableFont();
     ui->tabWidget->setFont(mButtonsFont);
 
@@ -518,7 +554,7 @@ void TSettingsDialog::PickFont(QFont start, QWidget* button)
     QFontDialog dialog(start, nullptr);
     dialog.setWindowState(Qt::WindowMaximized);
     if (dialog.exec() == QDialog::Accepted)
-        static_cast<QPushButton*>(button)->setText(dialog.selectedFont().toString());
+        ShowFont(static_cast<QPushButton*>(button), dialog.selectedFont());
 }
 
 void TSettingsDialog::on_FontButtonsBt_clicked()

@@ -7,7 +7,8 @@ class QWidget;
 // interface hands them on.
 
 // Names `field` where no label of the form can: one label serves two
-// fields, or none is shown. On Linux Qt reports a combo box's current item
+// fields, or none is shown, or a button's text says nothing of what it
+// does ("...", a font). On Linux Qt reports a combo box's current item
 // as its name and passes a name on only through a label that has the box as
 // buddy, so a combo box also gets a hidden label of that text. Call again
 // with the translated text after a language change.

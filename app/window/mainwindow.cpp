@@ -319,7 +319,7 @@ MainWindow::MainWindow(QWidget* parent)
     ui->RightTab->setCurrentIndex(0);
     SetWindowKeyboardOrder(this, ui);
     NameToolkitButtons(this);
-    NameEditorFields(ui);
+    NameWindowFields(ui);
     DescribeToolTipsPlainly(this);
     KeepWindowTextsWhole(ui);
     TFocusFrame::Install();
@@ -557,7 +557,7 @@ void MainWindow::changeEvent(QEvent* event)
     // The translated items may be longer.
     KeepWindowTextsWhole(ui);
     NameToolkitButtons(this);
-    NameEditorFields(ui);
+    NameWindowFields(ui);
     SetInputFileTableHeaders();
     LevelTableSetHeaders();
 

@@ -73,12 +73,33 @@ void NameToolkitButtons(QMainWindow* window)
         more->setAccessibleName(QCoreApplication::translate("MainWindow", "More menus"));
 }
 
-void NameEditorFields(Ui_MainWindow* ui)
+void NameWindowFields(Ui_MainWindow* ui)
 {
-    // The row labels name the value fields (their buddies); the source
-    // boxes share them. The totals stand after a "/" label, the artwork
-    // boxes beside the picture without one.
+    // The labels beside the output folder, the format boxes, the merge box
+    // and the volume sliders name them as buddies. Named here: the second
+    // field of a pair that shares one label, named as the label reads with
+    // its role ("Artist source"), or, where both show one value, as the
+    // label reads; the tables and views by what they show; the "..."
+    // buttons by what they open; the fields without a label. The editor's
+    // totals stand after a "/" label, its artwork boxes beside the picture
+    // without one.
     const std::pair<QWidget*, const char*> names[] = {
+        {ui->DestDirBt, QT_TRANSLATE_NOOP("MainWindow", "Choose the directory of output files")},
+        {ui->InFilesList, QT_TRANSLATE_NOOP("MainWindow", "Input files")},
+        {ui->LogBrowser, QT_TRANSLATE_NOOP("MainWindow", "Log")},
+        {ui->ErrorTable, QT_TRANSLATE_NOOP("MainWindow", "Errors")},
+        {ui->VolumeEd, QT_TRANSLATE_NOOP("MainWindow", "Output file volume, dB")},
+        {ui->LevAdjMethodCmb, QT_TRANSLATE_NOOP("MainWindow", "Level adjustment method")},
+        {ui->LevAdjDomainCmb, QT_TRANSLATE_NOOP("MainWindow", "Level adjustment scope")},
+        {ui->VolumeEd5, QT_TRANSLATE_NOOP("MainWindow", "Output file volume, dB")},
+        {ui->LevelsTable, QT_TRANSLATE_NOOP("MainWindow", "Levels")},
+        {ui->InfoBrowser, QT_TRANSLATE_NOOP("MainWindow", "Your Info")},
+        {ui->ProcessPriorCmb, QT_TRANSLATE_NOOP("MainWindow", "Processing priority")},
+        {ui->PresetFav0_Bt, QT_TRANSLATE_NOOP("MainWindow", "Preset 1")},
+        {ui->PresetFav1_Bt, QT_TRANSLATE_NOOP("MainWindow", "Preset 2")},
+        {ui->PresetFav2_Bt, QT_TRANSLATE_NOOP("MainWindow", "Preset 3")},
+        {ui->PresetFav3_Bt, QT_TRANSLATE_NOOP("MainWindow", "Preset 4")},
+        {ui->PresetMenuBt, QT_TRANSLATE_NOOP("MainWindow", "Preset menu")},
         {ui->MtEdFileNameSourceCmb, QT_TRANSLATE_NOOP("MainWindow", "File name source")},
         {ui->MtEdTrackSourceCmb, QT_TRANSLATE_NOOP("MainWindow", "Track name source")},
         {ui->MtEdArtistSourceCmb, QT_TRANSLATE_NOOP("MainWindow", "Artist source")},
@@ -92,6 +113,7 @@ void NameEditorFields(Ui_MainWindow* ui)
         {ui->MtEdGenreSourceCmb, QT_TRANSLATE_NOOP("MainWindow", "Genre source")},
         {ui->MtEdComposerSourceCmb, QT_TRANSLATE_NOOP("MainWindow", "Composer source")},
         {ui->MtEdCommTable, QT_TRANSLATE_NOOP("MainWindow", "Comments")},
+        {ui->AlbumArtPicTypeCmb, QT_TRANSLATE_NOOP("MainWindow", "Picture type")},
     };
     for (const auto& [field, name] : names)
         NameField(field, QCoreApplication::translate("MainWindow", name));

@@ -15,11 +15,11 @@ void SetWindowKeyboardOrder(QMainWindow* window, Ui_MainWindow* ui);
 // form names its own. Again after a language change.
 void NameToolkitButtons(QMainWindow* window);
 
-// Names for screen readers of the editor's fields that no label of the form
-// names: the second field of a pair that shares one label, named as the
-// label reads with its role ("Artist source"), and the fields without a
-// label. Again after a language change.
-void NameEditorFields(Ui_MainWindow* ui);
+// Names for screen readers of the window's fields that no label of the
+// form names: the second field of a pair that shares one label, the tables
+// and views, the "..." buttons and the fields without a label. Again after
+// a language change.
+void NameWindowFields(Ui_MainWindow* ui);
 
 // The texts the window's own widths would cut: every level spin box takes
 // its width from its range, the merge combo from its longest item.

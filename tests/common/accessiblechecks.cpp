@@ -23,12 +23,47 @@ bool IsInputWidget(const QWidget* widget)
 {
     if (qobject_cast<const QScrollBar*>(widget) || qobject_cast<const QHeaderView*>(widget))
         return false;
-    if (qobject_cast<const QCheckBox*>(widget) || qobject_cast<const QRadioButton*>(widget))
-        return static_cast<const QAbstractButton*>(widget)->text().trimmed().isEmpty();
-    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QComboBox*>(widget)
-           || qobject_cast<const QAbstractSlider*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget)
-           || qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget)
-           || qobject_cast<const QAbstractItemView*>(widget);
+    return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLineEdit*>(widget)
+           || qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSlider*>(widget)
+           || qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QTextEdit*>(widget)
+           || qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractItemView*>(widget);
+}
+
+// A browse button's caption: dots alone say nothing of what it opens.
+bool OnlyDots(const QString& text)
+{
+    static const QRegularExpression dots(QStringLiteral("^[.\\x{2026}\\s]+$"));
+    return dots.match(text).hasMatch();
+}
+
+// What QFont::toString() writes: the family, then the point size, pixel
+// size, style hint, weight and the switches, all separated by commas.
+bool ReadsAsFont(const QString& text)
+{
+    static const QRegularExpression font(
+        QStringLiteral("^[^,]+,-?\\d+(\\.\\d+)?,-?\\d+,\\d+,\\d+(,-?\\d+(\\.\\d+)?){4,}"));
+    return font.match(text).hasMatch();
+}
+
+// Why the name a screen reader gives the input of `face` says nothing of
+// what it is; empty when it does.
+QString NameProblem(QAccessibleInterface* face, QWidget* widget)
+{
+    const QString name = AccessibleFieldName(face);
+    if (name.isEmpty())
+        return QStringLiteral("no name");
+    if (OnlyDots(name))
+        return QStringLiteral("named only \"%1\"").arg(name);
+    if (ReadsAsFont(name))
+        return QStringLiteral("named by the font it shows: %1").arg(name);
+    // A field's content is what it holds, not what it is. (An item view
+    // reports its name as its value.)
+    if (!qobject_cast<QAbstractButton*>(widget) && !qobject_cast<QAbstractItemView*>(widget)) {
+        const QString value = face->text(QAccessible::Value).trimmed();
+        if (!value.isEmpty() && name == value)
+            return QStringLiteral("named by its value: %1").arg(name);
+    }
+    return QString();
 }
 
 QString Describe(const QObject* object)
@@ -55,8 +90,8 @@ void Walk(QAccessibleInterface* face, int depth, QStringList* problems, int* inp
     auto* widget = qobject_cast<QWidget*>(object);
     if (widget && IsInputWidget(widget)) {
         ++*inputs;
-        if (AccessibleFieldName(face).isEmpty())
-            problems->append(Describe(object) + QStringLiteral(": no name"));
+        if (const QString problem = NameProblem(face, widget); !problem.isEmpty())
+            problems->append(Describe(object) + QStringLiteral(": ") + problem);
     }
     // A combo box's list and line edit are its own parts, named by it.
     if (qobject_cast<QComboBox*>(widget))

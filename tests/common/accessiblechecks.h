@@ -4,10 +4,13 @@
 // interface (QAccessible::queryAccessibleInterface and the interfaces'
 // children, as the platform bridge walks them; hidden pages included):
 // - every input widget has a name: a line edit, combo box, slider, spin
-//   box, text edit, item view, or a check or radio button without text.
-//   A combo box's current text is its value, not its name (on Linux Qt
+//   box, text edit, item view, and every button and check box. A name that
+//   is only the field's content says nothing of what the field is: a
+//   combo box's current text is its value, not its name (on Linux Qt
 //   reports it as the name), so a combo box is named only by a text of its
-//   own or by the label that names it as buddy;
+//   own or by the label that names it as buddy; a field is not named by its
+//   value, a browse button not by its "...", a font button not by the font
+//   it shows ("Sans Serif,9,-1,5,400,0,0,0,0,0,0,0,0,0,0,1");
 // - no name and no description holds markup (a tag or an entity):
 //   a rich tool tip or message is read aloud as it is written.
 //

@@ -867,7 +867,8 @@ private slots:
         int inputs = 0;
         const QStringList problems = AccessibilityProblems(&dialog, &inputs);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
-        QCOMPARE(inputs, 1);
+        // The table, the two go-to buttons and the button box's one.
+        QCOMPARE(inputs, 4);
         auto* table = dialog.findChild<QTableWidget*>(QStringLiteral("CDErrTab"));
         auto* graphWidget = dialog.findChild<TDisplayCDErrorLabel*>(QStringLiteral("CDErrDiplayWdg"));
         QVERIFY(table && graphWidget);

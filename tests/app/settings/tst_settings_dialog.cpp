@@ -429,6 +429,23 @@ void TstSettingsDialog::accessible()
         {"PlayerExeParamsPCMEd", QStringLiteral("Player PCM parameters")},
         {"EditorExeParamsDSDEd", QStringLiteral("Editor DSD parameters")},
         {"OutputFormatTextBrowser", QStringLiteral("Tips on command line parameters")},
+        // The "..." buttons by what they open, the font buttons by what
+        // they choose.
+        {"InExtConverterExePathBt", QStringLiteral("Choose the input converter executable")},
+        {"InExtDecompressExePathBt", QStringLiteral("Choose the input decompressor executable")},
+        {"PlayerExePathBt", QStringLiteral("Choose the player executable")},
+        {"EditorExePathBt", QStringLiteral("Choose the editor executable")},
+        {"LunettaExeBt", QStringLiteral("Choose the CD metadata executable")},
+        {"pushButton", QStringLiteral("Choose the output converter executable")},
+        {"UnarchiverOpenBt", QStringLiteral("Choose the unarchiver")},
+        {"DirInstallCodecsBt", QStringLiteral("Choose the directory for installing codecs")},
+        {"CacheDirBt", QStringLiteral("Choose the directory for temporary files")},
+        {"PlayerExePathPCMBt", QStringLiteral("Choose the PCM player")},
+        {"EditorExePathPCMBt", QStringLiteral("Choose the PCM editor")},
+        {"PlayerExePathDSDBt", QStringLiteral("Choose the DSD player")},
+        {"EditorExePathDSDBt", QStringLiteral("Choose the DSD editor")},
+        {"FontButtonsBt", QStringLiteral("Font")},
+        {"TableFontBt", QStringLiteral("Table font")},
     };
     QStringList problems;
     int inputs = 0;
@@ -448,9 +465,10 @@ void TstSettingsDialog::accessible()
             ramDescription = face->text(QAccessible::Description);
     });
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
-    // 43 line edits, 14 combo boxes, 3 sliders, 4 spin boxes, 4 lists and
-    // the 2 tip panes, hidden ones included.
-    QCOMPARE(inputs, 70);
+    // 43 line edits, 14 combo boxes, 3 sliders, 4 spin boxes, 4 lists, the
+    // 2 tip panes, 34 check boxes, the form's 24 buttons, OK and Cancel and
+    // the tab bar's 2 scroll buttons, hidden ones included.
+    QCOMPARE(inputs, 132);
     QVERIFY2(wrongNames.isEmpty(), qPrintable(wrongNames.join(QLatin1Char('\n'))));
     // The RAM-for-cache slider's tip, rich on screen, is read as plain text.
     QVERIFY(Qt::mightBeRichText(ramTip));

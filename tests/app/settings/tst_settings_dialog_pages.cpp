@@ -2,9 +2,11 @@
 // exclusive trio, the unlimited-path warning, the fonts, and the two codec
 // tables' pages with their resets.
 
+#include "accessiblechecks.h"
 #include "settingsdialogrun.h"
 #include "ui_mainwindow.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -450,8 +452,19 @@ void TstSettingsDialogPages::fonts()
     QFont opening;
     QFont chosen;
     QString buttonText;
+    // What a screen reader gets of the button before and after the picks.
+    const QString name = tableButton ? QStringLiteral("Table font") : QStringLiteral("Font");
+    const QFont shownBefore = tableButton ? w.mTableFont : w.mButtonsFont;
+    QStringList names;
+    QStringList descriptions;
+    auto read = [&](QPushButton* button) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(button);
+        names << (face ? face->text(QAccessible::Name) : QString());
+        descriptions << (face ? face->text(QAccessible::Description) : QString());
+    };
     RunDialog(w, [&](TSettingsDialog& d) {
         QPushButton* button = tableButton ? d.ui->TableFontBt : d.ui->FontButtonsBt;
+        read(button);
         const int answers = backToOpening ? 2 : 1;
         for (int i = 0; i < answers; ++i) {
             TModalAnswerer answerer;
@@ -474,8 +487,20 @@ void TstSettingsDialogPages::fonts()
             QVERIFY(answerer.Done());
         }
         buttonText = button->text();
+        read(button);
     });
     QCOMPARE(buttonText, chosen.toString());
+    // The button is named by what it chooses and described by the font it
+    // shows, in words, whichever font that is now.
+    QCOMPARE(names, QStringList({name, name}));
+    const QList<QFont> shown = {shownBefore, chosen};
+    for (int i = 0; i < 2; ++i) {
+        const QString words = shown[i].family() + QStringLiteral(", ") + QString::number(shown[i].pointSizeF())
+                              + QStringLiteral(" pt");
+        QVERIFY2(descriptions[i].startsWith(words), qPrintable(descriptions[i] + QStringLiteral(" / ") + words));
+        QCOMPARE(descriptions[i].contains(QStringLiteral("bold")), shown[i].bold());
+        QVERIFY2(!HoldsMarkup(descriptions[i]) && descriptions[i] != shown[i].toString(), qPrintable(descriptions[i]));
+    }
     if (backToOpening) {
         QCOMPARE(chosen.toString(), opening.toString());
         QVERIFY(w.ui->AboutBt->font().italic());

@@ -19,5 +19,13 @@
         <source>WAV</source>
         <translation>WAVE</translation>
     </message>
+    <message>
+        <source>Processing priority</source>
+        <translation>Prozesspriorität</translation>
+    </message>
+    <message>
+        <source>Choose the directory of output files</source>
+        <translation>Ausgabeordner wählen</translation>
+    </message>
 </context>
 </TS>

@@ -28,6 +28,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -160,6 +161,10 @@ private slots:
     void editorPanelAccessible();
     void editorFieldNames_data();
     void editorFieldNames();
+    void walkFindsNamesOfNothing();
+    void windowAccessible();
+    void windowFieldNames_data();
+    void windowFieldNames();
     void plainDescriptions();
 
     void connectionTable();
@@ -1093,8 +1098,9 @@ void TstWindowConstruct::editorPanelAccessible()
     int inputs = 0;
     QStringList problems = AccessibilityProblems(w->ui->MetaEdTab, &inputs);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
-    // 17 combo boxes, 4 line edits and the comment table.
-    QCOMPARE(inputs, 22);
+    // 17 combo boxes, 4 line edits with their clear buttons, the comment
+    // table and 7 buttons.
+    QCOMPARE(inputs, 33);
     // Nowhere in the window is markup read aloud.
     problems = AccessibilityProblems(w);
     problems.erase(std::remove_if(problems.begin(), problems.end(),
@@ -1146,6 +1152,133 @@ void TstWindowConstruct::editorFieldNames()
     QCOMPARE(AccessibleFieldName(QAccessible::queryAccessibleInterface(widget)), name);
     // A combo box keeps its name whatever item it shows.
     if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        combo->addItem(QStringLiteral("Another item"));
+        combo->setCurrentIndex(combo->count() - 1);
+        QCOMPARE(AccessibleFieldName(QAccessible::queryAccessibleInterface(widget)), name);
+    }
+}
+
+// The walk takes a name that is only a field's content for no name, on a
+// hidden tab page too, and passes fields named by a label or a text.
+void TstWindowConstruct::walkFindsNamesOfNothing()
+{
+    QTabWidget tabs;
+    tabs.setObjectName(QStringLiteral("tabs"));
+    auto* shown = new QWidget;
+    auto* hidden = new QWidget;
+    tabs.addTab(shown, QStringLiteral("Shown"));
+    tabs.addTab(hidden, QStringLiteral("Hidden"));
+    auto add = [](QWidget* page, QWidget* widget, const char* name) {
+        widget->setParent(page);
+        widget->setObjectName(QLatin1String(name));
+        return widget;
+    };
+    auto* dots = static_cast<QPushButton*>(add(hidden, new QPushButton(QStringLiteral("...")), "dots"));
+    auto* font = static_cast<QPushButton*>(add(hidden, new QPushButton(QFont().toString()), "font"));
+    auto* box = static_cast<QComboBox*>(add(hidden, new QComboBox, "box"));
+    box->addItem(QStringLiteral("Item"));
+    auto* edit = static_cast<QLineEdit*>(add(hidden, new QLineEdit(QStringLiteral("content")), "edit"));
+    edit->setAccessibleName(edit->text());
+    add(hidden, new QTableWidget(2, 2), "table");
+    // Named as they should be.
+    add(shown, new QPushButton(QStringLiteral("Start")), "start");
+    add(shown, new QCheckBox(QStringLiteral("Subdir")), "subdir");
+    auto* labelled = static_cast<QComboBox*>(add(shown, new QComboBox, "labelled"));
+    labelled->addItem(QStringLiteral("WAV"));
+    (new QLabel(QStringLiteral("Format"), shown))->setBuddy(labelled);
+    int inputs = 0;
+    QStringList problems = AccessibilityProblems(&tabs, &inputs);
+    // The tab bar's two scroll buttons are inputs too, named by Qt.
+    QCOMPARE(inputs, 10);
+    problems.sort();
+    QCOMPARE(problems, QStringList({QStringLiteral("box (QComboBox): no name"),
+                                    QStringLiteral("dots (QPushButton): named only \"...\""),
+                                    QStringLiteral("edit (QLineEdit): named by its value: content"),
+                                    QStringLiteral("font (QPushButton): named by the font it shows: ") + font->text(),
+                                    QStringLiteral("table (QTableWidget): no name")}));
+    // Names of their own mend them all.
+    for (QWidget* widget : std::initializer_list<QWidget*>{dots, font, edit, hidden->findChild<QWidget*>("table")})
+        widget->setAccessibleName(QStringLiteral("What it is"));
+    QLabel boxName(QStringLiteral("Box"), hidden);
+    boxName.setBuddy(box);
+    QVERIFY2(AccessibilityProblems(&tabs).isEmpty(), qPrintable(AccessibilityProblems(&tabs).join(QLatin1Char('\n'))));
+}
+
+// A screen reader reaches every input of the whole window by a name that
+// says what it is: every page of both tab widgets, the widgets hidden until
+// a run or a rip (the error table, the presets) and the editor panel too.
+void TstWindowConstruct::windowAccessible()
+{
+    MainWindow* w = mWindow.get();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QTRY_VERIFY(!w->mFirstShowPending);
+    // The walk reaches hidden widgets as a screen reader does: these are.
+    QVERIFY(w->ui->PresetFav0_Bt->isHidden());
+    QVERIFY(w->ui->FileAndInfoTab->currentWidget() != w->ui->LevelsTableTab);
+    int inputs = 0;
+    const QStringList problems = AccessibilityProblems(w, &inputs);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    // Each page's inputs are among those looked at: the walk went into every
+    // page, the current ones and the others.
+    int onPages = 0;
+    for (QTabWidget* tabs : {w->ui->FileAndInfoTab, w->ui->RightTab})
+        for (int page = 0; page < tabs->count(); ++page) {
+            int inputsOnPage = 0;
+            QVERIFY(AccessibilityProblems(tabs->widget(page), &inputsOnPage).isEmpty());
+            QVERIFY2(inputsOnPage > 0, qPrintable(tabs->widget(page)->objectName()));
+            onPages += inputsOnPage;
+        }
+    QVERIFY2(inputs > onPages, qPrintable(QStringLiteral("%1 of %2").arg(inputs).arg(onPages)));
+}
+
+// The window's inputs outside the editor, named as the label beside them
+// reads, a table or view by what it shows, a "..." button by what it opens.
+void TstWindowConstruct::windowFieldNames_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("name");
+    const char* const rows[][2] = {
+        {"DestDirEd", "Directory of output files"},
+        {"DestDirBt", "Choose the directory of output files"},
+        {"OutFormatCmb", "Format"},
+        {"OutBitCmb", "Bit depth"},
+        {"FreqDiskrCmb", "Sampling rate"},
+        {"ProcessPriorCmb", "Processing priority"},
+        {"VolumeSlider", "Output file volume, dB"},
+        {"VolumeEd", "Output file volume, dB"},
+        {"VolumeSlider5", "Output file volume, dB"},
+        {"VolumeEd5", "Output file volume, dB"},
+        {"MergeOutputCmb", "Output file merging"},
+        {"LevAdjMethodCmb", "Level adjustment method"},
+        {"LevAdjDomainCmb", "Level adjustment scope"},
+        {"AlbumArtPicTypeCmb", "Picture type"},
+        {"InFilesList", "Input files"},
+        {"LevelsTable", "Levels"},
+        {"ErrorTable", "Errors"},
+        {"LogBrowser", "Log"},
+        {"InfoBrowser", "Your Info"},
+        {"PresetFav0_Bt", "Preset 1"},
+        {"PresetFav1_Bt", "Preset 2"},
+        {"PresetFav2_Bt", "Preset 3"},
+        {"PresetFav3_Bt", "Preset 4"},
+        {"PresetMenuBt", "Preset menu"},
+    };
+    for (const auto& row : rows)
+        QTest::newRow(row[0]) << QString::fromLatin1(row[0]) << QString::fromLatin1(row[1]);
+}
+
+void TstWindowConstruct::windowFieldNames()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, name);
+    auto* widget = mWindow->findChild<QWidget*>(field);
+    QVERIFY(widget);
+    QCOMPARE(AccessibleFieldName(QAccessible::queryAccessibleInterface(widget)), name);
+    // A combo box keeps its name whatever item it shows (the window's own
+    // slots are kept out: the item is no format, rate or level choice).
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        const QSignalBlocker quiet(combo);
         combo->addItem(QStringLiteral("Another item"));
         combo->setCurrentIndex(combo->count() - 1);
         QCOMPARE(AccessibleFieldName(QAccessible::queryAccessibleInterface(widget)), name);
@@ -1213,6 +1346,12 @@ void TstWindowConstruct::languageChange()
     QCoreApplication::processEvents();
 
     QCOMPARE(w->windowTitle(), QStringLiteral("Tarnwell v.13.4.0"));
+    // A screen reader gets the names in the new language, a combo box's
+    // (through its hidden label) too.
+    auto nameOf = [](QWidget* widget) { return AccessibleFieldName(QAccessible::queryAccessibleInterface(widget)); };
+    QCOMPARE(nameOf(w->ui->LevelsTable), QStringLiteral("Pegel"));
+    QCOMPARE(nameOf(w->ui->ProcessPriorCmb), QStringLiteral("Prozesspriorität"));
+    QCOMPARE(nameOf(w->ui->DestDirBt), QStringLiteral("Ausgabeordner wählen"));
     QCOMPARE(w->ui->FreqDiskrCmb->count(), 9);
     QCOMPARE(w->ui->FreqDiskrCmb->currentIndex(), 0);
     QCOMPARE(w->ui->OutFormatCmb->currentIndex(), flac);
@@ -1236,6 +1375,9 @@ void TstWindowConstruct::languageChange()
     QVERIFY(QCoreApplication::removeTranslator(&translator));
     QCoreApplication::processEvents();
     QCOMPARE(w->ui->OpenSourFileBt->toolTip(), tipBefore);
+    QCOMPARE(nameOf(w->ui->LevelsTable), QStringLiteral("Levels"));
+    QCOMPARE(nameOf(w->ui->ProcessPriorCmb), QStringLiteral("Processing priority"));
+    QCOMPARE(nameOf(w->ui->DestDirBt), QStringLiteral("Choose the directory of output files"));
 
     // The combos kept the toolkit's own connections: once the window is
     // gone, the next window's skin finds none of its widgets left in the

@@ -280,9 +280,9 @@ void TstWindowFormStructure::pagesAddedWhenFilled()
     QVERIFY(raised > code.indexOf(QLatin1String("FileAndInfoTab->addTab(LevelsTableTab, QString());")));
 }
 
-// setupUi ends with the installation of the bars, the editor labels'
-// buddies, the texts, the initial selections and the auto-connection, in
-// this order.
+// setupUi ends with the installation of the bars, the buddies of the
+// labels that name a field beside them, the texts, the initial selections
+// and the auto-connection, in this order.
 void TstWindowFormStructure::closingSteps()
 {
     const QString code = FormTest::GeneratedFormCode();
@@ -292,6 +292,13 @@ void TstWindowFormStructure::closingSteps()
         "MainWindow->setMenuBar(menuBar);",
         "statusBar = new QStatusBar(MainWindow);",
         "MainWindow->setStatusBar(statusBar);",
+        "label_dof->setBuddy(DestDirEd);",
+        "VolumeLb->setBuddy(VolumeSlider);",
+        "MergeOutputLb->setBuddy(MergeOutputCmb);",
+        "VolumeLb5->setBuddy(VolumeSlider5);",
+        "label_fmt->setBuddy(OutFormatCmb);",
+        "label_bd->setBuddy(OutBitCmb);",
+        "label_sr->setBuddy(FreqDiskrCmb);",
         "MtEdFileNameLb->setBuddy(MtEdFileNameCmb);",
         "MtEdTrackLb->setBuddy(MtEdTrackCmb);",
         "MtEdArtistLb->setBuddy(MtEdArtistCmb);",
