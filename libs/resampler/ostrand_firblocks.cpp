@@ -173,8 +173,8 @@ namespace {
 // pages touched, once per channel; on a virtual machine each new page traps
 // to the host), and per operation of the block form as BlockOperations
 // counts them, what the form saves being that times 2 taps / A less its own
-// count (the rate of the whole chain's saving, which runs below what the
-// stages measured one by one suggest: the chain's stages share the caches).
+// count (the least rate a chain's stage gave, so that the saving is never
+// overstated: the stages' rates spread by two to four).
 //
 // Portable and AVX2 measured on EPYC 23 (AMD EPYC family 23, Zen 2, AVX2
 // and FMA, no AVX-512; a virtual machine of 8 cores, Debian 12, load
