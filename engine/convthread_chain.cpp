@@ -86,6 +86,52 @@ bool TConvThread::SetUpChain(TConvJob& job)
         }
     }
 
+    // Start skip and length.
+    job.SamplesToProcess = static_cast<qint64>(job.In->GetDataLen_smpls());
+    job.SkipBlocks = 0;
+    const TCueTime& start = p.CuttedFile.Index01;
+    const TCueTime& end = p.CuttedFile.End;
+    if (p.ISOFirstTrack && job.InIsDSF && p.ISOFirstTrackRemoveSilence)
+        job.SkipBlocks = start.IsValid()
+                             ? start.ToSamples(job.InRate) / Portion
+                             : static_cast<qint64>(static_cast<float>(p.ISOFirstTrackRemoveSilenceLen_ms)
+                                                   * static_cast<float>(job.InRate) / static_cast<float>(Portion));
+    if (job.InFromSACDImage && p.ISOAllTrackRemoveSilence) {
+        // The cue parser takes indexes in any order: a track that ends where
+        // or before it starts would give a length of zero or less, and an
+        // empty output reported as converted.
+        if (start.IsValid() && end.IsValid() && end.ToSamples(job.InRate) <= start.ToSamples(job.InRate)) {
+            RemoveInstance(job.Out);
+            job.Out = nullptr;
+            DiscardWrittenFile(job);
+            MessageWithStopClbkStr(QStringLiteral("Error: SACD track has no length (") + fileIn
+                                       + QStringLiteral("): from ") + CueTimeText(start) + QStringLiteral(" to ")
+                                       + CueTimeText(end),
+                                   -2);
+            return false;
+        }
+        if (p.ISOFirstTrack) {
+            if (start.IsValid())
+                job.SkipBlocks = start.ToSamples(job.InRate) / Portion;
+            if (start.IsValid() && end.IsValid())
+                job.SamplesToProcess = end.ToSamples(job.InRate);
+        } else {
+            job.SkipBlocks = 0;
+            if (start.IsValid() && end.IsValid())
+                job.SamplesToProcess = end.ToSamples(job.InRate) - start.ToSamples(job.InRate);
+        }
+    }
+
+    // A stream that ends with this file hands its converters the samples
+    // they will get, so that a short input does not pay for filter forms
+    // that only a long one earns back. A gapless or merged piece that goes
+    // on into the next file keeps them for a stream of unknown length.
+    if (!(p.Gapless || p.Merge) || p.LastFileForMerging) {
+        const qint64 inFile = static_cast<qint64>(job.In->GetDataLen_smpls());
+        const qint64 fed = std::min(job.SamplesToProcess, inFile) - job.SkipBlocks * static_cast<qint64>(Portion);
+        cp.ExpectedInFrames = fed > 0 ? static_cast<std::uint64_t>(fed) : 0;
+    }
+
     Log(QStringLiteral("Set GL 3 '") + fileIn + QStringLiteral("'"));
     job.Converters.assign(static_cast<size_t>(job.InChannels), TConverter1Ch());
     bool created = true;
@@ -161,42 +207,6 @@ bool TConvThread::SetUpChain(TConvJob& job)
         if (job.WritesHeader && !p.OnlyMeasure)
             SafeRemoveFile(GetWrittenFileName());
         return false;
-    }
-
-    // Start skip and length.
-    job.SamplesToProcess = static_cast<qint64>(job.In->GetDataLen_smpls());
-    job.SkipBlocks = 0;
-    const TCueTime& start = p.CuttedFile.Index01;
-    const TCueTime& end = p.CuttedFile.End;
-    if (p.ISOFirstTrack && job.InIsDSF && p.ISOFirstTrackRemoveSilence)
-        job.SkipBlocks = start.IsValid()
-                             ? start.ToSamples(job.InRate) / Portion
-                             : static_cast<qint64>(static_cast<float>(p.ISOFirstTrackRemoveSilenceLen_ms)
-                                                   * static_cast<float>(job.InRate) / static_cast<float>(Portion));
-    if (job.InFromSACDImage && p.ISOAllTrackRemoveSilence) {
-        // The cue parser takes indexes in any order: a track that ends where
-        // or before it starts would give a length of zero or less, and an
-        // empty output reported as converted.
-        if (start.IsValid() && end.IsValid() && end.ToSamples(job.InRate) <= start.ToSamples(job.InRate)) {
-            RemoveInstance(job.Out);
-            job.Out = nullptr;
-            DiscardWrittenFile(job);
-            MessageWithStopClbkStr(QStringLiteral("Error: SACD track has no length (") + fileIn
-                                       + QStringLiteral("): from ") + CueTimeText(start) + QStringLiteral(" to ")
-                                       + CueTimeText(end),
-                                   -2);
-            return false;
-        }
-        if (p.ISOFirstTrack) {
-            if (start.IsValid())
-                job.SkipBlocks = start.ToSamples(job.InRate) / Portion;
-            if (start.IsValid() && end.IsValid())
-                job.SamplesToProcess = end.ToSamples(job.InRate);
-        } else {
-            job.SkipBlocks = 0;
-            if (start.IsValid() && end.IsValid())
-                job.SamplesToProcess = end.ToSamples(job.InRate) - start.ToSamples(job.InRate);
-        }
     }
 
     if (p.DontDSPForEqualSR || (!p.DCSmooth && !p.DCSmoothBegFirstTrackOnly))

@@ -5,6 +5,11 @@
 // 96 kHz; while the resampler has no chain for 96 kHz yet the bench says so and uses 88.2 kHz. --serial
 // converts every channel on the job's thread, without the channel threads, for comparison; --threads N
 // lets a job take at most N threads (2: a thread per channel, the chains whole).
+//
+// bench_worker --short seconds [--rounds n]: a short job instead, a 24/48 stereo WAV of that length to
+// 24/44.1 WAV through the Fs2 chains, n times (default 9) with the resampler's table stages in the block
+// form where its rule puts them and n times with the block form off, by turns: the processor time of the
+// whole process per job (worker and channel threads), medians and ranges, after one job of each unmeasured.
 
 #include "engine/tchannelthreads.h"
 #include "engine/tconvthread.h"
@@ -17,7 +22,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
+
+#include <time.h>
 
 namespace {
 
@@ -42,7 +51,8 @@ struct TResult
     double Seconds = 0.0;
 };
 
-TResult Convert(const QString& in, const QString& out, const QString& cache, int outFreq, int outBit)
+TResult Convert(const QString& in, const QString& out, const QString& cache, int outFreq, int outBit,
+                int kind = TConverter1Ch::KindFP)
 {
     TConvThread worker;
     TResult result;
@@ -72,13 +82,65 @@ TResult Convert(const QString& in, const QString& out, const QString& cache, int
     job.CachePath = cache;
     job.OutFreq = outFreq;
     job.OutBit = outBit;
-    job.FilterBandType = TConverter1Ch::KindFP;
+    job.FilterBandType = kind;
     QElapsedTimer timer;
     timer.start();
     if (worker.Create(&job))
         worker.WaitFor();
     result.Seconds = timer.elapsed() / 1000.0;
     return result;
+}
+
+double ProcessSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// Median and range of a few figures.
+QString Spread(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return QStringLiteral("%1 (%2-%3)")
+        .arg(v[v.size() / 2], 0, 'f', 4)
+        .arg(v.front(), 0, 'f', 4)
+        .arg(v.back(), 0, 'f', 4);
+}
+
+int ShortJobs(double seconds, int rounds, const QTemporaryDir& dir, const QString& cache)
+{
+    const QString in = dir.filePath(QStringLiteral("short48.wav"));
+    if (!RunTool(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("48000"),
+                                         QStringLiteral("-b"), QStringLiteral("24"), QStringLiteral("-c"),
+                                         QStringLiteral("2"), in, QStringLiteral("synth"), QString::number(seconds),
+                                         QStringLiteral("pinknoise"), QStringLiteral("vol"), QStringLiteral("0.3")})) {
+        std::printf("sox could not make the input\n");
+        return 1;
+    }
+    std::vector<double> times[2];
+    int failed = 0;
+    for (int r = -1; r < rounds; ++r) {
+        for (int off = 0; off < 2; ++off) {
+            Ostrand::ForceTableBlocks(off ? 0 : -1);
+            const QString out = dir.filePath(QStringLiteral("short_out.wav"));
+            QFile::remove(out);
+            const double start = ProcessSeconds();
+            const TResult result = Convert(in, out, cache, 44100, 24, TConverter1Ch::KindFs2);
+            const double spent = ProcessSeconds() - start;
+            failed += result.EndCode != 0;
+            if (r >= 0)
+                times[off].push_back(spent);
+        }
+    }
+    Ostrand::ForceTableBlocks(-1);
+    std::printf("%.3g s 24/48 stereo WAV -> 24/44.1 WAV, Fs2, processor time per job (s), median (range) of %d%s\n",
+                seconds, rounds, failed ? ", SOME JOBS FAILED" : "");
+    const double rule = times[0][times[0].size() / 2], off = times[1][times[1].size() / 2];
+    std::printf("  block form by the rule : %s\n", qPrintable(Spread(times[0])));
+    std::printf("  block form off         : %s\n", qPrintable(Spread(times[1])));
+    std::printf("  rule / off             : %.3f\n", off > 0 ? rule / off : 0.0);
+    return failed ? 1 : 0;
 }
 
 } // namespace
@@ -99,6 +161,12 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString cache = dir.filePath(QStringLiteral("cache"));
     QDir().mkpath(cache);
+    const int shortAt = args.indexOf(QStringLiteral("--short"));
+    if (shortAt > 0 && shortAt + 1 < args.size()) {
+        const int roundsAt = args.indexOf(QStringLiteral("--rounds"));
+        const int rounds = roundsAt > 0 && roundsAt + 1 < args.size() ? std::max(1, args.at(roundsAt + 1).toInt()) : 9;
+        return ShortJobs(args.at(shortAt + 1).toDouble(), rounds, dir, cache);
+    }
 
     for (int inRate : {96000, 88200}) {
         const QString in = dir.filePath(QStringLiteral("in%1.wav").arg(inRate));

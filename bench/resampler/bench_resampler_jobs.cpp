@@ -22,7 +22,12 @@
 //   --fft: only FP and FPtrans; --kind name (linear, minimum, Fs2, Fs100, FP,
 //   FPtrans): only that kind, e.g. to profile one chain; --fast-fir levels:
 //   every L = 1 table stage of M 1 or 2 with the fast FIR form split that
-//   many times (0: the direct sums) instead of as its shape picks
+//   many times (0: the direct sums) instead of as its shape picks;
+//   --blocks auto|on|off: table stages in the block form where the rule
+//   puts them, wherever their shape allows, or nowhere; --length off: the
+//   converters are not told their input's length (told by default, as the
+//   worker tells them the frames its input file states), so that the rule
+//   weighs the shape alone
 //
 // seconds: length of the timed signal (default 10); in:out: only these jobs.
 // --rounds n before the seconds: each kind n times, each time right after
@@ -62,6 +67,19 @@ using namespace ResamplerBench;
 
 namespace {
 
+// --length off: the converters are not told how long their input is (as
+// the worker leaves it unknown for a stream that goes on into the next
+// file); otherwise they are, as the worker tells them.
+bool gGiveLength = true;
+
+// The creation record of a kind for an input of frames samples.
+TConverter1Ch::TParams JobParams(int in, int out, int type, bool minPhase, std::size_t frames)
+{
+    TConverter1Ch::TParams p = FloatParams(in, out, type, minPhase);
+    p.ExpectedInFrames = gGiveLength ? frames : 0;
+    return p;
+}
+
 double Now()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -92,7 +110,7 @@ std::uint64_t BlockRoom(int in, int out, int type, bool minPhase)
 bool ConvertChannel(int in, int out, int type, bool minPhase, const std::vector<double> &x, double *y,
                     std::uint64_t room)
 {
-    TConverter1Ch::TParams p = FloatParams(in, out, type, minPhase);
+    TConverter1Ch::TParams p = JobParams(in, out, type, minPhase, x.size());
     TConverter1Ch c;
     if (!c.Create(p) || c.MaxOutputCount(kBlock) > room)
         return false;
@@ -119,7 +137,7 @@ bool ConvertChannels(int in, int out, int type, bool minPhase, const TChannels &
 {
     const std::size_t channels = x.size();
     std::vector<TConverter1Ch> converters(channels);
-    TConverter1Ch::TParams p = FloatParams(in, out, type, minPhase);
+    TConverter1Ch::TParams p = JobParams(in, out, type, minPhase, x[0].size());
     for (TConverter1Ch &c : converters)
         if (!c.Create(p) || c.MaxOutputCount(kBlock) > room)
             return false;
@@ -191,16 +209,17 @@ constexpr double kStartRuns[3] = {0.25, 1, 4};
 TStart TimeStart(int in, int out, int type, bool minPhase, const std::vector<double> &x)
 {
     TStart s;
-    TConverter1Ch::TParams p = FloatParams(in, out, type, minPhase);
+    TConverter1Ch::TParams p = JobParams(in, out, type, minPhase, x.size());
     const std::uint64_t room = BlockRoom(in, out, type, minPhase);
     if (room == 0)
         return s;
     std::vector<double> y(room);
     for (int run = 0; run < 3; ++run) {
         const std::size_t frames = std::min(x.size(), std::size_t(kStartRuns[run] * in));
+        TConverter1Ch::TParams runParams = JobParams(in, out, type, minPhase, frames);
         const double start = ThreadSeconds();
         TConverter1Ch c;
-        if (!c.Create(p))
+        if (!c.Create(runParams))
             return s;
         const double created = ThreadSeconds();
         double later = 0;
@@ -383,7 +402,7 @@ int StageRuns(const std::vector<std::pair<int, int>> &pairs, double seconds, int
         for (const auto &k : kKinds) {
             if ((only != 0 && (only > 0) != TConverter1Ch::IsFFTKind(k.Type)) || KindSkipped(k.Name))
                 continue;
-            const TConverter1Ch::TParams p = FloatParams(in, out, k.Type, k.MinPhase);
+            const TConverter1Ch::TParams p = JobParams(in, out, k.Type, k.MinPhase, x.size());
             std::vector<Ostrand> stages;
             const TStageTimes times = TimeStages(p, x, stages, clockCost);
             const std::vector<double> &spent = times.Spent;
@@ -464,6 +483,8 @@ int main(int argc, char **argv)
         } else if (std::strcmp(argv[i], "--blocks") == 0 && i + 1 < argc) {
             const std::string use = argv[++i];
             Ostrand::ForceTableBlocks(use == "off" ? 0 : use == "on" ? 1 : -1);
+        } else if (std::strcmp(argv[i], "--length") == 0 && i + 1 < argc) {
+            gGiveLength = std::strcmp(argv[++i], "off") != 0;
         } else if (std::strcmp(argv[i], "--kind") == 0 && i + 1 < argc) {
             gOnlyKind = argv[++i];
         } else if (std::strcmp(argv[i], "--kernel") == 0 && i + 1 < argc) {
@@ -479,7 +500,7 @@ int main(int argc, char **argv)
         } else {
             seconds = std::atof(argv[i]);
             if (!(seconds > 0)) {
-                std::fprintf(stderr, "usage: %s [--kernel name] [--fast-fir levels] [--blocks auto|on|off] [--tables | --fft | --kind name] [--rounds n] [seconds | --start | --stages [seconds]] [in:out ...]\n", argv[0]);
+                std::fprintf(stderr, "usage: %s [--kernel name] [--fast-fir levels] [--blocks auto|on|off] [--length on|off] [--tables | --fft | --kind name] [--rounds n] [seconds | --start | --stages [seconds]] [in:out ...]\n", argv[0]);
                 return 2;
             }
         }

@@ -79,6 +79,13 @@ public:
         double Taper = 0.6;
         double StopBand_dB = -200;
         bool IsFFT = false;
+        // Table stage: the outputs it is expected to give over its stream
+        // (0: unknown), and the samples the buffers of the stages behind it
+        // hold per output of it (their inputs and outputs): the block form's
+        // rule weighs what the form costs to create against what it saves
+        // over those outputs (ostrand_firblocks.cpp).
+        std::uint64_t ExpectedOutputs = 0;
+        double OutputsBehind = 0;
     };
 
     Ostrand();
@@ -230,6 +237,13 @@ public:
     static void UseKernel(TKernel kernel);
     static TKernel BestKernel();
     static TKernel CurrentKernel();
+    // BlockSizeFor for a stage created with the given kernel set that is
+    // expected to give expectedOutputs outputs (0: unknown, the rule
+    // above), the stages behind it holding outputsBehind samples per output
+    // of it: 0 also where the form would cost more to create than it saves
+    // over those outputs.
+    static std::uint64_t BlockSizeFor(std::uint64_t L, std::uint64_t M, std::uint64_t taps, bool folded,
+                                      TKernel kernel, std::uint64_t expectedOutputs, double outputsBehind);
 
     // Test seam: the block form's tables (spectra and factors) alive in the
     // process, each held by one stage or more.

@@ -159,7 +159,66 @@ double BlockOperations(std::uint64_t n, std::uint64_t span, std::uint64_t L, std
 // 0.178 against 0.049, N 88 0.059 against 0.070.
 std::uint64_t Ostrand::BlockSizeFor(std::uint64_t L, std::uint64_t M, std::uint64_t taps, bool folded)
 {
-    const double advantage = OstrandDot::Level() == OstrandDot::LevelAvx512 ? 3.0 : folded ? 1.4 : 2.2;
+    return BlockSizeFor(L, M, taps, folded, CurrentKernel(), 0, 0);
+}
+
+namespace {
+
+// What the block form costs a stage at its creation and saves per output,
+// per kernel set, in seconds: per point of the spectra and factors it makes
+// (n (L + 1) for a transform of n points; a job's second channel takes the
+// first one's, but a mono job or the first channel pays them, so they are
+// counted whole), per sample of the buffers a pair of blocks' outputs adds
+// to the stage's and to those of the stages behind it (made, and their
+// pages touched, once per channel; on a virtual machine each new page traps
+// to the host), and per operation of the block form as BlockOperations
+// counts them, what the form saves being that times 2 taps / A less its own
+// count (the least rate a chain's stage gave, so that the saving is never
+// overstated: the stages' rates spread by two to four).
+//
+// Portable and AVX2 measured on EPYC 23 (AMD EPYC family 23, Zen 2, AVX2
+// and FMA, no AVX-512; a virtual machine of 8 cores, Debian 12, load
+// average 2 to 13 from other builds), `bench_resampler_jobs --kernel
+// portable|avx2 --blocks auto|off --kind Fs2 --start` and `--stages 10`,
+// 48 -> 44.1 kHz and 2.8224 MHz -> 88.2 kHz, pinned to one core, medians
+// of three: from 48 kHz a first channel's creation less the sums' (AVX2
+// 6.3 ms, portable 7.6) and a second's (4.9 and 5.4: the tables shared, so
+// the buffers alone, 974000 samples by the count below), the tables the
+// difference over 57344 points; the operation the least, over the chains'
+// stages that gain, of the time a stage saved per output over the count
+// of operations saved (AVX2 19-46 ps, portable 0.39-1.5 ns; the portable
+// sums run so much slower than A says that its operation comes out dear).
+//
+// AVX-512 not measured here (no such processor at hand): derived from
+// EPYC 26 (AMD EPYC family 26 with AVX-512, a virtual machine, load about
+// 30), 48 -> 44.1 kHz Fs2, the upper ends of what was seen there so that
+// short inputs keep the sums: a first channel 10-24 ms to create its block
+// stages and a second 10-14 ms, against 0.2-0.4 ms for the sums (buffers
+// 14 ms over 974000 samples, tables the other 10 ms over 57344 points),
+// and a 60 s input 0.44 s per stereo minute against 0.55 with the sums:
+// with the creation taken off, 1.23 ms saved per channel and second of
+// input over 57.3 million operations saved, 21 ps each, rounded down.
+struct TBlockCosts
+{
+    double TablePoint;
+    double BufferSample;
+    double Operation;
+};
+constexpr TBlockCosts kBlockCosts[] = {
+    {38e-9, 5.6e-9, 390e-12},  // portable
+    {25e-9, 5.0e-9, 19e-12},   // AVX2 and FMA
+    {174e-9, 14.4e-9, 20e-12}, // AVX-512, not measured here
+};
+
+} // namespace
+
+// The creation is weighed only where the caller knows how many outputs
+// the stage will give: the form is taken where what it saves over them
+// exceeds what it costs to create. Unknown, the rule is the shape's alone.
+std::uint64_t Ostrand::BlockSizeFor(std::uint64_t L, std::uint64_t M, std::uint64_t taps, bool folded,
+                                    TKernel kernel, std::uint64_t expectedOutputs, double outputsBehind)
+{
+    const double advantage = kernel == KernelAvx512 ? 3.0 : folded ? 1.4 : 2.2;
     if (gForcedBlocks == 0 || L == 0 || (L & (L - 1)) != 0 || M == 0 || (M & (M - 1)) != 0 || taps > kMaxSpan
         || taps * L > kMaxSpan || taps * L <= M)
         return 0;
@@ -180,7 +239,17 @@ std::uint64_t Ostrand::BlockSizeFor(std::uint64_t L, std::uint64_t M, std::uint6
         return 0;
     if (gForcedBlocks > 0)
         return best;
-    return advantage * bestOps < 2.0 * double(taps) ? best : 0;
+    if (!(advantage * bestOps < 2.0 * double(taps)))
+        return 0;
+    if (expectedOutputs == 0)
+        return best;
+    const TBlockCosts &costs = kBlockCosts[kernel < KernelPortable ? 0 : kernel > KernelAvx512 ? 2 : int(kernel)];
+    const double B = double(OutputsPerBlock(best, span, L, M));
+    const double bufferSamples =
+        2.0 * B * (1.0 + double(M) / double(L) + (outputsBehind > 0 ? outputsBehind : 0.0));
+    const double create = costs.TablePoint * double(best) * double(L + 1) + costs.BufferSample * bufferSamples;
+    const double saved = costs.Operation * (2.0 * double(taps) / advantage - bestOps) * double(expectedOutputs);
+    return saved > create ? best : 0;
 }
 
 void Ostrand::ForceTableBlocks(int use)
@@ -197,7 +266,9 @@ bool Ostrand::DesignBlocks()
     BlockSpectrum.reset();
     BlockFactors.reset();
     const std::uint64_t L = Params.OverSample;
-    const std::uint64_t n = Joining ? 0 : BlockSizeFor(L, RunM, RowLen, RowsFolded);
+    const std::uint64_t n = Joining ? 0
+                                      : BlockSizeFor(L, RunM, RowLen, RowsFolded, CurrentKernel(),
+                                                     Params.ExpectedOutputs, Params.OutputsBehind);
     if (n == 0)
         return true;
     BlockSize = n;

@@ -53,6 +53,12 @@ public:
         bool InvertPolarity = false;
         double Gain_dB = 0.0;
         double DSDLevel_dB = 0.0;              // added to the chain gain of DSD-rate inputs
+        // Input samples the stream will bring, as the caller knows them
+        // before it starts (0: unknown, a stream that may go on). A table
+        // stage takes the block form only where that pays for its creation
+        // within the stream; unknown, it takes it wherever it pays per
+        // output. Added last, so the fields before keep their places.
+        std::uint64_t ExpectedInFrames = 0;
     };
 
     TConverter1Ch();

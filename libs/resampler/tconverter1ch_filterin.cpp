@@ -2,6 +2,10 @@
 
 #include "chaindescription.h"
 
+#include <algorithm>
+#include <limits>
+#include <numeric>
+
 namespace {
 
 const OstrandChains::TChainDesc *FindChain(const OstrandChains::TMemberDesc &member, std::int32_t outRate, bool minPhase)
@@ -61,11 +65,36 @@ bool TConverter1Ch::FilterIn(const OstrandChains::TMemberDesc &member)
         GainFactor *= Convert_dB(x);
     }
 
+    // What each stage will give over the stream, where its length is known,
+    // and what the buffers behind it hold per output of it: its rate over
+    // the input's (exact, as a fraction), and the later stages' inputs and
+    // outputs over its own.
+    std::uint64_t num[StageCount + 1] = {1}, den[StageCount + 1] = {1};
+    double rate[StageCount + 1] = {1.0};
+    for (std::uint32_t k = 0; k < chain->StageCount && k < std::uint32_t(StageCount); ++k) {
+        num[k + 1] = num[k] * chain->Stages[k].L;
+        den[k + 1] = den[k] * chain->Stages[k].M;
+        const std::uint64_t g = std::gcd(num[k + 1], den[k + 1]);
+        num[k + 1] /= g;
+        den[k + 1] /= g;
+        rate[k + 1] = double(num[k + 1]) / double(den[k + 1]);
+    }
     for (std::uint32_t k = 0; k < chain->StageCount; ++k) {
         const TStageDesc &desc = chain->Stages[k];
         Ostrand::TParams record;
         record.OverSample = desc.L;
         record.DownSample = desc.M;
+        if (Params.ExpectedInFrames > 0) {
+            // ceil(frames num / den), saturating.
+            const std::uint64_t frames = Params.ExpectedInFrames, n = num[k + 1], d = den[k + 1];
+            std::uint64_t whole = 0, part = 0, outputs = 0;
+            if (__builtin_mul_overflow(frames / d, n, &whole) || __builtin_mul_overflow(frames % d, n, &part)
+                || __builtin_add_overflow(whole, (part + d - 1) / d, &outputs))
+                outputs = std::numeric_limits<std::uint64_t>::max();
+            record.ExpectedOutputs = std::max<std::uint64_t>(1, outputs);
+        }
+        for (std::uint32_t j = k + 1; j < chain->StageCount; ++j)
+            record.OutputsBehind += (rate[j] + rate[j + 1]) / rate[k + 1];
         if (desc.Kind == TStageKind::Table) {
             record.Coeffs = desc.Coeffs;
             record.CoeffsLen = desc.CoeffsLen;

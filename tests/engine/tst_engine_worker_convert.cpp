@@ -522,6 +522,55 @@ print(x.size, "%.4f" % worst, "%.1f" % (1000.0 * at / rate))
         QVERIFY(rec.LogHas(QStringLiteral("Closed dest (") + out + QStringLiteral(") ")));
     }
 
+    // A job whose stream ends with its input tells the converters it
+    // creates how many samples they will get (the frames the file states),
+    // so that a short input keeps filter forms that only a long one pays
+    // for; a gapless or merged piece that goes on into the next file leaves
+    // the length unknown, since its converters carry on. The converters a
+    // gapless job keeps are the ones it created.
+    void convertersGetTheInputsLength_data()
+    {
+        QTest::addColumn<bool>("merge");
+        QTest::addColumn<bool>("last");
+        QTest::addColumn<qulonglong>("frames");
+        QTest::newRow("gapless, the last piece") << false << true << qulonglong(132300);
+        QTest::newRow("gapless, going on") << false << false << qulonglong(0);
+        QTest::newRow("merged, going on") << true << false << qulonglong(0);
+    }
+    void convertersGetTheInputsLength()
+    {
+        QFETCH(bool, merge);
+        QFETCH(bool, last);
+        QFETCH(qulonglong, frames);
+        TConvThread worker;
+        TJobRecorder rec(&worker);
+        const QString out = mDir.filePath(QStringLiteral("length_%1.wav").arg(QTest::currentDataTag()).replace(
+            QLatin1Char(' '), QLatin1Char('_')).remove(QLatin1Char(',')));
+        TConvThread::TParams job = Job(mIn88, out, mCache);
+        job.OutFreq = 44100;
+        job.FilterBandType = TConverter1Ch::KindFs2;
+        job.Gapless = !merge;
+        job.Merge = merge;
+        job.FirstFileForMerging = merge;
+        job.LastFileForMerging = last;
+        job.MergedTrackNum = 1;
+        QVERIFY(Run(worker, job));
+        QCOMPARE(rec.EndCodes(), QList<int>{0});
+        QList<TConverter1Ch> converters;
+        TSigmaDeltaMod modulator;
+        quint64 expectedOut = 0;
+        quint64 writtenOut = 0;
+        QVERIFY(worker.GetGaplessData(converters, modulator, expectedOut, writtenOut));
+        QCOMPARE(converters.size(), 2);
+        for (const TConverter1Ch& c : converters) {
+            QVERIFY(c.IsCreated());
+            QCOMPARE(qulonglong(c.GetParams().ExpectedInFrames), frames);
+            // And on to the stages: the first gives L / M outputs per sample.
+            QCOMPARE(qulonglong(c.GetStage(0).GetParams().ExpectedOutputs),
+                     qulonglong(frames * c.GetStage(0).GetParams().OverSample / c.GetStage(0).GetParams().DownSample));
+        }
+    }
+
     // Stop at the first progress report: no output left behind (or handed
     // over for deletion), cancel code. Pause there and resume: complete file.
     void stopAndPause_data()

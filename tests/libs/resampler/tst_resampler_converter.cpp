@@ -150,6 +150,8 @@ private slots:
     void copyContinuesGapless_data();
     void copyContinuesGapless();
     void copyOfUncreatedIsUncreated();
+    void expectedLengthReachesStages_data();
+    void expectedLengthReachesStages();
     void allocationFailureIsReported();
     void streamsWithoutGrowing_data();
     void streamsWithoutGrowing();
@@ -520,6 +522,53 @@ void TstResamplerConverter::chainOutputBeyondCapacityIsHeld()
     Drain(tight, got);
     QCOMPARE(got.size(), want.size());
     QVERIFY(std::memcmp(got.data(), want.data(), got.size() * sizeof(double)) == 0);
+}
+
+// The input's length, where the caller knows it, reaches every stage as
+// the outputs that stage will give (its rate over the input's times the
+// input's samples) with what the stages behind it hold per output of it;
+// each table stage's form is the rule's for that length, and a copy, which
+// carries a gapless album on, keeps all of it. 48 -> 44.1 kHz Fs2 runs at
+// 96, 96, 192, 672, 235.2, 88.2, 88.2 and 44.1 kHz.
+void TstResamplerConverter::expectedLengthReachesStages_data()
+{
+    QTest::addColumn<qulonglong>("frames");
+    QTest::newRow("unknown") << qulonglong(0);
+    QTest::newRow("4 s") << qulonglong(4 * 48000);
+    QTest::newRow("60 s") << qulonglong(60 * 48000);
+}
+
+void TstResamplerConverter::expectedLengthReachesStages()
+{
+    QFETCH(qulonglong, frames);
+    const double kHz[] = {96, 96, 192, 672, 235.2, 88.2, 88.2, 44.1};
+    TConverter1Ch::TParams p = ConverterParams(48000, 44100, TConverter1Ch::KindFs2);
+    p.ExpectedInFrames = frames;
+    TConverter1Ch made;
+    QVERIFY(made.Create(p));
+    const TConverter1Ch copy(made);
+    for (const TConverter1Ch *c : std::initializer_list<const TConverter1Ch *>{&made, &copy}) {
+        QCOMPARE(qulonglong(c->GetParams().ExpectedInFrames), frames);
+        QCOMPARE(c->CreatedStages(), 8);
+        for (int k = 0; k < 8; ++k) {
+            const Ostrand &stage = c->GetStage(k);
+            const Ostrand::TParams &sp = stage.GetParams();
+            QCOMPARE(qulonglong(sp.ExpectedOutputs), qulonglong(std::llround(double(frames) / 48.0 * kHz[k])));
+            if (!sp.IsFFT && !stage.IsAbsorbed())
+                QCOMPARE(stage.TableBlockSize(),
+                         Ostrand::BlockSizeFor(sp.OverSample, sp.DownSample, (sp.CoeffsLen + sp.OverSample - 1)
+                                                                                  / sp.OverSample,
+                                               stage.IsFolded(), Ostrand::CurrentKernel(), sp.ExpectedOutputs,
+                                               sp.OutputsBehind));
+        }
+        QCOMPARE(c->GetStage(7).GetParams().OutputsBehind, 0.0);
+        QVERIFY(std::fabs(c->GetStage(6).GetParams().OutputsBehind - 1.5) < 1e-12);
+        QVERIFY(std::fabs(c->GetStage(1).GetParams().OutputsBehind - 28.034375) < 1e-9);
+    }
+    // The second stage takes the block form for a long input with every
+    // kernel set, as it does for an unknown one.
+    if (frames != 4 * 48000)
+        QCOMPARE(made.GetStage(1).TableBlockSize(), std::uint64_t(8192));
 }
 
 void TstResamplerConverter::copyContinuesGapless_data()

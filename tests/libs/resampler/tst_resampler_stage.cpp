@@ -203,6 +203,9 @@ private slots:
     void firFastFirAtEveryDepth();
     void firBlockForm_data();
     void firBlockForm();
+    void firBlockFormWeighsCreation_data();
+    void firBlockFormWeighsCreation();
+    void firBlockFormUnknownLengthAsBefore();
     void firBlockTablesShared_data();
     void firBlockTablesShared();
     void firKeptLanesAtRepeatedCalls_data();
@@ -572,6 +575,85 @@ void TstResamplerStage::firBlockForm()
                 QVERIFY2(std::fabs((long double)got[i] - clean[i]) <= 1e-12L * scale, qPrintable(QString::number(i)));
         }
         QVERIFY2(extra <= (N % L != 0 ? std::size_t(L) : 0), qPrintable(QString::number(extra)));
+    }
+}
+
+// The 48 -> 44.1 kHz Fs2 chain's second stage (L 1, M 1, 591 taps folded,
+// 96000 outputs a second, the stages behind it holding 28.03 samples per
+// output of it): where its input's length is known, the block form is
+// taken only where it saves more over that input than it costs to create.
+// With AVX-512, whose sums run twice as fast and whose block stages cost
+// 10 to 24 ms to create where they were measured, a 4 s input keeps the
+// sums and a 60 s one takes the blocks; with AVX2 and the portable kernels
+// both take the blocks; unknown, the shape alone decides, as before.
+void TstResamplerStage::firBlockFormWeighsCreation_data()
+{
+    QTest::addColumn<int>("kernel");
+    QTest::addColumn<qulonglong>("outputs");
+    QTest::addColumn<qulonglong>("blockSize");
+    const struct
+    {
+        const char *Name;
+        Ostrand::TKernel Kernel;
+        bool ShortTakesBlocks;
+    } kernels[] = {{"portable", Ostrand::KernelPortable, true},
+                   {"avx2", Ostrand::KernelAvx2, true},
+                   {"avx512", Ostrand::KernelAvx512, false}};
+    for (const auto &k : kernels) {
+        QTest::addRow("%s 4 s", k.Name) << int(k.Kernel) << qulonglong(4 * 96000)
+                                        << qulonglong(k.ShortTakesBlocks ? 8192 : 0);
+        QTest::addRow("%s 60 s", k.Name) << int(k.Kernel) << qulonglong(60 * 96000) << qulonglong(8192);
+        QTest::addRow("%s unknown", k.Name) << int(k.Kernel) << qulonglong(0) << qulonglong(8192);
+    }
+}
+
+void TstResamplerStage::firBlockFormWeighsCreation()
+{
+    QFETCH(int, kernel);
+    QFETCH(qulonglong, outputs);
+    QFETCH(qulonglong, blockSize);
+    const double behind = 3.0 + 9.0 + 9.45 + 3.36875 + 1.8375 + 1.378125;
+    QCOMPARE(qulonglong(Ostrand::BlockSizeFor(1, 1, 591, true, Ostrand::TKernel(kernel), outputs, behind)),
+             blockSize);
+    // The form only goes where the inputs are long enough: an input ten
+    // times as long never takes the sums where this one takes the blocks.
+    if (blockSize > 0 && outputs > 0)
+        QCOMPARE(qulonglong(Ostrand::BlockSizeFor(1, 1, 591, true, Ostrand::TKernel(kernel), 10 * outputs, behind)),
+                 blockSize);
+    // The seam that forces the form still rules over the length.
+    Ostrand::ForceTableBlocks(0);
+    QCOMPARE(Ostrand::BlockSizeFor(1, 1, 591, true, Ostrand::TKernel(kernel), outputs, behind), std::uint64_t(0));
+    Ostrand::ForceTableBlocks(1);
+    QCOMPARE(Ostrand::BlockSizeFor(1, 1, 591, true, Ostrand::TKernel(kernel), 1000, behind), std::uint64_t(8192));
+}
+
+// An unknown length leaves the rule as it was, for every shape and every
+// kernel set this processor runs: the stage created without a length takes
+// the form the shape alone gives it, whatever lies behind it.
+void TstResamplerStage::firBlockFormUnknownLengthAsBefore()
+{
+    for (Ostrand::TKernel kernel : Kernels()) {
+        Ostrand::UseKernel(kernel);
+        int blocks = 0;
+        for (std::uint64_t L : {1, 2, 3, 4, 8})
+            for (std::uint64_t M : {1, 2, 4, 7})
+                for (std::uint64_t taps : {8, 44, 88, 128, 295, 591, 1097, 4096})
+                    for (bool folded : {false, true}) {
+                        const std::uint64_t n = Ostrand::BlockSizeFor(L, M, taps, folded);
+                        blocks += n > 0;
+                        QCOMPARE(Ostrand::BlockSizeFor(L, M, taps, folded, kernel, 0, 0.0), n);
+                        QCOMPARE(Ostrand::BlockSizeFor(L, M, taps, folded, kernel, 0, 40.0), n);
+                    }
+        QVERIFY(blocks > 0);
+        std::vector<double> h = RandomVector(591, 5u);
+        for (int k = 0; k < 591 / 2; ++k)
+            h[std::size_t(590 - k)] = h[std::size_t(k)];
+        Ostrand::TParams params = TableParams(h, 1, 1, true);
+        params.OutputsBehind = 28.0;
+        Ostrand stage;
+        QVERIFY(stage.Create(params));
+        QVERIFY(stage.IsFolded());
+        QCOMPARE(stage.TableBlockSize(), Ostrand::BlockSizeFor(1, 1, 591, true));
     }
 }
 
