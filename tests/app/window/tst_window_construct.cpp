@@ -1109,6 +1109,21 @@ void TstWindowConstruct::editorPanelAccessible()
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
 
+// The name a screen reader gives `widget`; a combo box keeps it whatever
+// item it shows (the window's own slots are kept out: the item is no
+// format, rate or level choice).
+static void CheckFieldName(QWidget* widget, const QString& name)
+{
+    QVERIFY(widget);
+    QCOMPARE(AccessibleFieldName(QAccessible::queryAccessibleInterface(widget)), name);
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        const QSignalBlocker quiet(combo);
+        combo->addItem(QStringLiteral("Another item"));
+        combo->setCurrentIndex(combo->count() - 1);
+        QCOMPARE(AccessibleFieldName(QAccessible::queryAccessibleInterface(widget)), name);
+    }
+}
+
 // Each field is named as its label reads; where one label serves two fields
 // the second is named by the label and its role.
 void TstWindowConstruct::editorFieldNames_data()
@@ -1147,15 +1162,7 @@ void TstWindowConstruct::editorFieldNames()
 {
     QFETCH(QString, field);
     QFETCH(QString, name);
-    auto* widget = mWindow->ui->MetaEdTab->findChild<QWidget*>(field);
-    QVERIFY(widget);
-    QCOMPARE(AccessibleFieldName(QAccessible::queryAccessibleInterface(widget)), name);
-    // A combo box keeps its name whatever item it shows.
-    if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-        combo->addItem(QStringLiteral("Another item"));
-        combo->setCurrentIndex(combo->count() - 1);
-        QCOMPARE(AccessibleFieldName(QAccessible::queryAccessibleInterface(widget)), name);
-    }
+    CheckFieldName(mWindow->ui->MetaEdTab->findChild<QWidget*>(field), name);
 }
 
 // The walk takes a name that is only a field's content for no name, on a
@@ -1272,17 +1279,7 @@ void TstWindowConstruct::windowFieldNames()
 {
     QFETCH(QString, field);
     QFETCH(QString, name);
-    auto* widget = mWindow->findChild<QWidget*>(field);
-    QVERIFY(widget);
-    QCOMPARE(AccessibleFieldName(QAccessible::queryAccessibleInterface(widget)), name);
-    // A combo box keeps its name whatever item it shows (the window's own
-    // slots are kept out: the item is no format, rate or level choice).
-    if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-        const QSignalBlocker quiet(combo);
-        combo->addItem(QStringLiteral("Another item"));
-        combo->setCurrentIndex(combo->count() - 1);
-        QCOMPARE(AccessibleFieldName(QAccessible::queryAccessibleInterface(widget)), name);
-    }
+    CheckFieldName(mWindow->findChild<QWidget*>(field), name);
 }
 
 // A rich tool tip stays rich on screen; a screen reader gets it as plain
