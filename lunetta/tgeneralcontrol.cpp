@@ -174,6 +174,14 @@ void TGeneralControl::onDownloadProgress(qint64, qint64)
 
 void TGeneralControl::onDownloadErrorAppear(QString Error)
 {
+    // A read reply refused for what it brought (its status, its length, its
+    // size) leaves no file, and the next entry is read all the same; what
+    // the network refused ends the run.
+    if (mStage == 2 && mDownloadFile.Refusal() != TDownloadFile::TRefusal::Network) {
+        LogMessage(Error);
+        mReadRefused = true;
+        return;
+    }
     LogMessage(QStringLiteral("Error: ") + Error);
     End(1);
 }

@@ -50,6 +50,8 @@ private:
     void RequestMatches();
     // No entry left: success, unless an entry read was not written.
     void Finish();
+    // Reports the read just ended and goes on with the next entry.
+    void NextEntryAfter(bool written);
     // "+" track count, "+" every track offset, "+" disc length in seconds.
     QString DiscData() const;
     // The four fields of the client identity joined by "+".
@@ -85,4 +87,6 @@ private:
     int mExitCode = -1;
     // Entry reads whose file the worker did not write.
     int mUnwritten = 0;
+    // The worker refused the current read reply and said why.
+    bool mReadRefused = false;
 };

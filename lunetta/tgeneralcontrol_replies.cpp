@@ -13,6 +13,11 @@
 
 void TGeneralControl::onDownloadFinished(bool Success, QByteArray Content)
 {
+    if (mReadRefused) {
+        mReadRefused = false;
+        NextEntryAfter(false);
+        return;
+    }
     const TCddbDecision decision = DecideCddbReply(mStage, Content, mDiscID, mCategory);
     LogMessage(QStringLiteral("Stage ") + QString::number(mStage));
     LogMessage(QStringLiteral("Received from CD database: \n") + decision.Text);
@@ -34,17 +39,21 @@ void TGeneralControl::onDownloadFinished(bool Success, QByteArray Content)
         return;
     }
     case TCddbDecision::TAction::ReadNext:
-        LogMessage(QStringLiteral("Metadata received ")
-                   + (Success ? QStringLiteral("successfully") : QStringLiteral("wrong")));
-        if (!Success)
-            ++mUnwritten;
-        if (!RequestByDatabaseEntry())
-            Finish();
+        NextEntryAfter(Success);
         return;
     case TCddbDecision::TAction::Failed:
         End(1);
         return;
     }
+}
+
+void TGeneralControl::NextEntryAfter(bool written)
+{
+    LogMessage(QStringLiteral("Metadata received ") + (written ? QStringLiteral("successfully") : QStringLiteral("wrong")));
+    if (!written)
+        ++mUnwritten;
+    if (!RequestByDatabaseEntry())
+        Finish();
 }
 
 void TGeneralControl::RequestMatches()
@@ -82,6 +91,7 @@ bool TGeneralControl::RequestByDatabaseEntry()
     // The decision let only entries of a well-formed category through.
     mCategory = CddbEntryCategory(entry, mDiscID);
     mStage = 2;
+    mReadRefused = false;
     LogMessage(QStringLiteral("Disk category '") + mCategory + QLatin1Char('\''));
     const QString fileName = QString(mMetadataFile).replace(QStringLiteral("%num%"), QString::number(mEntryNum));
     const QString url = mServer + QStringLiteral("/~cddb/cddb.cgi?cmd=cddb+read+") + mCategory + QLatin1Char('+')

@@ -11,15 +11,51 @@ namespace {
 
 const char kUserAgent[] = "Mozilla/4.0 (compatible; MSIE 7.0; Windows NT 6.0)";
 
-// Read once: tests shorten the 30 s of silence after which a transfer fails.
+// Read at every request: tests shorten the 30 s of silence after which a
+// transfer fails, and lengthen it again where a loaded machine may be slow
+// to shake hands.
 int TransferTimeoutMs()
 {
-    static const int timeoutMs = [] {
-        bool ok = false;
-        const int ms = qEnvironmentVariableIntValue("TARNWELL_NET_TIMEOUT_MS", &ok);
-        return ok && ms > 0 ? ms : int(QNetworkRequest::DefaultTransferTimeoutConstant);
-    }();
-    return timeoutMs;
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("TARNWELL_NET_TIMEOUT_MS", &ok);
+    return ok && ms > 0 ? ms : int(QNetworkRequest::DefaultTransferTimeoutConstant);
+}
+
+QString CodeText(QNetworkReply::NetworkError error)
+{
+    return QStringLiteral("Network error code (") + QString::number(int(error)) + QLatin1Char(')');
+}
+
+int HttpStatus(const QNetworkReply* reply)
+{
+    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+// Where a redirect that the manager would follow points, resolved against
+// the address that answered; empty for any other reply.
+QUrl RedirectTarget(const QNetworkReply* reply)
+{
+    switch (HttpStatus(reply)) {
+    case 301: case 302: case 303: case 305: case 307: case 308:
+        break;
+    default:
+        return QUrl();
+    }
+    const QByteArray location = reply->rawHeader("Location");
+    if (location.isEmpty())
+        return QUrl();
+    return reply->url().resolved(QUrl::fromEncoded(location, QUrl::TolerantMode));
+}
+
+// The status line and a Content-Length came, then the connection closed
+// before the body was whole: the body's length, not the network, is at fault.
+bool IsCutShort(const QNetworkReply* reply, QNetworkReply::NetworkError error)
+{
+    if (error != QNetworkReply::RemoteHostClosedError)
+        return false;
+    const int status = HttpStatus(reply);
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    return status >= 200 && status <= 299 && announced.isValid() && reply->bytesAvailable() < announced.toLongLong();
 }
 
 } // namespace
@@ -50,28 +86,15 @@ bool TDownloadFile::Create(TParams& params)
     mParams = params;
     mFinished = false;
     mOverLimit = false;
-    mRedirected = false;
+    mRedirects = 0;
+    mRefusal = TRefusal::None;
     connect(mNetworkManager, &QNetworkAccessManager::finished, this, &TDownloadFile::onDownloadFinished,
             Qt::UniqueConnection);
 
     const QByteArray urlBytes = IsToolVariant() ? mParams.URL.toUtf8() : mParams.URL.toLocal8Bit();
-    mRequest = QNetworkRequest(QUrl::fromEncoded(urlBytes, QUrl::TolerantMode));
-    mRequest.setRawHeader("User-Agent", kUserAgent);
-    mRequest.setTransferTimeout(TransferTimeoutMs());
-
-    mReply = mNetworkManager->get(mRequest);
+    Get(QUrl::fromEncoded(urlBytes, QUrl::TolerantMode));
     if (!mReply && !IsToolVariant())
         return false;
-    if (mReply) {
-        connect(mReply, &QNetworkReply::downloadProgress, this, &TDownloadFile::onDownloadProgress);
-        connect(mReply, &QNetworkReply::sslErrors, this, &TDownloadFile::onSslErrors);
-        connect(mReply, &QNetworkReply::redirected, this, &TDownloadFile::onRedirected);
-        if (IsToolVariant()) {
-            connect(mReply, &QNetworkReply::metaDataChanged, this, &TDownloadFile::onReadyRead);
-            connect(mReply, &QNetworkReply::readyRead, this, &TDownloadFile::onReadyRead);
-        }
-        connect(mReply, &QNetworkReply::errorOccurred, this, &TDownloadFile::onError);
-    }
 
     if (IsToolVariant()) {
         start(QThread::InheritPriority);
@@ -81,6 +104,25 @@ bool TDownloadFile::Create(TParams& params)
         start(QThread::InheritPriority);
     }
     return true;
+}
+
+void TDownloadFile::Get(const QUrl& url)
+{
+    mRequest = QNetworkRequest(url);
+    mRequest.setRawHeader("User-Agent", kUserAgent);
+    mRequest.setTransferTimeout(TransferTimeoutMs());
+    mRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+
+    mReply = mNetworkManager->get(mRequest);
+    if (!mReply)
+        return;
+    connect(mReply, &QNetworkReply::downloadProgress, this, &TDownloadFile::onDownloadProgress);
+    connect(mReply, &QNetworkReply::sslErrors, this, &TDownloadFile::onSslErrors);
+    if (IsToolVariant()) {
+        connect(mReply, &QNetworkReply::metaDataChanged, this, &TDownloadFile::onReadyRead);
+        connect(mReply, &QNetworkReply::readyRead, this, &TDownloadFile::onReadyRead);
+    }
+    connect(mReply, &QNetworkReply::errorOccurred, this, &TDownloadFile::onError);
 }
 
 bool TDownloadFile::Destroy()
@@ -135,6 +177,9 @@ QString TDownloadFile::ErrorSuffix() const
 
 void TDownloadFile::onDownloadProgress(qint64 received, qint64 total)
 {
+    // A redirect's own page is no part of the file.
+    if (const auto* reply = qobject_cast<const QNetworkReply*>(sender()); reply && !RedirectTarget(reply).isEmpty())
+        return;
     mReceived = received;
     mTotal = total;
     emit DownloadProgress(received, total);
@@ -154,7 +199,7 @@ void TDownloadFile::onReadyRead()
 void TDownloadFile::AbortOverLimit()
 {
     mOverLimit = true;
-    emit ErrorAppear(QStringLiteral("Reply larger than %1 bytes").arg(ToolBodyLimit));
+    Refuse(TRefusal::TooLarge, QStringLiteral("Reply larger than %1 bytes").arg(ToolBodyLimit));
     // The abort ends the reply through onError (silent for this cause) and
     // onDownloadFinished (a failure).
     mReply->abort();
@@ -166,8 +211,9 @@ void TDownloadFile::onError(QNetworkReply::NetworkError NetworkError)
         return;
     if (mOverLimit && NetworkError == QNetworkReply::OperationCanceledError)
         return;
-    emit ErrorAppear(QStringLiteral("Network error code (") + QString::number(int(NetworkError)) + QLatin1Char(')')
-                     + ErrorSuffix());
+    const auto* reply = qobject_cast<const QNetworkReply*>(sender());
+    Refuse(reply && IsCutShort(reply, NetworkError) ? TRefusal::Length : TRefusal::Network,
+           CodeText(NetworkError) + ErrorSuffix());
 }
 
 void TDownloadFile::onSslErrors(QList<QSslError> SSLErrors)
@@ -180,15 +226,15 @@ void TDownloadFile::onSslErrors(QList<QSslError> SSLErrors)
             joined += QStringLiteral("; ");
         joined += error.errorString();
     }
-    emit ErrorAppear((IsToolVariant() ? QStringLiteral("Network error(s) (") : QStringLiteral("Network error(s) SSL ("))
-                     + joined + QLatin1Char(')'));
+    Refuse(TRefusal::Network,
+           (IsToolVariant() ? QStringLiteral("Network error(s) (") : QStringLiteral("Network error(s) SSL (")) + joined
+               + QLatin1Char(')'));
 }
 
-void TDownloadFile::onRedirected(const QUrl& url)
+void TDownloadFile::Refuse(TRefusal kind, const QString& reason)
 {
-    mRedirected = true;
-    if (!IsToolVariant())
-        emit sigRedirected(url);
+    mRefusal = kind;
+    emit ErrorAppear(reason);
 }
 
 bool TDownloadFile::JudgeReply(QNetworkReply* reply, const QByteArray& body)
@@ -198,37 +244,34 @@ bool TDownloadFile::JudgeReply(QNetworkReply* reply, const QByteArray& body)
         return false;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
-        emit ErrorAppear(QStringLiteral("No HTTP status") + ErrorSuffix());
+        Refuse(TRefusal::Status, QStringLiteral("No HTTP status") + ErrorSuffix());
         return false;
     }
     if (status.toInt() < 200 || status.toInt() > 299) {
-        emit ErrorAppear(QStringLiteral("HTTP status (") + QString::number(status.toInt()) + QLatin1Char(')')
-                         + ErrorSuffix());
+        Refuse(TRefusal::Status, QStringLiteral("HTTP status (") + QString::number(status.toInt()) + QLatin1Char(')')
+                                     + ErrorSuffix());
         return false;
     }
     // Qt drops the header when it decompresses the body, so a length that is
-    // still there counts the bytes we hold. After a redirect it may be the
-    // redirect's own: Qt keeps the first Content-Length a reply is given,
-    // and under load a final 200 with its whole 50000 bytes has come with
-    // its 301's 162. The progress total is read from the same header, so
-    // neither speaks for the final response; its framing is enforced by the
-    // network layer, which ends a body short of it with a network error.
+    // still there counts the bytes we hold. Qt may end a body cut short
+    // without an error; this reply answered one request, so the length is
+    // its own.
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (!mRedirected && announced.isValid() && announced.toLongLong() != body.size()) {
-        emit ErrorAppear(QStringLiteral("Length mismatch: received %1 of %2 bytes")
-                             .arg(body.size())
-                             .arg(announced.toLongLong())
-                         + ErrorSuffix());
+    if (announced.isValid() && announced.toLongLong() != body.size()) {
+        Refuse(TRefusal::Length, QStringLiteral("Length mismatch: received %1 of %2 bytes")
+                                     .arg(body.size())
+                                     .arg(announced.toLongLong())
+                                     + ErrorSuffix());
         return false;
     }
     if (IsToolVariant() && body.size() > ToolBodyLimit) {
-        emit ErrorAppear(QStringLiteral("Reply larger than %1 bytes").arg(ToolBodyLimit));
+        Refuse(TRefusal::TooLarge, QStringLiteral("Reply larger than %1 bytes").arg(ToolBodyLimit));
         return false;
     }
     if (!mParams.Sha256.isEmpty()) {
         const QByteArray digest = QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex();
         if (QString::fromLatin1(digest).compare(mParams.Sha256, Qt::CaseInsensitive) != 0) {
-            emit ErrorAppear(QStringLiteral("Checksum mismatch (") + mParams.URL + QLatin1Char(')'));
+            Refuse(TRefusal::Checksum, QStringLiteral("Checksum mismatch (") + mParams.URL + QLatin1Char(')'));
             return false;
         }
     }
@@ -257,14 +300,53 @@ void TDownloadFile::onDownloadFinished(QNetworkReply* pReply)
         return;
     mReply = nullptr;
     pReply->disconnect(this);
+    pReply->deleteLater();
 
+    if (pReply->error() == QNetworkReply::NoError && !mOverLimit) {
+        const QUrl target = RedirectTarget(pReply);
+        if (!target.isEmpty()) {
+            if (!FollowRedirect(pReply, target))
+                Complete(false, QByteArray());
+            return;
+        }
+    }
     const QByteArray body = pReply->error() == QNetworkReply::NoError ? pReply->readAll() : QByteArray();
-    const bool transferred = JudgeReply(pReply, body);
-    const bool saved = transferred && SaveBody(body);
+    Complete(JudgeReply(pReply, body), body);
+}
 
+bool TDownloadFile::FollowRedirect(QNetworkReply* reply, const QUrl& target)
+{
+    // The manager's own codes for the redirects it would refuse.
+    QNetworkReply::NetworkError refusal = QNetworkReply::NoError;
+    const QString from = reply->url().scheme();
+    const QString to = target.scheme();
+    if (++mRedirects > MaxRedirects)
+        refusal = QNetworkReply::TooManyRedirectsError;
+    else if (to != QLatin1String("http") && to != QLatin1String("https"))
+        refusal = QNetworkReply::ProtocolUnknownError;
+    else if (from == QLatin1String("https") && to == QLatin1String("http"))
+        refusal = QNetworkReply::InsecureRedirectError;
+    if (refusal != QNetworkReply::NoError) {
+        Refuse(TRefusal::Network, CodeText(refusal) + ErrorSuffix());
+        return false;
+    }
+    if (!IsToolVariant())
+        emit sigRedirected(target);
+    Get(target);
+    if (!mReply) {
+        Refuse(TRefusal::Network, CodeText(QNetworkReply::UnknownNetworkError) + ErrorSuffix());
+        return false;
+    }
+    return true;
+}
+
+void TDownloadFile::Complete(bool transferred, const QByteArray& body)
+{
+    const bool saved = transferred && SaveBody(body);
+    // A listener to the first signal may start the next download.
+    const QString fileName = saved ? mParams.FileName : QString();
     mFinished = true;
     if (IsToolVariant())
         emit DownloadFinished(saved, transferred ? body : QByteArray());
-    emit DownloadFinished(saved, saved ? mParams.FileName : QString());
-    pReply->deleteLater();
+    emit DownloadFinished(saved, fileName);
 }

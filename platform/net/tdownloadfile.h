@@ -17,18 +17,25 @@
 // Use: Destroy(), then Create(params), for every download; a worker whose
 // transfer has finished refuses Create until it is reset by Destroy.
 //
-// A download succeeds when the reply finished without a network error, with
-// an HTTP status of 2xx after redirects, with a body of exactly the announced
-// Content-Length (when one was announced and no redirect was followed) and,
-// when TParams::Sha256 is set, with that SHA-256. Only then is the target
-// file replaced, through QSaveFile: on any failure an older file of that name
-// stays as it was and no temporary file is left. Every refused reply is
-// explained by one ErrorAppear before its DownloadFinished.
+// A download succeeds when the final reply finished without a network error,
+// with an HTTP status of 2xx, with a body of exactly its own Content-Length
+// (when it announced one) and, when TParams::Sha256 is set, with that
+// SHA-256. Only then is the target file replaced, through QSaveFile: on any
+// failure an older file of that name stays as it was and no temporary file is
+// left. Every refused reply is explained by ErrorAppear before its
+// DownloadFinished, and Refusal() tells which rule refused it.
+//
+// Redirects are followed here, one request and one reply per response, not
+// by the manager: after a redirect Qt may end a body cut short without an
+// error, and may keep the Content-Length of the redirect's own page, so only
+// a reply of its own can be judged by its length. A 301, 302, 303, 305, 307
+// or 308 with a Location is followed (a relative one resolved against the
+// address that gave it) up to MaxRedirects times; a move from https to http
+// or to another scheme is refused, with the code the manager gives for it.
 //
 // Every request carries a transfer timeout (30 s without a byte); the
-// environment variable TARNWELL_NET_TIMEOUT_MS, read once per process,
-// shortens it for tests. Redirects follow Qt's default policy: an https
-// address redirected to http is not followed.
+// environment variable TARNWELL_NET_TIMEOUT_MS, read at every request, sets
+// it for tests.
 
 #include <QByteArray>
 #include <QList>
@@ -59,6 +66,16 @@ public:
     // The tool's variant never holds more than this in memory (CDDB entries
     // are a few KB); a larger body aborts the transfer as an error.
     static constexpr qint64 ToolBodyLimit = 4 * 1024 * 1024;
+    // Redirects followed for one download, as many as the manager allows.
+    static constexpr int MaxRedirects = 50;
+
+    // Which rule refused the last transfer. Network covers what the network
+    // layer refused (no connection, an error status, SSL, a redirect not
+    // followed); a reply that came with a 2xx status and a Content-Length
+    // and whose body then ended short is a Length refusal, though Qt reports
+    // the early close as a network error.
+    enum class TRefusal { None, Network, Status, Length, TooLarge, Checksum };
+    Q_ENUM(TRefusal)
 
     // The window's variant: `manager` is shared and must outlive the worker.
     TDownloadFile(QNetworkAccessManager* manager, QObject* parent);
@@ -85,6 +102,9 @@ public:
     // The manager the worker sends through (the shared one, or its own).
     QNetworkAccessManager* NetworkManager() const { return mNetworkManager; }
     bool IsToolVariant() const { return mOwnManager != nullptr; }
+    // Set before the ErrorAppear that explains a refusal; None while a
+    // transfer runs and after a success.
+    TRefusal Refusal() const { return mRefusal; }
 
 signals:
     // Success: the body is in DownloadedFileName; otherwise the name is empty.
@@ -96,7 +116,7 @@ signals:
     void DownloadProgress(qint64 Recieved, qint64 Total);
     // Sent before the failed DownloadFinished it explains.
     void ErrorAppear(QString Error);
-    // The window's variant only: a redirect that the manager follows.
+    // The window's variant only: a redirect about to be followed.
     void sigRedirected(const QUrl& url);
 
 public slots:
@@ -104,7 +124,6 @@ public slots:
     void onDownloadProgress(qint64 received, qint64 total);
     void onError(QNetworkReply::NetworkError NetworkError);
     void onSslErrors(QList<QSslError> SSLErrors);
-    void onRedirected(const QUrl& url);
     // The tool's variant: aborts a body over ToolBodyLimit (held or announced).
     void onReadyRead();
 
@@ -112,6 +131,17 @@ protected:
     void run() override;
 
 private:
+    // Issues one GET of `url` as the current reply (null when the manager
+    // gives none) and connects it.
+    void Get(const QUrl& url);
+    // Follows the redirect to `target` that `reply` answered with, or
+    // refuses it; false when the transfer ended there.
+    bool FollowRedirect(QNetworkReply* reply, const QUrl& target);
+    // Ends the transfer: saves the body when it was judged whole, then the
+    // finished signals.
+    void Complete(bool transferred, const QByteArray& body);
+    // Records the kind and sends the reason.
+    void Refuse(TRefusal kind, const QString& reason);
     // True when the finished reply passes the success rule above (the
     // checksum included); otherwise emits ErrorAppear with the reason, unless
     // it was reported already (a network error, a body over the limit).
@@ -134,6 +164,7 @@ private:
     qint64 mTotal = 0;
     // The tool's variant aborted the current reply for its size.
     bool mOverLimit = false;
-    // The current reply followed a redirect.
-    bool mRedirected = false;
+    // Redirects followed by the current download.
+    int mRedirects = 0;
+    TRefusal mRefusal = TRefusal::None;
 };

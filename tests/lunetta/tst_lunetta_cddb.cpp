@@ -353,14 +353,43 @@ void TestLunettaCddb::exchange_data()
         {{T1(), T2(), T3(QStringLiteral("rock"))}, toRead + Got(2, jazz) + Failed(), 1,
          {{QStringLiteral("audio0.cddb"), jazz}}});
 
-    // The worker's errors end the run at once.
+    // The network's errors end the run at once.
     row("HTTP 404 to the query", {lunettatest::DiscIdAnswer(), TExchange::WithStatus(404, "not here\n")},
         {{T1(), T2()}, toQuery + NetError(203), 1, {}});
     row("HTTP 500 to the read", {lunettatest::DiscIdAnswer(), TExchange::Ok(single), TExchange::WithStatus(500, rock)},
         {{T1(), T2(), T3(QStringLiteral("rock"))}, toRead + NetError(401), 1, {}});
+    // A read reply the worker refuses for what it brought leaves no file,
+    // and the next entry is read; the run fails at its end.
+    const QStringList refusedLast{QStringLiteral("Metadata received wrong"), QStringLiteral("Entries 0")};
     row("connection dropped in mid-body",
         {lunettatest::DiscIdAnswer(), TExchange::Ok(single), TExchange::CloseEarly(rock.left(100), rock.size())},
-        {{T1(), T2(), T3(QStringLiteral("rock"))}, toRead + NetError(2), 1, {}});
+        {{T1(), T2(), T3(QStringLiteral("rock"))},
+         toRead + QStringList{QStringLiteral("Network error code (2)")} + refusedLast + Failed(), 1, {}});
+    const QList<QPair<QByteArray, TExchange>> refusedReads{
+        {"status 300", TExchange::WithStatus(300, jazz)},
+        {"body short of its length", TExchange::CloseEarly(jazz.left(100), jazz.size())}};
+    const QStringList refusedReasons{QStringLiteral("HTTP status (300)"), QStringLiteral("Network error code (2)")};
+    for (int i = 0; i < refusedReads.size(); ++i) {
+        TScript script = crlf.Script;
+        script[3] = refusedReads.at(i).second;
+        QStringList lines = crlf.Lines.mid(0, crlf.Lines.indexOf(Read(1, QStringLiteral("jazz")).first()));
+        lines += Read(1, QStringLiteral("jazz")) + QStringList{refusedReasons.at(i)} + Stored(false)
+                 + Read(2, QStringLiteral("blues")) + Got(2, crlf.Bodies.at(2)) + Stored(true)
+                 + QStringList{QStringLiteral("Entries 2")} + Failed();
+        QTest::newRow(("three entries, the second read refused: " + refusedReads.at(i).first).constData())
+            << script << pattern << QStringList() << 0
+            << TExpect{threeTargets, lines, 1,
+                       {{QStringLiteral("audio0.cddb"), crlf.Bodies.at(0)},
+                        {QStringLiteral("audio2.cddb"), crlf.Bodies.at(2)}}};
+    }
+    {
+        TScript script = crlf.Script;
+        script[3] = TExchange::WithStatus(404, "not here\n");
+        QStringList lines = crlf.Lines.mid(0, crlf.Lines.indexOf(Read(1, QStringLiteral("jazz")).first()));
+        lines += Read(1, QStringLiteral("jazz")) + NetError(203);
+        row("three entries, the second read a network error", script,
+            {threeTargets.mid(0, 4), lines, 1, {{QStringLiteral("audio0.cddb"), crlf.Bodies.at(0)}}});
+    }
     row("silent server at the disc id", {TExchange::Silent()}, {{T1()}, NetError(5), 1, {}}, QString(), {}, 1500);
     row("silent server at the query", {lunettatest::DiscIdAnswer(), TExchange::Silent()},
         {{T1(), T2()}, toQuery + NetError(5), 1, {}}, QString(), {}, 1500);
@@ -371,7 +400,7 @@ void TestLunettaCddb::exchange_data()
     large.insert(large.indexOf("EXTD="), "EXTD=" + QByteArray(4 * 1024 * 1024, 'x') + "\r\n");
     row("reply over 4 MiB", {lunettatest::DiscIdAnswer(), TExchange::Ok(single), TExchange::Ok(large)},
         {{T1(), T2(), T3(QStringLiteral("rock"))},
-         toRead + QStringList{QStringLiteral("Error: Reply larger than 4194304 bytes")}, 1, {}});
+         toRead + QStringList{QStringLiteral("Reply larger than 4194304 bytes")} + refusedLast + Failed(), 1, {}});
 
     // Framing and bytes: without Content-Length (the body ends with the
     // connection, or chunked) the file is written all the same.

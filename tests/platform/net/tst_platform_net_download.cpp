@@ -16,8 +16,10 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
@@ -207,14 +209,14 @@ class TestDownloadFile : public QObject
 
     // Runs one download to its end; false when it did not end in time.
     bool Download(TDownloadFile* worker, TRecorder& rec, const QString& url, const QString& fileName,
-                  const QString& sha256 = QString())
+                  const QString& sha256 = QString(), int waitMs = 15000)
     {
         TDownloadFile::TParams params{url, fileName, sha256};
         if (!worker->Create(params))
             return false;
         QElapsedTimer clock;
         clock.start();
-        while (rec.Finished == 0 && clock.elapsed() < 15000)
+        while (rec.Finished == 0 && clock.elapsed() < waitMs)
             QTest::qWait(10);
         return rec.Finished > 0;
     }
@@ -302,6 +304,11 @@ private slots:
         QCOMPARE(rec.Success, c.Success);
         QCOMPARE(rec.Name, c.Success ? mTarget : QString());
         QCOMPARE(rec.Errors, c.Error == QNetworkReply::NoError ? QStringList() : QStringList{CodeText(tool, c.Error, url)});
+        // A body that ended short of the length its 200 announced is the
+        // reply's fault, though the network layer reports the close.
+        QCOMPARE(worker->Refusal(), c.Success                                         ? TDownloadFile::TRefusal::None
+                                    : c.Error == QNetworkReply::RemoteHostClosedError ? TDownloadFile::TRefusal::Length
+                                                                                      : TDownloadFile::TRefusal::Network);
         if (c.Success) {
             QCOMPARE(EntriesOf(mWork->path()), QStringList{QStringLiteral("target.bin")});
             JUDGE_VERIFY(Cmp(mTarget, Reference(c.Bytes)));
@@ -376,6 +383,128 @@ private slots:
         QTRY_COMPARE(LiveReplies(worker.get()), 0);
     }
 
+    // A redirect, then a 200 that announces 100000 bytes, sends 30000 and
+    // closes 100 ms later. After a redirect the network layer has ended such
+    // a body without an error, most often when the redirect closed its
+    // connection and the 200 came on a new one: every download must be
+    // refused, for its length, with a reason, and the older file kept.
+    void redirectThenCutShort_data()
+    {
+        QTest::addColumn<bool>("tool");
+        QTest::addColumn<bool>("withPage");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<bool>("loaded");
+        for (bool loaded : {false, true})
+            for (bool closes : {false, true}) {
+                if (loaded && !closes)
+                    continue;
+                for (bool tool : {false, true})
+                    for (bool withPage : {true, false})
+                        QTest::newRow(qPrintable(
+                            QStringLiteral("%1: %2, %3%4")
+                                .arg(tool ? QStringLiteral("tool") : QStringLiteral("window"),
+                                     withPage ? QStringLiteral("301 with a page") : QStringLiteral("302 without a body"),
+                                     closes ? QStringLiteral("connection closed") : QStringLiteral("kept alive"),
+                                     loaded ? QStringLiteral(", cores busy") : QString())))
+                            << tool << withPage << closes << loaded;
+            }
+    }
+    void redirectThenCutShort()
+    {
+        QFETCH(bool, tool);
+        QFETCH(bool, withPage);
+        QFETCH(bool, closes);
+        QFETCH(bool, loaded);
+        const int kRuns = 50;
+        TExchange cut = TExchange::Pieces({{Text(30000, 5), 0}, {QByteArray(), 100}});
+        cut.AnnouncedLength = 100000;
+        cut.CloseAfter = true;
+        THttpResponder server;
+        TExchange redirect =
+            withPage ? MovedWithPage("/files/moved.bin") : TExchange::Redirect(302, "/files/moved.bin");
+        redirect.CloseAfter = closes;
+        QVERIFY(server.Start({redirect.For("/files/archive.bin"), cut.For("/files/moved.bin")}));
+        const QString url = server.UrlText(QStringLiteral("/files/archive.bin"));
+        const QStringList reasons{QStringLiteral("Length mismatch: received 30000 of 100000 bytes")
+                                      + (tool ? QString() : QStringLiteral(" for ") + url),
+                                  CodeText(tool, QNetworkReply::RemoteHostClosedError, url)};
+        auto worker = MakeWorker(tool, &mManager);
+        QStringList failures;
+        {
+            std::unique_ptr<TBusyCores> busy;
+            if (loaded)
+                busy = std::make_unique<TBusyCores>(std::clamp(2 * QThread::idealThreadCount(), 2, 8));
+            for (int run = 0; run < kRuns; ++run) {
+                QVERIFY(worker->Destroy());
+                QVERIFY(WriteFile(mTarget, kOldBytes));
+                TRecorder rec(worker.get());
+                QVERIFY2(Download(worker.get(), rec, url, mTarget), qPrintable(QString::number(run)));
+                const QString reason = rec.Errors.join(u"; ");
+                const int redirects = tool ? 1 : int(rec.Redirects.size());
+                if (rec.Success || !reasons.contains(reason) || worker->Refusal() != TDownloadFile::TRefusal::Length
+                    || ReadFile(mTarget) != kOldBytes || redirects != 1)
+                    failures << QStringLiteral("run %1: %2, %3 bytes stored, reason '%4', %5 redirects seen")
+                                    .arg(run)
+                                    .arg(rec.Success ? QStringLiteral("complete") : QStringLiteral("refused"))
+                                    .arg(QFileInfo(mTarget).size())
+                                    .arg(reason)
+                                    .arg(redirects);
+            }
+        }
+        QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("%1 of %2 runs wrong:\n").arg(failures.size()).arg(kRuns)
+                                                + failures.join(u"\n")));
+        VerifyOldFileKept();
+        QTRY_COMPARE(LiveReplies(worker.get()), 0);
+    }
+
+    // Redirects the manager would not follow are not followed here either:
+    // the same codes, a reason, the older file kept.
+    void redirectRefused_data()
+    {
+        QTest::addColumn<bool>("tool");
+        QTest::addColumn<int>("kind"); // 0 a loop, 1 another scheme, 2 no Location
+        QTest::addColumn<int>("requests");
+        for (bool tool : {false, true}) {
+            const QString variant = tool ? QStringLiteral("tool: ") : QStringLiteral("window: ");
+            QTest::newRow(qPrintable(variant + QStringLiteral("loop"))) << tool << 0 << TDownloadFile::MaxRedirects + 1;
+            QTest::newRow(qPrintable(variant + QStringLiteral("to ftp"))) << tool << 1 << 1;
+            QTest::newRow(qPrintable(variant + QStringLiteral("301 without a Location"))) << tool << 2 << 1;
+        }
+    }
+    void redirectRefused()
+    {
+        QFETCH(bool, tool);
+        QFETCH(int, kind);
+        QFETCH(int, requests);
+        THttpResponder server;
+        TScript script;
+        if (kind == 0) {
+            // Relative locations, one without a leading slash, resolved
+            // against the address that gave them.
+            for (int i = 0; i < requests; ++i)
+                script << TExchange::Redirect(i % 2 ? 302 : 301, i % 2 ? "/files/a.bin" : "b.bin");
+        } else {
+            script << (kind == 1 ? TExchange::Redirect(307, "ftp://127.0.0.1/files/a.bin") : TExchange::WithStatus(301));
+        }
+        QVERIFY(server.Start(script));
+        const QString url = server.UrlText(QStringLiteral("/files/a.bin"));
+        auto worker = MakeWorker(tool, &mManager);
+        TRecorder rec(worker.get());
+        QVERIFY(Download(worker.get(), rec, url, mTarget));
+        QVERIFY(!rec.Success);
+        const QString reason = kind == 0   ? CodeText(tool, QNetworkReply::TooManyRedirectsError, url)
+                               : kind == 1 ? CodeText(tool, QNetworkReply::ProtocolUnknownError, url)
+                                           : QStringLiteral("HTTP status (301)") + (tool ? QString() : QStringLiteral(" for ") + url);
+        QCOMPARE(rec.Errors, QStringList{reason});
+        QCOMPARE(worker->Refusal(), kind == 2 ? TDownloadFile::TRefusal::Status : TDownloadFile::TRefusal::Network);
+        VerifyOldFileKept();
+        const QList<TRecordedRequest> seen = server.Requests();
+        QCOMPARE(seen.size(), requests);
+        for (int i = 0; i < seen.size(); ++i)
+            QCOMPARE(seen.at(i).Target, QByteArray(i % 2 ? "/files/b.bin" : "/files/a.bin"));
+        QCOMPARE(rec.Redirects.size(), tool ? 0 : kind == 0 ? TDownloadFile::MaxRedirects : 0);
+    }
+
     // A reply the network layer passes but the worker refuses says why, once,
     // before the end; the older file stays.
     void refusedWithReason_data()
@@ -383,14 +512,16 @@ private slots:
         QTest::addColumn<bool>("tool");
         QTest::addColumn<int>("kind"); // 0 status 300, 1 a length beside a chunked body, 2 a data address
         QTest::addColumn<QString>("reason");
+        QTest::addColumn<TDownloadFile::TRefusal>("refusal");
+        using R = TDownloadFile::TRefusal;
         for (bool tool : {false, true}) {
             const QString variant = tool ? QStringLiteral("tool: ") : QStringLiteral("window: ");
             QTest::newRow(qPrintable(variant + QStringLiteral("300 without a place to go")))
-                << tool << 0 << QStringLiteral("HTTP status (300)");
+                << tool << 0 << QStringLiteral("HTTP status (300)") << R::Status;
             QTest::newRow(qPrintable(variant + QStringLiteral("chunked body of 5000 announced as 9999")))
-                << tool << 1 << QStringLiteral("Length mismatch: received 5000 of 9999 bytes");
-            QTest::newRow(qPrintable(variant + QStringLiteral("data address"))) << tool << 2
-                                                                                 << QStringLiteral("No HTTP status");
+                << tool << 1 << QStringLiteral("Length mismatch: received 5000 of 9999 bytes") << R::Length;
+            QTest::newRow(qPrintable(variant + QStringLiteral("data address")))
+                << tool << 2 << QStringLiteral("No HTTP status") << R::Status;
         }
     }
     void refusedWithReason()
@@ -398,6 +529,7 @@ private slots:
         QFETCH(bool, tool);
         QFETCH(int, kind);
         QFETCH(QString, reason);
+        QFETCH(TDownloadFile::TRefusal, refusal);
         const QByteArray body = Text(5000, 7);
         TExchange exchange = kind == 0 ? TExchange::WithStatus(300, body) : TExchange::Ok(body, TExchange::TFraming::Chunked);
         if (kind == 1)
@@ -416,6 +548,7 @@ private slots:
         if (tool)
             events << QStringLiteral("body");
         QCOMPARE(rec.Events, events << QStringLiteral("finished"));
+        QCOMPARE(worker->Refusal(), refusal);
         VerifyOldFileKept();
         QCOMPARE(server.RequestCount(), kind == 2 ? 0 : 1);
     }
@@ -519,8 +652,9 @@ private slots:
         QVERIFY(worker->Create(params));
         QTRY_VERIFY(rec.Received >= 1000);
         QCOMPARE(rec.Received, qint64(1000));
-        QVERIFY(worker->isRunning());
-
+        // The tool's waiting thread may have ended at once (it can start
+        // before the worker marks the transfer as running), so Destroy is
+        // judged by what it does to the transfer, not by the thread.
         QVERIFY(worker->Destroy());
         QVERIFY(!worker->isRunning());
         const int progressAtDestroy = rec.Progress;
@@ -629,7 +763,14 @@ private slots:
         const QString url = secure.UrlText(QStringLiteral("/secure.bin"));
         auto worker = MakeWorker(tool, &mManager);
         TRecorder rec(worker.get());
-        QVERIFY(Download(worker.get(), rec, url, mTarget));
+        {
+            // A loaded machine may take longer over the handshake than the
+            // short timeout of these tests: the rows wait for it.
+            const QByteArray timeout = qgetenv("TARNWELL_NET_TIMEOUT_MS");
+            qputenv("TARNWELL_NET_TIMEOUT_MS", "120000");
+            const auto restore = qScopeGuard([&] { qputenv("TARNWELL_NET_TIMEOUT_MS", timeout); });
+            QVERIFY(Download(worker.get(), rec, url, mTarget, QString(), 120000));
+        }
         VerifyOneRequestSeenAs(secure, "/secure.bin");
         QCOMPARE(plain.RequestCount(), 0);
         QCOMPARE(rec.Redirects.size(), 0);
