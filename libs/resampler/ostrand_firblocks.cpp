@@ -189,15 +189,19 @@ namespace {
 // of operations saved (AVX2 19-46 ps, portable 0.39-1.5 ns; the portable
 // sums run so much slower than A says that its operation comes out dear).
 //
-// AVX-512 not measured here (no such processor at hand): derived from
-// EPYC 26 (AMD EPYC family 26 with AVX-512, a virtual machine, load about
-// 30), 48 -> 44.1 kHz Fs2, the upper ends of what was seen there so that
-// short inputs keep the sums: a first channel 10-24 ms to create its block
-// stages and a second 10-14 ms, against 0.2-0.4 ms for the sums (buffers
-// 14 ms over 974000 samples, tables the other 10 ms over 57344 points),
-// and a 60 s input 0.44 s per stereo minute against 0.55 with the sums:
-// with the creation taken off, 1.23 ms saved per channel and second of
-// input over 57.3 million operations saved, 21 ps each, rounded down.
+// AVX-512 measured on EPYC 26 (AMD EPYC family 26 with AVX-512, AVX2 and
+// FMA; a virtual machine of 8 cores, Debian 12, load average 7 to 9 from
+// other builds and tests) the same way with `--kernel avx512`, the length
+// withheld (`--length off`, so that `--start`'s short runs create the
+// stages the shape puts into the block form) against `--blocks off`, by
+// turns, pinned to one core, medians of three: from 48 kHz a first
+// channel's creation less the sums' 10.5 ms and a second's 6.9 (the
+// buffers, over the same 974000 samples), the tables the other 3.6 ms over
+// 57344 points; the operation the least over the stages of both chains
+// that gain (25-73 ps; 17-26 ps the least of each run alone). AVX2,
+// measured there too, gave 82 ns, 5.9 ns and 18 ps: the machine, not the
+// set, makes the tables dearer than on EPYC 23. AVX2's short and long
+// inputs keep their figures there with EPYC 23's costs, which are kept.
 struct TBlockCosts
 {
     double TablePoint;
@@ -207,7 +211,7 @@ struct TBlockCosts
 constexpr TBlockCosts kBlockCosts[] = {
     {38e-9, 5.6e-9, 390e-12},  // portable
     {25e-9, 5.0e-9, 19e-12},   // AVX2 and FMA
-    {174e-9, 14.4e-9, 20e-12}, // AVX-512, not measured here
+    {63e-9, 7.1e-9, 25e-12},   // AVX-512 and FMA
 };
 
 } // namespace

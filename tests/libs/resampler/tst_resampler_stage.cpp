@@ -583,9 +583,10 @@ void TstResamplerStage::firBlockForm()
 // output of it): where its input's length is known, the block form is
 // taken only where it saves more over that input than it costs to create.
 // With AVX-512, whose sums run twice as fast and whose block stages cost
-// 10 to 24 ms to create where they were measured, a 4 s input keeps the
-// sums and a 60 s one takes the blocks; with AVX2 and the portable kernels
-// both take the blocks; unknown, the shape alone decides, as before.
+// about 10 ms to create where they were measured, this stage breaks even
+// near 6 s: a 4 s input keeps the sums and a 60 s one takes the blocks;
+// with AVX2 and the portable kernels both take the blocks; unknown, the
+// shape alone decides, as before.
 void TstResamplerStage::firBlockFormWeighsCreation_data()
 {
     QTest::addColumn<int>("kernel");
