@@ -450,11 +450,14 @@ def attenuator_combo(dialog):
 
 
 def font_button(dialog):
-    # The buttons font button shows the font as QFont::toString writes it.
-    def is_it(node):
-        return node.getRole() == pyatspi.ROLE_PUSH_BUTTON and node.name.count(",") >= 9
-    buttons = poll("the font buttons", lambda: find_all(dialog, is_it))
-    return buttons[0]
+    # The buttons font button is named for what it chooses; its description
+    # gives the font in words ("Sans Serif, 7.5 pt").
+    return poll("the font button", lambda: find(dialog, role_name(pyatspi.ROLE_PUSH_BUTTON, "Font")))
+
+
+def font_size(button):
+    match = re.search(r", ([0-9.]+) pt", button.description)
+    return match.group(1) if match else button.description
 
 
 def settings_pages(program, dialog, xid, shots, prefix):
@@ -509,7 +512,7 @@ def run(program_path, shots, preload=None):
     poll("-3 dB chosen", lambda: combo.name == "-3 dB")
 
     button = font_button(dialog)
-    before = button.name
+    before = button.description
     program.press(button)
     fonts = poll("the font dialog", lambda: top_window(program.app, pyatspi.ROLE_DIALOG, "Select Font"))
     size = poll("the size field", lambda: [n for n in find_all(fonts, lambda n: n.getRole() == pyatspi.ROLE_TEXT)
@@ -519,8 +522,8 @@ def run(program_path, shots, preload=None):
     ok = poll("the font dialog's OK", lambda: find(fonts, role_name(pyatspi.ROLE_PUSH_BUTTON, "OK")))
     program.press(ok)
     poll("the font dialog to close", lambda: top_window(program.app, pyatspi.ROLE_DIALOG, "Select Font") is None)
-    chosen = poll("the new buttons font", lambda: button.name if button.name != before else None)
-    if chosen.split(",")[1] != "14":
+    chosen = poll("the new buttons font", lambda: button.description if button.description != before else None)
+    if font_size(button) != "14":
         raise Failure("buttons font: " + chosen)
     program.press(poll("the settings' OK", lambda: find(dialog, role_name(pyatspi.ROLE_PUSH_BUTTON, "OK"))))
     poll("the settings dialog to close", lambda: top_window(program.app, pyatspi.ROLE_DIALOG, "Settings") is None)
@@ -565,9 +568,9 @@ def run(program_path, shots, preload=None):
     combo = attenuator_combo(dialog)
     if combo.name != "-3 dB":
         raise Failure("output attenuator after the restart: " + repr(combo.name))
-    font = font_button(dialog).name
-    if font.split(",")[1] != "14":
-        raise Failure("buttons font after the restart: " + font)
+    button = font_button(dialog)
+    if font_size(button) != "14":
+        raise Failure("buttons font after the restart: " + button.description)
     program.press(poll("the settings' Cancel", lambda: find(dialog, role_name(pyatspi.ROLE_PUSH_BUTTON, "Cancel"))))
     poll("the settings dialog to close", lambda: top_window(program.app, pyatspi.ROLE_DIALOG, "Settings") is None)
     code = close_and_wait(program, MAIN_TITLE)
