@@ -428,17 +428,22 @@ private slots:
         const QStringList reasons{QStringLiteral("Length mismatch: received 30000 of 100000 bytes")
                                       + (tool ? QString() : QStringLiteral(" for ") + url),
                                   CodeText(tool, QNetworkReply::RemoteHostClosedError, url)};
-        auto worker = MakeWorker(tool, &mManager);
+        // Workers by turns: a worker's waiting thread ends up to 200 ms after
+        // its transfer, and Destroy waits for it.
+        std::vector<std::unique_ptr<TDownloadFile>> workers;
+        for (int i = 0; i < 3; ++i)
+            workers.push_back(MakeWorker(tool, &mManager));
         QStringList failures;
         {
             std::unique_ptr<TBusyCores> busy;
             if (loaded)
                 busy = std::make_unique<TBusyCores>(std::clamp(2 * QThread::idealThreadCount(), 2, 8));
             for (int run = 0; run < kRuns; ++run) {
+                TDownloadFile* worker = workers.at(run % workers.size()).get();
                 QVERIFY(worker->Destroy());
                 QVERIFY(WriteFile(mTarget, kOldBytes));
-                TRecorder rec(worker.get());
-                QVERIFY2(Download(worker.get(), rec, url, mTarget), qPrintable(QString::number(run)));
+                TRecorder rec(worker);
+                QVERIFY2(Download(worker, rec, url, mTarget), qPrintable(QString::number(run)));
                 const QString reason = rec.Errors.join(u"; ");
                 const int redirects = tool ? 1 : int(rec.Redirects.size());
                 if (rec.Success || !reasons.contains(reason) || worker->Refusal() != TDownloadFile::TRefusal::Length
@@ -454,7 +459,8 @@ private slots:
         QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("%1 of %2 runs wrong:\n").arg(failures.size()).arg(kRuns)
                                                 + failures.join(u"\n")));
         VerifyOldFileKept();
-        QTRY_COMPARE(LiveReplies(worker.get()), 0);
+        for (const auto& worker : workers)
+            QTRY_COMPARE(LiveReplies(worker.get()), 0);
     }
 
     // Redirects the manager would not follow are not followed here either:
