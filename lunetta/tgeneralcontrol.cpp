@@ -172,14 +172,19 @@ void TGeneralControl::onDownloadProgress(qint64, qint64)
 {
 }
 
+bool TGeneralControl::ReadRefused() const
+{
+    const TDownloadFile::TRefusal refusal = mDownloadFile.Refusal();
+    return mStage == 2 && refusal != TDownloadFile::TRefusal::None && refusal != TDownloadFile::TRefusal::Network;
+}
+
 void TGeneralControl::onDownloadErrorAppear(QString Error)
 {
-    // A read reply refused for what it brought (its status, its length, its
-    // size) leaves no file, and the next entry is read all the same; what
-    // the network refused ends the run.
-    if (mStage == 2 && mDownloadFile.Refusal() != TDownloadFile::TRefusal::Network) {
+    // A read reply refused for what it brought leaves no file, and the next
+    // entry is read all the same (onDownloadFinished); what the network
+    // refused ends the run.
+    if (ReadRefused()) {
         LogMessage(Error);
-        mReadRefused = true;
         return;
     }
     LogMessage(QStringLiteral("Error: ") + Error);

@@ -52,6 +52,9 @@ private:
     void Finish();
     // Reports the read just ended and goes on with the next entry.
     void NextEntryAfter(bool written);
+    // The worker refused the current read reply for what it brought (its
+    // status, its length, its size), not for the network, and said why.
+    bool ReadRefused() const;
     // "+" track count, "+" every track offset, "+" disc length in seconds.
     QString DiscData() const;
     // The four fields of the client identity joined by "+".
@@ -87,6 +90,4 @@ private:
     int mExitCode = -1;
     // Entry reads whose file the worker did not write.
     int mUnwritten = 0;
-    // The worker refused the current read reply and said why.
-    bool mReadRefused = false;
 };

@@ -13,8 +13,7 @@
 
 void TGeneralControl::onDownloadFinished(bool Success, QByteArray Content)
 {
-    if (mReadRefused) {
-        mReadRefused = false;
+    if (ReadRefused()) {
         NextEntryAfter(false);
         return;
     }
@@ -91,7 +90,6 @@ bool TGeneralControl::RequestByDatabaseEntry()
     // The decision let only entries of a well-formed category through.
     mCategory = CddbEntryCategory(entry, mDiscID);
     mStage = 2;
-    mReadRefused = false;
     LogMessage(QStringLiteral("Disk category '") + mCategory + QLatin1Char('\''));
     const QString fileName = QString(mMetadataFile).replace(QStringLiteral("%num%"), QString::number(mEntryNum));
     const QString url = mServer + QStringLiteral("/~cddb/cddb.cgi?cmd=cddb+read+") + mCategory + QLatin1Char('+')
