@@ -87,10 +87,15 @@ public:
     QByteArray Body;
 };
 
+// The window's variant names the address after a reason; the tool's does not.
+QString Reason(bool tool, const QString& text, const QString& url)
+{
+    return tool ? text : text + QStringLiteral(" for ") + url;
+}
+
 QString CodeText(bool tool, QNetworkReply::NetworkError error, const QString& url)
 {
-    return QStringLiteral("Network error code (") + QString::number(int(error)) + QLatin1Char(')')
-           + (tool ? QString() : QStringLiteral(" for ") + url);
+    return Reason(tool, QStringLiteral("Network error code (") + QString::number(int(error)) + QLatin1Char(')'), url);
 }
 
 QStringList EntriesOf(const QString& folder)
@@ -425,8 +430,7 @@ private slots:
         redirect.CloseAfter = closes;
         QVERIFY(server.Start({redirect.For("/files/archive.bin"), cut.For("/files/moved.bin")}));
         const QString url = server.UrlText(QStringLiteral("/files/archive.bin"));
-        const QStringList reasons{QStringLiteral("Length mismatch: received 30000 of 100000 bytes")
-                                      + (tool ? QString() : QStringLiteral(" for ") + url),
+        const QStringList reasons{Reason(tool, QStringLiteral("Length mismatch: received 30000 of 100000 bytes"), url),
                                   CodeText(tool, QNetworkReply::RemoteHostClosedError, url)};
         // Workers by turns: a worker's waiting thread ends up to 200 ms after
         // its transfer, and Destroy waits for it.
@@ -500,7 +504,7 @@ private slots:
         QVERIFY(!rec.Success);
         const QString reason = kind == 0   ? CodeText(tool, QNetworkReply::TooManyRedirectsError, url)
                                : kind == 1 ? CodeText(tool, QNetworkReply::ProtocolUnknownError, url)
-                                           : QStringLiteral("HTTP status (301)") + (tool ? QString() : QStringLiteral(" for ") + url);
+                                           : Reason(tool, QStringLiteral("HTTP status (301)"), url);
         QCOMPARE(rec.Errors, QStringList{reason});
         QCOMPARE(worker->Refusal(), kind == 2 ? TDownloadFile::TRefusal::Status : TDownloadFile::TRefusal::Network);
         VerifyOldFileKept();
@@ -549,7 +553,7 @@ private slots:
         TRecorder rec(worker.get());
         QVERIFY(Download(worker.get(), rec, url, mTarget));
         QVERIFY(!rec.Success);
-        QCOMPARE(rec.Errors, QStringList{reason + (tool ? QString() : QStringLiteral(" for ") + url)});
+        QCOMPARE(rec.Errors, QStringList{Reason(tool, reason, url)});
         QStringList events{QStringLiteral("error")};
         if (tool)
             events << QStringLiteral("body");
