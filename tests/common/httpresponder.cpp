@@ -16,6 +16,8 @@
 
 #include <algorithm>
 
+#include <sys/socket.h>
+
 namespace httptest {
 
 namespace {
@@ -44,12 +46,14 @@ QByteArray ReasonPhrase(int status)
     }
 }
 
-// One write of a response: after DelayMs, send Bytes, then close when asked.
+// One write of a response: after DelayMs, send Bytes, then close (or reset)
+// when asked.
 struct TStep
 {
     int DelayMs = 0;
     QByteArray Bytes;
     bool Close = false;
+    bool Reset = false;
 };
 
 QList<TStep> ResponseSteps(const TExchange& exchange)
@@ -74,18 +78,25 @@ QList<TStep> ResponseSteps(const TExchange& exchange)
         head += header.first + ": " + header.second + "\r\n";
     head += "\r\n";
 
-    QList<TStep> steps{{exchange.HeadDelayMs, head, false}};
-    for (const TBodyPiece& piece : exchange.Body) {
-        if (exchange.Framing != TExchange::TFraming::Chunked)
-            steps.append({piece.DelayMs, piece.Bytes, false});
-        else if (!piece.Bytes.isEmpty())
-            steps.append({piece.DelayMs, QByteArray::number(piece.Bytes.size(), 16) + "\r\n" + piece.Bytes + "\r\n",
-                          false});
+    const bool chunked = exchange.Framing == TExchange::TFraming::Chunked;
+    const bool cut = chunked && exchange.CutChunkAt >= 0;
+    QList<TStep> steps{{exchange.HeadDelayMs, head}};
+    for (int i = 0; i < exchange.Body.size(); ++i) {
+        const TBodyPiece& piece = exchange.Body.at(i);
+        if (!chunked || piece.Bytes.isEmpty()) {
+            // An empty chunk would end the body: in chunked framing an
+            // empty piece is a pause only.
+            steps.append({piece.DelayMs, chunked ? QByteArray() : piece.Bytes});
+            continue;
+        }
+        const QByteArray sent = cut && i == exchange.Body.size() - 1 ? piece.Bytes.left(exchange.CutChunkAt)
+                                                                     : piece.Bytes + "\r\n";
+        steps.append({piece.DelayMs, QByteArray::number(piece.Bytes.size(), 16) + "\r\n" + sent});
     }
-    if (exchange.Framing == TExchange::TFraming::Chunked && !exchange.Endless)
-        steps.append({0, "0\r\n\r\n", false});
-    if (exchange.CloseAfter || exchange.Framing == TExchange::TFraming::CloseDelimited)
-        steps.append({0, QByteArray(), true});
+    if (chunked && !exchange.Endless && !cut)
+        steps.append({0, "0\r\n\r\n"});
+    if (exchange.CloseAfter || cut || exchange.Framing == TExchange::TFraming::CloseDelimited)
+        steps.append({0, QByteArray(), true, exchange.Reset});
     return steps;
 }
 
@@ -131,6 +142,20 @@ TExchange TExchange::CloseEarly(const QByteArray& sent, qint64 announced)
     TExchange exchange = Ok(sent);
     exchange.AnnouncedLength = announced;
     exchange.CloseAfter = true;
+    return exchange;
+}
+
+TExchange TExchange::CutMidChunk(const QList<TBodyPiece>& pieces, int keep)
+{
+    TExchange exchange = Pieces(pieces, TFraming::Chunked);
+    exchange.CutChunkAt = keep;
+    return exchange;
+}
+
+TExchange TExchange::Resetting() const
+{
+    TExchange exchange = *this;
+    exchange.Reset = true;
     return exchange;
 }
 
@@ -382,7 +407,10 @@ private:
             if (!step.Bytes.isEmpty())
                 conn->Socket->write(step.Bytes);
             if (step.Close) {
-                Close(conn);
+                if (step.Reset)
+                    ResetConnection(conn);
+                else
+                    Close(conn);
                 return;
             }
         }
@@ -413,6 +441,18 @@ private:
     {
         conn->ClosingByUs = true;
         conn->Socket->disconnectFromHost();
+    }
+
+    // A linger time of zero makes the close a reset. Written bytes go to the
+    // system first, so the peer has them before the reset.
+    void ResetConnection(const TConnectionPtr& conn)
+    {
+        conn->ClosingByUs = true;
+        while (conn->Socket->bytesToWrite() > 0 && conn->Socket->waitForBytesWritten(1000)) {
+        }
+        const linger reset{1, 0};
+        ::setsockopt(int(conn->Socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        conn->Socket->abort();
     }
 
     std::shared_ptr<THttpResponder::TShared> mShared;

@@ -80,6 +80,13 @@ struct TExchange
     TFraming Framing = TFraming::ContentLength;
     qint64 AnnouncedLength = -1; // ContentLength framing: the size announced; -1 = the body's size
     bool CloseAfter = false;     // close the connection once the body is out
+    // Where the exchange closes the connection, it resets it instead (RST,
+    // no FIN), once what was written has gone to the system.
+    bool Reset = false;
+    // Chunked framing: the last piece's chunk is announced whole, but only
+    // its first CutChunkAt bytes are sent; no last chunk follows and the
+    // connection closes (or resets). -1: the body ends as framed.
+    int CutChunkAt = -1;
     QByteArray Target;           // when set: answers the requests for this target (see above)
     // Chunked framing: after the pieces, the last piece goes out again and
     // again, as the client takes it (at most 1 MiB waits in the socket), and
@@ -98,6 +105,11 @@ struct TExchange
     static TExchange Redirect(int status, const QByteArray& location);
     // Announces `announced` bytes, sends `sent` (fewer) and closes.
     static TExchange CloseEarly(const QByteArray& sent, qint64 announced);
+    // Chunked: `pieces` as chunks, the last one cut after `keep` of its
+    // bytes, then the connection closes (or resets, see Reset).
+    static TExchange CutMidChunk(const QList<TBodyPiece>& pieces, int keep);
+    // This exchange with its close made a reset.
+    TExchange Resetting() const;
     static TExchange Silent();
     static TExchange Refuse();
     static TExchange FromRequest(std::function<TExchange(const TRecordedRequest&)> answer);
