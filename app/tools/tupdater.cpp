@@ -31,6 +31,13 @@ bool IsDecimalPart(const QString& part, quint32* value)
     return true;
 }
 
+// A refusal of what the server sent, not of the way to it. None is no
+// refusal at all: an error text without one is taken as the network's.
+bool RefusedForItsReply(TDownloadFile::TRefusal kind)
+{
+    return kind != TDownloadFile::TRefusal::None && kind != TDownloadFile::TRefusal::Network;
+}
+
 bool IsHexDigest(const QByteArray& text)
 {
     if (text.size() != 64)
@@ -325,6 +332,15 @@ void TUpdater::onDownloadProgress(qint64 Recieved, qint64 Total)
 
 void TUpdater::onDownloadErrorAppear(QString Error)
 {
+    // A news reply refused for what it carried (its status, a body cut
+    // short, an encoding not asked for) says nothing about the version
+    // files: the failed completion that follows goes on with the version
+    // step. Only a network or SSL error ends the check here.
+    if (mState == 1 && RefusedForItsReply(mDownloadFile->Refusal())) {
+        mError = Error;
+        Log(Error);
+        return;
+    }
     const bool installer = mState == 5;
     const bool checksum = installer && mChecksumStep;
     mState = 0;

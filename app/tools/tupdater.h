@@ -10,6 +10,10 @@
 // complete, 5 installer (first its checksum file, then the installer), 6
 // installer downloaded and reported.
 //
+// A network or SSL error ends the chain at any step. A news reply that came
+// but was refused for what it carried (its status, its body) is a failed
+// news text only: the version step follows.
+//
 // The installer is fetched only after its checksum file (sha256sum form),
 // and is reported only when its SHA-256 matches; nothing downloaded is ever
 // run. Addresses must be https, or http on the loopback host.

@@ -8,6 +8,7 @@
 #include "buildconfig/tarnwellbuildconfig.h"
 #include "httpresponder.h"
 #include "judges.h"
+#include "platform/net/tdownloadfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -506,6 +507,101 @@ private slots:
         QCOMPARE(updater.State(), state);
         QCOMPARE(rec.InstallerProgress, 0);
         // Every file of the chain is deleted once read.
+        QCOMPARE(QDir(cache.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
+
+    // A news reply that came and was refused for what it carried is a failed
+    // news text: the version step follows. One that the network refused
+    // ends the check. "reason" is the start of the logged refusal, which
+    // ends with " for " and the news address (empty: any words; a body cut
+    // short may be told by its length or by the close). "state" 4: the
+    // check went on to its result; 1: it rests after the news; 0: it ended.
+    void newsRefused_data()
+    {
+        QTest::addColumn<TScript>("script");
+        QTest::addColumn<bool>("version");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QStringList>("targets");
+
+        const QString i = QString::fromLatin1(kInfo), v = QString::fromLatin1(kVer), d = QString::fromLatin1(kDesc);
+        const QByteArray moved = "/moved/infodata.txt";
+        const QByteArray cutNews = "<news><date>2026-03-01 1200</date><newstext>Fir";
+        const TExchange ver = TExchange::Ok("13.5.0\n").For(kVer);
+        const TExchange desc = TExchange::Ok("<b>New</b>").For(kDesc);
+
+        QTest::newRow("cut short with its length")
+            << TScript{TExchange::CloseEarly(cutNews, 400).For(kInfo), ver, desc} << true << QString() << 4
+            << QStringList{i, v, d};
+        QTest::newRow("cut short after a redirect")
+            << TScript{TExchange::Redirect(302, moved).For(kInfo), TExchange::CloseEarly(cutNews, 400).For(moved), ver,
+                       desc}
+            << true << QString() << 4 << QStringList{i, QString::fromLatin1(moved), v, d};
+        QTest::newRow("300 with a page")
+            << TScript{TExchange::WithStatus(300, "<html><a href=\"/a\">a</a> <a href=\"/b\">b</a></html>").For(kInfo),
+                       ver, desc}
+            << true << "HTTP status (300)" << 4 << QStringList{i, v, d};
+        QTest::newRow("cut short, no version wanted")
+            << TScript{TExchange::CloseEarly(cutNews, 400).For(kInfo), ver, desc} << false << QString() << 1
+            << QStringList{i};
+        QTest::newRow("404 ends the check")
+            << TScript{TExchange::WithStatus(404, "<html>gone</html>").For(kInfo), ver, desc} << true
+            << QStringLiteral("Network error code (%1)").arg(int(QNetworkReply::ContentNotFoundError)) << 0
+            << QStringList{i};
+        // The same close as a body cut short, but before any status line:
+        // the network's fault (Qt may ask again and find the port closed).
+        QTest::newRow("closed before the status line")
+            << TScript{ver, desc, TExchange::Refuse().For(kInfo)} << true << "Network error code (" << 0
+            << QStringList{i};
+    }
+    void newsRefused()
+    {
+        QFETCH(TScript, script);
+        QFETCH(bool, version);
+        QFETCH(QString, reason);
+        QFETCH(int, state);
+        QFETCH(QStringList, targets);
+
+        THttpResponder server;
+        QVERIFY(server.Start(script));
+        QTemporaryDir cache;
+        TUpdater updater(&mManager, this);
+        TRecorder rec;
+        rec.Attach(&updater, this);
+        TUpdater::TParams p = Params(server, cache.path(), true, version);
+        QVERIFY(updater.Create(p));
+        // Connected after the updater's own slot, so a finish counted here
+        // has been handled: whatever it starts has been logged.
+        auto* worker = updater.findChild<TDownloadFile*>();
+        QVERIFY(worker);
+        int finished = 0;
+        connect(worker, qOverload<bool, QString>(&TDownloadFile::DownloadFinished), this,
+                [&finished](bool, QString) { ++finished; });
+        const int downloads = state == 4 ? 3 : 1;
+        QTRY_COMPARE_WITH_TIMEOUT(finished, downloads, 15000);
+
+        const QString log = QStringLiteral("[%1] log: ").arg(state == 0 ? 0 : 1);
+        const QString suffix = QStringLiteral(" for ") + p.InfoURL;
+        const QString all = rec.Events.join(QLatin1Char('\n'));
+        QVERIFY2(!rec.Events.isEmpty(), "nothing logged");
+        const QString refusal = rec.Events.first();
+        QVERIFY2(refusal.startsWith(log + reason) && refusal.endsWith(suffix), qPrintable(all));
+        QVERIFY2(refusal.size() > log.size() + suffix.size(), qPrintable(all));
+
+        QStringList rest;
+        if (state != 0)
+            rest << "[1] log: Error getting info";
+        if (state == 4)
+            rest << "[1] log: Ver num download start (%C/ver.php)"
+                 << "[2] log: Ver num download success (%C/ver.php)"
+                 << "[2] log: Decoded ver file (%C/ver.php) 13.5.0"
+                 << "[3] log: Ver desc download success (%C/ver-desc.php)"
+                 << "[4] version: 13.4.0|13.5.0|13.5.0|<b>New</b>";
+        QCOMPARE(rec.Events.mid(1), Expand(rest, server.UrlText(QString()), cache.path()));
+        QCOMPARE(Targets(server), targets);
+        QCOMPARE(updater.State(), state);
+        QCOMPARE(finished, downloads);
+        // Nothing of the refused news is left, nor of the version files.
         QCOMPARE(QDir(cache.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     }
 
