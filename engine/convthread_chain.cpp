@@ -122,15 +122,18 @@ bool TConvThread::SetUpChain(TConvJob& job)
         }
     }
 
+    // SamplesToProcess is where reading stops, counted from the file's
+    // start; the skipped lead-in is read but never converted.
+    const qint64 inFile = static_cast<qint64>(job.In->GetDataLen_smpls());
+    job.FedSamples = std::max<qint64>(
+        0, std::min(job.SamplesToProcess, inFile) - job.SkipBlocks * static_cast<qint64>(Portion));
+
     // A stream that ends with this file hands its converters the samples
     // they will get, so that a short input does not pay for filter forms
     // that only a long one earns back. A gapless or merged piece that goes
     // on into the next file keeps them for a stream of unknown length.
-    if (!(p.Gapless || p.Merge) || p.LastFileForMerging) {
-        const qint64 inFile = static_cast<qint64>(job.In->GetDataLen_smpls());
-        const qint64 fed = std::min(job.SamplesToProcess, inFile) - job.SkipBlocks * static_cast<qint64>(Portion);
-        cp.ExpectedInFrames = fed > 0 ? static_cast<std::uint64_t>(fed) : 0;
-    }
+    if (!(p.Gapless || p.Merge) || p.LastFileForMerging)
+        cp.ExpectedInFrames = static_cast<std::uint64_t>(job.FedSamples);
 
     Log(QStringLiteral("Set GL 3 '") + fileIn + QStringLiteral("'"));
     job.Converters.assign(static_cast<size_t>(job.InChannels), TConverter1Ch());
@@ -220,18 +223,18 @@ bool TConvThread::SetUpChain(TConvJob& job)
 
     job.ProgressStep = static_cast<qint64>(job.In->GetDataLen_smpls() / 200);
     job.RateRatio = job.InRate > 0 ? static_cast<double>(job.EffectiveOutRate) / job.InRate : 1.0;
+    job.OutLength = static_cast<qint64>(static_cast<double>(job.FedSamples) * job.RateRatio);
     {
         QMutexLocker lock(&mGaplessMutex);
         mGaplessWrittenOut = p.GaplessOutPos;
-        mGaplessExpectedOut = p.GaplessInPos
-                              + static_cast<quint64>(static_cast<double>(job.SamplesToProcess) * job.RateRatio);
+        mGaplessExpectedOut = p.GaplessInPos + static_cast<quint64>(job.OutLength);
     }
     job.StartRampLen = static_cast<qint64>(job.Out->GetSampleRate() * 0.0014);
     job.FadeInLen = p.OutFreq / 400;
     job.FadeOutLen = TConverter1Ch::IsFFTKind(p.FilterBandType) ? static_cast<qint64>(p.OutFreq * 0.05)
                                                                  : p.OutFreq / 400;
     job.FadeOutHalf = static_cast<qint64>(job.FadeOutLen * 0.5);
-    job.FadeOutStart = static_cast<qint64>(static_cast<double>(job.SamplesToProcess) * job.RateRatio) - job.FadeOutLen;
+    job.FadeOutStart = job.OutLength - job.FadeOutLen;
     job.RampPos.assign(static_cast<size_t>(std::max(0, job.OutChannels)), 0);
 
     // The channels of a block are converted side by side, by threads made
@@ -265,7 +268,7 @@ bool TConvThread::StartFlacStream(TConvJob& job)
         return false;
     const QString flacPath = mFileOutName;
     job.Flac = std::make_unique<TFlacEncoder>(nullptr, GetWrittenFileName(), job.P.FlacCompressing);
-    const quint64 estimate = static_cast<quint64>(static_cast<double>(job.SamplesToProcess) * job.RateRatio);
+    const quint64 estimate = static_cast<quint64>(job.OutLength);
     if (!job.Flac->is_valid()
         || !job.Flac->OpenStream(static_cast<unsigned>(job.OutChannels), bits, job.Out->GetSampleType(),
                                  job.Out->GetSampleRate(), estimate, FlacOutputPadding())

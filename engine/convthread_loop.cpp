@@ -302,8 +302,7 @@ void TConvThread::CloseDown(TConvJob& job)
         // output rate, not the samples written so far, which lag behind by
         // the filters' delay (it is written with the next piece). The first
         // piece of a merge may arrive with the "unset" -1.
-        mMergedSamplesEnd = std::max<qint64>(0, p.TotalMergedSamplesBeg)
-                            + static_cast<qint64>(static_cast<double>(job.SamplesToProcess) * job.RateRatio);
+        mMergedSamplesEnd = std::max<qint64>(0, p.TotalMergedSamplesBeg) + job.OutLength;
     }
     {
         QMutexLocker lock(&mParamsMutex);
