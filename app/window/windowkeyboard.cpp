@@ -21,6 +21,18 @@ void SetWindowKeyboardOrder(QMainWindow* window, Ui_MainWindow* ui)
 {
     for (QTableView* table : window->findChildren<QTableView*>())
         table->setTabKeyNavigation(false);
+    // The right side's tab bar is the Tab stop for its pages. The tab widget
+    // around it must not be one: while the bar is its focus proxy, Qt counts
+    // the widget as a stop of its own (even with NoFocus, as long as the bar
+    // takes Tab focus), at its place in the creation order between the
+    // status bar and the output folder. Tab from the last switch would land
+    // there, hand the focus to the bar and skip the output folder row and
+    // the left pages for good. The proxy goes first, so that NoFocus is not
+    // passed on to the bar.
+    QTabBar* const rightTabs = ui->RightTab->tabBar();
+    ui->RightTab->setFocusProxy(nullptr);
+    ui->RightTab->setFocusPolicy(Qt::NoFocus);
+    rightTabs->setFocusPolicy(Qt::TabFocus);
     // Hidden and disabled widgets stay in the chain; Tab passes over them.
     QWidget* const chain[] = {
         // The output folder row.
@@ -31,7 +43,7 @@ void SetWindowKeyboardOrder(QMainWindow* window, Ui_MainWindow* ui)
         ui->LevAdjMethodCmb, ui->LevAdjDomainCmb, ui->NormNoOverloadChk, ui->CorrPeakNoOverloadChk,
         ui->VolumeSlider5, ui->VolumeEd5, ui->ResetVolumeBt5, ui->LevelsTable, ui->InfoBrowser,
         // The right side's tabs, then the control page top to bottom.
-        ui->RightTab->tabBar(), ui->OpenSourFileBt, ui->AddSourFileBt, ui->DelSourFileBt, ui->ClearSourFileBt,
+        rightTabs, ui->OpenSourFileBt, ui->AddSourFileBt, ui->DelSourFileBt, ui->ClearSourFileBt,
         ui->OpenSourFileDirBt, ui->AddSourFileDirBt, ui->AndSubDirBt, ui->OutFormatCmb, ui->OutBitCmb,
         ui->FreqDiskrCmb, ui->DitherBt, ui->ProgressDescCloseBt, ui->ProcessPriorCmb, ui->PauseBt, ui->StartBt,
         ui->PresetFav0_Bt, ui->PresetFav1_Bt, ui->PresetFav2_Bt, ui->PresetFav3_Bt, ui->PresetMenuBt, ui->ToolsBt,

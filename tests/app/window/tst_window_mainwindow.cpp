@@ -129,6 +129,61 @@ struct TTipCase
     bool withAction;
 };
 
+// The widget that takes the focus for `widget`: the end of its chain of
+// focus proxies (a spin box hands it to its line edit, the line edit of an
+// editable combo box to the box).
+QWidget* FocusTaker(QWidget* widget)
+{
+    while (widget->focusProxy())
+        widget = widget->focusProxy();
+    return widget;
+}
+
+// The window's Tab stops, judged apart from its Tab chain: every widget of
+// it that is shown, enabled and takes focus by Tab, as the widget that then
+// holds the focus.
+QList<QWidget*> TabStops(QWidget& window)
+{
+    QList<QWidget*> stops;
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        QWidget* taker = FocusTaker(widget);
+        const auto usable = [](const QWidget* w) { return w->isVisible() && w->isEnabled() && !w->isWindow(); };
+        if (!usable(widget) || !usable(taker) || !(taker->focusPolicy() & Qt::TabFocus) || stops.contains(taker))
+            continue;
+        stops << taker;
+    }
+    return stops;
+}
+
+QString StopNames(const QList<QWidget*>& stops)
+{
+    QStringList names;
+    for (const QWidget* stop : stops) {
+        if (!stop)
+            names << QStringLiteral("(none)");
+        else if (!stop->objectName().isEmpty() && !stop->objectName().startsWith(QLatin1String("qt_")))
+            names << stop->objectName();
+        else
+            names << stop->parentWidget()->objectName() + QLatin1Char('/') + stop->metaObject()->className();
+    }
+    return names.join(QLatin1String(", "));
+}
+
+// The stops Tab (or Shift+Tab) passes from the focus widget until it comes
+// back there, at most `limit` presses.
+QList<QWidget*> TabRound(Qt::KeyboardModifiers modifiers, int limit)
+{
+    QWidget* const start = QApplication::focusWidget();
+    QList<QWidget*> stops;
+    for (int press = 0; press < limit; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+        stops << QApplication::focusWidget();
+        if (stops.last() == start || !stops.last())
+            break;
+    }
+    return stops;
+}
+
 } // namespace
 
 class TstWindowMainWindow : public QObject
@@ -162,6 +217,8 @@ private slots:
     void labelClicked();
 
     void keyboardOrder();
+    void tabCycle_data();
+    void tabCycle();
     void statusSwitchesByKeyboard();
     void dialogFocusFrame();
     void statusSwitchesFitEveryState();
@@ -564,6 +621,96 @@ void TstWindowMainWindow::keyboardOrder()
     QList<QWidget*> expected(forward.crbegin() + 1, forward.crend());
     expected.append(w.ui->DestDirEd);
     QCOMPARE(backward, expected);
+}
+
+// Tab runs one cycle over the whole window whichever pages are current:
+// from the last status switch to the output folder, from there over every
+// shown and enabled input once (the input table and the current pages'
+// fields among them) and back; Shift+Tab the same cycle backwards.
+void TstWindowMainWindow::tabCycle_data()
+{
+    QTest::addColumn<QString>("right");
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QStringList>("passes");
+    const std::pair<const char*, QStringList> rights[] = {
+        {"ControlTab", {"OpenSourFileBt", "OutFormatCmb", "StartBt", "ToolsBt"}},
+        {"MetaEdTab",
+         {"MtEdFileNameSourceCmb", "MtEdFileNameCmb", "MtEdArtistCmb", "MtEdYearCmb", "MtEdTrackNumEd",
+          "MtEdComposerCmb", "MtEdCommTable", "MtEdSaveAllBt"}},
+        {"AlbumArtTab", {"AlbumArtPicTypeCmb", "AlbumArtPicOpenBt"}},
+    };
+    const std::pair<const char*, QStringList> lefts[] = {
+        {"SourceFilesTab", {"InFilesList"}},
+        {"LogTab", {"LogBrowser", "SaveLogBt", "ClearLogBt"}},
+        {"ParametersTab", {"GaplessAlbChk", "MergeOutputCmb"}},
+        {"LevelsTableTab", {"LevelsTable"}},
+        {"InfoTab", {"InfoBrowser"}},
+    };
+    for (const auto& [right, rightPasses] : rights)
+        for (const auto& [left, leftPasses] : lefts)
+            QTest::addRow("%s, %s", right, left)
+                << QString::fromLatin1(right) << QString::fromLatin1(left)
+                << (QStringList{QStringLiteral("DestDirBt")} + leftPasses + rightPasses);
+}
+
+void TstWindowMainWindow::tabCycle()
+{
+    QFETCH(QString, right);
+    QFETCH(QString, left);
+    QFETCH(QStringList, passes);
+    MainWindow& w = *mWindow;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTRY_VERIFY(!w.mFirstShowPending);
+    QStringList files;
+    for (int i = 1; i <= 12; ++i)
+        files << QStringLiteral("/music/album/%1 - track.flac").arg(i, 2, 10, QLatin1Char('0'));
+    w.InFilesListInsertRows(files);
+    w.ui->InFilesList->setCurrentCell(0, 0);
+    auto* const rightPage = w.ui->RightTab->findChild<QWidget*>(right);
+    auto* const leftPage = w.ui->FileAndInfoTab->findChild<QWidget*>(left);
+    QVERIFY(rightPage && leftPage);
+    w.ui->RightTab->setCurrentWidget(rightPage);
+    w.ui->FileAndInfoTab->setCurrentWidget(leftPage);
+    QVERIFY(rightPage->isVisible() && leftPage->isVisible());
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+
+    const QList<QWidget*> stops = TabStops(w);
+    QWidget* const folder = w.ui->DestDirEd;
+    QVERIFY2(stops.contains(folder), qPrintable(StopNames(stops)));
+    // The last switch shown, by where it stands.
+    TLabelClicked* last = nullptr;
+    for (TLabelClicked* label : w.statusBar()->findChildren<TLabelClicked*>())
+        if (label->isVisible() && label->isEnabled() && (!last || label->x() > last->x()))
+            last = label;
+    QVERIFY(last && stops.contains(last));
+
+    last->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(last));
+    QTest::keyClick(last, Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), folder);
+
+    // Once around: every stop once, the output folder last.
+    const QList<QWidget*> forward = TabRound(Qt::NoModifier, int(stops.size()) + 1);
+    const QString forwardNames = StopNames(forward);
+    QVERIFY2(!forward.isEmpty() && forward.last() == folder, qPrintable(forwardNames));
+    QCOMPARE(forward.size(), stops.size());
+    for (QWidget* stop : stops)
+        QVERIFY2(forward.count(stop) == 1, qPrintable(StopNames({stop}) + QStringLiteral(" in ") + forwardNames));
+    for (const QString& name : std::as_const(passes)) {
+        auto* const widget = w.findChild<QWidget*>(name);
+        QVERIFY2(widget && forward.contains(FocusTaker(widget)),
+                 qPrintable(name + QStringLiteral(" in ") + forwardNames));
+    }
+    QCOMPARE(forward.at(forward.size() - 2), static_cast<QWidget*>(last));
+
+    // Backwards: the same stops in the opposite order.
+    const QList<QWidget*> backward = TabRound(Qt::ShiftModifier, int(stops.size()) + 1);
+    QList<QWidget*> expected(forward.crbegin() + 1, forward.crend());
+    expected << folder;
+    QVERIFY2(backward == expected,
+             qPrintable(StopNames(backward) + QStringLiteral("\nexpected ") + StopNames(expected)));
 }
 
 // The status bar's switches come after the pages in the Tab order, and
