@@ -20,9 +20,9 @@
 // A download succeeds when the final reply finished without a network error,
 // with an HTTP status of 2xx, with a body of exactly its own Content-Length
 // (when it announced one), without a content coding and, when
-// TParams::Sha256 is set, with that SHA-256. Only then is the target file replaced, through QSaveFile: on any
-// failure an older file of that name stays as it was and no temporary file is
-// left. Every refused reply is explained by ErrorAppear before its
+// TParams::Sha256 is set, with that SHA-256. Only then is the target file
+// replaced, through QSaveFile: on any failure an older file of that name
+// stays as it was and no temporary file is left. Every refused reply is explained by ErrorAppear before its
 // DownloadFinished, and Refusal() tells which rule refused it.
 //
 // Redirects are followed here, one request and one reply per response, not
