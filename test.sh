@@ -46,15 +46,15 @@ fi
 # likely cause. Parallel workers are watched by fourWorkers, the external
 # decoders by stopDuringDecode; the ten run in every normal test run.
 # The download worker's six hundred cut-short downloads after a redirect
-# stay out too: they add no thread the other functions lack, and run in the
-# sanitizer tree.
+# and its two hundred and fifty cut bodies stay out too: they add no thread
+# the other functions lack, and run in the sanitizer tree.
 tsan_runs=(
   "tests/engine/tst_engine_worker_convert fourWorkers stopAndPause channelThreadsGiveSerialBits cutChainsGiveConvert4Bits channelThreadsPauseAndStop flacBesideTheConversion"
   "tests/engine/tst_engine_priority workerThread channelThreads"
   "tests/libs/resampler/tst_resampler_stage firBlockTablesShared"
   "tests/engine/tst_engine_cdrip mapCopyReadWhileTheNextRipRuns lookupOncePerDisc choiceSharedThroughTheRun"
   "tests/engine/tst_engine_worker_codecs stopDuringDecode"
-  "tests/platform/net/tst_platform_net_download download redirectWithPageUnderLoad refusedWithReason redirectRefused utf8Path badAddress lifecycle destroyMidTransfer twoWorkersOnOneManager tlsUntrusted tlsTrusted toolBodyWithoutFile bodyLimit bodyLimitAnnounced checksum missingFolder failedWrite"
+  "tests/platform/net/tst_platform_net_download download redirectWithPageUnderLoad compressedReply refusedWithReason redirectRefused utf8Path badAddress lifecycle destroyMidTransfer twoWorkersOnOneManager tlsUntrusted tlsTrusted toolBodyWithoutFile bodyLimit bodyLimitAnnounced checksum missingFolder failedWrite"
   "tests/app/tools/tst_app_tools_search twoThreads"
   "tests/app/input/tst_app_input_threads"
   "tests/app/input/tst_app_dirscan stopMidScan terminateWithoutWaitThenDestructor"

@@ -47,15 +47,40 @@ QUrl RedirectTarget(const QNetworkReply* reply)
     return reply->url().resolved(QUrl::fromEncoded(location, QUrl::TolerantMode));
 }
 
-// The status line and a Content-Length came, then the connection closed
-// before the body was whole: the body's length, not the network, is at fault.
+// The status line of a 2xx came, then the server closed or reset the
+// connection before the body was whole (Qt 6.4 reports both, with a length
+// announced or not, chunked or not, as RemoteHostClosedError): the body, not
+// the network, is at fault. Before a status line the same code stays a
+// network error.
 bool IsCutShort(const QNetworkReply* reply, QNetworkReply::NetworkError error)
 {
     if (error != QNetworkReply::RemoteHostClosedError)
         return false;
-    const int status = HttpStatus(reply);
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    return status.isValid() && status.toInt() >= 200 && status.toInt() <= 299;
+}
+
+// Nothing has read the body yet, so what the reply holds is what came.
+QString CutShortText(const QNetworkReply* reply)
+{
+    const qint64 received = reply->bytesAvailable();
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-    return status >= 200 && status <= 299 && announced.isValid() && reply->bytesAvailable() < announced.toLongLong();
+    if (announced.isValid() && received < announced.toLongLong())
+        return QStringLiteral("Length mismatch: received %1 of %2 bytes").arg(received).arg(announced.toLongLong());
+    return QStringLiteral("Body cut short after %1 bytes").arg(received);
+}
+
+// The content codings of the reply other than identity, as sent; empty when
+// the body is as it is. Qt joins repeated headers with commas.
+QByteArray UnrequestedCoding(const QNetworkReply* reply)
+{
+    const QByteArray coding = reply->rawHeader("Content-Encoding").trimmed();
+    for (const QByteArray& token : coding.split(',')) {
+        const QByteArray name = token.trimmed();
+        if (!name.isEmpty() && name.compare("identity", Qt::CaseInsensitive) != 0)
+            return coding;
+    }
+    return QByteArray();
 }
 
 } // namespace
@@ -110,6 +135,8 @@ void TDownloadFile::Get(const QUrl& url)
 {
     mRequest = QNetworkRequest(url);
     mRequest.setRawHeader("User-Agent", kUserAgent);
+    // Qt neither adds its own list nor decodes when the request names one.
+    mRequest.setRawHeader("Accept-Encoding", "identity");
     mRequest.setTransferTimeout(TransferTimeoutMs());
     mRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
@@ -212,8 +239,10 @@ void TDownloadFile::onError(QNetworkReply::NetworkError NetworkError)
     if (mOverLimit && NetworkError == QNetworkReply::OperationCanceledError)
         return;
     const auto* reply = qobject_cast<const QNetworkReply*>(sender());
-    Refuse(reply && IsCutShort(reply, NetworkError) ? TRefusal::Length : TRefusal::Network,
-           CodeText(NetworkError) + ErrorSuffix());
+    if (reply && IsCutShort(reply, NetworkError))
+        Refuse(TRefusal::Length, CutShortText(reply) + ErrorSuffix());
+    else
+        Refuse(TRefusal::Network, CodeText(NetworkError) + ErrorSuffix());
 }
 
 void TDownloadFile::onSslErrors(QList<QSslError> SSLErrors)
@@ -252,16 +281,20 @@ bool TDownloadFile::JudgeReply(QNetworkReply* reply, const QByteArray& body)
                                      + ErrorSuffix());
         return false;
     }
-    // Qt drops the header when it decompresses the body, so a length that is
-    // still there counts the bytes we hold. Qt may end a body cut short
-    // without an error; this reply answered one request, so the length is
-    // its own.
+    // Nothing is decoded (identity was asked for), so the length counts the
+    // bytes we hold. Qt may end a body cut short without an error; this reply
+    // answered one request, so the length is its own.
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
     if (announced.isValid() && announced.toLongLong() != body.size()) {
         Refuse(TRefusal::Length, QStringLiteral("Length mismatch: received %1 of %2 bytes")
                                      .arg(body.size())
                                      .arg(announced.toLongLong())
                                      + ErrorSuffix());
+        return false;
+    }
+    if (const QByteArray coding = UnrequestedCoding(reply); !coding.isEmpty()) {
+        Refuse(TRefusal::Encoding, QStringLiteral("Unrequested content encoding (") + QString::fromLatin1(coding)
+                                       + QLatin1Char(')') + ErrorSuffix());
         return false;
     }
     if (IsToolVariant() && body.size() > ToolBodyLimit) {

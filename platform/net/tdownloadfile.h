@@ -19,8 +19,8 @@
 //
 // A download succeeds when the final reply finished without a network error,
 // with an HTTP status of 2xx, with a body of exactly its own Content-Length
-// (when it announced one) and, when TParams::Sha256 is set, with that
-// SHA-256. Only then is the target file replaced, through QSaveFile: on any
+// (when it announced one), without a content coding and, when
+// TParams::Sha256 is set, with that SHA-256. Only then is the target file replaced, through QSaveFile: on any
 // failure an older file of that name stays as it was and no temporary file is
 // left. Every refused reply is explained by ErrorAppear before its
 // DownloadFinished, and Refusal() tells which rule refused it.
@@ -32,6 +32,20 @@
 // or 308 with a Location is followed (a relative one resolved against the
 // address that gave it) up to MaxRedirects times; a move from https to http
 // or to another scheme is refused, with the code the manager gives for it.
+//
+// Every request asks for the body as it is ("Accept-Encoding: identity"):
+// left to itself, Qt asks for compression, decodes the reply and drops its
+// Content-Length, and a compressed stream that the server's close cut short
+// may then pass as whole. Asked for nothing, Qt decodes nothing, so the
+// length is the body's own and the length rule judges it; a reply that comes
+// compressed all the same is refused (after the length rule, so a cut one is
+// refused for its length).
+//
+// After the status line of a 2xx, a close or reset by the server that the
+// network layer reports as an error cut the body short: it is refused for its
+// length, whether or not one was announced. Where the network layer reports
+// no error (a body without a length, ended by the close), the worker cannot
+// tell, and keeps it.
 //
 // Every request carries a transfer timeout (30 s without a byte); the
 // environment variable TARNWELL_NET_TIMEOUT_MS, read at every request, sets
@@ -71,10 +85,11 @@ public:
 
     // Which rule refused the last transfer. Network covers what the network
     // layer refused (no connection, an error status, SSL, a redirect not
-    // followed); a reply that came with a 2xx status and a Content-Length
-    // and whose body then ended short is a Length refusal, though Qt reports
-    // the early close as a network error.
-    enum class TRefusal { None, Network, Status, Length, TooLarge, Checksum };
+    // followed); a reply that came with a 2xx status and whose body the
+    // server's close then cut short is a Length refusal, though Qt reports
+    // the close as a network error. Encoding: the body came with a content
+    // coding other than identity, which was not asked for.
+    enum class TRefusal { None, Network, Status, Length, TooLarge, Checksum, Encoding };
     Q_ENUM(TRefusal)
 
     // The window's variant: `manager` is shared and must outlive the worker.

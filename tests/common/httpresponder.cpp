@@ -173,6 +173,13 @@ TExchange TExchange::Refuse()
     return exchange;
 }
 
+TExchange TExchange::HangUp()
+{
+    TExchange exchange;
+    exchange.Kind = TKind::HangUp;
+    return exchange;
+}
+
 TExchange TExchange::FromRequest(std::function<TExchange(const TRecordedRequest&)> answer)
 {
     TExchange exchange;
@@ -381,7 +388,12 @@ private:
                 return;
             case TExchange::TKind::Refuse:
                 mServer->close();
-                Close(conn);
+                [[fallthrough]];
+            case TExchange::TKind::HangUp:
+                if (exchange.Reset)
+                    ResetConnection(conn);
+                else
+                    Close(conn);
                 return;
             case TExchange::TKind::Reply:
                 if (exchange.Endless && exchange.Framing == TExchange::TFraming::Chunked && !exchange.Body.isEmpty()

@@ -63,7 +63,10 @@ struct TExchange
         Reply,  // answer as below
         Silent, // read the request and never answer; the connection stays open
         Refuse, // first in a script: nothing listens on the port; later: stop
-                // listening and drop the connection without an answer
+                // listening and drop the connection without an answer (with
+                // Reset: reset it)
+        HangUp, // read the request and close the connection without an
+                // answer (with Reset: reset it); the port stays open
     };
     enum class TFraming {
         ContentLength,  // "Content-Length: " AnnouncedLength (or the body's size)
@@ -112,6 +115,7 @@ struct TExchange
     TExchange Resetting() const;
     static TExchange Silent();
     static TExchange Refuse();
+    static TExchange HangUp();
     static TExchange FromRequest(std::function<TExchange(const TRecordedRequest&)> answer);
     // A chunked body of `piece` repeated without end (see Endless).
     static TExchange EndlessChunks(const QByteArray& piece);

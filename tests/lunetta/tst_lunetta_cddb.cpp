@@ -364,11 +364,14 @@ void TestLunettaCddb::exchange_data()
     row("connection dropped in mid-body",
         {lunettatest::DiscIdAnswer(), TExchange::Ok(single), TExchange::CloseEarly(rock.left(100), rock.size())},
         {{T1(), T2(), T3(QStringLiteral("rock"))},
-         toRead + QStringList{QStringLiteral("Network error code (2)")} + refusedLast + Failed(), 1, {}});
+         toRead + QStringList{QStringLiteral("Length mismatch: received 100 of %1 bytes").arg(rock.size())}
+             + refusedLast + Failed(),
+         1, {}});
     const QList<QPair<QByteArray, TExchange>> refusedReads{
         {"status 300", TExchange::WithStatus(300, jazz)},
         {"body short of its length", TExchange::CloseEarly(jazz.left(100), jazz.size())}};
-    const QStringList refusedReasons{QStringLiteral("HTTP status (300)"), QStringLiteral("Network error code (2)")};
+    const QStringList refusedReasons{QStringLiteral("HTTP status (300)"),
+                                     QStringLiteral("Length mismatch: received 100 of %1 bytes").arg(jazz.size())};
     for (int i = 0; i < refusedReads.size(); ++i) {
         TScript script = crlf.Script;
         script[3] = refusedReads.at(i).second;

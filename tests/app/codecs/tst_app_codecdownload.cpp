@@ -292,7 +292,8 @@ private slots:
                                         << QString();
         QTest::newRow("untrusted authority") << "/c/tool.zip" << 0 << false
                                              << QStringList{"SSL", "Network error code"} << QString();
-        QTest::newRow("short body") << "/c/tool.zip" << 2 << true << QStringList{"Network error code"} << QString();
+        QTest::newRow("short body") << "/c/tool.zip" << 2 << true
+                                    << QStringList{"Length mismatch: received 100 of 20000 bytes"} << QString();
         QTest::newRow("404") << "/c/tool.zip" << 3 << true << QStringList{"Network error code (203)"} << QString();
         QTest::newRow("redirect to http") << "/c/tool.zip" << 4 << true << QStringList{"Network error code"}
                                           << QString();

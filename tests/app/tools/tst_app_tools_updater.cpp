@@ -469,8 +469,8 @@ private slots:
                            "[0] log: Error: start getting ver desc (%C/ver.php)"}
             << QStringList{v} << 0;
         QTest::newRow("version body shorter than announced")
-            << TScript{TExchange::CloseEarly("13.", 10).For(kVer), desc} << false << true << "Network error"
-            << QStringList{"[0] log: " + ErrorText(QNetworkReply::RemoteHostClosedError, "%S" + v)} << QStringList{v}
+            << TScript{TExchange::CloseEarly("13.", 10).For(kVer), desc} << false << true << "Length mismatch"
+            << QStringList{"[0] log: Length mismatch: received 3 of 10 bytes for %S" + v} << QStringList{v}
             << 0;
         QTest::newRow("network error during the news")
             << TScript{TExchange::WithStatus(404, "gone").For(kInfo), ver, desc} << true << true << "Network error"
@@ -610,7 +610,7 @@ private slots:
                                                            << QStringList{kInstaller};
         QTest::newRow("connection closed mid-installer")
             << "closed" << "installer:"
-            << ErrorText(QNetworkReply::RemoteHostClosedError, "%S" + QString::fromLatin1(kInstaller))
+            << "Length mismatch: received 30000 of 70000 bytes for %S" + QString::fromLatin1(kInstaller)
             << QStringList{kSums, kInstaller};
     }
     void installer()

@@ -20,8 +20,12 @@ using httptest::TExchange;
 using httptest::TScript;
 
 // Transfers that stay silent longer than this fail: the worker's test sets
-// TARNWELL_NET_TIMEOUT_MS to it, curl gets a --max-time above it.
+// TARNWELL_NET_TIMEOUT_MS to it where the time-out itself is tested, curl
+// gets a --max-time above it.
 const int kTimeoutMs = 1500;
+// The worker's time-out everywhere else: a loaded machine cannot reach it,
+// so a transfer that the server's close ends is judged by that close.
+const int kLongTimeoutMs = 120000;
 
 struct TDownloadCase
 {
@@ -36,6 +40,14 @@ struct TDownloadCase
     int Redirects = 0;        // redirects followed
     int CurlExit = 0;         // curl --fail --location's exit code
     QStringList CurlOptions;  // beyond --fail --silent --location --max-time
+    // Where the worker refuses by a rule of its own rather than with the
+    // network layer's code: its reason (the window's adds " for <address>")
+    // and the rule's name (TDownloadFile::TRefusal).
+    QString WorkerReason;
+    QString WorkerRefusal;
+    // The row is about the transfer time-out: the worker runs with kTimeoutMs
+    // (every other row with kLongTimeoutMs).
+    bool TimeoutTested = false;
 };
 
 // Binary bytes 0..255, repeated, with the text of a moved-permanently status
@@ -130,7 +142,8 @@ inline QList<TDownloadCase> DownloadCases()
                                  {body.mid(2000, 1000), kTimeoutMs / 2},
                                  {body.mid(3000), kTimeoutMs / 2}};
     add(QStringLiteral("slow pieces, no gap as long as the timeout"), {TExchange::Pieces(slow)}, true, body,
-        QNetworkReply::NoError, 0);
+        QNetworkReply::NoError, 0)
+        ->TimeoutTested = true;
     TDownloadCase* moved = add(QStringLiteral("301 then 200"),
                                {TExchange::Redirect(301, "/files/moved.bin"), TExchange::Ok(body)}, true, body,
                                QNetworkReply::NoError, 0);
@@ -148,19 +161,29 @@ inline QList<TDownloadCase> DownloadCases()
             QNetworkReply::RemoteHostClosedError, 18);
     movedThenShort->Requests = 2;
     movedThenShort->Redirects = 1;
+    movedThenShort->WorkerReason = QStringLiteral("Length mismatch: received 2000 of 5000 bytes");
+    movedThenShort->WorkerRefusal = QStringLiteral("Length");
+    // Sent compressed though the request did not ask for it: curl, which
+    // asks, decodes it; the worker asks for no coding and refuses it.
     TExchange gzipped = TExchange::Ok(Gzip(body));
     gzipped.Headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
     TDownloadCase* compressed =
         add(QStringLiteral("gzip content encoding"), {gzipped}, true, body, QNetworkReply::NoError, 0);
     compressed->CurlOptions = QStringList{QStringLiteral("--compressed")};
+    compressed->WorkerReason = QStringLiteral("Unrequested content encoding (gzip)");
+    compressed->WorkerRefusal = QStringLiteral("Encoding");
     add(QStringLiteral("404"), {TExchange::WithStatus(404, "no such file\n")}, false, QByteArray(),
         QNetworkReply::ContentNotFoundError, 22);
     add(QStringLiteral("500"), {TExchange::WithStatus(500, "broken\n")}, false, QByteArray(),
         QNetworkReply::InternalServerError, 22);
-    add(QStringLiteral("length larger than sent, then close"), {TExchange::CloseEarly(body.left(2000), 5000)}, false,
-        QByteArray(), QNetworkReply::RemoteHostClosedError, 18);
+    TDownloadCase* cutShort =
+        add(QStringLiteral("length larger than sent, then close"), {TExchange::CloseEarly(body.left(2000), 5000)},
+            false, QByteArray(), QNetworkReply::RemoteHostClosedError, 18);
+    cutShort->WorkerReason = QStringLiteral("Length mismatch: received 2000 of 5000 bytes");
+    cutShort->WorkerRefusal = QStringLiteral("Length");
     add(QStringLiteral("silent server"), {TExchange::Silent()}, false, QByteArray(),
-        QNetworkReply::OperationCanceledError, 28);
+        QNetworkReply::OperationCanceledError, 28)
+        ->TimeoutTested = true;
     TDownloadCase* refused = add(QStringLiteral("closed port"), {TExchange::Refuse()}, false, QByteArray(),
                                  QNetworkReply::ConnectionRefusedError, 7);
     refused->Requests = 0;

@@ -17,9 +17,11 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
-#include <QScopeGuard>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
@@ -31,6 +33,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -96,6 +99,56 @@ QString Reason(bool tool, const QString& text, const QString& url)
 QString CodeText(bool tool, QNetworkReply::NetworkError error, const QString& url)
 {
     return Reason(tool, QStringLiteral("Network error code (") + QString::number(int(error)) + QLatin1Char(')'), url);
+}
+
+QString RefusalName(TDownloadFile::TRefusal refusal)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<TDownloadFile::TRefusal>().valueToKey(int(refusal)));
+}
+
+// The worker's transfer time-out (read at every request) while it lives.
+class TTimeoutScope
+{
+public:
+    explicit TTimeoutScope(int ms) : mOld(qgetenv("TARNWELL_NET_TIMEOUT_MS"))
+    {
+        qputenv("TARNWELL_NET_TIMEOUT_MS", QByteArray::number(ms));
+    }
+    ~TTimeoutScope() { qputenv("TARNWELL_NET_TIMEOUT_MS", mOld); }
+    TTimeoutScope(const TTimeoutScope&) = delete;
+    TTimeoutScope& operator=(const TTimeoutScope&) = delete;
+
+private:
+    QByteArray mOld;
+};
+
+// Lines of words, as compressible as a text file (gzip takes it to about a
+// third), the same for every seed.
+QByteArray Prose(int size, quint32 seed)
+{
+    static const char* const kWords[] = {"disc", "track", "album", "title", "performer", "genre", "year",
+                                         "sample", "rate", "flac", "wave", "entry", "length", "frame"};
+    QRandomGenerator random(seed);
+    QByteArray bytes;
+    while (bytes.size() < size) {
+        bytes += kWords[random.bounded(int(std::size(kWords)))];
+        bytes += random.bounded(8) == 0 ? '\n' : ' ';
+        if (random.bounded(4) == 0)
+            bytes += QByteArray::number(random.bounded(100000));
+    }
+    bytes.truncate(size);
+    return bytes;
+}
+
+// Whether the request names `coding` in its Accept-Encoding (q-values
+// aside).
+bool Accepts(const TRecordedRequest& request, const QByteArray& coding)
+{
+    for (const QByteArray& value : request.Values("Accept-Encoding"))
+        for (const QByteArray& item : value.split(','))
+            if (item.split(';').first().trimmed().compare(coding, Qt::CaseInsensitive) == 0)
+                return true;
+    return false;
 }
 
 QStringList EntriesOf(const QString& folder)
@@ -192,6 +245,9 @@ class TestDownloadFile : public QObject
 {
     Q_OBJECT
 
+    // How compressedReply's server sends its bytes.
+    enum TShape { Whole, CutHalf, ShortStream, Corrupt };
+
     QNetworkAccessManager mManager;
     QList<TDownloadCase> mCases;
     QTemporaryDir mCertDir;
@@ -214,7 +270,7 @@ class TestDownloadFile : public QObject
 
     // Runs one download to its end; false when it did not end in time.
     bool Download(TDownloadFile* worker, TRecorder& rec, const QString& url, const QString& fileName,
-                  const QString& sha256 = QString(), int waitMs = 15000)
+                  const QString& sha256 = QString(), int waitMs = kLongTimeoutMs + 30000)
     {
         TDownloadFile::TParams params{url, fileName, sha256};
         if (!worker->Create(params))
@@ -240,6 +296,13 @@ class TestDownloadFile : public QObject
         QCOMPARE(requests.first().Method, QByteArray("GET"));
         QCOMPARE(requests.first().Target, target);
         QCOMPARE(requests.first().Values("User-Agent"), QList<QByteArray>{kUserAgent});
+        QCOMPARE(requests.first().Values("Accept-Encoding"), QList<QByteArray>{"identity"});
+    }
+
+    // The older file, byte for byte, after a refusal in a loop of runs.
+    bool OldFileKept()
+    {
+        return EntriesOf(mWork->path()) == QStringList{QStringLiteral("target.bin")} && ReadFile(mTarget) == kOldBytes;
     }
 
 private slots:
@@ -247,7 +310,7 @@ private slots:
     {
         JUDGES_REQUIRE(QStringLiteral("cmp"), QStringLiteral("sha256sum"), QStringLiteral("gzip"),
                        QStringLiteral("openssl"));
-        QCOMPARE(qgetenv("TARNWELL_NET_TIMEOUT_MS").toInt(), kTimeoutMs);
+        QCOMPARE(qgetenv("TARNWELL_NET_TIMEOUT_MS").toInt(), kLongTimeoutMs);
         mManager.setProxy(QNetworkProxy::NoProxy);
         mCases = DownloadCases();
         QVERIFY(mCertDir.isValid());
@@ -299,6 +362,9 @@ private slots:
         QFETCH(bool, tool);
         QFETCH(int, index);
         const TDownloadCase& c = mCases.at(index);
+        std::optional<TTimeoutScope> shortTimeout;
+        if (c.TimeoutTested)
+            shortTimeout.emplace(kTimeoutMs);
         THttpResponder server;
         QVERIFY(server.Start(c.Script));
         const QString url = server.UrlText(c.Path);
@@ -306,15 +372,18 @@ private slots:
         TRecorder rec(worker.get());
 
         QVERIFY(Download(worker.get(), rec, url, mTarget));
-        QCOMPARE(rec.Success, c.Success);
-        QCOMPARE(rec.Name, c.Success ? mTarget : QString());
-        QCOMPARE(rec.Errors, c.Error == QNetworkReply::NoError ? QStringList() : QStringList{CodeText(tool, c.Error, url)});
-        // A body that ended short of the length its 200 announced is the
-        // reply's fault, though the network layer reports the close.
-        QCOMPARE(worker->Refusal(), c.Success                                         ? TDownloadFile::TRefusal::None
-                                    : c.Error == QNetworkReply::RemoteHostClosedError ? TDownloadFile::TRefusal::Length
-                                                                                      : TDownloadFile::TRefusal::Network);
-        if (c.Success) {
+        const bool success = c.Success && c.WorkerReason.isEmpty();
+        QCOMPARE(rec.Success, success);
+        QCOMPARE(rec.Name, success ? mTarget : QString());
+        QCOMPARE(rec.Errors, success                    ? QStringList()
+                             : c.WorkerReason.isEmpty() ? QStringList{CodeText(tool, c.Error, url)}
+                                                        : QStringList{Reason(tool, c.WorkerReason, url)});
+        // A body that the server's close cut short is the reply's fault,
+        // though the network layer reports the close.
+        QCOMPARE(RefusalName(worker->Refusal()), success                     ? QStringLiteral("None")
+                                                 : c.WorkerRefusal.isEmpty() ? QStringLiteral("Network")
+                                                                             : c.WorkerRefusal);
+        if (success) {
             QCOMPARE(EntriesOf(mWork->path()), QStringList{QStringLiteral("target.bin")});
             JUDGE_VERIFY(Cmp(mTarget, Reference(c.Bytes)));
         } else {
@@ -328,15 +397,17 @@ private slots:
         events << QStringLiteral("finished");
         QCOMPARE(rec.Events, events);
         if (tool) {
-            QCOMPARE(rec.BodySuccess, c.Success);
-            QCOMPARE(rec.Body, c.Success ? c.Bytes : QByteArray());
+            QCOMPARE(rec.BodySuccess, success);
+            QCOMPARE(rec.Body, success ? c.Bytes : QByteArray());
         }
 
+        // No coding is asked for, so Qt adds no list of its own.
         const QList<TRecordedRequest> requests = server.Requests();
         QCOMPARE(requests.size(), c.Requests);
         for (const TRecordedRequest& request : requests) {
             QCOMPARE(request.Method, QByteArray("GET"));
             QCOMPARE(request.Values("User-Agent"), QList<QByteArray>{kUserAgent});
+            QCOMPARE(request.Values("Accept-Encoding"), QList<QByteArray>{"identity"});
         }
         if (!requests.isEmpty())
             QCOMPARE(requests.first().Target, c.Path.toUtf8());
@@ -430,8 +501,7 @@ private slots:
         redirect.CloseAfter = closes;
         QVERIFY(server.Start({redirect.For("/files/archive.bin"), cut.For("/files/moved.bin")}));
         const QString url = server.UrlText(QStringLiteral("/files/archive.bin"));
-        const QStringList reasons{Reason(tool, QStringLiteral("Length mismatch: received 30000 of 100000 bytes"), url),
-                                  CodeText(tool, QNetworkReply::RemoteHostClosedError, url)};
+        const QString reason = Reason(tool, QStringLiteral("Length mismatch: received 30000 of 100000 bytes"), url);
         // Workers by turns: a worker's waiting thread ends up to 200 ms after
         // its transfer, and Destroy waits for it.
         std::vector<std::unique_ptr<TDownloadFile>> workers;
@@ -448,21 +518,235 @@ private slots:
                 QVERIFY(WriteFile(mTarget, kOldBytes));
                 TRecorder rec(worker);
                 QVERIFY2(Download(worker, rec, url, mTarget), qPrintable(QString::number(run)));
-                const QString reason = rec.Errors.join(u"; ");
+                const QString given = rec.Errors.join(u"; ");
                 const int redirects = tool ? 1 : int(rec.Redirects.size());
-                if (rec.Success || !reasons.contains(reason) || worker->Refusal() != TDownloadFile::TRefusal::Length
+                if (rec.Success || given != reason || worker->Refusal() != TDownloadFile::TRefusal::Length
                     || ReadFile(mTarget) != kOldBytes || redirects != 1)
                     failures << QStringLiteral("run %1: %2, %3 bytes stored, reason '%4', %5 redirects seen")
                                     .arg(run)
                                     .arg(rec.Success ? QStringLiteral("complete") : QStringLiteral("refused"))
                                     .arg(QFileInfo(mTarget).size())
-                                    .arg(reason)
+                                    .arg(given)
                                     .arg(redirects);
             }
         }
         QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("%1 of %2 runs wrong:\n").arg(failures.size()).arg(kRuns)
                                                 + failures.join(u"\n")));
         VerifyOldFileKept();
+        for (const auto& worker : workers)
+            QTRY_COMPARE(LiveReplies(worker.get()), 0);
+    }
+
+    // A body with a content coding. The worker asks for none ("identity"),
+    // so a server that compresses only when asked sends the file as it is,
+    // and Qt decodes nothing: a body compressed all the same keeps its
+    // Content-Length, is refused for its length when the close cut it, and
+    // else for its coding (also a stream that ends early within its own
+    // length, and a corrupt one). Directly and after a redirect, in both
+    // variants; the older file stays byte for byte on every refusal.
+    void compressedReply_data()
+    {
+        QTest::addColumn<bool>("tool");
+        QTest::addColumn<int>("redirect");       // 0 none, 1 a 301 with a page, 2 a 302 without a body
+        QTest::addColumn<bool>("regardless");    // compresses whether asked or not
+        QTest::addColumn<int>("shape");          // TShape
+        QTest::addColumn<QByteArray>("coding");  // the Content-Encoding of the compressed bytes
+        const QStringList redirects{QStringLiteral("directly"), QStringLiteral("after a 301 with a page"),
+                                    QStringLiteral("after a 302")};
+        const QStringList shapes{QStringLiteral("whole"), QStringLiteral("cut after half with its length"),
+                                 QStringLiteral("stream ending early within its length"),
+                                 QStringLiteral("corrupt stream")};
+        for (bool tool : {false, true})
+            for (bool regardless : {false, true})
+                for (int redirect = 0; redirect < 3; ++redirect)
+                    for (int shape = 0; shape < 4; ++shape)
+                        QTest::newRow(qPrintable(QStringLiteral("%1: %2, %3, %4")
+                                                     .arg(tool ? QStringLiteral("tool") : QStringLiteral("window"),
+                                                          regardless ? QStringLiteral("compressed regardless")
+                                                                     : QStringLiteral("compressed when asked"),
+                                                          shapes.at(shape), redirects.at(redirect))))
+                            << tool << redirect << regardless << shape << QByteArray("gzip");
+        // The coding's name in any case and within a list; identity itself
+        // is no coding.
+        for (bool tool : {false, true})
+            for (const QByteArray& coding : {QByteArray("GZip"), QByteArray("identity, gzip"), QByteArray("identity")})
+                QTest::newRow(qPrintable(QStringLiteral("%1: whole, sent as '%2'")
+                                             .arg(tool ? QStringLiteral("tool") : QStringLiteral("window"),
+                                                  QString::fromLatin1(coding))))
+                    << tool << 0 << true << int(Whole) << coding;
+    }
+    void compressedReply()
+    {
+        QFETCH(bool, tool);
+        QFETCH(int, redirect);
+        QFETCH(bool, regardless);
+        QFETCH(int, shape);
+        QFETCH(QByteArray, coding);
+        const QByteArray content = Prose(60000, 110);
+        const QByteArray gzipped = Gzip(content);
+        QVERIFY(gzipped.size() > 1000 && gzipped.size() < content.size() / 2);
+        // What a server that compresses sends: the content as it is under
+        // the name identity, else gzip's bytes.
+        const QByteArray coded = coding == "identity" ? content : gzipped;
+        const auto answer = [=](const TRecordedRequest& request) {
+            const bool compress = regardless || Accepts(request, "gzip");
+            QByteArray bytes = compress ? coded : content;
+            TExchange exchange;
+            switch (TShape(shape)) {
+            case Whole:
+                exchange = TExchange::Ok(bytes);
+                break;
+            case CutHalf:
+                exchange = TExchange::Pieces({{bytes.left(bytes.size() / 2), 0}, {QByteArray(), 100}});
+                exchange.AnnouncedLength = bytes.size();
+                exchange.CloseAfter = true;
+                break;
+            case ShortStream:
+                exchange = TExchange::Ok(compress ? bytes.left(bytes.size() / 2) : bytes);
+                break;
+            case Corrupt:
+                if (compress)
+                    for (int i = bytes.size() / 2; i < bytes.size() / 2 + 16; ++i)
+                        bytes[i] = char(bytes.at(i) ^ 0x5a);
+                exchange = TExchange::Ok(bytes);
+                break;
+            }
+            if (compress)
+                exchange.Headers.append(qMakePair(QByteArray("Content-Encoding"), coding));
+            return exchange;
+        };
+        THttpResponder server;
+        const QByteArray moved = "/files/moved.txt";
+        TScript script;
+        if (redirect == 0) {
+            script << TExchange::FromRequest(answer).For("/files/entry.txt");
+        } else {
+            TExchange hop = redirect == 1 ? MovedWithPage(moved) : TExchange::Redirect(302, moved);
+            script << hop.For("/files/entry.txt") << TExchange::FromRequest(answer).For(moved);
+        }
+        QVERIFY(server.Start(script));
+        const QString url = server.UrlText(QStringLiteral("/files/entry.txt"));
+        auto worker = MakeWorker(tool, &mManager);
+        TRecorder rec(worker.get());
+        QVERIFY(Download(worker.get(), rec, url, mTarget));
+
+        // The asking server sends the content as it is; only one that
+        // compresses regardless sends coded bytes.
+        const QByteArray served = regardless ? coded : content;
+        QString reason;
+        QString refusal = QStringLiteral("None");
+        if (TShape(shape) == CutHalf) {
+            reason =
+                QStringLiteral("Length mismatch: received %1 of %2 bytes").arg(served.size() / 2).arg(served.size());
+            refusal = QStringLiteral("Length");
+        } else if (regardless && coding != "identity") {
+            reason = QStringLiteral("Unrequested content encoding (%1)").arg(QString::fromLatin1(coding));
+            refusal = QStringLiteral("Encoding");
+        }
+        QCOMPARE(rec.Errors, reason.isEmpty() ? QStringList() : QStringList{Reason(tool, reason, url)});
+        QCOMPARE(RefusalName(worker->Refusal()), refusal);
+        QCOMPARE(rec.Success, reason.isEmpty());
+        if (reason.isEmpty())
+            JUDGE_VERIFY(Cmp(mTarget, Reference(content)));
+        else
+            VerifyOldFileKept();
+        if (tool)
+            QCOMPARE(rec.Body, reason.isEmpty() ? content : QByteArray());
+
+        int asked = 0;
+        for (const TRecordedRequest& request : server.Requests()) {
+            QCOMPARE(request.Values("Accept-Encoding"), QList<QByteArray>{"identity"});
+            asked += request.Repeat ? 0 : 1;
+        }
+        QCOMPARE(asked, redirect == 0 ? 1 : 2);
+        QCOMPARE(rec.Redirects.size(), tool || redirect == 0 ? 0 : 1);
+    }
+
+    // A 2xx whose body the server's close cuts short, by a FIN or a reset,
+    // with a Content-Length or chunked and cut mid-chunk, again and again:
+    // every refusal is the length's, with its reason, never a network error,
+    // and keeps the older file. A chunked body that the network layer ends
+    // without an error cannot be told from a whole one here. A reset before
+    // the status line stays a network error.
+    void cutShortBody_data()
+    {
+        QTest::addColumn<bool>("tool");
+        QTest::addColumn<int>("cut"); // 0 with a length, 1 chunked mid-chunk, 2 before the status line
+        QTest::addColumn<bool>("reset");
+        const QStringList cuts{QStringLiteral("length announced"), QStringLiteral("chunked, mid-chunk"),
+                               QStringLiteral("before the status line")};
+        for (bool tool : {false, true})
+            for (int cut = 0; cut < 3; ++cut)
+                for (bool reset : {false, true}) {
+                    if (cut == 2 && !reset)
+                        continue;
+                    QTest::newRow(qPrintable(QStringLiteral("%1: %2, %3")
+                                                 .arg(tool ? QStringLiteral("tool") : QStringLiteral("window"),
+                                                      cuts.at(cut),
+                                                      reset ? QStringLiteral("reset") : QStringLiteral("closed"))))
+                        << tool << cut << reset;
+                }
+    }
+    void cutShortBody()
+    {
+        QFETCH(bool, tool);
+        QFETCH(int, cut);
+        QFETCH(bool, reset);
+        const int kRuns = 25;
+        const QByteArray body = Text(8000, 6);
+        TExchange exchange;
+        QString reason;
+        TDownloadFile::TRefusal refusal = TDownloadFile::TRefusal::Length;
+        if (cut == 0) {
+            exchange = TExchange::Pieces({{body.left(1000), 0}, {body.mid(1000, 2000), 30}, {QByteArray(), 30}});
+            exchange.AnnouncedLength = body.size();
+            exchange.CloseAfter = true;
+            reason = QStringLiteral("Length mismatch: received 3000 of 8000 bytes");
+        } else if (cut == 1) {
+            exchange = TExchange::CutMidChunk({{body.left(1000), 0}, {body.mid(1000, 4000), 30}}, 2000);
+            reason = QStringLiteral("Body cut short after 3000 bytes");
+        } else {
+            // Qt asks once more on a new connection, which is reset too.
+            exchange = TExchange::HangUp();
+            reason = QStringLiteral("Network error code (2)");
+            refusal = TDownloadFile::TRefusal::Network;
+        }
+        if (reset)
+            exchange = exchange.Resetting();
+        THttpResponder server;
+        QVERIFY(server.Start({exchange.For("/files/entry.txt")}));
+        const QString url = server.UrlText(QStringLiteral("/files/entry.txt"));
+        const QString want = Reason(tool, reason, url);
+        // Workers by turns: a worker's waiting thread ends up to 200 ms after
+        // its transfer, and Destroy waits for it.
+        std::vector<std::unique_ptr<TDownloadFile>> workers;
+        for (int i = 0; i < 3; ++i)
+            workers.push_back(MakeWorker(tool, &mManager));
+        QStringList failures;
+        int passed = 0;
+        for (int run = 0; run < kRuns; ++run) {
+            TDownloadFile* worker = workers.at(run % workers.size()).get();
+            QVERIFY(worker->Destroy());
+            QVERIFY(WriteFile(mTarget, kOldBytes));
+            TRecorder rec(worker);
+            QVERIFY2(Download(worker, rec, url, mTarget), qPrintable(QString::number(run)));
+            if (rec.Success && cut == 1 && rec.Errors.isEmpty()) {
+                // The network layer reported no error: the worker cannot know.
+                ++passed;
+                continue;
+            }
+            const QString given = rec.Errors.join(u"; ");
+            if (rec.Success || given != want || worker->Refusal() != refusal || !OldFileKept())
+                failures << QStringLiteral("run %1: %2, reason '%3' (%4), %5 bytes stored")
+                                .arg(run)
+                                .arg(rec.Success ? QStringLiteral("complete") : QStringLiteral("refused"))
+                                .arg(given, RefusalName(worker->Refusal()))
+                                .arg(QFileInfo(mTarget).size());
+        }
+        QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("%1 of %2 runs wrong:\n").arg(failures.size()).arg(kRuns)
+                                                + failures.join(u"\n")));
+        if (passed > 0)
+            qInfo("%d of %d cut bodies passed as whole by the network layer", passed, kRuns);
         for (const auto& worker : workers)
             QTRY_COMPARE(LiveReplies(worker.get()), 0);
     }
@@ -773,14 +1057,7 @@ private slots:
         const QString url = secure.UrlText(QStringLiteral("/secure.bin"));
         auto worker = MakeWorker(tool, &mManager);
         TRecorder rec(worker.get());
-        {
-            // A loaded machine may take longer over the handshake than the
-            // short timeout of these tests: the rows wait for it.
-            const QByteArray timeout = qgetenv("TARNWELL_NET_TIMEOUT_MS");
-            qputenv("TARNWELL_NET_TIMEOUT_MS", "120000");
-            const auto restore = qScopeGuard([&] { qputenv("TARNWELL_NET_TIMEOUT_MS", timeout); });
-            QVERIFY(Download(worker.get(), rec, url, mTarget, QString(), 120000));
-        }
+        QVERIFY(Download(worker.get(), rec, url, mTarget));
         VerifyOneRequestSeenAs(secure, "/secure.bin");
         QCOMPARE(plain.RequestCount(), 0);
         QCOMPARE(rec.Redirects.size(), 0);
@@ -952,8 +1229,11 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    // Read once by the worker, so it is set before anything else runs.
-    qputenv("TARNWELL_NET_TIMEOUT_MS", QByteArray::number(kTimeoutMs));
+    // A time-out that a loaded machine cannot reach, so that a transfer the
+    // server ends is judged by its end; the rows about the time-out itself
+    // shorten it (TTimeoutScope). Set before anything else runs, for the
+    // child too.
+    qputenv("TARNWELL_NET_TIMEOUT_MS", QByteArray::number(kLongTimeoutMs));
     if (argc > 1 && std::strcmp(argv[1], kWriteLimitChild) == 0)
         return RunWriteLimitChild(argc, argv);
     QCoreApplication app(argc, argv);
