@@ -125,10 +125,13 @@ TCddbDecision DecideCddbReply(int stage, const QByteArray& content, const QStrin
     }
     if (stage == 1 && (text.startsWith(kSingleMatch) || text.startsWith(kListHeader)))
         return DecideMatches(decision, examined, discId);
-    if (stage == 2 && text.startsWith(CddbReadHeader(category, discId))) {
-        // The file holds the whole body, so the whole body must end with the
-        // terminating line, zero bytes or not.
-        if (!EndsWithCddbTerminator(content)) {
+    const QString readHeader = CddbReadHeader(category, discId);
+    // The file holds the whole body, so the whole body must end with the
+    // terminating line, zero bytes or not. A body cut inside its header
+    // line (or before it) is the entry cut short too, not another reply.
+    const bool terminated = EndsWithCddbTerminator(content);
+    if (stage == 2 && (text.startsWith(readHeader) || (!terminated && readHeader.startsWith(text)))) {
+        if (!terminated) {
             decision.Action = TCddbDecision::TAction::SkipEntry;
             decision.Lines << QStringLiteral("Entry ends without its terminating line");
             return decision;

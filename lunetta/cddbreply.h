@@ -59,7 +59,8 @@ struct TCddbDecision
         StoreDiscId,  // stage 0: DiscId is the server's; next the query
         QueueEntries, // stage 1: Entries (possibly none) are to be read in order
         ReadNext,     // stage 2: the reply is the entry asked for; next entry
-        SkipEntry,    // stage 2: the entry asked for, cut short: no file; next entry
+        SkipEntry,    // stage 2: the entry asked for (or the start of its read
+                      // header), cut short: no file; next entry
         Failed,       // the run ends with exit code 1 after Lines
     };
 

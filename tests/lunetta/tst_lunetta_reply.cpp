@@ -237,6 +237,14 @@ void TestLunettaReply::decide_data()
     row("entry read cut, a zero byte inside") << 2 << kReadHeader + Bytes("\n.\n\0DTITLE=A\n")
                                               << QStringLiteral("rock") << TAction::SkipEntry
                                               << QString::fromUtf8(kReadHeader + "\n.") << entryCut << noId << none;
+    row("entry read cut inside its header") << 2 << QByteArray("210 rock 0601") << QStringLiteral("rock")
+                                            << TAction::SkipEntry << QStringLiteral("210 rock 0601") << entryCut << noId
+                                            << none;
+    row("entry read cut before its first byte") << 2 << QByteArray() << QStringLiteral("rock") << TAction::SkipEntry
+                                                << QString() << entryCut << noId << none;
+    row("entry read of another category, cut inside its header")
+        << 2 << QByteArray("210 jazz 0601") << QStringLiteral("rock") << TAction::Failed
+        << QStringLiteral("210 jazz 0601") << Failed() << noId << none;
     row("entry read of another category, cut") << 2 << kReadHeader + "\nDTITLE=A" << QStringLiteral("jazz")
                                                << TAction::Failed << QString::fromUtf8(kReadHeader + "\nDTITLE=A")
                                                << Failed() << noId << none;
