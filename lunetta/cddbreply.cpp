@@ -28,7 +28,8 @@ TCddbDecision Fail(TCddbDecision decision)
 }
 
 // Stage 1: the single match or the exact list, as entry lines to read.
-TCddbDecision DecideMatches(TCddbDecision decision, const QString& discId)
+// `examined` is the reply up to its first zero byte.
+TCddbDecision DecideMatches(TCddbDecision decision, const QByteArray& examined, const QString& discId)
 {
     decision.Lines << QStringLiteral("Process stage 1");
     QStringList entries;
@@ -40,6 +41,15 @@ TCddbDecision DecideMatches(TCddbDecision decision, const QString& discId)
         if (lines.size() < 2) {
             decision.Action = TCddbDecision::TAction::Failed;
             decision.Lines << QStringLiteral("Error decoding album response (lines=") + QString::number(lines.size())
+                                  + QLatin1Char(')');
+            return decision;
+        }
+        // Without it the last line would be taken for the terminating "."
+        // and dropped, and so would every entry after the cut.
+        if (!EndsWithCddbTerminator(examined)) {
+            decision.Action = TCddbDecision::TAction::Failed;
+            decision.Lines << QStringLiteral("List ends without its terminating line")
+                           << QStringLiteral("Error decoding album response (lines=") + QString::number(lines.size())
                                   + QLatin1Char(')');
             return decision;
         }
@@ -58,6 +68,11 @@ TCddbDecision DecideMatches(TCddbDecision decision, const QString& discId)
 }
 
 } // namespace
+
+bool EndsWithCddbTerminator(const QByteArray& bytes)
+{
+    return bytes.endsWith("\n.\r\n") || bytes.endsWith("\n.\n");
+}
 
 bool IsCddbDiscId(const QString& text)
 {
@@ -95,7 +110,8 @@ TCddbDecision DecideCddbReply(int stage, const QByteArray& content, const QStrin
 {
     TCddbDecision decision;
     const qsizetype zero = content.indexOf('\0');
-    decision.Text = QString::fromUtf8(zero < 0 ? content : content.left(zero)).trimmed();
+    const QByteArray examined = zero < 0 ? content : content.left(zero);
+    decision.Text = QString::fromUtf8(examined).trimmed();
     const QString& text = decision.Text;
 
     if (stage == 0 && text.startsWith(kDiscIdReply)) {
@@ -108,8 +124,18 @@ TCddbDecision DecideCddbReply(int stage, const QByteArray& content, const QStrin
         return decision;
     }
     if (stage == 1 && (text.startsWith(kSingleMatch) || text.startsWith(kListHeader)))
-        return DecideMatches(decision, discId);
-    if (stage == 2 && text.startsWith(CddbReadHeader(category, discId))) {
+        return DecideMatches(decision, examined, discId);
+    const QString readHeader = CddbReadHeader(category, discId);
+    // The file holds the whole body, so the whole body must end with the
+    // terminating line, zero bytes or not. A body cut inside its header
+    // line (or before it) is the entry cut short too, not another reply.
+    const bool terminated = EndsWithCddbTerminator(content);
+    if (stage == 2 && (text.startsWith(readHeader) || (!terminated && readHeader.startsWith(text)))) {
+        if (!terminated) {
+            decision.Action = TCddbDecision::TAction::SkipEntry;
+            decision.Lines << QStringLiteral("Entry ends without its terminating line");
+            return decision;
+        }
         decision.Action = TCddbDecision::TAction::ReadNext;
         return decision;
     }

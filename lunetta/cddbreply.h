@@ -38,6 +38,12 @@
 //                             403 Database entry is corrupt
 //                             500 Command syntax error
 //
+// A list and an entry end with the terminating line "." and its line end.
+// A body without it was cut short on the way, though the transfer may have
+// ended without an error (a chunked or close-delimited body that the server
+// cut): a cut list would drop entries without a word, a cut entry would be
+// kept as a whole one, so neither is taken.
+//
 // The disc id and the categories go into the next request's query, so they
 // are held to the form the protocol gives them: eight hexadecimal digits,
 // and one word of letters, digits, "-" and "_". A reply carrying anything
@@ -53,6 +59,8 @@ struct TCddbDecision
         StoreDiscId,  // stage 0: DiscId is the server's; next the query
         QueueEntries, // stage 1: Entries (possibly none) are to be read in order
         ReadNext,     // stage 2: the reply is the entry asked for; next entry
+        SkipEntry,    // stage 2: the entry asked for (or the start of its read
+                      // header), cut short: no file; next entry
         Failed,       // the run ends with exit code 1 after Lines
     };
 
@@ -75,6 +83,10 @@ TCddbDecision DecideCddbReply(int stage, const QByteArray& content, const QStrin
 // before the disc id, or, when the line lacks the disc id, everything after
 // "200 ".
 QString CddbEntryCategory(const QString& entry, const QString& discId);
+
+// Whether `bytes` end with the terminating line: a line feed, ".", and the
+// line end CRLF or LF. Nothing may follow it.
+bool EndsWithCddbTerminator(const QByteArray& bytes);
 
 bool IsCddbDiscId(const QString& text);
 bool IsCddbCategory(const QString& text);

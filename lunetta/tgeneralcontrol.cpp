@@ -93,7 +93,7 @@ TGeneralControl::TGeneralControl(QString TOCFile, QString MetadataFile, QString 
                         + Hello() + QStringLiteral("&proto=6");
     LogMessage(QStringLiteral("Lunetta request 1"));
     LogMessage(QStringLiteral("Attempt request (") + url + QLatin1Char(')'));
-    if (!StartRequest(url, QString())) {
+    if (!StartRequest(url)) {
         LogMessage(QStringLiteral("Error start request 1 (") + url + QLatin1Char(')'));
         End(1);
         return;
@@ -160,11 +160,10 @@ QString TGeneralControl::Hello() const
     return QStringList{mClientName, mClientHost, mClientName, mClientVersion}.join(QLatin1Char('+'));
 }
 
-bool TGeneralControl::StartRequest(const QString& url, const QString& fileName)
+bool TGeneralControl::StartRequest(const QString& url)
 {
     TDownloadFile::TParams params;
     params.URL = url;
-    params.FileName = fileName;
     return mDownloadFile.Create(params);
 }
 

@@ -52,6 +52,9 @@ private:
     void Finish();
     // Reports the read just ended and goes on with the next entry.
     void NextEntryAfter(bool written);
+    // Replaces mEntryFile with `body`; false, with an older file of that
+    // name untouched, when it cannot.
+    bool WriteEntry(const QByteArray& body) const;
     // The worker refused the current read reply for what it brought (its
     // status, its length, its size), not for the network, and said why.
     bool ReadRefused() const;
@@ -59,8 +62,9 @@ private:
     QString DiscData() const;
     // The four fields of the client identity joined by "+".
     QString Hello() const;
-    // Starts a GET of `url` into `fileName` (empty: no file).
-    bool StartRequest(const QString& url, const QString& fileName);
+    // Starts a GET of `url`; the worker writes no file, it hands the body
+    // to onDownloadFinished.
+    bool StartRequest(const QString& url);
     void ReleaseBusy();
 
     QMutex mBusyMutex;
@@ -88,6 +92,8 @@ private:
     bool mBusyHeld = false;
     bool mConstructing = true;
     int mExitCode = -1;
-    // Entry reads whose file the worker did not write.
+    // The numbered file of the entry being read.
+    QString mEntryFile;
+    // Entry reads that left no file.
     int mUnwritten = 0;
 };

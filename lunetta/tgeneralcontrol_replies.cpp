@@ -1,17 +1,21 @@
 // The CDDB exchange after request 1: each reply is judged by
 // DecideCddbReply (cddbreply.h, with a sample of every reply) and carried
-// out here, one request at a time. The worker writes each entry read into
-// its numbered file itself (whole or not at all), so a reader never sees
-// half an entry; the file names come from the pattern and the entry number
-// alone.
+// out here, one request at a time. An entry read is written to its numbered
+// file only after it was judged: the worker is given no file and hands the
+// body over, since a body cut short may reach us without an error from the
+// network, and only the terminating line tells. The file is replaced whole
+// or not at all, so a reader never sees half an entry; the file names come
+// from the pattern and the entry number alone.
 
 #include "lunetta/tgeneralcontrol.h"
 
 #include "lunetta/cddbreply.h"
 
 #include <QMutexLocker>
+#include <QSaveFile>
 
-void TGeneralControl::onDownloadFinished(bool Success, QByteArray Content)
+// `Success` is always false here: the worker writes no file for this tool.
+void TGeneralControl::onDownloadFinished(bool, QByteArray Content)
 {
     if (ReadRefused()) {
         NextEntryAfter(false);
@@ -38,12 +42,33 @@ void TGeneralControl::onDownloadFinished(bool Success, QByteArray Content)
         return;
     }
     case TCddbDecision::TAction::ReadNext:
-        NextEntryAfter(Success);
+        NextEntryAfter(WriteEntry(Content));
+        return;
+    case TCddbDecision::TAction::SkipEntry:
+        NextEntryAfter(false);
         return;
     case TCddbDecision::TAction::Failed:
+        // A read answered with something other than its entry is kept as it
+        // came, beside the failed run, for whoever looks into it.
+        if (mStage == 2)
+            WriteEntry(Content);
         End(1);
         return;
     }
+}
+
+bool TGeneralControl::WriteEntry(const QByteArray& body) const
+{
+    // The temporary file beside the target replaces it only on commit; the
+    // destructor of an uncommitted QSaveFile removes it.
+    QSaveFile file(mEntryFile);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(body) != body.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 void TGeneralControl::NextEntryAfter(bool written)
@@ -63,7 +88,7 @@ void TGeneralControl::RequestMatches()
     LogMessage(QStringLiteral("Attempt request (") + url + QLatin1Char(')'));
     mDownloadFile.Destroy();
     LogMessage(QStringLiteral("Lunetta request 2"));
-    if (!StartRequest(url, QString())) {
+    if (!StartRequest(url)) {
         LogMessage(QStringLiteral("Error start request 2 (") + url + QLatin1Char(')'));
         End(1);
         return;
@@ -91,14 +116,14 @@ bool TGeneralControl::RequestByDatabaseEntry()
     mCategory = CddbEntryCategory(entry, mDiscID);
     mStage = 2;
     LogMessage(QStringLiteral("Disk category '") + mCategory + QLatin1Char('\''));
-    const QString fileName = QString(mMetadataFile).replace(QStringLiteral("%num%"), QString::number(mEntryNum));
+    mEntryFile = QString(mMetadataFile).replace(QStringLiteral("%num%"), QString::number(mEntryNum));
     const QString url = mServer + QStringLiteral("/~cddb/cddb.cgi?cmd=cddb+read+") + mCategory + QLatin1Char('+')
                         + mDiscID + QStringLiteral("&hello=") + Hello() + QStringLiteral("&proto=6");
     LogMessage(QStringLiteral("Lunetta clear server connection 2"));
     LogMessage(QStringLiteral("Attempt request (") + url + QLatin1Char(')'));
     mDownloadFile.Destroy();
     LogMessage(QStringLiteral("Lunetta request 3"));
-    if (!StartRequest(url, fileName)) {
+    if (!StartRequest(url)) {
         LogMessage(QStringLiteral("Error start request 3 (") + url + QLatin1Char(')'));
         End(1);
         return true;

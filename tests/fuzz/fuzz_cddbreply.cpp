@@ -3,8 +3,9 @@
 // stage, one each for the lengths of the disc id and the category that
 // follow them (as UTF-8), then the reply. Beyond the sanitizers it checks
 // what the judgement promises: only a well-formed disc id or category is
-// ever handed on to a request, each decision belongs to its stage, and a
-// failure always has its last lines.
+// ever handed on to a request, each decision belongs to its stage, a list
+// or an entry is taken only with its terminating line, and a failure always
+// has its last lines.
 
 #include "lunetta/cddbreply.h"
 
@@ -38,6 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString category = QString::fromUtf8(reinterpret_cast<const char*>(data + at), qsizetype(categoryLength));
     at += categoryLength;
     const QByteArray reply(reinterpret_cast<const char*>(data + at), qsizetype(size - at));
+    const qsizetype zero = reply.indexOf('\0');
+    const QByteArray examined = zero < 0 ? reply : reply.left(zero);
 
     const TCddbDecision decision = DecideCddbReply(stage, reply, discId, category);
     Require(!decision.Text.contains(QChar(0)));
@@ -59,11 +62,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Require(IsCddbCategory(CddbEntryCategory(entry, discId)));
         }
         Require(!decision.Lines.isEmpty() && decision.Lines.first() == QStringLiteral("Process stage 1"));
+        // A list is taken only with its terminating line.
+        Require(!decision.Text.startsWith(
+                    QStringLiteral("210 Found exact matches, list follows (until terminating `.')"))
+                || EndsWithCddbTerminator(examined));
         break;
     case TCddbDecision::TAction::ReadNext:
         Require(stage == 2);
         Require(decision.Lines.isEmpty());
         Require(decision.Text.startsWith(CddbReadHeader(category, discId)));
+        Require(EndsWithCddbTerminator(reply));
+        break;
+    case TCddbDecision::TAction::SkipEntry:
+        Require(stage == 2);
+        Require(decision.Lines == QStringList{QStringLiteral("Entry ends without its terminating line")});
+        Require(decision.Text.startsWith(CddbReadHeader(category, discId))
+                || CddbReadHeader(category, discId).startsWith(decision.Text));
+        Require(!EndsWithCddbTerminator(reply));
         break;
     case TCddbDecision::TAction::Failed:
         Require(!decision.Lines.isEmpty());

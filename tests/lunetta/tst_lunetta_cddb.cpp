@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -154,6 +155,19 @@ TThree ThreeEntries(const QByteArray& lineEnd, const QList<bool>& written = {tru
     return three;
 }
 
+// Everything the tool prints for `pattern` against `url`, with `lines`
+// after "Request 1 started (...)" ("%server%" in them is `url`).
+QStringList Printed(const QString& tocFile, const QString& pattern, const QString& url, const QStringList& lines)
+{
+    QStringList printed = lunettatest::Banner();
+    printed << QStringLiteral("TOC file path '") + tocFile + QStringLiteral("' exists")
+            << QStringLiteral("Temp file path '") + pattern + QStringLiteral("' exists");
+    printed += lunettatest::RequestLines(kDisc.Offsets, url + T1());
+    for (const QString& line : lines)
+        printed << QString(line).replace(QStringLiteral("%server%"), url);
+    return printed;
+}
+
 // Whether curl can be given this exchange and get the whole body.
 bool Whole(const TExchange& exchange)
 {
@@ -182,6 +196,8 @@ private slots:
     void serverDiscIds();
     void exchange_data();
     void exchange();
+    void readCutMidChunk_data();
+    void readCutMidChunk();
     void readBack();
 
 private:
@@ -367,19 +383,29 @@ void TestLunettaCddb::exchange_data()
          toRead + QStringList{QStringLiteral("Length mismatch: received 100 of %1 bytes").arg(rock.size())}
              + refusedLast + Failed(),
          1, {}});
-    const QList<QPair<QByteArray, TExchange>> refusedReads{
-        {"status 300", TExchange::WithStatus(300, jazz)},
-        {"body short of its length", TExchange::CloseEarly(jazz.left(100), jazz.size())}};
-    const QStringList refusedReasons{QStringLiteral("HTTP status (300)"),
-                                     QStringLiteral("Length mismatch: received 100 of %1 bytes").arg(jazz.size())};
-    for (int i = 0; i < refusedReads.size(); ++i) {
+    // The same for an entry that the network passed as whole but that ends
+    // before its terminating line: the tool tells it by the entry's own end.
+    const QByteArray jazzCut = crlf.Bodies.at(1).left(crlf.Bodies.at(1).indexOf("PLAYORDER="));
+    struct TRefusedRead
+    {
+        QByteArray Name;
+        TExchange Exchange;
+        QStringList Lines;  // between the read's start and "Metadata received wrong"
+    };
+    const QList<TRefusedRead> refusedReads{
+        {"status 300", TExchange::WithStatus(300, jazz), {QStringLiteral("HTTP status (300)")}},
+        {"body short of its length", TExchange::CloseEarly(jazz.left(100), jazz.size()),
+         {QStringLiteral("Length mismatch: received 100 of %1 bytes").arg(jazz.size())}},
+        {"cut before its terminating line, no length", lunettatest::CloseDelimited(jazzCut),
+         Got(2, jazzCut) + QStringList{QStringLiteral("Entry ends without its terminating line")}}};
+    for (const TRefusedRead& refused : refusedReads) {
         TScript script = crlf.Script;
-        script[3] = refusedReads.at(i).second;
+        script[3] = refused.Exchange;
         QStringList lines = crlf.Lines.mid(0, crlf.Lines.indexOf(Read(1, QStringLiteral("jazz")).first()));
-        lines += Read(1, QStringLiteral("jazz")) + QStringList{refusedReasons.at(i)} + Stored(false)
+        lines += Read(1, QStringLiteral("jazz")) + refused.Lines + Stored(false)
                  + Read(2, QStringLiteral("blues")) + Got(2, crlf.Bodies.at(2)) + Stored(true)
                  + QStringList{QStringLiteral("Entries 2")} + Failed();
-        QTest::newRow(("three entries, the second read refused: " + refusedReads.at(i).first).constData())
+        QTest::newRow(("three entries, the second read refused: " + refused.Name).constData())
             << script << pattern << QStringList() << 0
             << TExpect{threeTargets, lines, 1,
                        {{QStringLiteral("audio0.cddb"), crlf.Bodies.at(0)},
@@ -404,6 +430,39 @@ void TestLunettaCddb::exchange_data()
     row("reply over 4 MiB", {lunettatest::DiscIdAnswer(), TExchange::Ok(single), TExchange::Ok(large)},
         {{T1(), T2(), T3(QStringLiteral("rock"))},
          toRead + QStringList{QStringLiteral("Reply larger than 4194304 bytes")} + refusedLast + Failed(), 1, {}});
+
+    // A body that ends before its terminating line was cut short, whether
+    // the server's close ended it with no error from the network or it met
+    // a length of its own: no file, and the run fails at its end; a list
+    // cut short ends the run at once.
+    const QStringList entryCut{QStringLiteral("Entry ends without its terminating line")};
+    const QByteArray rockLines = rock.left(rock.indexOf("PLAYORDER="));
+    const QByteArray rockMidLine = rock.left(rock.indexOf("DTITLE=") + 12);
+    const QByteArray rockHeader = rock.left(30);
+    const QList<QPair<QByteArray, TExchange>> cutReads{
+        {"after a whole line, no length", lunettatest::CloseDelimited(rockLines)},
+        {"inside a line, no length", lunettatest::CloseDelimited(rockMidLine)},
+        {"inside the read header, no length", lunettatest::CloseDelimited(rockHeader)},
+        {"before the line end of its \".\", no length", lunettatest::CloseDelimited(rock.chopped(2))},
+        {"after a whole line, its own length", TExchange::Ok(rockLines)}};
+    for (const auto& cut : cutReads)
+        row(("read cut " + cut.first).constData(), {lunettatest::DiscIdAnswer(), TExchange::Ok(single), cut.second},
+            {{T1(), T2(), T3(QStringLiteral("rock"))},
+             toRead + Got(2, cut.second.BodyBytes()) + entryCut + refusedLast + Failed(), 1, {}});
+    const QByteArray threeList = lunettatest::ExactList(kDisc, {kRock, kJazz, kBlues});
+    const QByteArray listCut = threeList.left(threeList.lastIndexOf(".\r\n"));
+    const QByteArray listMidLine = threeList.left(threeList.indexOf("blues") + 3);
+    const QList<QPair<QByteArray, QPair<TExchange, int>>> cutLists{
+        {"before its terminating line, no length", {lunettatest::CloseDelimited(listCut), 4}},
+        {"inside an entry line, no length", {lunettatest::CloseDelimited(listMidLine), 4}},
+        {"before its terminating line, its own length", {TExchange::Ok(listCut), 4}}};
+    for (const auto& cut : cutLists)
+        row(("list cut " + cut.first).constData(), {lunettatest::DiscIdAnswer(), cut.second.first},
+            {{T1(), T2()},
+             toQuery + Got(1, cut.second.first.BodyBytes()) + Stage1(cut.second.second)
+                 + QStringList{QStringLiteral("List ends without its terminating line"),
+                               QStringLiteral("Error decoding album response (lines=%1)").arg(cut.second.second)},
+             1, {}});
 
     // Framing and bytes: without Content-Length (the body ends with the
     // connection, or chunked) the file is written all the same.
@@ -478,12 +537,7 @@ void TestLunettaCddb::exchange()
     const QList<httptest::TRecordedRequest> requests = server->Requests();
     server.reset();
 
-    QStringList lines = lunettatest::Banner();
-    lines << QStringLiteral("TOC file path '") + TocFile() + QStringLiteral("' exists")
-          << QStringLiteral("Temp file path '") + pattern + QStringLiteral("' exists");
-    lines += lunettatest::RequestLines(kDisc.Offsets, url + T1());
-    for (const QString& line : std::as_const(expect.Lines))
-        lines << QString(line).replace(QStringLiteral("%server%"), url);
+    const QStringList lines = Printed(TocFile(), pattern, url, expect.Lines);
     if (run.Lines != lines)
         qInfo("printed:\n%s\nexpected:\n%s", qPrintable(run.Lines.join(QLatin1Char('\n'))),
               qPrintable(lines.join(QLatin1Char('\n'))));
@@ -528,6 +582,90 @@ void TestLunettaCddb::exchange()
         JUDGE_VERIFY(curl);
         Cmp(served, got);
     }
+}
+
+void TestLunettaCddb::readCutMidChunk_data()
+{
+    QTest::addColumn<bool>("reset");
+
+    QTest::newRow("closed") << false;
+    QTest::newRow("reset") << true;
+}
+
+// The second of three entries chunked and cut mid-chunk, 20 times: the
+// network layer ends such a body either with an error, which the worker
+// refuses for its length, or, when the socket was closed before it read
+// again, with none, and the tool finds the entry without its terminating
+// line. Either way the entry leaves no file and the third is read.
+void TestLunettaCddb::readCutMidChunk()
+{
+    QFETCH(bool, reset);
+    QVERIFY(InsertDisc(kDisc));
+    const TThree three = ThreeEntries("\r\n", {true, false, true});
+    const QByteArray& jazz = three.Bodies.at(1);
+    TExchange cut = TExchange::CutMidChunk({{jazz.left(200), 0}, {jazz.mid(200), 20}}, 100);
+    if (reset)
+        cut = cut.Resetting();
+    TScript script = three.Script;
+    script[3] = cut;
+    const QStringList targets{T1(), T2(), T3(QStringLiteral("rock")), T3(QStringLiteral("jazz")),
+                              T3(QStringLiteral("blues"))};
+    for (int i = 0; i < script.size(); ++i)
+        script[i] = script.at(i).For(targets.at(i).toUtf8());
+    const QString pattern = Out() + QStringLiteral("/audio%num%.cddb");
+    // What comes before and after the cut read's outcome.
+    const QStringList jazzRead = Read(1, QStringLiteral("jazz"));
+    const QStringList before = three.Lines.mid(0, three.Lines.indexOf(jazzRead.first())) + jazzRead;
+    const QStringList after = Stored(false) + Read(2, QStringLiteral("blues")) + Got(2, three.Bodies.at(2))
+                              + Stored(true) + QStringList{QStringLiteral("Entries 2")} + Failed();
+    const QString served = QString::fromUtf8(jazz);
+
+    int refused = 0;
+    int unterminated = 0;
+    for (int n = 0; n < 20; ++n) {
+        QVERIFY(QDir(Out()).removeRecursively() && QDir().mkpath(Out()));
+        auto server = std::make_unique<THttpResponder>();
+        QVERIFY(server->Start(script));
+        const QString url = Server(*server);
+        const lunettatest::TToolRun run = lunettatest::RunLunetta({TocFile(), pattern, url});
+        server.reset();
+        QVERIFY2(run.Finished, run.Err.constData());
+        const QStringList head = Printed(TocFile(), pattern, url, before);
+        // From the cut read's start on: what goes wrong is there.
+        const QString printed = QStringLiteral("run %1, after the first %2 lines:\n").arg(n).arg(head.size() - 1)
+                                + run.Lines.mid(head.size() - 1).join(QLatin1Char('\n'));
+        QStringList tail;
+        for (const QString& line : after)
+            tail << QString(line).replace(QStringLiteral("%server%"), url);
+        QVERIFY2(run.Lines.size() > head.size() + tail.size() && run.Lines.mid(0, head.size()) == head
+                     && run.Lines.mid(run.Lines.size() - tail.size()) == tail,
+                 qPrintable(printed));
+        const QStringList outcome = run.Lines.mid(head.size(), run.Lines.size() - head.size() - tail.size());
+        if (outcome.size() == 1) {
+            // The worker's refusal for the length; a network error would
+            // have ended the run here.
+            static const QRegularExpression lengthReason(
+                QStringLiteral("^(Length mismatch: received \\d+ of \\d+ bytes|Body cut short after \\d+ bytes)$"));
+            QVERIFY2(lengthReason.match(outcome.first()).hasMatch(), qPrintable(printed));
+            ++refused;
+        } else {
+            // What came, printed as received: a beginning of the entry.
+            QVERIFY2(outcome.size() >= 4 && outcome.mid(0, 2) == Got(2, QByteArray()).mid(0, 2)
+                         && outcome.last() == QStringLiteral("Entry ends without its terminating line"),
+                     qPrintable(printed));
+            const QString text = outcome.mid(2, outcome.size() - 3).join(QLatin1Char('\n'));
+            QVERIFY2(!text.isEmpty() && served.startsWith(text) && text.size() < served.trimmed().size(),
+                     qPrintable(printed));
+            ++unterminated;
+        }
+        QCOMPARE(run.ExitCode, 1);
+        QVERIFY2(run.Err.isEmpty(), run.Err.constData());
+        QCOMPARE(QDir(Out()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+                 QStringList({QStringLiteral("audio0.cddb"), QStringLiteral("audio2.cddb")}));
+        Cmp(three.Bodies.at(0), QDir(Out()).filePath(QStringLiteral("audio0.cddb")));
+        Cmp(three.Bodies.at(2), QDir(Out()).filePath(QStringLiteral("audio2.cddb")));
+    }
+    qInfo("%d of 20 refused by the worker, %d passed without their terminating line", refused, unterminated);
 }
 
 // The three entries, read back by the window's CDDB reader from the output

@@ -115,6 +115,38 @@ void TestLunettaReply::decide_data()
         << QStringList{QStringLiteral("200 rock 06019002 A / B\r"), QStringLiteral("200 jazz 06019002 C / D\r")};
     row("exact list without entries") << 1 << kListHeader + "\n.\n" << QString() << TAction::QueueEntries
                                       << QString::fromUtf8(kListHeader + "\n.") << Stage1(2) << noId << none;
+    // A list without its terminating line was cut short: its last line
+    // would be dropped as the "." and the entries after the cut with it.
+    const QStringList listCut{QStringLiteral("List ends without its terminating line")};
+    auto cutList = [&](int lines) {
+        return Stage1(lines) + listCut + QStringList{QStringLiteral("Error decoding album response (lines=%1)").arg(lines)};
+    };
+    row("exact list cut after an entry") << 1 << kListHeader + "\r\nrock 06019002 A / B\r\njazz 06019002 C / D\r\n"
+                                         << QString() << TAction::Failed
+                                         << QString::fromUtf8(kListHeader + "\r\nrock 06019002 A / B\r\njazz 06019002 C / D")
+                                         << cutList(3) << noId << none;
+    row("exact list cut inside an entry") << 1 << kListHeader + "\nrock 06019002 A / B\njazz 0601" << QString()
+                                          << TAction::Failed
+                                          << QString::fromUtf8(kListHeader + "\nrock 06019002 A / B\njazz 0601")
+                                          << cutList(3) << noId << none;
+    row("exact list cut before the line end of its \".\"")
+        << 1 << kListHeader + "\r\nrock 06019002 A / B\r\n." << QString() << TAction::Failed
+        << QString::fromUtf8(kListHeader + "\r\nrock 06019002 A / B\r\n.") << cutList(3) << noId << none;
+    row("exact list cut after the header") << 1 << kListHeader + "\r\nrock 06019002 A / B" << QString()
+                                           << TAction::Failed
+                                           << QString::fromUtf8(kListHeader + "\r\nrock 06019002 A / B") << cutList(2)
+                                           << noId << none;
+    row("exact list, a zero byte before its \".\"")
+        << 1 << kListHeader + Bytes("\nrock 06019002 A / B\njazz 06019002 C / D\0\n.\n") << QString() << TAction::Failed
+        << QString::fromUtf8(kListHeader + "\nrock 06019002 A / B\njazz 06019002 C / D") << cutList(3) << noId << none;
+    row("exact list, a line after its \".\"")
+        << 1 << kListHeader + "\nrock 06019002 A / B\n.\njazz 06019002 C / D\n" << QString() << TAction::Failed
+        << QString::fromUtf8(kListHeader + "\nrock 06019002 A / B\n.\njazz 06019002 C / D") << cutList(4) << noId
+        << none;
+    row("exact list, a line ending in a dot last") << 1 << kListHeader + "\nrock 06019002 A / B.\n" << QString()
+                                                   << TAction::Failed
+                                                   << QString::fromUtf8(kListHeader + "\nrock 06019002 A / B.")
+                                                   << cutList(2) << noId << none;
     row("exact list of one line") << 1 << kListHeader + "\r\n" << QString() << TAction::Failed
                                   << QString::fromUtf8(kListHeader)
                                   << Stage1(1) + QStringList{QStringLiteral("Error decoding album response (lines=1)")}
@@ -172,6 +204,50 @@ void TestLunettaReply::decide_data()
     row("entry read with a zero byte inside")
         << 2 << kReadHeader + Bytes("\n# xmcd\n\0DTITLE=A\n.\n") << QStringLiteral("rock") << TAction::ReadNext
         << QString::fromUtf8(kReadHeader + "\n# xmcd") << none << noId << none;
+    row("entry read, header and \".\" alone") << 2 << kReadHeader + "\n.\n" << QStringLiteral("rock")
+                                            << TAction::ReadNext << QString::fromUtf8(kReadHeader + "\n.") << none
+                                            << noId << none;
+    // An entry without its terminating line was cut short: no file, and the
+    // next entry is read.
+    const QStringList entryCut{QStringLiteral("Entry ends without its terminating line")};
+    row("entry read cut inside a line") << 2 << kReadHeader + "\r\n# xmcd\r\nDTITLE=A / " << QStringLiteral("rock")
+                                        << TAction::SkipEntry
+                                        << QString::fromUtf8(kReadHeader + "\r\n# xmcd\r\nDTITLE=A /") << entryCut
+                                        << noId << none;
+    row("entry read cut after its last line") << 2 << kReadHeader + "\r\nDTITLE=A / B\r\nPLAYORDER=\r\n"
+                                              << QStringLiteral("rock") << TAction::SkipEntry
+                                              << QString::fromUtf8(kReadHeader + "\r\nDTITLE=A / B\r\nPLAYORDER=")
+                                              << entryCut << noId << none;
+    row("entry read cut before the line end of its \".\"")
+        << 2 << kReadHeader + "\r\nDTITLE=A / B\r\n." << QStringLiteral("rock") << TAction::SkipEntry
+        << QString::fromUtf8(kReadHeader + "\r\nDTITLE=A / B\r\n.") << entryCut << noId << none;
+    row("entry read cut inside the line end of its \".\"")
+        << 2 << kReadHeader + "\r\nDTITLE=A / B\r\n.\r" << QStringLiteral("rock") << TAction::SkipEntry
+        << QString::fromUtf8(kReadHeader + "\r\nDTITLE=A / B\r\n.") << entryCut << noId << none;
+    row("entry read of the header alone") << 2 << kReadHeader + "\r\n" << QStringLiteral("rock") << TAction::SkipEntry
+                                          << QString::fromUtf8(kReadHeader) << entryCut << noId << none;
+    row("entry read, a line ending in a dot last") << 2 << kReadHeader + "\nDTITLE=A.\n" << QStringLiteral("rock")
+                                                   << TAction::SkipEntry
+                                                   << QString::fromUtf8(kReadHeader + "\nDTITLE=A.") << entryCut
+                                                   << noId << none;
+    row("entry read, a line after its \".\"") << 2 << kReadHeader + "\n.\nDTITLE=A\n" << QStringLiteral("rock")
+                                             << TAction::SkipEntry
+                                             << QString::fromUtf8(kReadHeader + "\n.\nDTITLE=A") << entryCut << noId
+                                             << none;
+    row("entry read cut, a zero byte inside") << 2 << kReadHeader + Bytes("\n.\n\0DTITLE=A\n")
+                                              << QStringLiteral("rock") << TAction::SkipEntry
+                                              << QString::fromUtf8(kReadHeader + "\n.") << entryCut << noId << none;
+    row("entry read cut inside its header") << 2 << QByteArray("210 rock 0601") << QStringLiteral("rock")
+                                            << TAction::SkipEntry << QStringLiteral("210 rock 0601") << entryCut << noId
+                                            << none;
+    row("entry read cut before its first byte") << 2 << QByteArray() << QStringLiteral("rock") << TAction::SkipEntry
+                                                << QString() << entryCut << noId << none;
+    row("entry read of another category, cut inside its header")
+        << 2 << QByteArray("210 jazz 0601") << QStringLiteral("rock") << TAction::Failed
+        << QStringLiteral("210 jazz 0601") << Failed() << noId << none;
+    row("entry read of another category, cut") << 2 << kReadHeader + "\nDTITLE=A" << QStringLiteral("jazz")
+                                               << TAction::Failed << QString::fromUtf8(kReadHeader + "\nDTITLE=A")
+                                               << Failed() << noId << none;
     row("entry read of another category") << 2 << kReadHeader + "\n.\n" << QStringLiteral("jazz") << TAction::Failed
                                           << QString::fromUtf8(kReadHeader + "\n.") << Failed() << noId << none;
     row("entry read of another disc")
