@@ -10,9 +10,9 @@
 #include "lunetta/tgeneralcontrol.h"
 
 #include "lunetta/cddbreply.h"
+#include "platform/net/replacefile.h"
 
 #include <QMutexLocker>
-#include <QSaveFile>
 
 // `Success` is always false here: the worker writes no file for this tool.
 void TGeneralControl::onDownloadFinished(bool, QByteArray Content)
@@ -59,16 +59,7 @@ void TGeneralControl::onDownloadFinished(bool, QByteArray Content)
 
 bool TGeneralControl::WriteEntry(const QByteArray& body) const
 {
-    // The temporary file beside the target replaces it only on commit; the
-    // destructor of an uncommitted QSaveFile removes it.
-    QSaveFile file(mEntryFile);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(body) != body.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return ReplaceFileWith(mEntryFile, body);
 }
 
 void TGeneralControl::NextEntryAfter(bool written)

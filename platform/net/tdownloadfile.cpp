@@ -1,9 +1,10 @@
 #include "platform/net/tdownloadfile.h"
 
+#include "platform/net/replacefile.h"
+
 #include <QCryptographicHash>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
-#include <QSaveFile>
 #include <QTimer>
 #include <QVariant>
 
@@ -313,18 +314,7 @@ bool TDownloadFile::JudgeReply(QNetworkReply* reply, const QByteArray& body)
 
 bool TDownloadFile::SaveBody(const QByteArray& body) const
 {
-    if (mParams.FileName.isEmpty())
-        return false;
-    // The temporary file beside the target replaces it only on commit; the
-    // destructor of an uncommitted QSaveFile removes it.
-    QSaveFile file(mParams.FileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(body) != body.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return !mParams.FileName.isEmpty() && ReplaceFileWith(mParams.FileName, body);
 }
 
 void TDownloadFile::onDownloadFinished(QNetworkReply* pReply)
