@@ -513,8 +513,7 @@ private slots:
     // A news reply that came and was refused for what it carried is a failed
     // news text: the version step follows. One that the network refused
     // ends the check. "reason" is the start of the logged refusal, which
-    // ends with " for " and the news address (empty: any words; a body cut
-    // short may be told by its length or by the close). "state" 4: the
+    // ends with " for " and the news address. "state" 4: the
     // check went on to its result; 1: it rests after the news; 0: it ended.
     void newsRefused_data()
     {
@@ -529,20 +528,21 @@ private slots:
         const QByteArray cutNews = "<news><date>2026-03-01 1200</date><newstext>Fir";
         const TExchange ver = TExchange::Ok("13.5.0\n").For(kVer);
         const TExchange desc = TExchange::Ok("<b>New</b>").For(kDesc);
+        const QString cut = QStringLiteral("Length mismatch: received %1 of 400 bytes").arg(cutNews.size());
 
         QTest::newRow("cut short with its length")
-            << TScript{TExchange::CloseEarly(cutNews, 400).For(kInfo), ver, desc} << true << QString() << 4
+            << TScript{TExchange::CloseEarly(cutNews, 400).For(kInfo), ver, desc} << true << cut << 4
             << QStringList{i, v, d};
         QTest::newRow("cut short after a redirect")
             << TScript{TExchange::Redirect(302, moved).For(kInfo), TExchange::CloseEarly(cutNews, 400).For(moved), ver,
                        desc}
-            << true << QString() << 4 << QStringList{i, QString::fromLatin1(moved), v, d};
+            << true << cut << 4 << QStringList{i, QString::fromLatin1(moved), v, d};
         QTest::newRow("300 with a page")
             << TScript{TExchange::WithStatus(300, "<html><a href=\"/a\">a</a> <a href=\"/b\">b</a></html>").For(kInfo),
                        ver, desc}
             << true << "HTTP status (300)" << 4 << QStringList{i, v, d};
         QTest::newRow("cut short, no version wanted")
-            << TScript{TExchange::CloseEarly(cutNews, 400).For(kInfo), ver, desc} << false << QString() << 1
+            << TScript{TExchange::CloseEarly(cutNews, 400).For(kInfo), ver, desc} << false << cut << 1
             << QStringList{i};
         QTest::newRow("404 ends the check")
             << TScript{TExchange::WithStatus(404, "<html>gone</html>").For(kInfo), ver, desc} << true
