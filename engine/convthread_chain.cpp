@@ -125,7 +125,7 @@ bool TConvThread::SetUpChain(TConvJob& job)
     // SamplesToProcess is where reading stops, counted from the file's
     // start; the skipped lead-in is read but never converted.
     const qint64 inFile = static_cast<qint64>(job.In->GetDataLen_smpls());
-    job.FedSamples = std::max<qint64>(
+    const qint64 fed = std::max<qint64>(
         0, std::min(job.SamplesToProcess, inFile) - job.SkipBlocks * static_cast<qint64>(Portion));
 
     // A stream that ends with this file hands its converters the samples
@@ -133,7 +133,7 @@ bool TConvThread::SetUpChain(TConvJob& job)
     // that only a long one earns back. A gapless or merged piece that goes
     // on into the next file keeps them for a stream of unknown length.
     if (!(p.Gapless || p.Merge) || p.LastFileForMerging)
-        cp.ExpectedInFrames = static_cast<std::uint64_t>(job.FedSamples);
+        cp.ExpectedInFrames = static_cast<std::uint64_t>(fed);
 
     Log(QStringLiteral("Set GL 3 '") + fileIn + QStringLiteral("'"));
     job.Converters.assign(static_cast<size_t>(job.InChannels), TConverter1Ch());
@@ -223,7 +223,7 @@ bool TConvThread::SetUpChain(TConvJob& job)
 
     job.ProgressStep = static_cast<qint64>(job.In->GetDataLen_smpls() / 200);
     job.RateRatio = job.InRate > 0 ? static_cast<double>(job.EffectiveOutRate) / job.InRate : 1.0;
-    job.OutLength = static_cast<qint64>(static_cast<double>(job.FedSamples) * job.RateRatio);
+    job.OutLength = static_cast<qint64>(static_cast<double>(fed) * job.RateRatio);
     {
         QMutexLocker lock(&mGaplessMutex);
         mGaplessWrittenOut = p.GaplessOutPos;

@@ -67,13 +67,12 @@ struct TConvJob
     double RateRatio = 1.0;
     qint64 SkipBlocks = 0;
     qint64 SamplesToProcess = 0;
-    // Input samples the converters really get: up to the track's end or the
-    // file's, whichever comes first, less the lead-in that is skipped.
-    qint64 FedSamples = 0;
-    // Their length at the output rate: what this job owes the stream. The
-    // drain, the end fade and the gapless and merge counters all count from
-    // it, so a dropped lead-in shortens the track instead of coming back as
-    // silence at its end.
+    // The length at the output rate of the input samples the converters
+    // really get (up to the track's end or the file's, whichever comes
+    // first, less the lead-in that is skipped): what this job owes the
+    // stream. The drain, the end fade and the gapless and merge counters
+    // all count from it, so a dropped lead-in shortens the track instead of
+    // coming back as silence at its end.
     qint64 OutLength = 0;
     qint64 ProgressStep = 0;
     bool CheckInFade = false;

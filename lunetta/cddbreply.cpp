@@ -125,18 +125,20 @@ TCddbDecision DecideCddbReply(int stage, const QByteArray& content, const QStrin
     }
     if (stage == 1 && (text.startsWith(kSingleMatch) || text.startsWith(kListHeader)))
         return DecideMatches(decision, examined, discId);
+    if (stage != 2)
+        return Fail(decision);
     const QString readHeader = CddbReadHeader(category, discId);
     // The file holds the whole body, so the whole body must end with the
     // terminating line, zero bytes or not. A body cut inside its header
     // line (or before it) is the entry cut short too, not another reply.
     const bool terminated = EndsWithCddbTerminator(content);
-    if (stage == 2 && (text.startsWith(readHeader) || (!terminated && readHeader.startsWith(text)))) {
-        if (!terminated) {
-            decision.Action = TCddbDecision::TAction::SkipEntry;
-            decision.Lines << QStringLiteral("Entry ends without its terminating line");
-            return decision;
-        }
+    if (terminated && text.startsWith(readHeader)) {
         decision.Action = TCddbDecision::TAction::ReadNext;
+        return decision;
+    }
+    if (!terminated && (text.startsWith(readHeader) || readHeader.startsWith(text))) {
+        decision.Action = TCddbDecision::TAction::SkipEntry;
+        decision.Lines << QStringLiteral("Entry ends without its terminating line");
         return decision;
     }
     return Fail(decision);

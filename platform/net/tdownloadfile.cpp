@@ -57,8 +57,14 @@ bool IsCutShort(const QNetworkReply* reply, QNetworkReply::NetworkError error)
 {
     if (error != QNetworkReply::RemoteHostClosedError)
         return false;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    return status.isValid() && status.toInt() >= 200 && status.toInt() <= 299;
+    // No status line gives 0.
+    const int status = HttpStatus(reply);
+    return status >= 200 && status <= 299;
+}
+
+QString LengthMismatchText(qint64 received, qint64 announced)
+{
+    return QStringLiteral("Length mismatch: received %1 of %2 bytes").arg(received).arg(announced);
 }
 
 // Nothing has read the body yet, so what the reply holds is what came.
@@ -67,7 +73,7 @@ QString CutShortText(const QNetworkReply* reply)
     const qint64 received = reply->bytesAvailable();
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
     if (announced.isValid() && received < announced.toLongLong())
-        return QStringLiteral("Length mismatch: received %1 of %2 bytes").arg(received).arg(announced.toLongLong());
+        return LengthMismatchText(received, announced.toLongLong());
     return QStringLiteral("Body cut short after %1 bytes").arg(received);
 }
 
@@ -287,10 +293,7 @@ bool TDownloadFile::JudgeReply(QNetworkReply* reply, const QByteArray& body)
     // answered one request, so the length is its own.
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
     if (announced.isValid() && announced.toLongLong() != body.size()) {
-        Refuse(TRefusal::Length, QStringLiteral("Length mismatch: received %1 of %2 bytes")
-                                     .arg(body.size())
-                                     .arg(announced.toLongLong())
-                                     + ErrorSuffix());
+        Refuse(TRefusal::Length, LengthMismatchText(body.size(), announced.toLongLong()) + ErrorSuffix());
         return false;
     }
     if (const QByteArray coding = UnrequestedCoding(reply); !coding.isEmpty()) {
