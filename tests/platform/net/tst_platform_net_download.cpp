@@ -32,6 +32,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -305,6 +306,38 @@ class TestDownloadFile : public QObject
         return EntriesOf(mWork->path()) == QStringList{QStringLiteral("target.bin")} && ReadFile(mTarget) == kOldBytes;
     }
 
+    // Downloads `url` over the older file `runs` times, by turns on three
+    // workers: a worker's waiting thread ends up to 200 ms after its
+    // transfer, and Destroy waits for it. `judge` says what was wrong with a
+    // run (empty: nothing); `busyThreads` keep the cores busy meanwhile.
+    // Fails with every wrong run, then waits until no worker holds a reply.
+    void DownloadByTurns(bool tool, const QString& url, int runs, int busyThreads,
+                         const std::function<QString(int run, const TRecorder&, TDownloadFile*)>& judge)
+    {
+        std::vector<std::unique_ptr<TDownloadFile>> workers;
+        for (int i = 0; i < 3; ++i)
+            workers.push_back(MakeWorker(tool, &mManager));
+        QStringList failures;
+        {
+            std::unique_ptr<TBusyCores> busy;
+            if (busyThreads > 0)
+                busy = std::make_unique<TBusyCores>(busyThreads);
+            for (int run = 0; run < runs; ++run) {
+                TDownloadFile* worker = workers.at(run % workers.size()).get();
+                QVERIFY(worker->Destroy());
+                QVERIFY(WriteFile(mTarget, kOldBytes));
+                TRecorder rec(worker);
+                QVERIFY2(Download(worker, rec, url, mTarget), qPrintable(QString::number(run)));
+                if (const QString failure = judge(run, rec, worker); !failure.isEmpty())
+                    failures << failure;
+            }
+        }
+        QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("%1 of %2 runs wrong:\n").arg(failures.size()).arg(runs)
+                                                + failures.join(u"\n")));
+        for (const auto& worker : workers)
+            QTRY_COMPARE(LiveReplies(worker.get()), 0);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -502,39 +535,23 @@ private slots:
         QVERIFY(server.Start({redirect.For("/files/archive.bin"), cut.For("/files/moved.bin")}));
         const QString url = server.UrlText(QStringLiteral("/files/archive.bin"));
         const QString reason = Reason(tool, QStringLiteral("Length mismatch: received 30000 of 100000 bytes"), url);
-        // Workers by turns: a worker's waiting thread ends up to 200 ms after
-        // its transfer, and Destroy waits for it.
-        std::vector<std::unique_ptr<TDownloadFile>> workers;
-        for (int i = 0; i < 3; ++i)
-            workers.push_back(MakeWorker(tool, &mManager));
-        QStringList failures;
-        {
-            std::unique_ptr<TBusyCores> busy;
-            if (loaded)
-                busy = std::make_unique<TBusyCores>(std::clamp(2 * QThread::idealThreadCount(), 2, 8));
-            for (int run = 0; run < kRuns; ++run) {
-                TDownloadFile* worker = workers.at(run % workers.size()).get();
-                QVERIFY(worker->Destroy());
-                QVERIFY(WriteFile(mTarget, kOldBytes));
-                TRecorder rec(worker);
-                QVERIFY2(Download(worker, rec, url, mTarget), qPrintable(QString::number(run)));
-                const QString given = rec.Errors.join(u"; ");
-                const int redirects = tool ? 1 : int(rec.Redirects.size());
-                if (rec.Success || given != reason || worker->Refusal() != TDownloadFile::TRefusal::Length
-                    || ReadFile(mTarget) != kOldBytes || redirects != 1)
-                    failures << QStringLiteral("run %1: %2, %3 bytes stored, reason '%4', %5 redirects seen")
-                                    .arg(run)
-                                    .arg(rec.Success ? QStringLiteral("complete") : QStringLiteral("refused"))
-                                    .arg(QFileInfo(mTarget).size())
-                                    .arg(given)
-                                    .arg(redirects);
-            }
-        }
-        QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("%1 of %2 runs wrong:\n").arg(failures.size()).arg(kRuns)
-                                                + failures.join(u"\n")));
+        DownloadByTurns(tool, url, kRuns, loaded ? std::clamp(2 * QThread::idealThreadCount(), 2, 8) : 0,
+                        [&](int run, const TRecorder& rec, TDownloadFile* worker) {
+                            const QString given = rec.Errors.join(u"; ");
+                            const int redirects = tool ? 1 : int(rec.Redirects.size());
+                            if (!rec.Success && given == reason && worker->Refusal() == TDownloadFile::TRefusal::Length
+                                && ReadFile(mTarget) == kOldBytes && redirects == 1)
+                                return QString();
+                            return QStringLiteral("run %1: %2, %3 bytes stored, reason '%4', %5 redirects seen")
+                                .arg(run)
+                                .arg(rec.Success ? QStringLiteral("complete") : QStringLiteral("refused"))
+                                .arg(QFileInfo(mTarget).size())
+                                .arg(given)
+                                .arg(redirects);
+                        });
+        if (QTest::currentTestFailed())
+            return;
         VerifyOldFileKept();
-        for (const auto& worker : workers)
-            QTRY_COMPARE(LiveReplies(worker.get()), 0);
     }
 
     // A body with a content coding. The worker asks for none ("identity"),
@@ -717,38 +734,24 @@ private slots:
         QVERIFY(server.Start({exchange.For("/files/entry.txt")}));
         const QString url = server.UrlText(QStringLiteral("/files/entry.txt"));
         const QString want = Reason(tool, reason, url);
-        // Workers by turns: a worker's waiting thread ends up to 200 ms after
-        // its transfer, and Destroy waits for it.
-        std::vector<std::unique_ptr<TDownloadFile>> workers;
-        for (int i = 0; i < 3; ++i)
-            workers.push_back(MakeWorker(tool, &mManager));
-        QStringList failures;
         int passed = 0;
-        for (int run = 0; run < kRuns; ++run) {
-            TDownloadFile* worker = workers.at(run % workers.size()).get();
-            QVERIFY(worker->Destroy());
-            QVERIFY(WriteFile(mTarget, kOldBytes));
-            TRecorder rec(worker);
-            QVERIFY2(Download(worker, rec, url, mTarget), qPrintable(QString::number(run)));
+        DownloadByTurns(tool, url, kRuns, 0, [&](int run, const TRecorder& rec, TDownloadFile* worker) {
             if (rec.Success && cut == 1 && rec.Errors.isEmpty()) {
                 // The network layer reported no error: the worker cannot know.
                 ++passed;
-                continue;
+                return QString();
             }
             const QString given = rec.Errors.join(u"; ");
-            if (rec.Success || given != want || worker->Refusal() != refusal || !OldFileKept())
-                failures << QStringLiteral("run %1: %2, reason '%3' (%4), %5 bytes stored")
-                                .arg(run)
-                                .arg(rec.Success ? QStringLiteral("complete") : QStringLiteral("refused"))
-                                .arg(given, RefusalName(worker->Refusal()))
-                                .arg(QFileInfo(mTarget).size());
-        }
-        QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("%1 of %2 runs wrong:\n").arg(failures.size()).arg(kRuns)
-                                                + failures.join(u"\n")));
+            if (!rec.Success && given == want && worker->Refusal() == refusal && OldFileKept())
+                return QString();
+            return QStringLiteral("run %1: %2, reason '%3' (%4), %5 bytes stored")
+                .arg(run)
+                .arg(rec.Success ? QStringLiteral("complete") : QStringLiteral("refused"))
+                .arg(given, RefusalName(worker->Refusal()))
+                .arg(QFileInfo(mTarget).size());
+        });
         if (passed > 0)
             qInfo("%d of %d cut bodies passed as whole by the network layer", passed, kRuns);
-        for (const auto& worker : workers)
-            QTRY_COMPARE(LiveReplies(worker.get()), 0);
     }
 
     // Redirects the manager would not follow are not followed here either:
