@@ -1,7 +1,8 @@
 // Wall time of whole conversion jobs through the worker, against sox in the
 // same run: a long 24-bit stereo WAV to 24/44.1 FLAC, and to DSD128 DSF.
 //
-// Usage: bench_worker [minutes] [--no-dsd] [--serial | --threads N] [--log] (default 10 minutes). The input is
+// Usage: bench_worker [minutes] [--no-dsd] [--serial | --threads N] [--kernel portable|avx2|avx512] [--log]
+// (default 10 minutes; --kernel: the resampler's kernel set, by default the processor's best). The input is
 // 96 kHz; while the resampler has no chain for 96 kHz yet the bench says so and uses 88.2 kHz. --serial
 // converts every channel on the job's thread, without the channel threads, for comparison; --threads N
 // lets a job take at most N threads (2: a thread per channel, the chains whole).
@@ -11,6 +12,7 @@
 // form where its rule puts them and n times with the block form off, by turns: the processor time of the
 // whole process per job (worker and channel threads), medians and ranges, after one job of each unmeasured.
 
+#include "bench/common/kernelarg.h"
 #include "engine/tchannelthreads.h"
 #include "engine/tconvthread.h"
 
@@ -156,6 +158,9 @@ int main(int argc, char** argv)
     const int threadsAt = args.indexOf(QStringLiteral("--threads"));
     if (threadsAt > 0 && threadsAt + 1 < args.size())
         TChannelThreads::LimitThreads(args.at(threadsAt + 1).toInt());
+    const int kernelAt = args.indexOf(QStringLiteral("--kernel"));
+    if (kernelAt > 0 && kernelAt + 1 < args.size())
+        bench::UseKernelNamed(args.at(kernelAt + 1).toStdString());
     gLog = args.contains(QStringLiteral("--log"));
     gClock.start();
     QTemporaryDir dir;

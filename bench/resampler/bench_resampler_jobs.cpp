@@ -54,6 +54,7 @@
 
 #include "resamplerbench.h"
 
+#include "bench/common/kernelarg.h"
 #include "engine/tchannelthreads.h"
 
 #include <cstdio>
@@ -488,13 +489,7 @@ int main(int argc, char **argv)
         } else if (std::strcmp(argv[i], "--kind") == 0 && i + 1 < argc) {
             gOnlyKind = argv[++i];
         } else if (std::strcmp(argv[i], "--kernel") == 0 && i + 1 < argc) {
-            const std::string name = argv[++i];
-            const Ostrand::TKernel kernel = name == "portable" ? Ostrand::KernelPortable
-                                            : name == "avx2"   ? Ostrand::KernelAvx2
-                                                               : Ostrand::KernelAvx512;
-            Ostrand::UseKernel(kernel);
-            if (Ostrand::CurrentKernel() != kernel)
-                std::fprintf(stderr, "kernel %s not available, using the best one below it\n", name.c_str());
+            bench::UseKernelNamed(argv[++i]);
         } else if (std::strchr(argv[i], ':')) {
             chosen.emplace_back(std::atoi(argv[i]), std::atoi(std::strchr(argv[i], ':') + 1));
         } else {
