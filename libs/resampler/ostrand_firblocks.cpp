@@ -214,6 +214,21 @@ constexpr TBlockCosts kBlockCosts[] = {
     {63e-9, 7.1e-9, 25e-12},   // AVX-512 and FMA
 };
 
+// The buffers cost a whole job more than their creation alone shows: the
+// first pair of blocks' outputs touches the pages of every stage behind
+// in one burst, and on a loaded virtual machine each new page traps to a
+// busier host. Measured on EPYC 26 with AVX2 forced: with the costs above
+// alone, the worker's 4 s job from 48 kHz took its L 1, 591-tap stage (28
+// buffer samples behind each output) into the block form for a gain of
+// 2.9 ms a channel, and ran 4 % slower than with that stage in the sums
+// (10 % at a load average of 17): a buffer sample cost the job about three
+// times what `--start` shows (5.0 ns, 6.8 to 7.7 ns loaded). With the
+// factor that stage keeps the sums below about 4.4 s of input; stages whose
+// creation is mostly tables hardly move (with AVX-512 the L 1, 287-tap
+// stage from 88.2 kHz still takes the blocks at 4 s, the job 0.85 to 0.94
+// of its time with the form off).
+constexpr double kBufferSampleInJob = 2.5;
+
 } // namespace
 
 // The creation is weighed only where the caller knows how many outputs
@@ -251,7 +266,8 @@ std::uint64_t Ostrand::BlockSizeFor(std::uint64_t L, std::uint64_t M, std::uint6
     const double B = double(OutputsPerBlock(best, span, L, M));
     const double bufferSamples =
         2.0 * B * (1.0 + double(M) / double(L) + (outputsBehind > 0 ? outputsBehind : 0.0));
-    const double create = costs.TablePoint * double(best) * double(L + 1) + costs.BufferSample * bufferSamples;
+    const double create = costs.TablePoint * double(best) * double(L + 1)
+                          + kBufferSampleInJob * costs.BufferSample * bufferSamples;
     const double saved = costs.Operation * (2.0 * double(taps) / advantage - bestOps) * double(expectedOutputs);
     return saved > create ? best : 0;
 }

@@ -581,12 +581,12 @@ void TstResamplerStage::firBlockForm()
 // The 48 -> 44.1 kHz Fs2 chain's second stage (L 1, M 1, 591 taps folded,
 // 96000 outputs a second, the stages behind it holding 28.03 samples per
 // output of it): where its input's length is known, the block form is
-// taken only where it saves more over that input than it costs to create.
-// With AVX-512, whose sums run twice as fast and whose block stages cost
-// about 10 ms to create where they were measured, this stage breaks even
-// near 6 s: a 4 s input keeps the sums and a 60 s one takes the blocks;
-// with AVX2 and the portable kernels both take the blocks; unknown, the
-// shape alone decides, as before.
+// taken only where it saves more over that input than it costs to create,
+// the buffers counted at what they cost a whole job. Its creation is
+// mostly those buffers: with AVX2 it breaks even near 4.4 s, with AVX-512,
+// whose sums run twice as fast, near 12 s, so a 4 s input keeps the sums
+// and a 60 s one takes the blocks; the portable kernels' sums are so slow
+// that both take them; unknown, the shape alone decides, as before.
 void TstResamplerStage::firBlockFormWeighsCreation_data()
 {
     QTest::addColumn<int>("kernel");
@@ -598,7 +598,7 @@ void TstResamplerStage::firBlockFormWeighsCreation_data()
         Ostrand::TKernel Kernel;
         bool ShortTakesBlocks;
     } kernels[] = {{"portable", Ostrand::KernelPortable, true},
-                   {"avx2", Ostrand::KernelAvx2, true},
+                   {"avx2", Ostrand::KernelAvx2, false},
                    {"avx512", Ostrand::KernelAvx512, false}};
     for (const auto &k : kernels) {
         QTest::addRow("%s 4 s", k.Name) << int(k.Kernel) << qulonglong(4 * 96000)
