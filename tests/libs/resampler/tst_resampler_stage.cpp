@@ -213,6 +213,8 @@ private slots:
     void firInfiniteSampleStaysInItsWindows_data();
     void firInfiniteSampleStaysInItsWindows();
     void firCentredWorkedExample();
+    void firPhaseLanesAreFusedChains_data();
+    void firPhaseLanesAreFusedChains();
     void firJoinedCausalPair_data();
     void firJoinedCausalPair();
     void firJoinRefused_data();
@@ -1031,6 +1033,81 @@ void TstResamplerStage::firCentredWorkedExample()
     // count 0 changes nothing.
     QCOMPARE(stage.OversampleFilter(&o, x.data(), 0, false), std::uint64_t(0));
     QCOMPARE(stage.GetInCount(), std::uint64_t(2));
+}
+
+void TstResamplerStage::firPhaseLanesAreFusedChains_data()
+{
+    QTest::addColumn<int>("N");
+    QTest::addColumn<int>("L");
+    QTest::addColumn<bool>("centred");
+    // Eleven and 22 taps per phase at L = 8 (the chains' last stages to
+    // 5.6448 MHz and above), with and without a padded tap, their outputs
+    // starting on a window or inside one; a window's phases filling one
+    // vector, part of one, and two.
+    QTest::newRow("N81 8/1 centred") << 81 << 8 << true;
+    QTest::newRow("N83 8/1 causal") << 83 << 8 << false;
+    QTest::newRow("N88 8/1 centred") << 88 << 8 << true;
+    QTest::newRow("N169 8/1 causal") << 169 << 8 << false;
+    QTest::newRow("N176 8/1 centred") << 176 << 8 << true;
+    QTest::newRow("N113 4/1 centred") << 113 << 4 << true;
+    QTest::newRow("N30 5/1 causal") << 30 << 5 << false;
+    QTest::newRow("N200 16/1 centred") << 200 << 16 << true;
+}
+
+// M = 1 stages that run a window's L outputs side by side: with each
+// processor set, every output is bit for bit one chain of fused
+// multiply-adds over its taps from the oldest input sample on, times L (as
+// std::fma gives it, whatever the kernel does to share loads between
+// windows), for calls of every size from one input sample to 41 (no whole
+// window up to 40 windows and a few left over) and calls of random sizes.
+void TstResamplerStage::firPhaseLanesAreFusedChains()
+{
+    if (Ostrand::BestKernel() == Ostrand::KernelPortable)
+        QSKIP("no processor kernel set here; the portable one rounds each product");
+    Ostrand::ForceTableBlocks(0);
+    QFETCH(int, N);
+    QFETCH(int, L);
+    QFETCH(bool, centred);
+    const std::vector<double> h = RandomVector(std::size_t(N), 61u + unsigned(N));
+    const std::vector<double> x = RandomVector(700, 19u);
+    // Zero-stuffed as BruteForceFIR, the terms taken from the oldest input
+    // sample on; the taps before the stream's start add nothing.
+    const long H = centred ? N / 2 : N - 1;
+    const long C = N - 1 - H;
+    const long T = long(x.size()) * L;
+    std::vector<double> want;
+    for (long p = 0; p + C < T; ++p) {
+        double s = 0;
+        for (long j = N - 1; j >= 0; --j) {
+            const long q = p + C - j;
+            if (q >= 0 && q % L == 0)
+                s = std::fma(x[std::size_t(q / L)], h[std::size_t(j)], s);
+        }
+        want.push_back(s * L);
+    }
+    std::vector<std::vector<std::size_t>> splits;
+    for (std::size_t call = 1; call <= 41; ++call)
+        splits.push_back(FixedSplit(x.size(), call));
+    splits.push_back(RandomSplit(x.size(), 90, 5));
+    for (Ostrand::TKernel kernel : Kernels()) {
+        if (kernel == Ostrand::KernelPortable)
+            continue;
+        Ostrand::UseKernel(kernel);
+        for (std::size_t cut = 0; cut < splits.size(); ++cut) {
+            Ostrand stage;
+            QVERIFY(stage.Create(TableParams(h, std::uint64_t(L), 1, centred)));
+            const std::vector<double> got = RunStage(stage, x, splits[cut]);
+            QCOMPARE(got.size(), want.size());
+            for (std::size_t i = 0; i < got.size(); ++i)
+                if (std::memcmp(&got[i], &want[i], sizeof(double)) != 0)
+                    QFAIL(qPrintable(QStringLiteral("kernel %1, cut %2, output %3: %4, the chain %5")
+                                         .arg(int(kernel))
+                                         .arg(cut)
+                                         .arg(i)
+                                         .arg(got[i], 0, 'g', 17)
+                                         .arg(want[i], 0, 'g', 17)));
+        }
+    }
 }
 
 namespace {
