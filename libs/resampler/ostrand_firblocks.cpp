@@ -200,8 +200,11 @@ namespace {
 // 57344 points; the operation the least over the stages of both chains
 // that gain (25-73 ps; 17-26 ps the least of each run alone). AVX2,
 // measured there too, gave 82 ns, 5.9 ns and 18 ps: the machine, not the
-// set, makes the tables dearer than on EPYC 23. AVX2's short and long
-// inputs keep their figures there with EPYC 23's costs, which are kept.
+// set, makes the tables dearer than on EPYC 23. EPYC 23's AVX2 costs are
+// kept: the factor below, on the buffers that make most of a stage's
+// creation, covers what the two machines differ by (the L 1, 591-tap stage
+// from 48 kHz 4.0 ms to create by EPYC 26's costs, 2.7 by EPYC 23's, 9.1
+// with the factor).
 struct TBlockCosts
 {
     double TablePoint;
@@ -214,20 +217,22 @@ constexpr TBlockCosts kBlockCosts[] = {
     {63e-9, 7.1e-9, 25e-12},   // AVX-512 and FMA
 };
 
-// The buffers cost a whole job more than their creation alone shows: the
-// first pair of blocks' outputs touches the pages of every stage behind
-// in one burst, and on a loaded virtual machine each new page traps to a
-// busier host. Measured on EPYC 26 with AVX2 forced: with the costs above
-// alone, the worker's 4 s job from 48 kHz took its L 1, 591-tap stage (28
-// buffer samples behind each output) into the block form for a gain of
-// 2.9 ms a channel, and ran 4 % slower than with that stage in the sums
-// (10 % at a load average of 17): a buffer sample cost the job about three
-// times what `--start` shows (5.0 ns, 6.8 to 7.7 ns loaded). With the
-// factor that stage keeps the sums below about 4.4 s of input; stages whose
-// creation is mostly tables hardly move (with AVX-512 the L 1, 287-tap
-// stage from 88.2 kHz still takes the blocks at 4 s, the job 0.85 to 0.94
-// of its time with the form off).
-constexpr double kBufferSampleInJob = 2.5;
+// The buffers of the stages behind cost a whole job more than their
+// creation alone shows: they take a pair of blocks' outputs in one burst,
+// which touches their pages first and, where many samples stand behind
+// each output, spills the caches of a core whose neighbours are busy. On
+// EPYC 26 with AVX2 forced, by the costs above alone the 48 kHz chain's
+// L 1, 591-tap stage (28 samples behind each output) gained 2.9 ms a
+// channel in the block form at 4 s of input; in the worker's job it cost
+// 1.5 to 2.5 ms a channel more than the sums at a load average of 6 and
+// about 6 at 18: a sample behind it came to three to four times what
+// `--start` shows (5.0 ns, 6.8 to 7.7 loaded). The stage's own buffers
+// show no such cost: the L 1, 287-tap stage from 88.2 kHz (1.5 samples
+// behind) gains the job more with AVX-512 at 4 s than the costs say. So
+// the samples behind count four times: the 591-tap stage keeps the sums
+// below about 6.5 s of input with AVX2, where the job was still up to a
+// quarter slower in the blocks at 4.5 and 5 s on the loaded machine.
+constexpr double kSampleBehindInJob = 4.0;
 
 } // namespace
 
@@ -265,9 +270,8 @@ std::uint64_t Ostrand::BlockSizeFor(std::uint64_t L, std::uint64_t M, std::uint6
     const TBlockCosts &costs = kBlockCosts[kernel < KernelPortable ? 0 : kernel > KernelAvx512 ? 2 : int(kernel)];
     const double B = double(OutputsPerBlock(best, span, L, M));
     const double bufferSamples =
-        2.0 * B * (1.0 + double(M) / double(L) + (outputsBehind > 0 ? outputsBehind : 0.0));
-    const double create = costs.TablePoint * double(best) * double(L + 1)
-                          + kBufferSampleInJob * costs.BufferSample * bufferSamples;
+        2.0 * B * (1.0 + double(M) / double(L) + kSampleBehindInJob * (outputsBehind > 0 ? outputsBehind : 0.0));
+    const double create = costs.TablePoint * double(best) * double(L + 1) + costs.BufferSample * bufferSamples;
     const double saved = costs.Operation * (2.0 * double(taps) / advantage - bestOps) * double(expectedOutputs);
     return saved > create ? best : 0;
 }

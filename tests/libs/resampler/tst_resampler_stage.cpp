@@ -584,11 +584,12 @@ void TstResamplerStage::firBlockForm()
 // 96000 outputs a second, the stages behind it holding 28.03 samples per
 // output of it): where its input's length is known, the block form is
 // taken only where it saves more over that input than it costs to create,
-// the buffers counted at what they cost a whole job. Its creation is
-// mostly those buffers: with AVX2 it breaks even near 4.4 s, with AVX-512,
-// whose sums run twice as fast, near 12 s, so a 4 s input keeps the sums
-// and a 60 s one takes the blocks; the portable kernels' sums are so slow
-// that both take them; unknown, the shape alone decides, as before.
+// the buffers behind it counted at what they cost a whole job. Its
+// creation is mostly those buffers: with AVX2 it breaks even near 6.5 s,
+// with AVX-512, whose sums run twice as fast, near 18 s, so a 4 s input
+// keeps the sums and a 60 s one takes the blocks; the portable kernels'
+// sums are so slow that both take them; unknown, the shape alone decides,
+// as before.
 void TstResamplerStage::firBlockFormWeighsCreation_data()
 {
     QTest::addColumn<int>("kernel");
