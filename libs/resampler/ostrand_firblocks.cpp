@@ -224,14 +224,15 @@ constexpr TBlockCosts kBlockCosts[] = {
 // EPYC 26 with AVX2 forced, by the costs above alone the 48 kHz chain's
 // L 1, 591-tap stage (28 samples behind each output) gained 2.9 ms a
 // channel in the block form at 4 s of input; in the worker's job it cost
-// 1.5 to 2.5 ms a channel more than the sums at a load average of 6 and
-// about 6 at 18: a sample behind it came to three to four times what
-// `--start` shows (5.0 ns, 6.8 to 7.7 loaded). The stage's own buffers
-// show no such cost: the L 1, 287-tap stage from 88.2 kHz (1.5 samples
-// behind) gains the job more with AVX-512 at 4 s than the costs say. So
-// the samples behind count four times: the 591-tap stage keeps the sums
-// below about 6.5 s of input with AVX2, where the job was still up to a
-// quarter slower in the blocks at 4.5 and 5 s on the loaded machine.
+// 1.5 to 5 ms a channel more than the sums at a load average of 1 to 7
+// and 6 to 7 ms at 15 to 19: a sample behind it came to three to four
+// times what `--start` shows (5.0 ns, 6.8 to 7.7 loaded). The stage's own
+// buffers show no such cost: the L 1, 287-tap stage from 88.2 kHz (1.5
+// samples behind) gains the job more with AVX-512 at 4 s than the costs
+// say. So the samples behind count four times: the 591-tap stage keeps
+// the sums below about 6.5 s of input with AVX2 (with every buffer sample
+// counted 2.5 times it took the blocks from 4.4 s, and the loaded job ran
+// up to a quarter slower at 4.5 and 5 s).
 constexpr double kSampleBehindInJob = 4.0;
 
 } // namespace
