@@ -201,10 +201,10 @@ namespace {
 // that gain (25-73 ps; 17-26 ps the least of each run alone). AVX2,
 // measured there too, gave 82 ns, 5.9 ns and 18 ps: the machine, not the
 // set, makes the tables dearer than on EPYC 23. EPYC 23's AVX2 costs are
-// kept: the factor below, on the buffers that make most of a stage's
-// creation, covers what the two machines differ by (the L 1, 591-tap stage
-// from 48 kHz 4.0 ms to create by EPYC 26's costs, 2.7 by EPYC 23's, 9.1
-// with the factor).
+// kept: the factor below, on the samples behind a stage (most of a long
+// stage's creation), covers what the two machines differ by (the L 1,
+// 591-tap stage from 48 kHz 4.0 ms to create by EPYC 26's costs, 2.7 by
+// EPYC 23's, 9.1 with the factor).
 struct TBlockCosts
 {
     double TablePoint;
