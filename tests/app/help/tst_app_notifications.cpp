@@ -222,6 +222,11 @@ void TstAppNotifications::cleanup()
 void TstAppNotifications::cleanupTestCase()
 {
     mBus.reset();
+    // dbus-run-session can end before its daemon has unlinked its socket in
+    // our folder; the folder's removal racing with that unlink fails.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QDir(mDir.path()).entryList({QStringLiteral("dbus-*")}, QDir::System | QDir::Files | QDir::Hidden).isEmpty(),
+        10000);
 }
 
 bool TstAppNotifications::SetActivatable(bool On)
