@@ -45,6 +45,7 @@ public:
     int PCMMultiBitToPCMOneBit(unsigned char *out, int outLen, double **in, short channels, int count,
                                TSigmaDeltaMod::TChannelRunner *runner = nullptr);
     int OneBitToOneBit(unsigned char *out, int outLen, double **in, short channels, int count);
+    int FlushInputBits(unsigned char *out, int outLen);
 
     static double Convert_dB(double x);
     static double GetLevel0dB();

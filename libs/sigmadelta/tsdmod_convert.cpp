@@ -116,6 +116,51 @@ void ModulateLanes(const TLoopRun &run, std::size_t first)
     }
 }
 
+// One channel's last byte of a stream: `kept` samples of x (1 .. 7) for
+// real, the state `s` left as it is after them; the byte's other bits from
+// silence on a scratch copy of the loop. Same arithmetic, in the same order,
+// as ModulateLanes.
+template <bool EightStates>
+unsigned char ModulateTailByte(double (&s)[8], const double *c, const double *d, double k, const double *x,
+                               int kept)
+{
+    double t[8];
+    std::copy(s, s + 8, t);
+    unsigned bits = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+        double p = c[1] * t[1] + c[0] * t[0];
+        p = p + c[2] * t[2];
+        p = p + c[3] * t[3];
+        p = p + c[4] * t[4];
+        p = p + c[5] * t[5];
+        p = p + c[6] * t[6];
+        if (EightStates)
+            p = p + c[7] * t[7];
+        p = p + (bit < kept ? x[bit] : 0.0);
+        const bool one = p >= 0.0;
+        bits |= unsigned(one) << bit;
+        double q = d[1] * t[1] + d[0] * t[0];
+        q = q + d[2] * t[2];
+        q = q + d[3] * t[3];
+        q = q + d[4] * t[4];
+        q = q + d[5] * t[5];
+        q = q + d[6] * t[6];
+        if (EightStates)
+            q = q + d[7] * t[7];
+        t[7] = t[6];
+        t[6] = t[5];
+        t[5] = t[4];
+        t[4] = t[3];
+        t[3] = t[2];
+        t[2] = t[1];
+        t[1] = t[0];
+        t[0] = (p + (one ? -k : k)) + q;
+        if (bit + 1 == kept)
+            std::copy(t, t + 8, s);
+    }
+    return static_cast<unsigned char>(bits);
+}
+
 // Channels first .. last - 1, two at a time.
 template <bool EightStates>
 void ModulateRange(const TLoopRun &run, std::size_t first, std::size_t last)
@@ -401,5 +446,44 @@ int TSDMod::OneBitToOneBit(unsigned char *out, int outLen, double **in, short ch
     const long long reached = static_cast<long long>(position) + bytes;
     mPosInBlock = int(reached % mBlockSize);
     MoveLeftoverToFront(total, bytes * 8);
+    return int(reached / mBlockSize);
+}
+
+int TSDMod::FlushInputBits(unsigned char *out, int outLen)
+{
+    if (!mCreated || mChannels == 0 || !IsValidSampleRate(mSampleRate) || !StateArraysReady())
+        return 0;
+    const int kept = mLeftover;
+    const long long needed = OutputBytesNeeded(kept > 0 ? 8 - kept : 0);
+    if (needed < 0 || needed > outLen || (needed > 0 && !out))
+        return 0;
+    if (kept > 0 && (mInput.Rows < mChannels || mInput.Columns < std::uint32_t(kept)))
+        return 0;
+    const int position = EffectivePosition();
+    if (!ReserveStores(0))
+        return 0;
+    mPosInBlock = position;
+    const std::size_t blockSize = mBlockSize;
+    for (unsigned j = 0; j < mChannels && position > 0; ++j)
+        std::memcpy(out + j * blockSize, mPartialBlock.Data + j * blockSize, std::size_t(position));
+    if (kept == 0)
+        return 0;
+    const double k = mDelta / (mThreshold * Convert_dB(-mGain));
+    const bool eightStates = mSampleRate == 2822400;
+    for (unsigned j = 0; j < mChannels; ++j) {
+        double s[8];
+        for (int i = 0; i < DelayLength; ++i)
+            s[i] = mState[i].Data[j];
+        const unsigned char byte = eightStates ? ModulateTailByte<true>(s, mC, mD, k, mInput.Data[j], kept)
+                                               : ModulateTailByte<false>(s, mC, mD, k, mInput.Data[j], kept);
+        for (int i = 0; i < DelayLength; ++i)
+            mState[i].Data[j] = s[i];
+        out[j * blockSize + std::size_t(position)] = byte;
+        mPartialBlock.Data[j * blockSize + std::size_t(position)] = byte;
+        mCurrentBytes.Data[j] = byte;
+    }
+    const long long reached = static_cast<long long>(position) + 1;
+    mPosInBlock = int(reached % mBlockSize);
+    mLeftover = 0;
     return int(reached / mBlockSize);
 }

@@ -132,6 +132,14 @@ int TSigmaDeltaMod::OneBitToOneBit(unsigned char *out, unsigned outLen, double *
     return mEngine->OneBitToOneBit(out, length, in, static_cast<short>(channels), int(count));
 }
 
+int TSigmaDeltaMod::FlushInputBits(unsigned char *out, unsigned outLen)
+{
+    if (!mEngine)
+        return 0;
+    const int length = outLen > unsigned(INT_MAX) ? INT_MAX : int(outLen);
+    return mEngine->FlushInputBits(out, length);
+}
+
 double TSigmaDeltaMod::GetLevel0dB()
 {
     return TSDMod::GetLevel0dB();

@@ -116,6 +116,17 @@ public:
     int OneBitToOneBit(unsigned char *out, unsigned outLen, double **in,
                        unsigned short channels, unsigned count);
 
+    // Ends a multi-bit stream inside a byte: modulates the kept input samples
+    // (GetInputBitsCnt(), fewer than 8) into one more byte per channel, the
+    // bits above them modulated from silence, and leaves the loop as it
+    // stands after the last kept sample, with nothing kept. A copy that
+    // carries on into another file then continues the modulation exactly,
+    // each sample in one file only. Output and result as a conversion; size
+    // `out` with OutputBytesNeeded(8 - GetInputBitsCnt()). Without kept
+    // samples it only re-emits the unfinished group and returns 0. For the
+    // multi-bit path only (1-bit input has no loop: pad it with 0 bits).
+    int FlushInputBits(unsigned char *out, unsigned outLen);
+
     static double GetLevel0dB();
     static double GetAmp();
 

@@ -103,6 +103,37 @@ Bytes tail(const TCall &last, const TSigmaDeltaMod &mod, std::size_t channels, s
     return bytes;
 }
 
+// Channel j's 1-bit samples, earliest first, of everything the calls
+// produced: the complete groups of each call, then the unfinished group of
+// the last one (`position` bytes per channel).
+std::vector<int> channelBits(const std::vector<TCall> &calls, std::size_t j, std::size_t channels,
+                             std::size_t blockSize, std::size_t position)
+{
+    std::vector<int> bits;
+    const auto addByte = [&bits](unsigned char byte) {
+        for (int bit = 0; bit < 8; ++bit)
+            bits.push_back((byte >> bit) & 1);
+    };
+    for (const TCall &call : calls)
+        for (std::size_t g = 0; g < std::size_t(call.Groups); ++g)
+            for (std::size_t i = 0; i < blockSize; ++i)
+                addByte(call.Out[(g * channels + j) * blockSize + i]);
+    const TCall &last = calls.back();
+    for (std::size_t i = 0; i < position; ++i)
+        addByte(last.Out[(std::size_t(last.Groups) * channels + j) * blockSize + i]);
+    return bits;
+}
+
+// FlushInputBits as a call, with an output buffer of exactly the needed size.
+TCall flush(TSigmaDeltaMod &mod)
+{
+    TCall call;
+    const long long size = std::max(0LL, mod.OutputBytesNeeded(unsigned(8 - mod.GetInputBitsCnt())));
+    call.Out.assign(std::size_t(size), 0xA5);
+    call.Groups = mod.FlushInputBits(call.Out.data(), unsigned(size));
+    return call;
+}
+
 struct TState
 {
     int Position, Leftover, StoreBytes;
@@ -184,6 +215,9 @@ private slots:
     void channelCountChangeMidStream();
     void channelRunnerGivesSameBytes_data();
     void channelRunnerGivesSameBytes();
+    void flushEndsTheStreamInsideAByte_data();
+    void flushEndsTheStreamInsideAByte();
+    void flushWithoutKeptSamples();
 };
 
 void TestSigmaDeltaInterface::notCreatedAnswersNothing()
@@ -744,6 +778,94 @@ void TestSigmaDeltaInterface::channelRunnerGivesSameBytes()
     const TCall want = convert(plain, s, 0, 9000, false);
     QVERIFY(convert(copy, s, 0, 9000, false).Out == want.Out);
     QCOMPARE(runner.Calls, calls);
+}
+
+
+void TestSigmaDeltaInterface::flushEndsTheStreamInsideAByte_data()
+{
+    QTest::addColumn<unsigned>("rate");
+    QTest::addColumn<int>("kept");
+    for (unsigned rate : Rates)
+        QTest::addRow("%u, 3 kept", rate) << rate << 3;
+    QTest::newRow("1 kept") << 2822400u << 1;
+    QTest::newRow("7 kept") << 2822400u << 7;
+}
+
+// A stream that ends inside a byte: the kept samples end its last byte, the
+// other bits as if silence followed, and a copy that goes on into another
+// file continues exactly after them. The two streams joined at the last
+// kept sample are the stream that never stopped, bit for bit; the groups
+// cross block boundaries (16-byte blocks, 3 channels).
+void TestSigmaDeltaInterface::flushEndsTheStreamInsideAByte()
+{
+    QFETCH(unsigned, rate);
+    QFETCH(int, kept);
+    constexpr std::size_t channels = 3;
+    constexpr std::size_t block = 16;
+    const std::size_t first = 8 * 37 + std::size_t(kept);  // 37 bytes: two groups and 5 bytes
+    const std::size_t length = first + 8 * 29;
+    const Signal s = tones(int(channels), length);
+
+    TSigmaDeltaMod whole, split;
+    QVERIFY(create(whole, rate, channels, block));
+    QVERIFY(create(split, rate, channels, block));
+    const std::vector<TCall> wholeCalls{convert(whole, s, 0, length, false)};
+    std::vector<TCall> firstCalls{convert(split, s, 0, first, false)};
+    QVERIFY((state(split) == TState{5, kept, int(channels * block)}));
+
+    // What the old end of a stream wrote: silence fed until the byte is full.
+    TSigmaDeltaMod padded = split;
+    const Signal silence(channels, std::vector<double>(8, 0.0));
+    const TCall paddedCall = convert(padded, silence, 0, std::size_t(8 - kept), false);
+
+    firstCalls.push_back(flush(split));
+    QCOMPARE(firstCalls.back().Groups, 0);
+    QVERIFY((state(split) == TState{6, 0, int(channels * block)}));
+    QVERIFY(firstCalls.back().Out == paddedCall.Out);
+
+    TSigmaDeltaMod next = split;
+    next.ResetPosInBlock();
+    const std::vector<TCall> nextCalls{convert(next, s, first, length - first, false)};
+    for (std::size_t j = 0; j < channels; ++j) {
+        const std::vector<int> expected = channelBits(wholeCalls, j, channels, block, std::size_t(whole.GetPosInBlock()));
+        std::vector<int> joined = channelBits(firstCalls, j, channels, block, std::size_t(split.GetPosInBlock()));
+        QCOMPARE(joined.size(), 8 * 38);
+        joined.resize(first);
+        const std::vector<int> rest = channelBits(nextCalls, j, channels, block, std::size_t(next.GetPosInBlock()));
+        joined.insert(joined.end(), rest.begin(), rest.end());
+        QCOMPARE(joined.size(), length);
+        // The stream that never stopped keeps its own last samples back.
+        QCOMPARE(expected.size(), length - std::size_t(kept));
+        joined.resize(expected.size());
+        QVERIFY2(joined == expected, qPrintable(QStringLiteral("channel %1").arg(j)));
+    }
+}
+
+// Without kept samples a flush only re-emits the unfinished group; a buffer
+// too small, or no engine, changes nothing.
+void TestSigmaDeltaInterface::flushWithoutKeptSamples()
+{
+    TSigmaDeltaMod mod;
+    unsigned char byte = 0;
+    QCOMPARE(mod.FlushInputBits(&byte, 1), 0);
+    QVERIFY(create(mod, 5644800, 2));
+    const Signal s = tones(2, 1003);
+    const TCall first = convert(mod, s, 0, 1000, false);
+    QVERIFY((state(mod) == TState{125, 0, 2 * 4096}));
+    const TCall none = flush(mod);
+    QCOMPARE(none.Groups, 0);
+    QVERIFY((state(mod) == TState{125, 0, 2 * 4096}));
+    QVERIFY(std::equal(none.Out.begin(), none.Out.begin() + 125, first.Out.begin()));
+
+    convert(mod, s, 1000, 3, false);
+    QVERIFY((state(mod) == TState{125, 3, 2 * 4096}));
+    std::vector<unsigned char> small(2 * 4096 - 1);
+    QCOMPARE(mod.FlushInputBits(small.data(), unsigned(small.size())), 0);
+    QVERIFY((state(mod) == TState{125, 3, 2 * 4096}));
+    QCOMPARE(flush(mod).Groups, 0);
+    QVERIFY((state(mod) == TState{126, 0, 2 * 4096}));
+    mod.Destroy();
+    QCOMPARE(mod.FlushInputBits(&byte, 1), 0);
 }
 
 QTEST_GUILESS_MAIN(TestSigmaDeltaInterface)
