@@ -66,6 +66,12 @@ public:
     bool LastWriteData(QList<QString>* errs);
     bool AppendID3Data(QList<QString>* errs);
     bool GetSigmaDeltaMod(TSigmaDeltaMod& out);
+    // The modulator as CloseFile leaves it, for a next file that continues
+    // the stream: the input samples it keeps (fewer than 8) end this file's
+    // last byte, the copy forgets them with its loop as it stands after
+    // them, and its block position restarts. Every sample then reaches one
+    // file only. False, with `out` reset, when there is nothing to hand over.
+    bool GetSigmaDeltaModForNextFile(TSigmaDeltaMod& out);
     bool SetSigmaDeltaMod(TSigmaDeltaMod& in);
     // Threads for the modulator's channels (see TSigmaDeltaMod); not owned,
     // used by WriteData and CloseFile.
@@ -93,6 +99,7 @@ private:
     bool ResizeConvBuff(quint64 bytes);
     void FreeBuffers();
     bool WriteGroups(unsigned groups);
+    int FlushModulator(TSigmaDeltaMod& modulator);
 
     TSigmaDeltaMod mSigmaDeltaMod;
     unsigned char mHeader[92] = {};

@@ -118,6 +118,19 @@ bool TDSFFileWork::GetSigmaDeltaMod(TSigmaDeltaMod& out)
     return true;
 }
 
+bool TDSFFileWork::GetSigmaDeltaModForNextFile(TSigmaDeltaMod& out)
+{
+    out = mSigmaDeltaMod;
+    // The same last byte as LastWriteData makes, into the buffer it fills
+    // anew at close; only the state it leaves is kept.
+    if (out.GetChannels() == 0 || (out.GetInputBitsCnt() > 0 && FlushModulator(out) < 0)) {
+        out = TSigmaDeltaMod();
+        return false;
+    }
+    out.ResetPosInBlock();
+    return true;
+}
+
 bool TDSFFileWork::SetSigmaDeltaMod(TSigmaDeltaMod& in)
 {
     if (in.GetChannels() == 0 || in.GetSampleRate() != mSampleRate || in.GetChannels() != mChannels)
@@ -240,28 +253,38 @@ bool TDSFFileWork::WriteBlockGroups(const unsigned char* groups, unsigned int co
     return true;
 }
 
+// Ends the stream of `modulator` on a whole byte: the input samples it keeps
+// go into one more byte, its other bits silence. Fills mConvBuff as a
+// conversion does and returns the complete groups at its start (-1 on
+// failure).
+int TDSFFileWork::FlushModulator(TSigmaDeltaMod& modulator)
+{
+    const int pendingBits = modulator.GetInputBitsCnt();
+    const unsigned pad = pendingBits > 0 ? 8u - static_cast<unsigned>(pendingBits) : 0u;
+    const long long need = modulator.OutputBytesNeeded(pad);
+    if (need <= 0 || !ResizeConvBuff(static_cast<quint64>(need)))
+        return -1;
+    if (!mParams.DirectCopy)
+        return modulator.FlushInputBits(mConvBuff, static_cast<unsigned>(mConvBuffSize));
+    // 1-bit input has no loop state to keep: 0 bits fill the byte. A call
+    // with no new samples re-emits the unfinished group at index 0.
+    std::vector<double> fill(8, -1.0);
+    std::vector<double*> inputs(mChannels, fill.data());
+    return modulator.OneBitToOneBit(mConvBuff, static_cast<unsigned>(mConvBuffSize), inputs.data(), mChannels,
+                                    pad);
+}
+
 bool TDSFFileWork::LastWriteData(QList<QString>*)
 {
     if (!mCreated || mChannels == 0)
         return false;
-    // Input samples that do not fill a byte yet: pad them to a whole byte
-    // with 0 bits (silence for the modulator), so that they reach the file.
+    // Input samples that do not fill a byte yet are this file's: they end
+    // its last byte, the bits after them not counted.
     const int pendingBits = mSigmaDeltaMod.GetInputBitsCnt();
     const quint64 realSamples = 8ull * static_cast<quint64>(mSigmaDeltaMod.GetPosInBlock()) + pendingBits;
     if (realSamples == 0)
         return true;
-    const unsigned pad = pendingBits > 0 ? 8u - static_cast<unsigned>(pendingBits) : 0u;
-    const long long need = mSigmaDeltaMod.OutputBytesNeeded(pad);
-    if (need <= 0 || !ResizeConvBuff(static_cast<quint64>(need)))
-        return false;
-    std::vector<double> fill(8, mParams.DirectCopy ? -1.0 : 0.0);
-    std::vector<double*> inputs(mChannels, fill.data());
-    // A call with no new samples re-emits the unfinished group at index 0.
-    const int groups = mParams.DirectCopy
-                           ? mSigmaDeltaMod.OneBitToOneBit(mConvBuff, static_cast<unsigned>(mConvBuffSize),
-                                                           inputs.data(), mChannels, pad)
-                           : mSigmaDeltaMod.MultiBitToOneBit(mConvBuff, static_cast<unsigned>(mConvBuffSize),
-                                                             inputs.data(), mChannels, pad);
+    const int groups = FlushModulator(mSigmaDeltaMod);
     if (groups < 0)
         return false;
     const quint64 samplesBefore = mSamplesPerChannel;

@@ -336,9 +336,14 @@ void TConvThread::CloseDown(TConvJob& job)
     TSigmaDeltaMod modulator;
     auto* dsfOut = qobject_cast<TDSFFileWork*>(job.Out);
     if (!mStop && dsfOut && (p.Gapless || (p.Merge && !p.LastFileForMerging))) {
-        dsfOut->GetSigmaDeltaMod(modulator);
-        if (!(p.Merge && !p.LastFileForMerging))
-            modulator.ResetPosInBlock();
+        // A merged piece leaves its unfinished byte and block to the next
+        // piece of the same file. A separate file ends its last byte with the
+        // samples the modulator keeps, so the next file must not get them
+        // again.
+        if (p.Merge && !p.LastFileForMerging)
+            dsfOut->GetSigmaDeltaMod(modulator);
+        else
+            dsfOut->GetSigmaDeltaModForNextFile(modulator);
     }
 
     Log(QStringLiteral("Close dest for '") + fileIn + QStringLiteral("'"));
