@@ -2,7 +2,8 @@
 // and decoded by ffmpeg (dsd_lsbf_planar) to a 1 kHz tone of the right level
 // and in-band SNR; direct 1-bit copy is bit-exact; the block layout and its
 // padding; clip counting; reading hostile headers; the in-place tag
-// replacement and its refusals; short writes.
+// replacement and its refusals; short writes; gapless files that continue
+// one modulator.
 
 #include "containers/tdsffilework.h"
 
@@ -521,6 +522,84 @@ print('%.3f %.2f %.3f %.2f' % (lp, sp, ls, ss))
         QCOMPARE(file.size(), 92 + 3 * 4096);
         QCOMPARE(file.mid(92, 10000), QByteArray(10000, '\xff'));   // no gap between the pieces
         QCOMPARE(file.mid(92 + 10000), QByteArray(3 * 4096 - 10000, '\0'));
+    }
+
+    void nextFileContinuesAfterTheLastByte_data()
+    {
+        QTest::addColumn<bool>("directCopy");
+        QTest::newRow("modulated") << false;
+        QTest::newRow("1-bit copy") << true;
+    }
+    // Gapless files: the first ends inside a byte and a block, the next
+    // takes the modulator as the first's close leaves it. mutagen reads each
+    // count, numpy the bits: the two played in turn are the one file written
+    // at once, bit for bit, each sample in one file only.
+    void nextFileContinuesAfterTheLastByte()
+    {
+        QFETCH(bool, directCopy);
+        QTemporaryDir dir;
+        const unsigned short channels = 2;
+        const quint64 first = 2 * 32768 + 1234 * 8 + 5;
+        const quint64 total = first + 50000;
+        QRandomGenerator random(7);
+        std::vector<std::vector<double>> signal(channels, std::vector<double>(total));
+        for (unsigned c = 0; c < channels; ++c)
+            for (quint64 i = 0; i < total; ++i)
+                signal[c][i] = directCopy ? (random.bounded(2) ? 1.0 : -1.0)
+                                          : 0.5 * std::sin(2.0 * M_PI * (300.0 + 200.0 * c) * double(i) / kDsd64);
+        const auto source = [&](unsigned c, quint64 i) { return signal[c][i]; };
+        const QString whole = dir.filePath(QStringLiteral("whole.dsf"));
+        QVERIFY(WriteDsf(whole, {kDsd64, channels, directCopy, {}}, total, source));
+
+        const QStringList pieces{dir.filePath(QStringLiteral("one.dsf")), dir.filePath(QStringLiteral("two.dsf"))};
+        TSigmaDeltaMod carried;
+        for (int k = 0; k < 2; ++k) {
+            TDSFFileWork w;
+            TAudioFileWork::TParams params;
+            params.FileName = pieces[k];
+            params.DirectCopy = directCopy;
+            QVERIFY(w.Create(&params, nullptr) && w.OpenFile(true, false, nullptr));
+            w.SetChannels(channels);
+            w.SetSampleRate(kDsd64);
+            if (k == 1)
+                QVERIFY(w.SetSigmaDeltaMod(carried));
+            QVERIFY(w.SaveAllChunksNoData(nullptr));
+            const quint64 from = k == 0 ? 0 : first;
+            const quint64 to = k == 0 ? first : total;
+            for (quint64 at = from; at < to;) {
+                const unsigned n = static_cast<unsigned>(std::min<quint64>(20011, to - at));
+                std::vector<double*> ptrs(channels);
+                for (unsigned c = 0; c < channels; ++c)
+                    ptrs[c] = signal[c].data() + at;
+                w.WriteData(ptrs.data(), channels, n, nullptr);
+                at += n;
+            }
+            if (k == 0) {
+                QVERIFY(w.GetSigmaDeltaModForNextFile(carried));
+                QCOMPARE(carried.GetInputBitsCnt(), 0);
+                QCOMPARE(carried.GetPosInBlock(), 0);
+            }
+            QVERIFY(w.CloseFile());
+        }
+        const QString script = QStringLiteral(R"(
+import sys, numpy as np
+from mutagen.dsf import DSFFile
+def bits(path):
+    with open(path, 'rb') as f:
+        d = DSFFile(f)
+        f.seek(d.data_chunk.chunk_offset + 12)
+        raw = np.frombuffer(f.read(d.data_chunk.chunk_size - 12), dtype=np.uint8)
+    ch, n = d.fmt_chunk.channel_num, d.fmt_chunk.sample_count
+    planes = raw.reshape(-1, ch, 4096).transpose(1, 0, 2).reshape(ch, -1)
+    return np.unpackbits(planes, axis=1, bitorder='little')[:, :n]
+one, two, whole = (bits(p) for p in sys.argv[1:])
+joined = np.concatenate([one, two], axis=1)
+same = joined.shape == whole.shape and bool(np.all(joined == whole))
+print(one.shape[1], two.shape[1], whole.shape[1], 'same' if same else 'differ')
+)");
+        const judges::TRun run = judges::RunPython(script, pieces + QStringList{whole});
+        JUDGE_VERIFY(run);
+        QCOMPARE(run.Text(), QStringLiteral("%1 %2 %3 same").arg(first).arg(total - first).arg(total));
     }
 
     // Opened for update, a file continues after the whole block groups it
