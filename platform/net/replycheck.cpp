@@ -15,20 +15,6 @@ bool IsSuccessStatus(const QNetworkReply& reply)
     return status >= 200 && status <= 299;
 }
 
-// The codings a header lists other than `allowed`, as sent; empty when it
-// lists none. Qt joins repeated headers with commas.
-QByteArray OtherCodings(const QNetworkReply& reply, const QByteArray& header, const QByteArray& allowed)
-{
-    const QByteArray codings = reply.rawHeader(header).trimmed();
-    for (const QByteArray& token : codings.split(',')) {
-        // Parameters (";q=...") do not make another coding.
-        const QByteArray name = token.split(';').first().trimmed();
-        if (!name.isEmpty() && name.compare(allowed, Qt::CaseInsensitive) != 0)
-            return codings;
-    }
-    return QByteArray();
-}
-
 QString LengthMismatchText(qint64 received, qint64 announced)
 {
     return QStringLiteral("Length mismatch: received %1 of %2 bytes").arg(received).arg(announced);
@@ -43,6 +29,18 @@ TVerdict Fault(TVerdict::TFault fault, const QString& reason)
 }
 
 } // namespace
+
+QByteArray OtherCodings(const QByteArray& codings, const QByteArray& allowed)
+{
+    const QByteArray value = codings.trimmed();
+    for (const QByteArray& token : value.split(',')) {
+        // Parameters (";q=...") do not make another coding.
+        const QByteArray name = token.split(';').first().trimmed();
+        if (!name.isEmpty() && name.compare(allowed, Qt::CaseInsensitive) != 0)
+            return value;
+    }
+    return QByteArray();
+}
 
 void AskForBodyAsItIs(QNetworkRequest& request)
 {
@@ -71,12 +69,12 @@ TVerdict JudgeBody(const QNetworkReply& reply, qint64 received)
     const QVariant announced = reply.header(QNetworkRequest::ContentLengthHeader);
     if (announced.isValid() && announced.toLongLong() != received)
         return Fault(TVerdict::TFault::Length, LengthMismatchText(received, announced.toLongLong()));
-    if (const QByteArray coding = OtherCodings(reply, "Content-Encoding", "identity"); !coding.isEmpty())
+    if (const QByteArray coding = OtherCodings(reply.rawHeader("Content-Encoding"), "identity"); !coding.isEmpty())
         return Fault(TVerdict::TFault::Encoding,
                      QStringLiteral("Unrequested content encoding (") + QString::fromLatin1(coding) + QLatin1Char(')'));
     // Qt takes any list that holds "chunked" as chunked and decodes nothing
     // else, so the other codings would be the file.
-    if (const QByteArray coding = OtherCodings(reply, "Transfer-Encoding", "chunked"); !coding.isEmpty())
+    if (const QByteArray coding = OtherCodings(reply.rawHeader("Transfer-Encoding"), "chunked"); !coding.isEmpty())
         return Fault(TVerdict::TFault::Encoding,
                      QStringLiteral("Unrequested transfer encoding (") + QString::fromLatin1(coding) + QLatin1Char(')'));
     return TVerdict();

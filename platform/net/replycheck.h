@@ -20,6 +20,7 @@
 // but chunked (no TE header is sent, so chunked is the only one a server may
 // use, and Qt decodes no other).
 
+#include <QByteArray>
 #include <QNetworkReply>
 #include <QString>
 
@@ -51,5 +52,10 @@ TVerdict CutShort(const QNetworkReply& reply, QNetworkReply::NetworkError error,
 // first (a compressed body cut short is refused for its length), then its
 // content and transfer codings.
 TVerdict JudgeBody(const QNetworkReply& reply, qint64 received);
+
+// The codings a header value lists other than `allowed` (in any case, with
+// or without parameters): the value as sent, trimmed, when it lists any;
+// empty when it lists none. Qt joins repeated headers with commas.
+QByteArray OtherCodings(const QByteArray& codings, const QByteArray& allowed);
 
 } // namespace replycheck
