@@ -18,7 +18,8 @@ build_packages=(
 )
 # Independent judges of what we write and compute; a virtual X display and
 # real fonts for the screenshot tests of the windows; curl judges the HTTP
-# responder of the network tests, openssl makes their certificates; cd-info
+# responder of the network tests, openssl makes their certificates and
+# python3-h2 speaks HTTP/2 to the download tests over TLS; cd-info
 # reads the discs the CD tests write; libdiscid computes the CDDB disc ids
 # of the offsets the CD metadata tool sends, readelf lists what the tool
 # links, and cd-discid reads a real disc for the by-hand check of the tool;
@@ -31,7 +32,7 @@ build_packages=(
 # ImageMagick's import for the screenshots.
 test_packages=(
   ffmpeg sox flac python3-mutagen python3-numpy xvfb xauth fonts-dejavu-core
-  curl openssl
+  curl openssl python3-h2
   libcdio-utils
   python3-libdiscid binutils cd-discid
   qt6-translations-l10n

@@ -1,5 +1,6 @@
 #include "app/metadata/qdraganddroplabel.h"
 #include "app/metadata/thirtytwobit.h"
+#include "platform/net/replycheck.h"
 
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
@@ -229,6 +230,8 @@ void QDragAndDropLabel::StartDownload(const QString& address)
         mNetwork = new QNetworkAccessManager(this);
     QNetworkRequest request(QUrl::fromEncoded(address.toUtf8(), QUrl::TolerantMode));
     request.setRawHeader("User-Agent", kDropUserAgent);
+    // Judged by the worker's rules, so the length test holds for every body.
+    replycheck::AskForBodyAsItIs(request);
     request.setTransferTimeout(DropTransferTimeoutMs());
     mOverLimit = false;
     mBody = QByteArray();
@@ -315,10 +318,15 @@ void QDragAndDropLabel::OnDownloadFinished(QNetworkReply* reply)
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {
+        // A close or reset after the status line cut the picture short; the
+        // bytes that came are in mBody or still in the reply.
+        const replycheck::TVerdict cut =
+            replycheck::CutShort(*reply, reply->error(), mBody.size() + reply->bytesAvailable());
         mBody = QByteArray();
-        FailDownload(reply->error() == QNetworkReply::OperationCanceledError
-                         ? QStringLiteral("Download timed out")
-                         : QStringLiteral("Download failed: ") + reply->errorString());
+        if (reply->error() == QNetworkReply::OperationCanceledError)
+            FailDownload(QStringLiteral("Download timed out"));
+        else
+            FailDownload(QStringLiteral("Download failed: ") + (cut ? cut.Reason : reply->errorString()));
         return;
     }
     if (!TakeBody(*reply)) {
@@ -328,14 +336,10 @@ void QDragAndDropLabel::OnDownloadFinished(QNetworkReply* reply)
     }
     const QByteArray body = std::exchange(mBody, QByteArray());
     // A server that closes the connection midway can be reported as a clean
-    // end; a picture cut short must not be taken for a whole one. (A body
-    // unpacked from a content encoding has another length than announced.)
-    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
-    if (announced.isValid() && (encoding.isEmpty() || encoding == "identity")
-        && body.size() < announced.toLongLong()) {
-        FailDownload(QStringLiteral("Download failed: ") + QString::number(body.size()) + QStringLiteral(" of ")
-                     + QString::number(announced.toLongLong()) + QStringLiteral(" bytes arrived"));
+    // end, and a coded body (not asked for, so not decoded) is no picture
+    // file: neither must be taken for a whole picture.
+    if (const replycheck::TVerdict verdict = replycheck::JudgeBody(*reply, body.size())) {
+        FailDownload(QStringLiteral("Download failed: ") + verdict.Reason);
         return;
     }
     Log(QStringLiteral("Size = ") + QString::number(body.size()));

@@ -1,6 +1,7 @@
 #include "platform/net/tdownloadfile.h"
 
 #include "platform/net/replacefile.h"
+#include "platform/net/replycheck.h"
 
 #include <QCryptographicHash>
 #include <QEventLoop>
@@ -46,48 +47,6 @@ QUrl RedirectTarget(const QNetworkReply* reply)
     if (location.isEmpty())
         return QUrl();
     return reply->url().resolved(QUrl::fromEncoded(location, QUrl::TolerantMode));
-}
-
-// The status line of a 2xx came, then the server closed or reset the
-// connection before the body was whole (Qt 6.4 reports both, with a length
-// announced or not, chunked or not, as RemoteHostClosedError): the body, not
-// the network, is at fault. Before a status line the same code stays a
-// network error.
-bool IsCutShort(const QNetworkReply* reply, QNetworkReply::NetworkError error)
-{
-    if (error != QNetworkReply::RemoteHostClosedError)
-        return false;
-    // No status line gives 0.
-    const int status = HttpStatus(reply);
-    return status >= 200 && status <= 299;
-}
-
-QString LengthMismatchText(qint64 received, qint64 announced)
-{
-    return QStringLiteral("Length mismatch: received %1 of %2 bytes").arg(received).arg(announced);
-}
-
-// Nothing has read the body yet, so what the reply holds is what came.
-QString CutShortText(const QNetworkReply* reply)
-{
-    const qint64 received = reply->bytesAvailable();
-    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (announced.isValid() && received < announced.toLongLong())
-        return LengthMismatchText(received, announced.toLongLong());
-    return QStringLiteral("Body cut short after %1 bytes").arg(received);
-}
-
-// The content codings of the reply other than identity, as sent; empty when
-// the body is as it is. Qt joins repeated headers with commas.
-QByteArray UnrequestedCoding(const QNetworkReply* reply)
-{
-    const QByteArray coding = reply->rawHeader("Content-Encoding").trimmed();
-    for (const QByteArray& token : coding.split(',')) {
-        const QByteArray name = token.trimmed();
-        if (!name.isEmpty() && name.compare("identity", Qt::CaseInsensitive) != 0)
-            return coding;
-    }
-    return QByteArray();
 }
 
 } // namespace
@@ -142,8 +101,7 @@ void TDownloadFile::Get(const QUrl& url)
 {
     mRequest = QNetworkRequest(url);
     mRequest.setRawHeader("User-Agent", kUserAgent);
-    // Qt neither adds its own list nor decodes when the request names one.
-    mRequest.setRawHeader("Accept-Encoding", "identity");
+    replycheck::AskForBodyAsItIs(mRequest);
     mRequest.setTransferTimeout(TransferTimeoutMs());
     mRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
@@ -246,8 +204,11 @@ void TDownloadFile::onError(QNetworkReply::NetworkError NetworkError)
     if (mOverLimit && NetworkError == QNetworkReply::OperationCanceledError)
         return;
     const auto* reply = qobject_cast<const QNetworkReply*>(sender());
-    if (reply && IsCutShort(reply, NetworkError))
-        Refuse(TRefusal::Length, CutShortText(reply) + ErrorSuffix());
+    // Nothing has read the body yet, so what the reply holds is what came.
+    const replycheck::TVerdict cut =
+        reply ? replycheck::CutShort(*reply, NetworkError, reply->bytesAvailable()) : replycheck::TVerdict();
+    if (cut)
+        Refuse(TRefusal::Length, cut.Reason + ErrorSuffix());
     else
         Refuse(TRefusal::Network, CodeText(NetworkError) + ErrorSuffix());
 }
@@ -288,17 +249,11 @@ bool TDownloadFile::JudgeReply(QNetworkReply* reply, const QByteArray& body)
                                      + ErrorSuffix());
         return false;
     }
-    // Nothing is decoded (identity was asked for), so the length counts the
-    // bytes we hold. Qt may end a body cut short without an error; this reply
-    // answered one request, so the length is its own.
-    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (announced.isValid() && announced.toLongLong() != body.size()) {
-        Refuse(TRefusal::Length, LengthMismatchText(body.size(), announced.toLongLong()) + ErrorSuffix());
-        return false;
-    }
-    if (const QByteArray coding = UnrequestedCoding(reply); !coding.isEmpty()) {
-        Refuse(TRefusal::Encoding, QStringLiteral("Unrequested content encoding (") + QString::fromLatin1(coding)
-                                       + QLatin1Char(')') + ErrorSuffix());
+    // This reply answered one request (redirects are followed here), so the
+    // length it announced is its own.
+    if (const replycheck::TVerdict verdict = replycheck::JudgeBody(*reply, body.size())) {
+        Refuse(verdict.Fault == replycheck::TVerdict::TFault::Length ? TRefusal::Length : TRefusal::Encoding,
+               verdict.Reason + ErrorSuffix());
         return false;
     }
     if (IsToolVariant() && body.size() > ToolBodyLimit) {

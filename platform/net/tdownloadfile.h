@@ -19,10 +19,11 @@
 //
 // A download succeeds when the final reply finished without a network error,
 // with an HTTP status of 2xx, with a body of exactly its own Content-Length
-// (when it announced one), without a content coding and, when
-// TParams::Sha256 is set, with that SHA-256. Only then is the target file
-// replaced, through QSaveFile: on any failure an older file of that name
-// stays as it was and no temporary file is left. Every refused reply is explained by ErrorAppear before its
+// (when it announced one), without a content coding, without a transfer
+// coding other than chunked and, when TParams::Sha256 is set, with that
+// SHA-256. Only then is the target file replaced, through QSaveFile: on any
+// failure an older file of that name stays as it was and no temporary file
+// is left. Every refused reply is explained by ErrorAppear before its
 // DownloadFinished, and Refusal() tells which rule refused it.
 //
 // Redirects are followed here, one request and one reply per response, not
@@ -33,13 +34,10 @@
 // address that gave it) up to MaxRedirects times; a move from https to http
 // or to another scheme is refused, with the code the manager gives for it.
 //
-// Every request asks for the body as it is ("Accept-Encoding: identity"):
-// left to itself, Qt asks for compression, decodes the reply and drops its
-// Content-Length, and a compressed stream that the server's close cut short
-// may then pass as whole. Asked for nothing, Qt decodes nothing, so the
-// length is the body's own and the length rule judges it; a reply that comes
-// compressed all the same is refused (after the length rule, so a cut one is
-// refused for its length).
+// Every request asks for the body as it is ("Accept-Encoding: identity") and
+// goes over HTTP/1.1, as replycheck.h says why; a reply that comes coded all
+// the same (a content coding, a transfer coding other than chunked) is
+// refused, after the length rule, so a cut one is refused for its length.
 //
 // After the status line of a 2xx, a close or reset by the server that the
 // network layer reports as an error cut the body short: it is refused for its

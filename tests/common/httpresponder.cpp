@@ -68,7 +68,9 @@ QList<TStep> ResponseSteps(const TExchange& exchange)
                 + "\r\n";
         break;
     case TExchange::TFraming::Chunked:
-        head += "Transfer-Encoding: chunked\r\n";
+        head += "Transfer-Encoding: " + (exchange.TransferCodings.isEmpty() ? QByteArray("chunked")
+                                                                            : exchange.TransferCodings)
+                + "\r\n";
         break;
     case TExchange::TFraming::CloseDelimited:
         head += "Connection: close\r\n";

@@ -90,6 +90,10 @@ struct TExchange
     // its first CutChunkAt bytes are sent; no last chunk follows and the
     // connection closes (or resets). -1: the body ends as framed.
     int CutChunkAt = -1;
+    // Chunked framing: the Transfer-Encoding header's value (empty:
+    // "chunked"), for a server that applies codings of its own before the
+    // chunking ("gzip, chunked"); the pieces are sent as they are.
+    QByteArray TransferCodings;
     QByteArray Target;           // when set: answers the requests for this target (see above)
     // Chunked framing: after the pieces, the last piece goes out again and
     // again, as the client takes it (at most 1 MiB waits in the socket), and

@@ -13,6 +13,7 @@
 #include "containers/tdsffilework.h"
 #include "dsffixture.h"
 #include "guitest.h"
+#include "httpresponder.h"
 #include "judges.h"
 #include "testfiles.h"
 #include "tmodalanswerer.h"
@@ -33,6 +34,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMimeData>
+#include <QNetworkProxy>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -266,7 +268,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(mDir.isValid());
-        JUDGES_REQUIRE("ffmpeg", "metaflac", "identify", "convert", judges::Python());
+        JUDGES_REQUIRE("ffmpeg", "metaflac", "identify", "convert", "gzip", judges::Python());
         QVERIFY(!OpenWindowTestLog().isEmpty());
         for (const char* name : {"plain.wav", "plain.aiff", "plain.dsf", "plain.flac"})
             QVERIFY2(MakeTone(Path(QLatin1String(name))), name);
@@ -615,6 +617,78 @@ private slots:
         } else {
             QCOMPARE(w.mpLabel->text(), statusBefore);
         }
+    }
+
+    // A web link dropped on the editor's label whose picture comes gzipped,
+    // though the label asks for none, whole or cut after half with its
+    // length and closed: the label refuses it, and the file's artwork stays
+    // as it was (nothing stored for the chosen type, so nothing to save).
+    // Only a whole picture as it is gets in.
+    void codedWebPictureLeavesArtwork_data()
+    {
+        QTest::addColumn<int>("kind"); // 0 as it is, 1 gzip whole, 2 gzip cut after half
+        QTest::newRow("as it is") << 0;
+        QTest::newRow("gzip content coding, whole") << 1;
+        QTest::newRow("gzip content coding, cut after half and closed") << 2;
+    }
+    void codedWebPictureLeavesArtwork()
+    {
+        QFETCH(int, kind);
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+        MainWindow& w = *mWindow;
+        Show({mTaggedWav}, 0);
+        w.ui->MtEdPicTypeCmb->setCurrentIndex(5);
+        const QStringList before = ModelPictures(w.mMetaTagEditors[0]);
+        QVERIFY(!before.join(u' ').contains(QStringLiteral("5 ")));
+        w.mMetaArtworkChanged = false;
+
+        // Detail all over, so that half of the stream decodes to a picture
+        // with its upper half (as a photograph's does).
+        QImage photo(640, 480, QImage::Format_RGB32);
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                photo.setPixel(x, y, qRgb((x * 7 + y * 3) % 256, (x * y) % 256, (x ^ y) % 256));
+        const QByteArray jpeg = Encoded(photo, "JPG");
+        const judges::TRun gzip = judges::Run(QStringLiteral("gzip"), {QStringLiteral("-n"), QStringLiteral("-c")},
+                                              judges::TOptions().Feed(jpeg));
+        JUDGE_VERIFY(gzip);
+        httptest::TExchange exchange = httptest::TExchange::Ok(kind == 0 ? jpeg : gzip.Out);
+        if (kind == 2) {
+            exchange = httptest::TExchange::Pieces({{gzip.Out.left(gzip.Out.size() / 2), 0}, {QByteArray(), 100}});
+            exchange.AnnouncedLength = gzip.Out.size();
+            exchange.CloseAfter = true;
+        }
+        if (kind != 0)
+            exchange.Headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
+        httptest::THttpResponder server;
+        QVERIFY(server.Start({exchange.For("/cover.jpg")}));
+        QStringList labelLog;
+        int pictures = 0;
+        connect(w.ui->MtEdPictureLb, &QDragAndDropLabel::LogMessage, this,
+                [&labelLog](QString text, QDateTime) { labelLog << text; });
+        connect(w.ui->MtEdPictureLb, &QDragAndDropLabel::PictureUpdated, this, [&pictures] { ++pictures; });
+        QMimeData data;
+        data.setUrls({server.Url(QStringLiteral("/cover.jpg"))});
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        static_cast<QObject*>(w.ui->MtEdPictureLb)->event(&drop);
+        QTRY_COMPARE_WITH_TIMEOUT(pictures, 1, 30000);
+        w.ui->MtEdPictureLb->disconnect(this);
+
+        QStringList after = ModelPictures(w.mMetaTagEditors[0]);
+        if (kind == 0) {
+            QStringList expected = before + QStringList{QStringLiteral("5 image/png")};
+            expected.sort();
+            QCOMPARE(after, expected);
+            QVERIFY(!ModelPicture(w.mMetaTagEditors[0], 5).isNull());
+            return;
+        }
+        QCOMPARE(after, before);
+        const QString reason = kind == 1 ? QStringLiteral("Download failed: Unrequested content encoding (gzip)")
+                                         : QStringLiteral("Download failed: Length mismatch: received %1 of %2 bytes")
+                                               .arg(gzip.Out.size() / 2)
+                                               .arg(gzip.Out.size());
+        QVERIFY2(labelLog.contains(reason), qPrintable(labelLog.join(u'\n')));
+        QVERIFY(w.ui->MtEdPictureLb->DropImage().isNull());
     }
 
     // Saved by each model's own writer, which stores pictures as JPEG:

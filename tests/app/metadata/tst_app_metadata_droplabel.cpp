@@ -5,6 +5,7 @@
 
 #include "app/metadata/qdraganddroplabel.h"
 #include "guitest.h"
+#include "h2responder.h"
 #include "httpresponder.h"
 #include "judges.h"
 #include "testfiles.h"
@@ -120,11 +121,13 @@ private:
     QString mJpeg;   // 120 x 80 by convert
     QString mPng;    // 64 x 48 by convert
     QSslConfiguration mTls;
+    QString mCertificate; // of mTls, for a client's CA list
+    QString mPhoto;       // 640 x 480 JPEG by convert
 
 private slots:
     void initTestCase()
     {
-        JUDGES_REQUIRE(QStringLiteral("convert"), QStringLiteral("openssl"));
+        JUDGES_REQUIRE(QStringLiteral("convert"), QStringLiteral("openssl"), QStringLiteral("gzip"), judges::Python());
         QVERIFY(mDir.isValid());
         QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
         qputenv("TARNWELL_NET_TIMEOUT_MS", QByteArray::number(kTimeoutMs));
@@ -132,8 +135,10 @@ private slots:
         mPng = mDir.filePath("cover.png");
         JUDGE_VERIFY(judges::Run("convert", {"-size", "120x80", "gradient:red-blue", mJpeg}));
         JUDGE_VERIFY(judges::Run("convert", {"-size", "64x48", "xc:green", mPng}));
-        QString certificate, error;
-        QVERIFY2(httptest::MakeSelfSignedTls(mDir.path(), "loopback", "127.0.0.1", &mTls, &certificate, &error),
+        mPhoto = mDir.filePath("photo.jpg");
+        JUDGE_VERIFY(judges::Run("convert", {"-size", "640x480", "plasma:fractal", "-seed", "7", "-quality", "90", mPhoto}));
+        QString error;
+        QVERIFY2(httptest::MakeSelfSignedTls(mDir.path(), "loopback", "127.0.0.1", &mTls, &mCertificate, &error),
                  qPrintable(error));
     }
 
@@ -377,6 +382,111 @@ private slots:
                  qPrintable(watch.log.join('\n')));
         QVERIFY(label.DropImage().isNull());
         QVERIFY(!label.IsDownloading());
+    }
+
+    // A picture coded for the transfer though nothing was asked: the request
+    // asks for the body as it is, so Qt decodes nothing and the length is
+    // the body's own. A gzipped JPEG, whole or cut after half with its
+    // length and closed, and one gzipped before its chunking, are refused
+    // with their reason and only a null picture is sent, as for every
+    // failed download.
+    void codedPictureRefused_data()
+    {
+        QTest::addColumn<int>("kind"); // 0 gzip whole, 1 gzip cut after half, 2 gzip before the chunking
+        QTest::addColumn<QString>("reason"); // %1: the gzipped size, %2: its half
+        QTest::newRow("gzip content coding, whole") << 0 << "Download failed: Unrequested content encoding (gzip)";
+        QTest::newRow("gzip content coding, cut after half and closed")
+            << 1 << "Download failed: Length mismatch: received %2 of %1 bytes";
+        QTest::newRow("gzip, chunked transfer coding")
+            << 2 << "Download failed: Unrequested transfer encoding (gzip, chunked)";
+    }
+    void codedPictureRefused()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, reason);
+        const judges::TRun gzip = judges::Run("gzip", {"-n", "-c", mPhoto});
+        JUDGE_VERIFY(gzip);
+        const QByteArray coded = gzip.Out;
+        QVERIFY(coded.size() > 10000);
+        TExchange exchange;
+        if (kind == 0) {
+            exchange = TExchange::Ok(coded);
+        } else if (kind == 1) {
+            exchange = TExchange::Pieces({{coded.left(coded.size() / 2), 0}, {QByteArray(), 100}});
+            exchange.AnnouncedLength = coded.size();
+            exchange.CloseAfter = true;
+        } else {
+            exchange = TExchange::Pieces({{coded.left(coded.size() / 2), 0}, {coded.mid(coded.size() / 2), 30}},
+                                         TExchange::TFraming::Chunked);
+            exchange.TransferCodings = "gzip, chunked";
+        }
+        if (kind != 2)
+            exchange.Headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
+        THttpResponder server;
+        QVERIFY(server.Start({exchange.For("/photo.jpg")}));
+        QDragAndDropLabel label;
+        label.resize(160, 120);
+        TWatch watch(label);
+        auto data = UrlData(server.Url("/photo.jpg"));
+        Drop(&label, data.get());
+        QTRY_COMPARE_WITH_TIMEOUT(watch.pictures.size(), 1, 20000);
+        const QString want = kind == 1 ? reason.arg(coded.size()).arg(coded.size() / 2) : reason;
+        QVERIFY2(watch.log.contains(want), qPrintable(watch.log.join('\n')));
+        QVERIFY(watch.pictures.first().isNull());
+        QVERIFY(label.DropImage().isNull());
+        QVERIFY(!label.IsDownloading());
+        QVERIFY(server.RequestCount() >= 1);
+        for (const httptest::TRecordedRequest& request : server.Requests())
+            QCOMPARE(request.Values("Accept-Encoding"), QList<QByteArray>{"identity"});
+    }
+
+    // An https server that offers HTTP/2 beside HTTP/1.1 and cuts the
+    // picture after half, over HTTP/2 by a reset of its stream, over
+    // HTTP/1.1 by a reset of the connection: the label asks over HTTP/1.1,
+    // and refuses the picture for its length (or as cut short, without one);
+    // a whole picture still comes.
+    void http2ServerCutsPicture_data()
+    {
+        QTest::addColumn<bool>("length");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("whole") << true << false;
+        QTest::newRow("cut, length announced") << true << true;
+        QTest::newRow("cut, no length") << false << true;
+    }
+    void http2ServerCutsPicture()
+    {
+        QFETCH(bool, length);
+        QFETCH(bool, cut);
+        const QByteArray photo = testfiles::ReadBytes(mPhoto);
+        QVERIFY(photo.size() > 10000);
+        const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+        const auto restore = qScopeGuard([&] { QSslConfiguration::setDefaultConfiguration(before); });
+        QSslConfiguration client = before;
+        client.addCaCertificate(mTls.localCertificate());
+        QSslConfiguration::setDefaultConfiguration(client);
+        const int half = int(photo.size() / 2);
+        httptest::TH2Route route{"/photo.jpg", 200, photo, length, cut ? half : -1, httptest::kH2InternalError, {}};
+        httptest::TH2Responder server;
+        QString error;
+        QVERIFY2(server.Start({route}, mCertificate, &error), qPrintable(error));
+        QDragAndDropLabel label;
+        label.resize(160, 120);
+        TWatch watch(label);
+        auto data = UrlData(QUrl(server.UrlText("/photo.jpg")));
+        Drop(&label, data.get());
+        QTRY_COMPARE_WITH_TIMEOUT(watch.pictures.size(), 1, 20000);
+        if (cut) {
+            const QString want = length ? QStringLiteral("Download failed: Length mismatch: received %1 of %2 bytes")
+                                              .arg(half)
+                                              .arg(photo.size())
+                                        : QStringLiteral("Download failed: Body cut short after %1 bytes").arg(half);
+            QVERIFY2(watch.log.contains(want), qPrintable(watch.log.join('\n')));
+            QVERIFY(watch.pictures.first().isNull());
+            QVERIFY(label.DropImage().isNull());
+        } else {
+            QCOMPARE(watch.pictures.first().size(), QSize(640, 480));
+        }
+        QCOMPARE(server.Requests(), QStringList{"http/1.1 /photo.jpg identity"});
     }
 
     // A body that never ends, without a length, while this thread is held

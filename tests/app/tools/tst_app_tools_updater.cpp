@@ -6,6 +6,7 @@
 #include "app/tools/tupdater.h"
 #include "app/tools/updatecheckplan.h"
 #include "buildconfig/tarnwellbuildconfig.h"
+#include "h2responder.h"
 #include "httpresponder.h"
 #include "judges.h"
 #include "platform/net/tdownloadfile.h"
@@ -15,6 +16,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QScopeGuard>
+#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -134,7 +137,7 @@ class TstAppToolsUpdater : public QObject
 private slots:
     void initTestCase()
     {
-        JUDGES_REQUIRE(QStringLiteral("sha256sum"), QStringLiteral("openssl"));
+        JUDGES_REQUIRE(QStringLiteral("sha256sum"), QStringLiteral("openssl"), judges::Python());
         QCOMPARE(qgetenv("TARNWELL_NET_TIMEOUT_MS").toInt(), kTimeoutMs);
         mManager.setProxy(QNetworkProxy::NoProxy);
     }
@@ -602,6 +605,81 @@ private slots:
         QCOMPARE(updater.State(), state);
         QCOMPARE(finished, downloads);
         // Nothing of the refused news is left, nor of the version files.
+        QCOMPARE(QDir(cache.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
+
+    // The update server over https offers HTTP/2 beside HTTP/1.1 and cuts
+    // the news text after 47 of its 400 bytes: over HTTP/2 by a reset of its
+    // stream (which Qt reports as a network error), over HTTP/1.1 by a reset
+    // of the connection. The check asks over HTTP/1.1, so the news is
+    // refused for its length and the version step goes on, as after a close.
+    void newsCutOverHttp2Server_data()
+    {
+        QTest::addColumn<bool>("length");
+        QTest::addColumn<int>("resetCode");
+        for (bool length : {true, false})
+            for (int code : {httptest::kH2InternalError, httptest::kH2Cancel})
+                QTest::newRow(qPrintable(QStringLiteral("%1, stream reset with %2")
+                                             .arg(length ? QStringLiteral("length announced") : QStringLiteral("no length"),
+                                                  code == httptest::kH2Cancel ? QStringLiteral("CANCEL")
+                                                                              : QStringLiteral("INTERNAL_ERROR"))))
+                    << length << code;
+    }
+    void newsCutOverHttp2Server()
+    {
+        QFETCH(bool, length);
+        QFETCH(int, resetCode);
+        QVERIFY(mCertDir.isValid());
+        QSslConfiguration tls;
+        QString certificate;
+        QString error;
+        QVERIFY2(httptest::MakeSelfSignedTls(mCertDir.path(), QStringLiteral("loopback"), QStringLiteral("127.0.0.1"),
+                                             &tls, &certificate, &error),
+                 qPrintable(error));
+        const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+        const auto restore = qScopeGuard([&] {
+            QSslConfiguration::setDefaultConfiguration(before);
+            mManager.clearConnectionCache();
+        });
+        QSslConfiguration client = before;
+        client.addCaCertificate(tls.localCertificate());
+        QSslConfiguration::setDefaultConfiguration(client);
+
+        QByteArray news = "<news><date>2026-03-01 1200</date><newstext>First news</newstext></news>\n";
+        news += QByteArray(400 - news.size(), ' ');
+        httptest::TH2Route info{kInfo, 200, news, length, 47, resetCode, {}};
+        httptest::TH2Route ver{kVer, 200, "13.5.0\n", true, -1, 0, {}};
+        httptest::TH2Route desc{kDesc, 200, "<b>New</b>", true, -1, 0, {}};
+        httptest::TH2Responder server;
+        QVERIFY2(server.Start({info, ver, desc}, certificate, &error), qPrintable(error));
+        QTemporaryDir cache;
+        TUpdater updater(&mManager, this);
+        TRecorder rec;
+        rec.Attach(&updater, this);
+        TUpdater::TParams p;
+        p.SetServer(server.UrlText(QString()));
+        p.CachePath = cache.path();
+        QVERIFY(p.InfoURL.startsWith(QStringLiteral("https://")));
+        QVERIFY(updater.Create(p));
+        // The check ends in state 4 with its result, or in 0 on an error.
+        QTRY_VERIFY_WITH_TIMEOUT(updater.State() == 4 || updater.State() == 0, 60000);
+
+        const QString reason = length ? QStringLiteral("Length mismatch: received 47 of 400 bytes")
+                                      : QStringLiteral("Body cut short after 47 bytes");
+        const QStringList events{"[1] log: " + reason + " for " + p.InfoURL,
+                                 "[1] log: Error getting info",
+                                 "[1] log: Ver num download start (%C/ver.php)",
+                                 "[2] log: Ver num download success (%C/ver.php)",
+                                 "[2] log: Decoded ver file (%C/ver.php) 13.5.0",
+                                 "[3] log: Ver desc download success (%C/ver-desc.php)",
+                                 "[4] version: 13.4.0|13.5.0|13.5.0|<b>New</b>"};
+        const QStringList expected = Expand(events, server.UrlText(QString()), cache.path());
+        QCOMPARE(rec.Events.value(0), expected.first());
+        QCOMPARE(rec.Events, expected);
+        QCOMPARE(updater.State(), 4);
+        QCOMPARE(server.Requests(), (QStringList{"http/1.1 " + QString::fromLatin1(kInfo) + " identity",
+                                                 "http/1.1 " + QString::fromLatin1(kVer) + " identity",
+                                                 "http/1.1 " + QString::fromLatin1(kDesc) + " identity"}));
         QCOMPARE(QDir(cache.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     }
 

@@ -9,6 +9,7 @@
 #include "platform/net/tdownloadfile.h"
 #include "downloadcases.h"
 #include "filesizelimit.h"
+#include "h2responder.h"
 #include "httpresponder.h"
 
 #include <QCoreApplication>
@@ -255,6 +256,7 @@ class TestDownloadFile : public QObject
     QSslConfiguration mOtherHostTls;
     QSslConfiguration mLoopbackTls;
     QSslCertificate mLoopbackCertificate;
+    QString mLoopbackCertificatePath;
     QSslConfiguration mClientDefault;
 
     // Per test: a folder holding only the target, which holds older bytes.
@@ -342,7 +344,7 @@ private slots:
     void initTestCase()
     {
         JUDGES_REQUIRE(QStringLiteral("cmp"), QStringLiteral("sha256sum"), QStringLiteral("gzip"),
-                       QStringLiteral("openssl"));
+                       QStringLiteral("openssl"), judges::Python());
         QCOMPARE(qgetenv("TARNWELL_NET_TIMEOUT_MS").toInt(), kLongTimeoutMs);
         mManager.setProxy(QNetworkProxy::NoProxy);
         mCases = DownloadCases();
@@ -355,7 +357,7 @@ private slots:
                  qPrintable(error));
         // Named for 127.0.0.1, trusted by the tests that add it to the CA list.
         QVERIFY2(httptest::MakeSelfSignedTls(mCertDir.path(), QStringLiteral("loopback"), QStringLiteral("127.0.0.1"),
-                                             &mLoopbackTls, &certificatePath, &error),
+                                             &mLoopbackTls, &mLoopbackCertificatePath, &error),
                  qPrintable(error));
         mLoopbackCertificate = mLoopbackTls.localCertificate();
         mClientDefault = QSslConfiguration::defaultConfiguration();
@@ -752,6 +754,138 @@ private slots:
         });
         if (passed > 0)
             qInfo("%d of %d cut bodies passed as whole by the network layer", passed, kRuns);
+    }
+
+    // An https server that offers HTTP/2 (by ALPN) beside HTTP/1.1 and cuts a
+    // 200's body after 3000 of its 8000 bytes, over HTTP/2 by a reset of the
+    // stream (which Qt reports as a network error named after the reset's
+    // code), over HTTP/1.1 by a reset of the connection. Every request goes
+    // over HTTP/1.1, so the cut is refused for its length, with a length or
+    // without, and the older file stays; the whole body still arrives.
+    void http2ServerCutsBody_data()
+    {
+        QTest::addColumn<bool>("tool");
+        QTest::addColumn<bool>("length");
+        QTest::addColumn<int>("cut");       // -1: the whole body
+        QTest::addColumn<int>("resetCode"); // the HTTP/2 error code of the stream's reset
+        for (bool tool : {false, true}) {
+            const QString variant = tool ? QStringLiteral("tool: ") : QStringLiteral("window: ");
+            QTest::newRow(qPrintable(variant + QStringLiteral("whole, length announced"))) << tool << true << -1 << 0;
+            QTest::newRow(qPrintable(variant + QStringLiteral("whole, no length"))) << tool << false << -1 << 0;
+            for (bool length : {true, false})
+                for (int code : {httptest::kH2InternalError, httptest::kH2Cancel})
+                    QTest::newRow(qPrintable(variant
+                                             + QStringLiteral("cut, %1, stream reset with %2")
+                                                   .arg(length ? QStringLiteral("length announced")
+                                                               : QStringLiteral("no length"),
+                                                        code == httptest::kH2Cancel ? QStringLiteral("CANCEL")
+                                                                                    : QStringLiteral("INTERNAL_ERROR"))))
+                        << tool << length << 3000 << code;
+        }
+    }
+    void http2ServerCutsBody()
+    {
+        QFETCH(bool, tool);
+        QFETCH(bool, length);
+        QFETCH(int, cut);
+        QFETCH(int, resetCode);
+        QSslConfiguration client = QSslConfiguration::defaultConfiguration();
+        client.addCaCertificate(mLoopbackCertificate);
+        QSslConfiguration::setDefaultConfiguration(client);
+        const QByteArray body = Text(8000, 6);
+        httptest::TH2Route route;
+        route.Path = "/files/entry.bin";
+        route.Body = body;
+        route.Length = length;
+        route.Cut = cut;
+        route.ResetCode = resetCode;
+        httptest::TH2Responder server;
+        QString error;
+        QVERIFY2(server.Start({route}, mLoopbackCertificatePath, &error), qPrintable(error));
+        const QString url = server.UrlText(QStringLiteral("/files/entry.bin"));
+        auto worker = MakeWorker(tool, &mManager);
+        TRecorder rec(worker.get());
+        QVERIFY(Download(worker.get(), rec, url, mTarget));
+
+        if (cut < 0) {
+            QCOMPARE(rec.Errors, QStringList());
+            QVERIFY(rec.Success);
+            JUDGE_VERIFY(Cmp(mTarget, Reference(body)));
+        } else {
+            const QString reason = length ? QStringLiteral("Length mismatch: received 3000 of 8000 bytes")
+                                          : QStringLiteral("Body cut short after 3000 bytes");
+            QCOMPARE(rec.Errors, QStringList{Reason(tool, reason, url)});
+            QCOMPARE(RefusalName(worker->Refusal()), QStringLiteral("Length"));
+            QVERIFY(!rec.Success);
+            VerifyOldFileKept();
+            if (tool)
+                QCOMPARE(rec.Body, QByteArray());
+        }
+        QCOMPARE(server.Requests(), QStringList{QStringLiteral("http/1.1 /files/entry.bin identity")});
+    }
+
+    // A transfer coding other than chunked: no TE header is sent, so chunked
+    // is the only one a server may apply, and Qt decodes no other. A body
+    // gzipped before its chunking, or gzipped and ended by the close, is
+    // refused, as an unasked content coding is; chunked alone, in any case,
+    // is the body as it is.
+    void unaskedTransferCoding_data()
+    {
+        QTest::addColumn<bool>("tool");
+        QTest::addColumn<QByteArray>("codings");
+        QTest::addColumn<bool>("chunked"); // chunked framing; else the close ends the body
+        QTest::addColumn<bool>("gzipped");
+        for (bool tool : {false, true}) {
+            const QString variant = tool ? QStringLiteral("tool: ") : QStringLiteral("window: ");
+            QTest::newRow(qPrintable(variant + QStringLiteral("gzip, chunked")))
+                << tool << QByteArray("gzip, chunked") << true << true;
+            QTest::newRow(qPrintable(variant + QStringLiteral("gzip, ended by the close")))
+                << tool << QByteArray("gzip") << false << true;
+            QTest::newRow(qPrintable(variant + QStringLiteral("Chunked, upper-case letters")))
+                << tool << QByteArray("Chunked") << true << false;
+        }
+    }
+    void unaskedTransferCoding()
+    {
+        QFETCH(bool, tool);
+        QFETCH(QByteArray, codings);
+        QFETCH(bool, chunked);
+        QFETCH(bool, gzipped);
+        const QByteArray content = Prose(60000, 111);
+        const QByteArray sent = gzipped ? Gzip(content) : content;
+        QVERIFY(sent.size() > 1000);
+        const QList<TBodyPiece> pieces{{sent.left(sent.size() / 3), 0}, {sent.mid(sent.size() / 3), 30}};
+        TExchange exchange;
+        if (chunked) {
+            exchange = TExchange::Pieces(pieces, TExchange::TFraming::Chunked);
+            exchange.TransferCodings = codings;
+        } else {
+            exchange = TExchange::Pieces(pieces, TExchange::TFraming::CloseDelimited);
+            exchange.Headers.append(qMakePair(QByteArray("Transfer-Encoding"), codings));
+        }
+        THttpResponder server;
+        QVERIFY(server.Start({exchange.For("/files/entry.txt")}));
+        const QString url = server.UrlText(QStringLiteral("/files/entry.txt"));
+        auto worker = MakeWorker(tool, &mManager);
+        TRecorder rec(worker.get());
+        QVERIFY(Download(worker.get(), rec, url, mTarget));
+        QVERIFY(server.RequestCount() >= 1);
+        for (const TRecordedRequest& request : server.Requests())
+            QCOMPARE(request.Values("TE"), QList<QByteArray>());
+        if (!gzipped) {
+            QCOMPARE(rec.Errors, QStringList());
+            QVERIFY(rec.Success);
+            JUDGE_VERIFY(Cmp(mTarget, Reference(content)));
+            return;
+        }
+        QCOMPARE(rec.Errors,
+                 QStringList{Reason(tool, QStringLiteral("Unrequested transfer encoding (%1)").arg(QString::fromLatin1(codings)),
+                                    url)});
+        QCOMPARE(RefusalName(worker->Refusal()), QStringLiteral("Encoding"));
+        QVERIFY(!rec.Success);
+        VerifyOldFileKept();
+        if (tool)
+            QCOMPARE(rec.Body, QByteArray());
     }
 
     // Redirects the manager would not follow are not followed here either:
