@@ -115,6 +115,12 @@ double ProcessSeconds()
     return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 // Median and range of a few figures.
 QString Spread(std::vector<double> v)
 {
@@ -153,7 +159,7 @@ int ShortJobs(double seconds, int rounds, const QTemporaryDir& dir, const QStrin
     Ostrand::ForceTableBlocks(-1);
     std::printf("%.3g s 24/48 stereo WAV -> 24/44.1 WAV, Fs2, processor time per job (s), median (range) of %d%s\n",
                 seconds, rounds, failed ? ", SOME JOBS FAILED" : "");
-    const double rule = times[0][times[0].size() / 2], off = times[1][times[1].size() / 2];
+    const double rule = Median(times[0]), off = Median(times[1]);
     std::printf("  block form by the rule : %s\n", qPrintable(Spread(times[0])));
     std::printf("  block form off         : %s\n", qPrintable(Spread(times[1])));
     std::printf("  rule / off             : %.3f\n", off > 0 ? rule / off : 0.0);
@@ -240,7 +246,7 @@ int AlbumJobs(int rounds, const QTemporaryDir& dir, const QString& cache)
         }
         std::printf("%s, processor time per album (s), median (range) of %d%s\n", c.Name, rounds,
                     failed ? ", SOME JOBS FAILED" : "");
-        const double album = times[0][times[0].size() / 2], single = times[1][times[1].size() / 2];
+        const double album = Median(times[0]), single = Median(times[1]);
         std::printf("  gapless album, 3 files : %s\n", qPrintable(Spread(times[0])));
         std::printf("  tracks one by one      : %s\n", qPrintable(Spread(times[1])));
         std::printf("  album / one by one     : %.3f\n", single > 0 ? album / single : 0.0);
