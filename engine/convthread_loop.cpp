@@ -52,6 +52,8 @@ void TConvThread::RunBlockLoop(TConvJob& job)
         mHeldByPause = false;
         if (job.LastBlock) {
             Log(QStringLiteral("PVK2 '") + fileIn + QStringLiteral("'"));
+            if (p.Gapless && !p.Merge && !p.LastFileForMerging && !job.WriteFailed)
+                SettleTrackEnd(job);
             return;
         }
         if (job.WriteFailed)
@@ -145,7 +147,26 @@ void TConvThread::RunBlockLoop(TConvJob& job)
     }
 }
 
-void TConvThread::ProcessBlock(TConvJob& job, double** rows, quint64 count, bool flush)
+// A stage that computes its outputs a pair of blocks at a time holds back up
+// to that pair (hundreds of milliseconds) where the direct sums hold back
+// only what the filter's window still waits for: the track's last outputs
+// would open the next file. They come here instead, counted as the chain's
+// output like any other, so the album's total and its joins stay the same.
+void TConvThread::SettleTrackEnd(TConvJob& job)
+{
+    ProcessBlock(job, nullptr, 0, false, true);
+    // Output beyond the rows' capacity waits in the converters for a call.
+    for (;;) {
+        bool held = false;
+        for (const TConverter1Ch& c : job.Converters)
+            held = held || c.HeldOutputCount() > 0;
+        if (!held || job.WriteFailed)
+            return;
+        ProcessBlock(job, job.ZeroRows.Data, 0, false);
+    }
+}
+
+void TConvThread::ProcessBlock(TConvJob& job, double** rows, quint64 count, bool flush, bool settle)
 {
     const TParams& p = job.P;
     quint64 owed = 0;
@@ -154,7 +175,10 @@ void TConvThread::ProcessBlock(TConvJob& job, double** rows, quint64 count, bool
         owed = mGaplessExpectedOut > mGaplessWrittenOut ? mGaplessExpectedOut - mGaplessWrittenOut : 0;
     }
     qint64 outCount = 0;
-    job.Channels.Convert(job.OutRows.Data, job.OutCapacity, rows, count, job.Produced.data());
+    if (settle)
+        job.Channels.Settle(job.OutRows.Data, job.OutCapacity, job.Produced.data());
+    else
+        job.Channels.Convert(job.OutRows.Data, job.OutCapacity, rows, count, job.Produced.data());
     for (int ch = 0; ch < static_cast<int>(job.Produced.size()); ++ch) {
         const TConverter1Ch& converter = job.Converters[static_cast<size_t>(ch)];
         std::int32_t produced = job.Produced[static_cast<size_t>(ch)];

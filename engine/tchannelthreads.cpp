@@ -284,6 +284,18 @@ void TChannelThreads::Convert(double* const* out, std::uint64_t capacity, const 
         ChooseCuts();
 }
 
+void TChannelThreads::Settle(double* const* out, std::uint64_t capacity, std::int32_t* produced)
+{
+    mOut = out;
+    mCapacity = capacity;
+    mIn = nullptr;
+    mCount = 0;
+    mProduced = produced;
+    mMode = TMode::Settle;
+    RunShares();
+    mMode = TMode::Whole;
+}
+
 void TChannelThreads::Run(int tasks, void (*task)(void* context, int index), void* context)
 {
     mMode = TMode::Tasks;
@@ -322,6 +334,14 @@ void TChannelThreads::ConvertShare(int share)
     if (mMode == TMode::Tasks) {
         for (int i = share; i < mTasks; i += mThreads)
             mTask(mTaskContext, i);
+        return;
+    }
+    if (mMode == TMode::Settle) {
+        // A cut chain settles whole on the thread of its first stages.
+        const int step = mCut ? mChannels : mThreads;
+        if (share < step)
+            for (int ch = share; ch < mChannels; ch += step)
+                mProduced[ch] = mConverters[ch].Settle(mOut[ch], mCapacity);
         return;
     }
     if (!mCut) {

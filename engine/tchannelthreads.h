@@ -60,6 +60,9 @@ public:
     // channel is done, whatever any of them returned.
     void Convert(double* const* out, std::uint64_t capacity, const double* const* in, std::uint64_t count,
                  std::int32_t* produced);
+    // TConverter1Ch::Settle of every channel into out[ch] with capacity
+    // each, on the threads that convert it; produced[ch] is its result.
+    void Settle(double* const* out, std::uint64_t capacity, std::int32_t* produced);
     // TChannelRunner: tasks spread over the threads as channels are (task
     // i on thread i mod Threads()); after Stop all on the caller's thread.
     int Width() const override { return mThreads; }
@@ -110,7 +113,7 @@ private:
         std::uint64_t Piece = 0;   // input samples per piece
         std::vector<double> Seconds;  // per stage, while measuring
     };
-    enum class TMode { Whole, Measure, Piped, Tasks };
+    enum class TMode { Whole, Measure, Piped, Tasks, Settle };
 
     bool SetUpCut();
     // Hands the block (or the tasks) to the channel threads, does share 0

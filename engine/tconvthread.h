@@ -464,7 +464,14 @@ private:
     bool SetUpOutput(TConvJob& job);
     bool SetUpChain(TConvJob& job);
     void RunBlockLoop(TConvJob& job);
-    void ProcessBlock(TConvJob& job, double** rows, quint64 count, bool flush);
+    // settle: instead of converting rows, the converters give what they
+    // still hold back beyond their filters' delay (TConverter1Ch::Settle);
+    // the output is shaped and written as a block's.
+    void ProcessBlock(TConvJob& job, double** rows, quint64 count, bool flush, bool settle = false);
+    // The end of a gapless album's track that goes on into a file of its
+    // own: its output reaches up to where its input ends, less the
+    // filters' delay, however the stages compute it.
+    void SettleTrackEnd(TConvJob& job);
     // The block writer of an output with heavy work of its own; false
     // leaves the writes on the job's thread.
     bool StartBlockWriter(TConvJob& job, bool flac);

@@ -11,6 +11,12 @@
 // 24/44.1 WAV through the Fs2 chains, n times (default 9) with the resampler's table stages in the block
 // form where its rule puts them and n times with the block form off, by turns: the processor time of the
 // whole process per job (worker and channel threads), medians and ranges, after one job of each unmeasured.
+//
+// bench_worker --album [--rounds n]: a gapless album of three 60 s stereo tracks into three files, against
+// the same three tracks converted one by one (each a stream of its own), n times each (default 5), by turns:
+// 24/48 WAV -> 24/44.1 WAV through the Fs2 chains, and DSD64 DSF (2.8224 MHz, made from the same tracks by
+// the worker) -> 24/88.2 WAV through the plain chains; processor time of the process per album, medians and
+// ranges, after one album of each unmeasured.
 
 #include "bench/common/kernelarg.h"
 #include "engine/tchannelthreads.h"
@@ -53,10 +59,25 @@ struct TResult
     double Seconds = 0.0;
 };
 
+TResult RunJob(TConvThread& worker, TConvThread::TParams& job);
+
 TResult Convert(const QString& in, const QString& out, const QString& cache, int outFreq, int outBit,
                 int kind = TConverter1Ch::KindFP)
 {
     TConvThread worker;
+    TConvThread::TParams job;
+    job.FileIn = in;
+    job.FileInOriginal = in;
+    job.FileOut = out;
+    job.CachePath = cache;
+    job.OutFreq = outFreq;
+    job.OutBit = outBit;
+    job.FilterBandType = kind;
+    return RunJob(worker, job);
+}
+
+TResult RunJob(TConvThread& worker, TConvThread::TParams& job)
+{
     TResult result;
     QMutex mutex;
     QObject::connect(&worker, &TConvThread::sigProcess, &worker,
@@ -77,19 +98,13 @@ TResult Convert(const QString& in, const QString& out, const QString& cache, int
                          }
                      },
                      Qt::DirectConnection);
-    TConvThread::TParams job;
-    job.FileIn = in;
-    job.FileInOriginal = in;
-    job.FileOut = out;
-    job.CachePath = cache;
-    job.OutFreq = outFreq;
-    job.OutBit = outBit;
-    job.FilterBandType = kind;
     QElapsedTimer timer;
     timer.start();
+    worker.Destroy();
     if (worker.Create(&job))
         worker.WaitFor();
     result.Seconds = timer.elapsed() / 1000.0;
+    QObject::disconnect(&worker, nullptr, &worker, nullptr);
     return result;
 }
 
@@ -98,6 +113,12 @@ double ProcessSeconds()
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 // Median and range of a few figures.
@@ -138,10 +159,98 @@ int ShortJobs(double seconds, int rounds, const QTemporaryDir& dir, const QStrin
     Ostrand::ForceTableBlocks(-1);
     std::printf("%.3g s 24/48 stereo WAV -> 24/44.1 WAV, Fs2, processor time per job (s), median (range) of %d%s\n",
                 seconds, rounds, failed ? ", SOME JOBS FAILED" : "");
-    const double rule = times[0][times[0].size() / 2], off = times[1][times[1].size() / 2];
+    const double rule = Median(times[0]), off = Median(times[1]);
     std::printf("  block form by the rule : %s\n", qPrintable(Spread(times[0])));
     std::printf("  block form off         : %s\n", qPrintable(Spread(times[1])));
     std::printf("  rule / off             : %.3f\n", off > 0 ? rule / off : 0.0);
+    return failed ? 1 : 0;
+}
+
+// The tracks into files of their own, gapless (the converters handed from
+// job to job, as the window does) or one by one; false when a job failed.
+bool ConvertAlbum(const QStringList& ins, const QString& folder, const QString& cache, int outFreq, int kind,
+                  bool gapless)
+{
+    TConvThread worker;
+    QList<TConverter1Ch> converters;
+    TSigmaDeltaMod modulator;
+    quint64 expectedOut = 0;
+    quint64 writtenOut = 0;
+    bool ok = true;
+    for (int i = 0; i < ins.size(); ++i) {
+        const QString out = QDir(folder).filePath(QStringLiteral("track%1.wav").arg(i + 1));
+        QFile::remove(out);
+        TConvThread::TParams job;
+        job.FileIn = ins[i];
+        job.FileInOriginal = ins[i];
+        job.FileOut = out;
+        job.CachePath = cache;
+        job.OutFreq = outFreq;
+        job.OutBit = 24;
+        job.FilterBandType = kind;
+        if (gapless) {
+            job.Gapless = true;
+            job.FirstTrackInFolder = i == 0;
+            job.LastFileForMerging = i == ins.size() - 1;
+            job.ConvertersList = converters;
+            job.SigmaDeltaMod = modulator;
+            job.GaplessInPos = expectedOut;
+            job.GaplessOutPos = writtenOut;
+        }
+        ok = RunJob(worker, job).EndCode == 0 && ok;
+        if (gapless && !worker.GetGaplessData(converters, modulator, expectedOut, writtenOut))
+            ok = false;
+    }
+    return ok;
+}
+
+int AlbumJobs(int rounds, const QTemporaryDir& dir, const QString& cache)
+{
+    QStringList wavs, dsfs;
+    for (int i = 0; i < 3; ++i) {
+        wavs << dir.filePath(QStringLiteral("album48_%1.wav").arg(i + 1));
+        dsfs << dir.filePath(QStringLiteral("album64_%1.dsf").arg(i + 1));
+        if (!RunTool(QStringLiteral("sox"),
+                     {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("48000"), QStringLiteral("-b"),
+                      QStringLiteral("24"), QStringLiteral("-c"), QStringLiteral("2"), wavs.last(),
+                      QStringLiteral("synth"), QStringLiteral("60"), QStringLiteral("pinknoise"),
+                      QStringLiteral("vol"), QStringLiteral("0.3")})
+            || Convert(wavs.last(), dsfs.last(), cache, 2822400, 1, TConverter1Ch::KindPlain).EndCode != 0) {
+            std::printf("could not make the album's tracks\n");
+            return 1;
+        }
+    }
+    const QString folder = dir.filePath(QStringLiteral("album"));
+    QDir().mkpath(folder);
+    struct TCase
+    {
+        const char* Name;
+        const QStringList* Ins;
+        int OutFreq;
+        int Kind;
+    };
+    const TCase cases[] = {{"3 x 60 s 24/48 stereo WAV -> 24/44.1 WAV, Fs2", &wavs, 44100, TConverter1Ch::KindFs2},
+                           {"3 x 60 s DSD64 stereo DSF -> 24/88.2 WAV, plain", &dsfs, 88200,
+                            TConverter1Ch::KindPlain}};
+    int failed = 0;
+    for (const TCase& c : cases) {
+        std::vector<double> times[2];
+        for (int r = -1; r < rounds; ++r) {
+            for (int oneByOne = 0; oneByOne < 2; ++oneByOne) {
+                const double start = ProcessSeconds();
+                failed += !ConvertAlbum(*c.Ins, folder, cache, c.OutFreq, c.Kind, oneByOne == 0);
+                const double spent = ProcessSeconds() - start;
+                if (r >= 0)
+                    times[oneByOne].push_back(spent);
+            }
+        }
+        std::printf("%s, processor time per album (s), median (range) of %d%s\n", c.Name, rounds,
+                    failed ? ", SOME JOBS FAILED" : "");
+        const double album = Median(times[0]), single = Median(times[1]);
+        std::printf("  gapless album, 3 files : %s\n", qPrintable(Spread(times[0])));
+        std::printf("  tracks one by one      : %s\n", qPrintable(Spread(times[1])));
+        std::printf("  album / one by one     : %.3f\n", single > 0 ? album / single : 0.0);
+    }
     return failed ? 1 : 0;
 }
 
@@ -166,9 +275,13 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString cache = dir.filePath(QStringLiteral("cache"));
     QDir().mkpath(cache);
+    const int roundsAt = args.indexOf(QStringLiteral("--rounds"));
+    if (args.contains(QStringLiteral("--album"))) {
+        const int rounds = roundsAt > 0 && roundsAt + 1 < args.size() ? std::max(1, args.at(roundsAt + 1).toInt()) : 5;
+        return AlbumJobs(rounds, dir, cache);
+    }
     const int shortAt = args.indexOf(QStringLiteral("--short"));
     if (shortAt > 0 && shortAt + 1 < args.size()) {
-        const int roundsAt = args.indexOf(QStringLiteral("--rounds"));
         const int rounds = roundsAt > 0 && roundsAt + 1 < args.size() ? std::max(1, args.at(roundsAt + 1).toInt()) : 9;
         return ShortJobs(args.at(shortAt + 1).toDouble(), rounds, dir, cache);
     }

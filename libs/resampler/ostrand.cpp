@@ -202,6 +202,7 @@ void Ostrand::Init()
     BlockSpectrum.reset();
     BlockFactors.reset();
     OutIndex = 0;
+    BlockOrigin = 0;
     LaneKeep = OstrandKeptLanes();
     Rings = nullptr;
 }
@@ -284,6 +285,7 @@ bool Ostrand::Create(TParams params)
     InPhase = 0;
     OutCount = 0;
     OutIndex = 0;
+    BlockOrigin = 0;
     LaneKeep = OstrandKeptLanes();
     FfaLevels = 0;
     FFTPhase = 0;
@@ -856,6 +858,7 @@ Ostrand &Ostrand::operator=(const Ostrand &other)
     }
     OutCount = other.OutCount;
     OutIndex = other.OutIndex;
+    BlockOrigin = other.BlockOrigin;
     FFTPhase = other.FFTPhase;
     FirstBlock = other.FirstBlock;
     OverlapLen = other.OverlapLen;

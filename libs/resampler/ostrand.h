@@ -138,6 +138,18 @@ public:
     // as they were, on an uncreated stage or when memory runs out.
     bool Reserve(std::uint64_t count);
 
+    // A table stage in the block form gives, by the direct sums, every
+    // output whose window it holds but whose pair of blocks is not whole yet,
+    // and starts its grid of pairs anew at the output after them: it then
+    // keeps back no more than the sums do (a stream that ends its file here
+    // gives that file everything its input has made). Returns the count k of
+    // such outputs; for k > 0, *out points to them as after a call. The
+    // samples differ from those the blocks would have given by rounding
+    // only. Any other stage has none and returns 0. Like a call, it may
+    // move the last call's output; where OutBuf cannot grow it gives none,
+    // changes nothing and LastCallFailed() says so.
+    std::uint64_t Settle(double **out);
+
     // True when the last engine call could not grow a buffer. If it could not
     // grow InBuf the block was not taken; otherwise its output is delayed.
     bool LastCallFailed() const { return AllocationFailed; }
@@ -412,6 +424,9 @@ private:
     bool Joining = false;
     std::uint64_t BlockSize = 0;
     std::uint64_t BlockOuts = 0;
+    // The output (counted as OutIndex) the pairs of blocks start from: 0,
+    // or the next output after the last Settle.
+    std::uint64_t BlockOrigin = 0;
     std::shared_ptr<const OstrandBlockTable> BlockSpectrum;
     std::shared_ptr<const OstrandBlockTable> BlockFactors;
     std::uint64_t OutIndex = 0;

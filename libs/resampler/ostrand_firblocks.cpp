@@ -25,15 +25,19 @@
 // table is taken moved by as many positions: a spectrum for each of the L.
 //
 // Every pair of blocks starts at a fixed output of the stream (a multiple of
-// 2 BlockOuts), reads only samples of its own window and runs the same
-// operations in the same order whatever the call, so a stream cut into calls
-// differently, a copy of the stage, and any thread running it give the same
-// samples. A pair whose window holds a sample that is no finite number
-// takes the direct sums instead, so that it stays in its outputs' windows
-// as it does in the other forms. The outputs of a pair wait until its last
-// one's window is stored: at most 2 BlockOuts - 1 outputs more stay in the
-// stage between calls (HeldBackBound). The transform is the FFT stages' own
-// (ostrandradix4.h); the products are plain operations, unfused.
+// 2 BlockOuts past BlockOrigin), reads only samples of its own window and
+// runs the same operations in the same order whatever the call, so a stream
+// cut into calls differently, a copy of the stage, and any thread running it
+// give the same samples. A pair whose window holds a sample that is no
+// finite number takes the direct sums instead, so that it stays in its
+// outputs' windows as it does in the other forms. The outputs of a pair wait
+// until its last one's window is stored: at most 2 BlockOuts - 1 outputs
+// more stay in the stage between calls (HeldBackBound). Settle gives those
+// by the sums where a stream's file ends (a gapless album's track), and the
+// pairs then start from the output after them (BlockOrigin): the same
+// stream settled at other outputs differs by rounding only. The transform
+// is the FFT stages' own (ostrandradix4.h); the products are plain
+// operations, unfused.
 //
 // The spectra and the factors depend only on the rows, the block size and
 // the transform's kernel, not on the stream: every stage made from the same
@@ -438,8 +442,10 @@ std::int64_t Ostrand::BlockOutputs(std::int64_t K, std::int64_t q0, std::int64_t
     const std::int64_t n = std::int64_t(BlockSize);
     const std::int64_t first = n / L;
     const std::int64_t folded = n / M;
-    // OutIndex is a multiple of a pair: every call stops at a pair's end.
-    const std::int64_t done = (std::int64_t(OutIndex) + K) / pair * pair - std::int64_t(OutIndex);
+    // OutIndex lies a multiple of a pair past BlockOrigin: every call stops
+    // at a pair's end.
+    const std::int64_t since = std::int64_t(OutIndex - BlockOrigin);
+    const std::int64_t done = (since + K) / pair * pair - since;
     if (done <= 0)
         return 0;
     TCplx_double *src = nullptr, *dst = nullptr;
@@ -501,4 +507,69 @@ std::int64_t Ostrand::BlockOutputs(std::int64_t K, std::int64_t q0, std::int64_t
         }
     }
     return done;
+}
+
+// The outputs a pair of blocks still waits for, by the sums the other forms
+// run (the ones a pair with a sample that is no finite number takes), then
+// what the next output's window no longer reaches dropped as a call drops
+// it (ostrand_fir.cpp). Once per file of a gapless album: at most
+// 2 BlockOuts - 1 outputs of RowLen terms.
+std::uint64_t Ostrand::Settle(double **out)
+{
+    *out = nullptr;
+    if (!Created || Params.IsFFT || Absorbed || BlockSize == 0)
+        return 0;
+    AllocationFailed = false;
+    const std::int64_t L = std::int64_t(Params.OverSample);
+    const std::int64_t M = std::int64_t(RunM);
+    const std::int64_t N = std::int64_t(RunTaps);
+    const std::int64_t H = Params.Centred ? N / 2 : N - 1;
+    const std::int64_t C = N - 1 - H;
+    const std::int64_t taps = RowLen;
+    const std::int64_t count64 = std::int64_t(InCount);
+    const std::int64_t phase = std::int64_t(InPhase);
+    // A stage that has given no output yet waits as a call would.
+    if ((!Params.Centred && count64 < std::int64_t(CoeffsCnt)) || (Params.Centred && (N % 2) == 1 && count64 <= C))
+        return 0;
+    const std::int64_t K = OutPos + C < count64 ? (count64 - C - OutPos - 1) / M + 1 : 0;
+    if (K == 0) {
+        BlockOrigin = OutIndex;
+        return 0;
+    }
+    if (!BufferResize_int(&OutBuf, &OutBufSize, 0, std::uint64_t(K) + LaneSlack(L, M))) {
+        AllocationFailed = true;
+        return 0;
+    }
+    const std::int64_t newest = OutPos + C;
+    std::int64_t offset = ((newest % L) + L - phase) % L;
+    std::int64_t q = (newest - offset - phase) / L;
+    const std::int64_t stepRem = M % L, stepQuot = M / L;
+    const double gain = double(L);
+    const double *const x = InBuf + InStart;
+    double *const outs = TableOut();
+    for (std::int64_t k = 0; k < K; ++k) {
+        const double *row = PhaseRows.Data + offset * taps;
+        outs[k] = (RowsFolded ? OstrandDot::FoldOne(x + q + 1, row, std::size_t(taps))
+                              : OstrandDot::FirOne(x + q + 1, row, std::size_t(taps))) * gain;
+        offset += stepRem;
+        const bool carry = offset >= L;
+        if (carry)
+            offset -= L;
+        q += stepQuot + (carry ? 1 : 0);
+    }
+    OutIndex += std::uint64_t(K);
+    BlockOrigin = OutIndex;
+    const std::int64_t p = OutPos + K * M;
+    const std::int64_t D = std::max<std::int64_t>(p - H, 0);
+    if (D > 0) {
+        const std::int64_t held = (count64 - phase) / L;
+        const std::int64_t dropped = D > phase ? std::min(held, (D - phase + L - 1) / L) : 0;
+        InStart += std::uint64_t(dropped);
+        InCount = std::uint64_t(count64 - D);
+        InPhase = std::uint64_t((phase + L - (D % L)) % L);
+    }
+    OutPos = p - D;
+    OutCount = std::uint64_t(K);
+    *out = outs;
+    return std::uint64_t(K);
 }

@@ -79,6 +79,16 @@ public:
     // and written first by the next call, so nothing is lost; a call writes at
     // most 2^31 - 1 samples.
     std::int32_t Convert4(double *out, std::uint64_t capacity, const double *in, std::uint64_t count);
+    // Ends a file of a stream that goes on (a gapless album's track): the
+    // stages in the block form give the outputs their pairs of blocks still
+    // wait for, each through the stages after it, so that the chain keeps
+    // back no more than it would with the direct sums (the filters' own
+    // delay). Writes up to capacity samples to out as Convert4 does (those
+    // that do not fit are held for the next call; Convert4 with no input
+    // writes them) and returns the count, or -1 as Convert4 does. Every
+    // sample that the stream gives after it differs from an unsettled
+    // stream's by rounding only, and the total count is the same.
+    std::int32_t Settle(double *out, std::uint64_t capacity);
     // x plus its signal-proportional dither noise.
     double NoiseGen(double x);
 

@@ -159,6 +159,30 @@ std::int32_t TConverter1Ch::Convert4(double *out, std::uint64_t capacity, const 
     return EndPieces(call);
 }
 
+std::int32_t TConverter1Ch::Settle(double *out, std::uint64_t capacity)
+{
+    TPieceCall call;
+    if (!BeginPieces(call, out, capacity))
+        return Convert4(out, capacity, nullptr, 0);
+    // Stage k settles once the stages before it have handed it all they
+    // had, so the last one settles on everything the chain received.
+    const int stages = CreatedStages();
+    for (int k = 0; k < stages; ++k) {
+        double *settled = nullptr;
+        std::uint64_t n = Stages[k].Settle(&settled);
+        if (Stages[k].LastCallFailed())
+            return FailPieces(true);
+        if (n == 0)
+            continue;
+        const double *p = settled;
+        if (!RunStages(k + 1, stages, p, n))
+            return FailPieces(true);
+        if (!Take(call, p, n, false))
+            return FailPieces(false);
+    }
+    return EndPieces(call);
+}
+
 int TConverter1Ch::CreatedStages() const
 {
     if (Created == 0 || (Params.BypassEqualRates && Params.InSampleRate == Params.OutSampleRate))

@@ -46,3 +46,27 @@ void ConvertCallsAsSerial(TChannelThreads& threads, std::vector<TConverter1Ch>& 
         at += n;
     }
 }
+
+// TConverter1Ch::Settle of every channel through the channel threads and
+// on this thread, with the given room: the same counts and samples, and as
+// much held back after.
+inline void SettleAsSerial(TChannelThreads& threads, std::vector<TConverter1Ch>& serial,
+                           const std::vector<TConverter1Ch>& threaded, quint64 room)
+{
+    const size_t channels = serial.size();
+    std::vector<std::vector<double>> want(channels, std::vector<double>(room));
+    std::vector<std::vector<double>> got(channels, std::vector<double>(room));
+    std::vector<double*> outs(channels);
+    std::vector<std::int32_t> produced(channels, -2);
+    for (size_t ch = 0; ch < channels; ++ch)
+        outs[ch] = got[ch].data();
+    threads.Settle(outs.data(), room, produced.data());
+    for (size_t ch = 0; ch < channels; ++ch) {
+        const std::int32_t expected = serial[ch].Settle(want[ch].data(), room);
+        QVERIFY2(expected >= 0, "the serial settle failed");
+        QCOMPARE(produced[ch], expected);
+        QVERIFY2(std::memcmp(want[ch].data(), got[ch].data(), size_t(expected) * sizeof(double)) == 0,
+                 qPrintable(QStringLiteral("settle, channel %1").arg(ch)));
+        QCOMPARE(threaded[ch].HeldOutputCount(), serial[ch].HeldOutputCount());
+    }
+}

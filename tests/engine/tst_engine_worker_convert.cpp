@@ -4,6 +4,7 @@
 // workers at once; the channel threads of a job.
 
 #include "chainmeasure.h"
+#include "ostrand.h"
 #include "channelcalls.h"
 #include "engine/tchannelthreads.h"
 #include "engine/tconvthread.h"
@@ -415,6 +416,131 @@ print(x.size, "%.4f" % worst, "%.1f" % (1000.0 * at / rate))
         QCOMPARE(r[0], QString::number(132300 * 2));
         QCOMPARE(r[1], r[0]);
         QCOMPARE(r[2], QStringLiteral("0"));
+    }
+
+    // A gapless album of three tracks, each a tone of its own, into three
+    // files: each file ends, and the next begins, where the tone changes
+    // less no more than what the direct sums' chain holds back (its
+    // filters' delay, measured as the same album converted with the table
+    // stages kept to the sums) and 2 ms. The album's length is its inputs'
+    // times the ratio, the tone changes at the same places either way, and
+    // the files end to end are the album converted as one file.
+    void gaplessTrackFilesEndWhereTheirMusicEnds_data()
+    {
+        QTest::addColumn<int>("inRate");
+        QTest::addColumn<int>("outRate");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("minPhase");
+        QTest::newRow("plain 48000 -> 44100") << 48000 << 44100 << int(TConverter1Ch::KindPlain) << false;
+        QTest::newRow("Fs2 48000 -> 44100") << 48000 << 44100 << int(TConverter1Ch::KindFs2) << false;
+        QTest::newRow("plain min phase 48000 -> 44100") << 48000 << 44100 << int(TConverter1Ch::KindPlain)
+                                                        << true;
+        QTest::newRow("plain 44100 -> 88200") << 44100 << 88200 << int(TConverter1Ch::KindPlain) << false;
+    }
+    void gaplessTrackFilesEndWhereTheirMusicEnds()
+    {
+        QFETCH(int, inRate);
+        QFETCH(int, outRate);
+        QFETCH(int, kind);
+        QFETCH(bool, minPhase);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+        // Lengths no read portion divides; tones of whole periods in 10 ms.
+        const QList<double> seconds{1.3, 0.9, 0.7};
+        const QList<double> tones{1000.0, 1500.0, 2200.0};
+        QStringList ins;
+        for (int i = 0; i < seconds.size(); ++i) {
+            ins << mDir.filePath(QStringLiteral("tones_%1_%2.wav").arg(inRate).arg(i));
+            if (!QFileInfo::exists(ins.last()))
+                JUDGE_VERIFY(MakeTone(ins.last(), inRate, 24, 2, seconds[i], tones[i], kToneAmp));
+        }
+        const QString whole = mDir.filePath(QStringLiteral("tones_%1_album.wav").arg(inRate));
+        if (!QFileInfo::exists(whole))
+            JUDGE_VERIFY(judges::Run(QStringLiteral("sox"), QStringList(ins) << whole, SlowJudge()));
+
+        TConvThread worker;
+        TJobRecorder rec(&worker);
+        const auto setUp = [&](TConvThread::TParams& job) {
+            job.OutFreq = outRate;
+            job.OutBit = 24;
+            job.FilterBandType = kind;
+            job.MinPhaseFilter = minPhase;
+        };
+        // The album, gapless, into three files; sums: the table stages kept
+        // to the direct sums, whose files the delay is measured on.
+        const auto album = [&](const QString& name, bool sums, QStringList& outs) {
+            QList<TConverter1Ch> converters;
+            TSigmaDeltaMod modulator;
+            quint64 expectedOut = 0;
+            quint64 writtenOut = 0;
+            Ostrand::ForceTableBlocks(sums ? 0 : -1);
+            bool ok = true;
+            for (int i = 0; i < ins.size() && ok; ++i) {
+                rec.Clear();
+                outs << mDir.filePath(QStringLiteral("%1_%2_%3.wav").arg(name, tag).arg(i));
+                TConvThread::TParams g = Job(ins[i], outs.last(), mCache);
+                setUp(g);
+                g.Gapless = true;
+                g.FirstTrackInFolder = i == 0;
+                g.LastFileForMerging = i == ins.size() - 1;
+                g.ConvertersList = converters;
+                g.SigmaDeltaMod = modulator;
+                g.GaplessInPos = expectedOut;
+                g.GaplessOutPos = writtenOut;
+                ok = Run(worker, g) && rec.EndCodes() == QList<int>{0}
+                     && worker.GetGaplessData(converters, modulator, expectedOut, writtenOut);
+            }
+            Ostrand::ForceTableBlocks(-1);
+            return ok;
+        };
+        QStringList outs, sumsOuts;
+        QVERIFY(album(QStringLiteral("gapless"), false, outs));
+        QVERIFY(album(QStringLiteral("sums"), true, sumsOuts));
+        rec.Clear();
+        const QString wholeOut = mDir.filePath(QStringLiteral("album_%1.wav").arg(tag));
+        TConvThread::TParams one = Job(whole, wholeOut, mCache);
+        setUp(one);
+        QVERIFY(Run(worker, one));
+        QCOMPARE(rec.EndCodes(), QList<int>{0});
+
+        const judges::TRun run = JudgeToneChanges(outs, outRate, tones);
+        JUDGE_VERIFY(run);
+        const judges::TRun sumsRun = JudgeToneChanges(sumsOuts, outRate, tones);
+        JUDGE_VERIFY(sumsRun);
+        const QStringList r = run.Text().split(QLatin1Char(' '));
+        const QStringList t = sumsRun.Text().split(QLatin1Char(' '));
+        QCOMPARE(r.size(), 5);
+        QCOMPARE(t.size(), 5);
+        double fed = 0;
+        for (double s : seconds)
+            fed += std::round(s * inRate);
+        const qint64 expected = qint64(fed * outRate / inRate);
+        QVERIFY2(std::llabs(r[0].toLongLong() - expected) <= 2,
+                 qPrintable(QStringLiteral("%1 samples, expected %2").arg(r[0]).arg(expected)));
+        QCOMPARE(t[0], r[0]);
+        const qint64 slack = qint64(outRate * 0.002);
+        for (int j = 0; j < 2; ++j) {
+            const qint64 start = r[1 + 2 * j].toLongLong(), change = r[2 + 2 * j].toLongLong();
+            const qint64 sumsStart = t[1 + 2 * j].toLongLong(), sumsChange = t[2 + 2 * j].toLongLong();
+            qInfo("join %d: the tone changes %.2f ms after the file's start (the sums' chain %.2f ms)", j + 1,
+                  1000.0 * double(change - start) / outRate, 1000.0 * double(sumsChange - sumsStart) / outRate);
+            QVERIFY(change >= 0 && sumsChange >= 0);
+            // The same music at the same place of the album.
+            QVERIFY2(std::llabs(change - sumsChange) <= 1, qPrintable(r.join(QLatin1Char(' '))));
+            QVERIFY2(std::llabs(change - start) <= std::llabs(sumsChange - sumsStart) + slack,
+                     qPrintable(QStringLiteral("join %1: the file starts %2 samples before the tone changes, "
+                                               "the sums' chain's %3")
+                                    .arg(j + 1)
+                                    .arg(change - start)
+                                    .arg(sumsChange - sumsStart)));
+        }
+        // The joins: the files end to end are the album as one file, within
+        // a step of the 24-bit output's rounding (ffmpeg's 32-bit samples).
+        const QStringList c = CompareSamples(wholeOut, outs).split(QLatin1Char(' '));
+        QCOMPARE(c.size(), 3);
+        qInfo("album as one file against the files: %s and %s samples, largest difference %s", qPrintable(c[0]),
+              qPrintable(c[1]), qPrintable(c[2]));
+        QCOMPARE(c[1], c[0]);
+        QVERIFY2(c[2].toLongLong() <= 256, qPrintable(c[2]));
     }
 
     // Three inputs merged into one WAV with a cue sheet whose INDEX times are
@@ -890,7 +1016,9 @@ print(x.size, "%.4f" % worst, "%.1f" % (1000.0 * at / rate))
     // Chains cut in two, each half on its own thread, give the bits and the
     // counts of Convert4 on one thread, call by call: long blocks (handed
     // over piece by piece), short ones and empty ones (through whole) in
-    // one stream, and a capacity that holds output back for later calls.
+    // one stream, and a capacity that holds output back for later calls;
+    // where a row says so, the stream settled (the end of a gapless track)
+    // between two calls.
     void cutChainsGiveConvert4Bits_data()
     {
         QTest::addColumn<int>("channels");
@@ -900,19 +1028,24 @@ print(x.size, "%.4f" % worst, "%.1f" % (1000.0 * at / rate))
         QTest::addColumn<int>("cut");          // as in channelThreadsGiveSerialBits
         QTest::addColumn<double>("capacity");  // output room per call over the call's share
         QTest::addColumn<bool>("minPhase");
+        QTest::addColumn<bool>("settle");
         QTest::newRow("FP 96k to 44.1k, cut before stage 1")
-            << 2 << int(TConverter1Ch::KindFP) << 96000 << 44100 << 1 << 4.0 << false;
+            << 2 << int(TConverter1Ch::KindFP) << 96000 << 44100 << 1 << 4.0 << false << false;
         QTest::newRow("FP 96k to 44.1k, cut where measured")
-            << 2 << int(TConverter1Ch::KindFP) << 96000 << 44100 << -1 << 4.0 << false;
+            << 2 << int(TConverter1Ch::KindFP) << 96000 << 44100 << -1 << 4.0 << false << false;
         QTest::newRow("FP 96k to 44.1k, output held back")
-            << 2 << int(TConverter1Ch::KindFP) << 96000 << 44100 << 1 << 0.6 << false;
+            << 2 << int(TConverter1Ch::KindFP) << 96000 << 44100 << 1 << 0.6 << false << false;
         QTest::newRow("FPtrans 44.1k to 96k, cut before the last stage")
-            << 1 << int(TConverter1Ch::KindFPtrans) << 44100 << 96000 << 99 << 4.0 << false;
+            << 1 << int(TConverter1Ch::KindFPtrans) << 44100 << 96000 << 99 << 4.0 << false << false;
         QTest::newRow("plain 44.1k to 192k, cut before stage 2")
-            << 3 << int(TConverter1Ch::KindPlain) << 44100 << 192000 << 2 << 4.0 << false;
+            << 3 << int(TConverter1Ch::KindPlain) << 44100 << 192000 << 2 << 4.0 << false << false;
         // Stage 1 runs as part of stage 0 there (two causal stages joined).
         QTest::newRow("minimum 44.1k to 192k, cut inside a joined pair")
-            << 2 << int(TConverter1Ch::KindPlain) << 44100 << 192000 << 1 << 4.0 << true;
+            << 2 << int(TConverter1Ch::KindPlain) << 44100 << 192000 << 1 << 4.0 << true << false;
+        QTest::newRow("Fs2 48k to 44.1k, cut before stage 2, settled")
+            << 2 << int(TConverter1Ch::KindFs2) << 48000 << 44100 << 2 << 4.0 << false << true;
+        QTest::newRow("Fs2 2.8224M to 88.2k, cut where measured, settled, output held back")
+            << 2 << int(TConverter1Ch::KindFs2) << 2822400 << 88200 << -1 << 0.6 << false << true;
     }
     void cutChainsGiveConvert4Bits()
     {
@@ -923,6 +1056,7 @@ print(x.size, "%.4f" % worst, "%.1f" % (1000.0 * at / rate))
         QFETCH(int, cut);
         QFETCH(double, capacity);
         QFETCH(bool, minPhase);
+        QFETCH(bool, settle);
         const auto make = [&](TConverter1Ch& c) {
             TConverter1Ch::TParams p = ChainMeasure::FloatParams(inRate, outRate, kind, minPhase);
             return c.Create(p);
@@ -959,11 +1093,31 @@ print(x.size, "%.4f" % worst, "%.1f" % (1000.0 * at / rate))
         QCOMPARE(threads.Threads(), 2 * channels);
         QVERIFY(threads.ChainsCut());
         const double ratio = double(outRate) / inRate * (kind == TConverter1Ch::KindFPtrans ? 55.0 / 54.0 : 1.0);
-        ConvertCallsAsSerial(threads, serial, cutOnes, in, calls, [&](quint64 n) {
+        const auto room = [&](quint64 n) {
             return static_cast<quint64>(capacity * ratio * double(std::max<quint64>(n, 1000)));
-        });
+        };
+        // Settled after the sixth call: the rest of the calls go on from
+        // where the input stands then.
+        const size_t before = settle ? 6 : calls.size();
+        ConvertCallsAsSerial(threads, serial, cutOnes, in, std::vector<quint64>(calls.begin(), calls.begin() + before),
+                             room);
         if (QTest::currentTestFailed())
             return;
+        if (settle) {
+            SettleAsSerial(threads, serial, cutOnes, room(1000));
+            if (QTest::currentTestFailed())
+                return;
+            quint64 at = 0;
+            for (size_t k = 0; k < before; ++k)
+                at += calls[k];
+            std::vector<std::vector<double>> rest;
+            for (const std::vector<double>& row : in)
+                rest.emplace_back(row.begin() + std::ptrdiff_t(at), row.end());
+            ConvertCallsAsSerial(threads, serial, cutOnes, rest,
+                                 std::vector<quint64>(calls.begin() + std::ptrdiff_t(before), calls.end()), room);
+            if (QTest::currentTestFailed())
+                return;
+        }
         // The first long call of a measuring row is timed, whole.
         QCOMPARE(threads.PipedBlocks(), cut < 0 ? 4 : 5);
         threads.Stop();

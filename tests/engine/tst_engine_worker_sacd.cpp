@@ -1,13 +1,15 @@
 // Tracks of an SACD image converted with the lead-in dropped ("remove
 // silence" for the first track or for all tracks): the output is as long as
 // the samples the converters really get, the music plays to its end, the
-// block filters' end fade lies on the music, and a gapless pair that starts
-// with such a track has no silence at the join or at its end. Judged by
-// Debian's Python (wave, numpy) and soxi.
+// block filters' end fade lies on the music, a gapless pair that starts
+// with such a track has no silence at the join or at its end, and a gapless
+// album's files begin where its music changes. Judged by Debian's Python
+// (wave, numpy) and soxi.
 
 #include "engine/tconvthread.h"
 
 #include "dsffixture.h"
+#include "ostrand.h"
 #include "workertesthelpers.h"
 
 #include <QDir>
@@ -214,6 +216,99 @@ private slots:
         QCOMPARE(r[0].toLongLong(), soxi);
         QVERIFY2(std::llabs(soxi - expected) <= 1,
                  qPrintable(QStringLiteral("%1 samples, expected %2").arg(soxi).arg(expected)));
+    }
+
+    // Three tracks of the image, each a tone of its own, the first with its
+    // lead-in dropped, gapless into three files: each file ends, and the
+    // next begins, where the tone changes less no more than what the direct
+    // sums' chain holds back (the same album converted with the table
+    // stages kept to the sums) and 2 ms; the album is as long as the fed
+    // inputs and its tone changes at the same places either way.
+    void gaplessTrackFilesEndWhereTheirMusicEnds_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("plain") << int(TConverter1Ch::KindPlain);
+        QTest::newRow("Fs2") << int(TConverter1Ch::KindFs2);
+    }
+    void gaplessTrackFilesEndWhereTheirMusicEnds()
+    {
+        QFETCH(int, kind);
+        // The disc: the first track 0 s..3 s (its music from 2 s), the
+        // second 3 s..4.6 s, the third 4.6 s..5.6 s; tones of whole periods
+        // in 10 ms.
+        const QList<double> tones{1000.0, 1500.0, 2200.0};
+        const QList<unsigned> frames{kFirstFrames, kSecondFrames, 2822400};
+        const QList<int> cues{150, 225, 345, 420};
+        QStringList ins;
+        for (int i = 0; i < 3; ++i) {
+            ins << mDir.filePath(QStringLiteral("tones%1.dsf").arg(i + 1));
+            if (!QFileInfo::exists(ins.last()))
+                QVERIFY(dsffixture::WriteTone(ins.last(), frames[i], tones[i], kToneAmp));
+        }
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        TConvThread worker;
+        TJobRecorder rec(&worker);
+        const auto album = [&](bool sums, QStringList& outs) {
+            QList<TConverter1Ch> converters;
+            TSigmaDeltaMod modulator;
+            quint64 expectedOut = 0;
+            quint64 writtenOut = 0;
+            Ostrand::ForceTableBlocks(sums ? 0 : -1);
+            bool ok = true;
+            for (int i = 0; i < 3 && ok; ++i) {
+                rec.Clear();
+                outs << mDir.filePath(QStringLiteral("album_%1_%2_%3.wav").arg(tag).arg(sums).arg(i + 1));
+                TConvThread::TParams g = TrackJob(ins[i], outs.last(), kind);
+                g.ISOAllTrackRemoveSilence = true;
+                g.ISOFirstTrack = i == 0;
+                g.FirstTrackInFolder = i == 0;
+                g.Gapless = true;
+                g.LastFileForMerging = i == 2;
+                g.CuttedFile.Index01 = Cue(cues[i]);
+                g.CuttedFile.End = Cue(cues[i + 1]);
+                g.ConvertersList = converters;
+                g.SigmaDeltaMod = modulator;
+                g.GaplessInPos = expectedOut;
+                g.GaplessOutPos = writtenOut;
+                ok = Run(worker, g) && rec.EndCodes() == QList<int>{0}
+                     && worker.GetGaplessData(converters, modulator, expectedOut, writtenOut);
+            }
+            Ostrand::ForceTableBlocks(-1);
+            return ok;
+        };
+        QStringList outs, sumsOuts;
+        QVERIFY(album(false, outs));
+        QVERIFY(album(true, sumsOuts));
+        const judges::TRun run = JudgeToneChanges(outs, kOutRate, tones);
+        JUDGE_VERIFY(run);
+        const judges::TRun sumsRun = JudgeToneChanges(sumsOuts, kOutRate, tones);
+        JUDGE_VERIFY(sumsRun);
+        const QStringList r = run.Text().split(QLatin1Char(' '));
+        const QStringList t = sumsRun.Text().split(QLatin1Char(' '));
+        QCOMPARE(r.size(), 5);
+        QCOMPARE(t.size(), 5);
+        // The first track's fed samples as leadInDropped counts them.
+        const qint64 expected = OutLength(8467200 - 5636096, kind) + OutLength(kSecondFrames, kind)
+                                + OutLength(2822400, kind);
+        QVERIFY2(std::llabs(r[0].toLongLong() - expected) <= 3,
+                 qPrintable(QStringLiteral("%1 samples, expected %2").arg(r[0]).arg(expected)));
+        QCOMPARE(t[0], r[0]);
+        const qint64 slack = qint64(kOutRate * 0.002);
+        for (int j = 0; j < 2; ++j) {
+            const qint64 start = r[1 + 2 * j].toLongLong(), change = r[2 + 2 * j].toLongLong();
+            const qint64 sumsStart = t[1 + 2 * j].toLongLong(), sumsChange = t[2 + 2 * j].toLongLong();
+            qInfo("join %d: the tone changes %.2f ms after the file's start (the sums' chain %.2f ms)", j + 1,
+                  1000.0 * double(change - start) / kOutRate,
+                  1000.0 * double(sumsChange - sumsStart) / kOutRate);
+            QVERIFY(change >= 0 && sumsChange >= 0);
+            QVERIFY2(std::llabs(change - sumsChange) <= 1, qPrintable(r.join(QLatin1Char(' '))));
+            QVERIFY2(std::llabs(change - start) <= std::llabs(sumsChange - sumsStart) + slack,
+                     qPrintable(QStringLiteral("join %1: the file starts %2 samples before the tone changes, "
+                                               "the sums' chain's %3")
+                                    .arg(j + 1)
+                                    .arg(change - start)
+                                    .arg(sumsChange - sumsStart)));
+        }
     }
 
     // The first track with its lead-in dropped, then the second as the

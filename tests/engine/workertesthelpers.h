@@ -206,6 +206,57 @@ print(a.size, b.size, int(np.max(np.abs(a[:n] - b[:n]))) if n else -1)
     return judges::RunPython(script, QStringList{whole} + pieces, SlowJudge()).Text();
 }
 
+// Where a gapless album's tone changes against where its files begin. The
+// files end to end (channel 0, read by the wave module) hold one tone per
+// track; around each join, each of the two tones' level is taken over a
+// sliding window of 10 ms (a whole number of periods of both, and of their
+// sum and difference, so each window sees only its own tone), and the tone
+// changes where the next one's level passes the last one's. Prints the
+// samples of all files, then per join "<first sample of the next file>
+// <sample where the tone changes>".
+inline judges::TRun JudgeToneChanges(const QStringList& files, int rate, const QList<double>& tonesHz)
+{
+    const QString script = QStringLiteral(R"(
+import sys, wave
+import numpy as np
+rate = int(sys.argv[1])
+tones = [float(t) for t in sys.argv[2].split(",")]
+parts = []
+for path in sys.argv[3:]:
+    w = wave.open(path, "rb")
+    ch, width = w.getnchannels(), w.getsampwidth()
+    raw = np.frombuffer(w.readframes(w.getnframes()), dtype=np.uint8).reshape(-1, width)
+    v = np.zeros(raw.shape[0], dtype=np.int64)
+    for i in range(width):
+        v |= raw[:, i].astype(np.int64) << (8 * i)
+    v = np.where(v >= 1 << (8 * width - 1), v - (1 << (8 * width)), v)
+    parts.append(v.reshape(-1, ch)[:, 0].astype(np.float64) / float(1 << (8 * width - 1)))
+x = np.concatenate(parts)
+t = np.arange(x.size) / rate
+win = int(round(rate * 0.01))
+def level(f):
+    z = x * np.exp(-2j * np.pi * f * t)
+    c = np.concatenate([[0], np.cumsum(z)])
+    return np.abs(c[win:] - c[:-win]) / win   # window starting at each sample
+out = [str(x.size)]
+start = 0
+for j in range(len(parts) - 1):
+    start += parts[j].size
+    a, b = level(tones[j]), level(tones[j + 1])
+    lo = max(0, start - rate // 2)
+    hi = min(a.size, start + rate // 2)
+    after = np.flatnonzero(b[lo:hi] > a[lo:hi])
+    change = lo + after[0] + win // 2 if after.size else -1
+    out.append("%d %d" % (start, change))
+print(" ".join(out))
+)");
+    QStringList tones;
+    for (double f : tonesHz)
+        tones << QString::number(f);
+    return judges::RunPython(script, QStringList{QString::number(rate), tones.join(QLatin1Char(','))} + files,
+                             SlowJudge());
+}
+
 inline QByteArray Md5(const QString& path)
 {
     QFile f(path);

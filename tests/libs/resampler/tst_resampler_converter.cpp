@@ -150,6 +150,8 @@ private slots:
     void copyContinuesGapless_data();
     void copyContinuesGapless();
     void copyOfUncreatedIsUncreated();
+    void settleHoldsBackWhatTheSumsDo_data();
+    void settleHoldsBackWhatTheSumsDo();
     void expectedLengthReachesStages_data();
     void expectedLengthReachesStages();
     void allocationFailureIsReported();
@@ -640,6 +642,123 @@ void TstResamplerConverter::copyOfUncreatedIsUncreated()
 
 // A buffer that cannot grow is reported (-1 and a text) instead of silently
 // dropping the block; the converter then refuses to go on until re-created.
+void TstResamplerConverter::settleHoldsBackWhatTheSumsDo_data()
+{
+    QTest::addColumn<int>("inRate");
+    QTest::addColumn<int>("outRate");
+    QTest::addColumn<int>("filterType");
+    QTest::addColumn<bool>("minPhase");
+    QTest::newRow("plain 48000 -> 44100") << 48000 << 44100 << 0 << false;
+    QTest::newRow("Fs2 48000 -> 44100") << 48000 << 44100 << 1 << false;
+    QTest::newRow("plain 44100 -> 88200") << 44100 << 88200 << 0 << false;
+    QTest::newRow("Fs100 88200 -> 44100") << 88200 << 44100 << 2 << false;
+    QTest::newRow("plain min phase 48000 -> 44100") << 48000 << 44100 << 0 << true;
+    QTest::newRow("plain 2822400 -> 88200") << 2822400 << 88200 << 0 << false;
+    QTest::newRow("Fs2 2822400 -> 88200") << 2822400 << 88200 << 1 << false;
+}
+
+// A stream of unknown length (a gapless album's track that goes on) settled
+// at the ends of its files: after each settle the chain has given exactly
+// what the direct sums' chain gives for the same input (the block form's
+// pairs held back no more), within rounding of the sums' samples; the
+// stream then goes on with the same samples (within rounding) and the same
+// total as one that was never settled. A copy of a settled chain, and the
+// same chain fed in other blocks, continue bit for bit.
+void TstResamplerConverter::settleHoldsBackWhatTheSumsDo()
+{
+    QFETCH(int, inRate);
+    QFETCH(int, outRate);
+    QFETCH(int, filterType);
+    QFETCH(bool, minPhase);
+    TConverter1Ch::TParams p = ChainMeasure::FloatParams(inRate, outRate, filterType, minPhase);
+    // About 0.6 s of input, cut into three files at points no block size
+    // divides.
+    const std::size_t total = std::size_t(inRate) * 6 / 10;
+    const std::size_t cuts[] = {total * 3 / 11 + 7, total * 7 / 11 + 3, total};
+    const std::vector<double> x = RandomSignal(total, 11);
+    const std::vector<std::size_t> blocks{std::max<std::size_t>(304, std::size_t(inRate) / 20)};
+    TConverter1Ch settled, unsettled, sums;
+    QVERIFY(settled.Create(p));
+    QVERIFY(unsettled.Create(p));
+    Ostrand::ForceTableBlocks(0);
+    const bool sumsMade = sums.Create(p);
+    Ostrand::ForceTableBlocks(-1);
+    QVERIFY(sumsMade);
+    int blockStages = 0;
+    for (int k = 0; k < settled.CreatedStages(); ++k) {
+        blockStages += settled.GetStage(k).TableBlockSize() > 0 && !settled.GetStage(k).IsAbsorbed() ? 1 : 0;
+        QCOMPARE(sums.GetStage(k).TableBlockSize(), std::uint64_t(0));
+    }
+
+    // Largest difference from the sums' samples, against the signal's peak.
+    const auto worst = [](const std::vector<double> &a, const std::vector<double> &b) {
+        double diff = 0, peak = 0;
+        for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+            diff = std::max(diff, std::fabs(a[i] - b[i]));
+            peak = std::max(peak, std::fabs(b[i]));
+        }
+        return peak > 0 ? diff / peak : diff;
+    };
+    std::vector<double> a, u, s, buf;
+    std::size_t from = 0;
+    std::uint64_t heldMost = 0;
+    for (std::size_t cut : cuts) {
+        const std::vector<double> part = Stream(settled, x, from, cut, blocks, 0);
+        a.insert(a.end(), part.begin(), part.end());
+        const std::vector<double> unsettledPart = Stream(unsettled, x, from, cut, blocks, 0);
+        u.insert(u.end(), unsettledPart.begin(), unsettledPart.end());
+        const std::vector<double> sumsPart = Stream(sums, x, from, cut, blocks, 0);
+        s.insert(s.end(), sumsPart.begin(), sumsPart.end());
+        from = cut;
+        heldMost = std::max<std::uint64_t>(heldMost, s.size() - u.size());
+        // A small capacity: what does not fit waits for the next call.
+        buf.assign(64, 0.0);
+        const std::int32_t got = settled.Settle(buf.data(), buf.size());
+        QVERIFY(got >= 0);
+        a.insert(a.end(), buf.begin(), buf.begin() + got);
+        Drain(settled, a);
+        QCOMPARE(a.size(), s.size());
+    }
+    // Settling had something to give: the block form held back more than
+    // the sums do (the minimum-phase chains' stages that take the form hold
+    // back no more anyway).
+    if (!minPhase && blockStages > 0)
+        QVERIFY2(heldMost > 0, "the block form held back nothing more than the sums");
+    const double settledError = worst(a, s);
+    const double blockError = worst(u, s);
+    qInfo("%d block stage(s); up to %llu outputs more held back unsettled; settled against the sums %.1f dB, "
+          "unsettled %.1f dB",
+          blockStages, qulonglong(heldMost), 20 * std::log10(settledError + 1e-300),
+          20 * std::log10(blockError + 1e-300));
+    QVERIFY2(settledError < 1e-7, qPrintable(QString::number(settledError)));
+
+    // On after the last settle, into a tail of zeros that ends the stream
+    // (settled, as the end of a stream is drained): a copy and the source
+    // fed differently give the same samples, and the three streams the same
+    // total, the settled one within rounding of the unsettled one.
+    const auto finish = [&inRate](TConverter1Ch &c, std::vector<std::size_t> sizes, std::vector<double> &out) {
+        const std::vector<double> zeros(std::size_t(inRate) / 5, 0.0);
+        const std::vector<double> tail = Stream(c, zeros, 0, zeros.size(), sizes, 0);
+        out.insert(out.end(), tail.begin(), tail.end());
+        std::vector<double> last(c.MaxOutputCount(0) + c.HeldBackBound() + 1);
+        const std::int32_t got = c.Settle(last.data(), last.size());
+        out.insert(out.end(), last.begin(), last.begin() + std::max(0, got));
+        Drain(c, out);
+    };
+    TConverter1Ch copy(settled);
+    std::vector<double> copied = a;
+    finish(settled, {1000}, a);
+    finish(copy, {333, 4097}, copied);
+    QCOMPARE(copied.size(), a.size());
+    QVERIFY(std::memcmp(copied.data(), a.data(), a.size() * sizeof(double)) == 0);
+    finish(unsettled, {1000}, u);
+    finish(sums, {1000}, s);
+    QCOMPARE(a.size(), s.size());
+    QCOMPARE(u.size(), s.size());
+    QVERIFY2(worst(a, u) < 1e-7, qPrintable(QString::number(worst(a, u))));
+    QVERIFY2(worst(a, s) < 1e-7, qPrintable(QString::number(worst(a, s))));
+}
+
 void TstResamplerConverter::allocationFailureIsReported()
 {
     const std::vector<double> x = RandomSignal(100000, 5);

@@ -486,9 +486,9 @@ void TstResamplerStage::firBlockForm_data()
 // The block form, wherever the shape allows it: within 1e-12 of the model
 // (the transforms round at that level, not the sums' 1e-15), the same bits
 // for every cut (every pair of blocks starts at a fixed output of the
-// stream), a pair's outputs held back until its last window is stored, and
-// an infinite sample kept to the windows that hold it. The rule takes it
-// for the long rows.
+// stream), a pair's outputs held back until its last window is stored but
+// given by a settle, and an infinite sample kept to the windows that hold
+// it. The rule takes it for the long rows.
 void TstResamplerStage::firBlockForm()
 {
     QFETCH(int, N);
@@ -550,6 +550,45 @@ void TstResamplerStage::firBlockForm()
         got.insert(got.end(), rest.begin(), rest.end());
         QCOMPARE(got.size(), all.size());
         QVERIFY(std::memcmp(got.data(), all.data(), all.size() * sizeof(double)) == 0);
+    }
+    // Settled where no pair of blocks ends (a gapless album's tracks end
+    // there): each settle leaves held back what the stage in the sums'
+    // form holds back, the outputs stay within the model's tolerance, and a
+    // copy of a settled stage, fed in other blocks, goes on with the same
+    // bits.
+    {
+        Ostrand::UseKernel(Ostrand::BestKernel());
+        Ostrand::ForceTableBlocks(0);
+        Ostrand sums;
+        QVERIFY(sums.Create(TableParams(h, std::uint64_t(L), std::uint64_t(M), centred)));
+        Ostrand::ForceTableBlocks(1);
+        Ostrand stage;
+        QVERIFY(stage.Create(TableParams(h, std::uint64_t(L), std::uint64_t(M), centred)));
+        std::vector<double> got;
+        std::size_t pos = 0, sumsGiven = 0;
+        unsigned seed = 40;
+        for (const std::size_t end : {std::size_t(5), std::size_t(777), std::size_t(5000), std::size_t(5001),
+                                      std::size_t(20011)}) {
+            const std::vector<double> part = RunStage(stage, x, RandomSplit(end - pos, 900, ++seed), pos);
+            got.insert(got.end(), part.begin(), part.end());
+            sumsGiven += RunStage(sums, x, {end - pos}, pos).size();
+            pos = end;
+            double *o = nullptr;
+            QCOMPARE(sums.Settle(&o), std::uint64_t(0));
+            const std::uint64_t k = stage.Settle(&o);
+            QVERIFY(!stage.LastCallFailed());
+            got.insert(got.end(), o, o + k);
+            QCOMPARE(got.size(), sumsGiven);
+        }
+        Ostrand copy(stage);
+        std::vector<double> rest = RunStage(stage, x, RandomSplit(x.size() - pos, 3000, 50), pos);
+        const std::vector<double> copyRest = RunStage(copy, x, RandomSplit(x.size() - pos, 700, 51), pos);
+        QCOMPARE(copyRest.size(), rest.size());
+        QVERIFY(std::memcmp(copyRest.data(), rest.data(), rest.size() * sizeof(double)) == 0);
+        got.insert(got.end(), rest.begin(), rest.end());
+        QVERIFY(AllButHeldBack(stage, got.size(), want.size()));
+        for (std::size_t i = 0; i < got.size(); ++i)
+            QVERIFY2(std::fabs((long double)got[i] - want[i]) <= 1e-12L * scale, qPrintable(QString::number(i)));
     }
     // An infinite sample: the outputs whose windows hold it are not finite,
     // every other one as without it.
