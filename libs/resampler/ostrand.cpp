@@ -171,6 +171,7 @@ void Ostrand::Init()
     CoeffsCnt = 0;
     AllocationFailed = false;
     Window.Create(0);
+    WindowOnes = false;
     Mask.Create(0);
     PhaseRows.Create(0);
     Gathered.Create(0);
@@ -357,6 +358,7 @@ bool Ostrand::DesignFFT()
             y += step;
         }
     }
+    WindowOnes = std::all_of(w, w + n, [](double v) { return v == 1.0; });
 
     double *m = Mask.Data;
     const double floor = std::pow(10.0, Params.StopBand_dB / 20.0);
@@ -886,6 +888,7 @@ Ostrand &Ostrand::operator=(const Ostrand &other)
     }
     if (ok && Params.IsFFT) {
         ok = Window.Copy(other.Window) && Mask.Copy(other.Mask);
+        WindowOnes = other.WindowOnes;
         FFTForm = other.FFTForm;
         DirectDesigned = other.DirectDesigned;
         if (DirectDesigned)

@@ -366,6 +366,9 @@ private:
     // spectrum of n / 2 leaves too little room behind it (ostrand_fft.cpp).
     static constexpr std::uint32_t kSpectrumRoom = 128;
     TSmartPointerArr<double> Window;
+    // Every factor of Window is 1 (L = 1, no taper): the first transform
+    // then reads the block alone, not the n doubles of the window beside it.
+    bool WindowOnes = false;
     TSmartPointerArr<double> Mask;
     bool AllocationFailed = false;
     TFFTForm FFTForm = FormTransform;

@@ -983,7 +983,7 @@ inline __attribute__((always_inline)) std::uint64_t Ostrand::TransformBlocks(std
         if (stride == L) {
             // The block's c input samples are contiguous.
             OstrandRadix4::ForwardWindowed(spectrum, work, int(hc), radix, x,
-                                           strided ? strided + rL * c : window);
+                                           strided ? strided + rL * c : WindowOnes ? nullptr : window);
         } else {
             // Every (L / stride)-th of the c positions read is an input
             // sample, the rest zeros. Piece by piece, so that the samples

@@ -149,10 +149,17 @@ double BlockOperations(std::uint64_t n, std::uint64_t span, std::uint64_t L, std
 // operations), A the measured cost of a transform's operation against a
 // multiply-add of the sums' lanes. The sums' lanes of eight (AVX-512) run
 // those at twice the rate of lanes of four, the transform at about the same
-// rate per width, so A = 3 there. With AVX2 (and the portable kernels,
-// whose sums run one term after another) A = 1.4 for folded rows, which
-// load two samples per pair of taps, and 2.2 for rows summed as they are
-// (one load per multiply-add, the L = 2 rows). Measured, s per stereo
+// rate per width, so A = 3 there. With AVX2 A = 1.6 for folded rows, which
+// load two samples per pair of taps (1.4 with the portable kernels, whose
+// sums run one term after another), and 2.2 for rows summed as they are
+// (one load per multiply-add, the L = 2 rows). The folded factor lies
+// between the heads it decides: the M 4 N 128 head from 2.8224 MHz (ratio
+// 1.5) keeps the sums, the M 2 N 88 head from 192 kHz (1.8) the blocks.
+// That head's pair of blocks reads four input samples per output through a
+// transform of 1024 points, and that cost grows with a busy neighbour: on
+// EPYC 26 with AVX2 forced at a load average of 12 to 15, 1.60-2.20 in the
+// blocks against 0.98-1.25 in the sums (whole chain 2.17-2.76 against
+// 1.58-1.72), on EPYC 23 1.85-2.84 against 0.89-1.20. Measured, s per stereo
 // minute, sums against blocks, on the chains' stages (EPYC 26, one core):
 // AVX-512, L 1 M 1 N 229 to 287 (ratio of the counts 6.7 to 7.9) 0.08-0.14
 // against 0.04-0.07, N 591 and 878 (15 to 21) 0.13-0.15 and 0.5 against
@@ -247,7 +254,7 @@ constexpr double kSampleBehindInJob = 4.0;
 std::uint64_t Ostrand::BlockSizeFor(std::uint64_t L, std::uint64_t M, std::uint64_t taps, bool folded,
                                     TKernel kernel, std::uint64_t expectedOutputs, double outputsBehind)
 {
-    const double advantage = kernel == KernelAvx512 ? 3.0 : folded ? 1.4 : 2.2;
+    const double advantage = kernel == KernelAvx512 ? 3.0 : folded ? (kernel == KernelAvx2 ? 1.6 : 1.4) : 2.2;
     if (gForcedBlocks == 0 || L == 0 || (L & (L - 1)) != 0 || M == 0 || (M & (M - 1)) != 0 || taps > kMaxSpan
         || taps * L > kMaxSpan || taps * L <= M)
         return 0;

@@ -193,7 +193,7 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256d LoadAvx2(const
                                                                       int i)
 {
     if (Windowed)
-        return _mm256_mul_pd(_mm256_loadu_pd(u + 2 * i), _mm256_loadu_pd(w + 2 * i));
+        return w ? _mm256_mul_pd(_mm256_loadu_pd(u + 2 * i), _mm256_loadu_pd(w + 2 * i)) : _mm256_loadu_pd(u + 2 * i);
     return _mm256_loadu_pd(&x[i].re);
 }
 
@@ -352,7 +352,7 @@ __attribute__((target("avx512f,avx512dq"), always_inline)) inline __m512d Load51
                                                                                   const double *w, int i)
 {
     if (Windowed)
-        return _mm512_mul_pd(_mm512_loadu_pd(u + 2 * i), _mm512_loadu_pd(w + 2 * i));
+        return w ? _mm512_mul_pd(_mm512_loadu_pd(u + 2 * i), _mm512_loadu_pd(w + 2 * i)) : _mm512_loadu_pd(u + 2 * i);
     return _mm512_loadu_pd(&x[i].re);
 }
 
@@ -967,7 +967,7 @@ void ForwardWindowed(TCplx_double *dst, TCplx_double *work, int n, const TCplx_d
     }
     double *flat = &work[0].re;
     for (int j = 0; j < 2 * n; ++j)
-        flat[j] = u[j] * w[j];
+        flat[j] = w ? u[j] * w[j] : u[j];
     Forward(dst, work, n, factors);
 }
 

@@ -40,7 +40,9 @@ OSTRAND_EXPORT void Forward(TCplx_double *dst, TCplx_double *src, int n, const T
 
 // Forward of the n complex values (u[2 t] w[2 t], u[2 t + 1] w[2 t + 1]),
 // t < n, into dst (work: n elements of space): the same bits as forming
-// them in work first, without the pass over memory that takes.
+// them in work first, without the pass over memory that takes. w null: a
+// window of ones (u times 1 is u, bit for bit), not read, so that a large
+// block's first pass streams half as much.
 OSTRAND_EXPORT void ForwardWindowed(TCplx_double *dst, TCplx_double *work, int n, const TCplx_double *factors,
                                     const double *u, const double *w);
 

@@ -1500,6 +1500,17 @@ void TstResamplerStage::blockTransformMatchesDft()
         std::vector<TCplx_double> splitWork = split, fromSplit(x.size());
         if (n % 8 == 0)
             OstrandRadix4::ForwardSplit(fromSplit.data(), splitWork.data(), n, factors.data());
+        // A window of ones given as none (an FFT stage of L = 1 without a
+        // taper reads its block alone): the bits of the ones read, with
+        // every kernel set, and the block left as it was.
+        const std::vector<double> ones(2 * std::size_t(n), 1.0);
+        std::vector<TCplx_double> onesWork(x.size()), byOnes(x.size()), noWork(x.size()), byNone(x.size());
+        const std::vector<double> uBefore = u;
+        OstrandRadix4::ForwardWindowed(byOnes.data(), onesWork.data(), n, factors.data(), u.data(), ones.data());
+        OstrandRadix4::ForwardWindowed(byNone.data(), noWork.data(), n, factors.data(), u.data(), nullptr);
+        QVERIFY2(std::memcmp(byOnes.data(), byNone.data(), byOnes.size() * sizeof(TCplx_double)) == 0,
+                 qPrintable(QString("no window, kernel %1").arg(int(kernel))));
+        QVERIFY(u == uBefore);
         Ostrand::UseKernel(Ostrand::BestKernel());
         // The largest difference from want, or -1 where the processor sets'
         // bits differ.
