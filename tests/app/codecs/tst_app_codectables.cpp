@@ -7,6 +7,7 @@
 #include "app/codecs/codectables.h"
 #include "app/codecs/necessarycodecs.h"
 #include "platform/programallowance.h"
+#include "judges.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -516,8 +517,9 @@ private slots:
                                         QStringLiteral("-c"), QStringLiteral("2"), wav, QStringLiteral("synth"),
                                         QStringLiteral("0.05"), QStringLiteral("sine"), QStringLiteral("1000"),
                                         QStringLiteral("vol"), QStringLiteral("0.5")};
-                    if (!Run(QStringLiteral("sox"), soxArgs)) {
-                        faults += QStringLiteral("sox for ") + stem + QStringLiteral("; ");
+                    const judges::TRun sox = judges::Run(QStringLiteral("sox"), soxArgs);
+                    if (!sox) {
+                        faults += stem + QStringLiteral(": ") + sox.Failure() + QStringLiteral("; ");
                         continue;
                     }
                     const QString out = dir.filePath(stem + QLatin1Char('.') + e.NameExtension);
@@ -525,28 +527,56 @@ private slots:
                                                           e.AllowedSampleRatesCodes.at(e.AllowedSampleRates_Hz.indexOf(rate)),
                                                           title);
                     ++runs;
-                    if (!Run(e.ExeName, args) || !QFileInfo(out).isFile()) {
-                        faults += e.ExeName + QLatin1Char(' ') + args.join(u' ') + QStringLiteral(" failed; ");
+                    const judges::TRun encoder = judges::Run(e.ExeName, args);
+                    if (!encoder || !QFileInfo(out).isFile()) {
+                        faults += stem + QStringLiteral(": ")
+                                  + (encoder ? encoder.Command.join(u' ') + QStringLiteral(": no output")
+                                             : encoder.Failure())
+                                  + QStringLiteral("; ");
                         continue;
                     }
                     QString tagged = out;
+                    judges::TRun writer;
                     if (!e.MetaWriterExeName.isEmpty()) {
                         tagged = dir.filePath(stem + QStringLiteral("_tagged.") + e.NameExtension);
-                        if (!Run(e.MetaWriterExeName, FillTemplate(e.MetaWriterParams, out, QString(), tagged,
-                                                                   QString(), QString(), title))) {
-                            faults += e.MetaWriterExeName + QStringLiteral(" failed; ");
+                        writer = judges::Run(e.MetaWriterExeName, FillTemplate(e.MetaWriterParams, out, QString(),
+                                                                               tagged, QString(), QString(), title));
+                        if (!writer) {
+                            faults += stem + QStringLiteral(": ") + writer.Failure() + QStringLiteral("; ");
                             continue;
                         }
                     }
-                    const QString probe = Probe(tagged);
+                    const judges::TRun probe = judges::Run(
+                        QStringLiteral("ffprobe"),
+                        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                         QStringLiteral("stream=sample_rate:stream_tags:format_tags"), QStringLiteral("-of"),
+                         QStringLiteral("default=nw=1"), tagged});
+                    const QString probed = QString::fromUtf8(probe.Out).trimmed();
                     // Opus always decodes at 48 kHz; it keeps the input rate
                     // as a header field only.
                     const QString expectedRate =
                         e.NameExtension == QLatin1String("opus") ? QStringLiteral("48000") : QString::number(rate);
-                    if (!probe.contains(QStringLiteral("sample_rate=") + expectedRate))
-                        faults += stem + QStringLiteral(" rate: ") + probe + QStringLiteral("; ");
-                    if (!probe.contains(QStringLiteral("=") + title + QLatin1Char('\n')))
-                        faults += stem + QStringLiteral(" title: ") + probe + QStringLiteral("; ");
+                    QStringList wrong;
+                    if (!probe)
+                        wrong << QStringLiteral("probe");
+                    if (!probed.contains(QStringLiteral("sample_rate=") + expectedRate))
+                        wrong << QStringLiteral("rate");
+                    if (!(probed + QLatin1Char('\n')).contains(QStringLiteral("=") + title + QLatin1Char('\n')))
+                        wrong << QStringLiteral("title");
+                    if (wrong.isEmpty())
+                        continue;
+                    // An empty or wrong answer comes with the judge's own
+                    // status and what the programs before it said and left.
+                    faults += stem + QLatin1Char(' ') + wrong.join(u',') + QStringLiteral(": ") + probed
+                              + QStringLiteral(" [ffprobe: ")
+                              + (probe ? QStringLiteral("exit code 0, stderr: ") + QString::fromUtf8(probe.Err).trimmed()
+                                       : probe.Failure())
+                              + QStringLiteral("; ") + QFileInfo(e.ExeName).fileName() + QStringLiteral(" stderr: ")
+                              + QString::fromUtf8(encoder.Err).trimmed();
+                    if (!e.MetaWriterExeName.isEmpty())
+                        faults += QStringLiteral("; ") + QFileInfo(e.MetaWriterExeName).fileName()
+                                  + QStringLiteral(" stderr: ") + QString::fromUtf8(writer.Err).trimmed();
+                    faults += QStringLiteral("; %1 bytes]; ").arg(QFileInfo(tagged).size());
                 }
             }
         }
@@ -721,34 +751,10 @@ private slots:
         QVERIFY(!AllowDownloadedProgram(dir.path()));
         QVERIFY(AllowDownloadedProgram(tool));
         QCOMPARE(mode(tool), QStringLiteral("744"));
-        QVERIFY(Run(tool, {}));
+        JUDGE_VERIFY(judges::Run(tool, {}));
     }
 
 private:
-    static bool Run(const QString& program, const QStringList& args)
-    {
-        QProcess p;
-        p.start(program, args);
-        p.closeWriteChannel();
-        if (!p.waitForFinished(20000)) {
-            p.kill();
-            p.waitForFinished();
-            return false;
-        }
-        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    }
-
-    // Stream rate and every tag, one "key=value" a line.
-    static QString Probe(const QString& file)
-    {
-        QProcess p;
-        p.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                                            QStringLiteral("stream=sample_rate:stream_tags:format_tags"),
-                                            QStringLiteral("-of"), QStringLiteral("default=nw=1"), file});
-        p.waitForFinished(30000);
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
-
     // The template split into arguments first, then each argument filled
     // with raw values; an artwork or web-address macro standing alone, and
     // a code macro left empty, go with the switch before them.
