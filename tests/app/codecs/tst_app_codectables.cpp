@@ -511,11 +511,18 @@ private slots:
                     const QString bits = depth.section(u' ', 0, 0);
                     const QString stem = QStringLiteral("%1_%2_%3").arg(e.GroupName).arg(rate).arg(bits + (isFloat ? "f" : ""));
                     const QString wav = dir.filePath(stem + QStringLiteral(".wav"));
-                    QStringList soxArgs{QStringLiteral("-n"), QStringLiteral("-r"), QString::number(rate),
-                                        QStringLiteral("-b"), bits, QStringLiteral("-e"),
+                    // The same samples every run (-D: no dither), and long
+                    // enough for ffprobe to know an MP3 for sure. An MP3 has
+                    // no magic: ffprobe names it with certainty only after
+                    // seven frames in a row. The three frames of 0.05 s left
+                    // it at an even guess, and one dithered input in some
+                    // hundreds made the H.263 probe guess as high, so that
+                    // ffprobe named no format ("Invalid data found").
+                    QStringList soxArgs{QStringLiteral("-D"), QStringLiteral("-n"), QStringLiteral("-r"),
+                                        QString::number(rate), QStringLiteral("-b"), bits, QStringLiteral("-e"),
                                         isFloat ? QStringLiteral("floating-point") : QStringLiteral("signed-integer"),
                                         QStringLiteral("-c"), QStringLiteral("2"), wav, QStringLiteral("synth"),
-                                        QStringLiteral("0.05"), QStringLiteral("sine"), QStringLiteral("1000"),
+                                        QStringLiteral("0.5"), QStringLiteral("sine"), QStringLiteral("1000"),
                                         QStringLiteral("vol"), QStringLiteral("0.5")};
                     const judges::TRun sox = judges::Run(QStringLiteral("sox"), soxArgs);
                     if (!sox) {
@@ -548,7 +555,7 @@ private slots:
                     }
                     const judges::TRun probe = judges::Run(
                         QStringLiteral("ffprobe"),
-                        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                        {QStringLiteral("-v"), QStringLiteral("warning"), QStringLiteral("-show_entries"),
                          QStringLiteral("stream=sample_rate:stream_tags:format_tags"), QStringLiteral("-of"),
                          QStringLiteral("default=nw=1"), tagged});
                     const QString probed = QString::fromUtf8(probe.Out).trimmed();
@@ -559,6 +566,10 @@ private slots:
                     QStringList wrong;
                     if (!probe)
                         wrong << QStringLiteral("probe");
+                    // A format ffprobe only guessed at is one the next input
+                    // may lose to another guess: the input is too short.
+                    if (probe.Err.contains("misdetection possible"))
+                        wrong << QStringLiteral("format guessed");
                     if (!probed.contains(QStringLiteral("sample_rate=") + expectedRate))
                         wrong << QStringLiteral("rate");
                     if (!(probed + QLatin1Char('\n')).contains(QStringLiteral("=") + title + QLatin1Char('\n')))
