@@ -7,6 +7,7 @@
 #include "app/codecs/codectables.h"
 #include "app/codecs/necessarycodecs.h"
 #include "platform/programallowance.h"
+#include "judges.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -510,14 +511,22 @@ private slots:
                     const QString bits = depth.section(u' ', 0, 0);
                     const QString stem = QStringLiteral("%1_%2_%3").arg(e.GroupName).arg(rate).arg(bits + (isFloat ? "f" : ""));
                     const QString wav = dir.filePath(stem + QStringLiteral(".wav"));
-                    QStringList soxArgs{QStringLiteral("-n"), QStringLiteral("-r"), QString::number(rate),
-                                        QStringLiteral("-b"), bits, QStringLiteral("-e"),
+                    // The same samples every run (-D: no dither), and long
+                    // enough for ffprobe to know an MP3 for sure. An MP3 has
+                    // no magic: ffprobe names it with certainty only after
+                    // seven frames in a row. The three frames of 0.05 s left
+                    // it at an even guess, and one dithered input in some
+                    // hundreds made the H.263 probe guess as high, so that
+                    // ffprobe named no format ("Invalid data found").
+                    QStringList soxArgs{QStringLiteral("-D"), QStringLiteral("-n"), QStringLiteral("-r"),
+                                        QString::number(rate), QStringLiteral("-b"), bits, QStringLiteral("-e"),
                                         isFloat ? QStringLiteral("floating-point") : QStringLiteral("signed-integer"),
                                         QStringLiteral("-c"), QStringLiteral("2"), wav, QStringLiteral("synth"),
-                                        QStringLiteral("0.05"), QStringLiteral("sine"), QStringLiteral("1000"),
+                                        QStringLiteral("0.5"), QStringLiteral("sine"), QStringLiteral("1000"),
                                         QStringLiteral("vol"), QStringLiteral("0.5")};
-                    if (!Run(QStringLiteral("sox"), soxArgs)) {
-                        faults += QStringLiteral("sox for ") + stem + QStringLiteral("; ");
+                    const judges::TRun sox = judges::Run(QStringLiteral("sox"), soxArgs);
+                    if (!sox) {
+                        faults += stem + QStringLiteral(": ") + sox.Failure() + QStringLiteral("; ");
                         continue;
                     }
                     const QString out = dir.filePath(stem + QLatin1Char('.') + e.NameExtension);
@@ -525,28 +534,60 @@ private slots:
                                                           e.AllowedSampleRatesCodes.at(e.AllowedSampleRates_Hz.indexOf(rate)),
                                                           title);
                     ++runs;
-                    if (!Run(e.ExeName, args) || !QFileInfo(out).isFile()) {
-                        faults += e.ExeName + QLatin1Char(' ') + args.join(u' ') + QStringLiteral(" failed; ");
+                    const judges::TRun encoder = judges::Run(e.ExeName, args);
+                    if (!encoder || !QFileInfo(out).isFile()) {
+                        faults += stem + QStringLiteral(": ")
+                                  + (encoder ? encoder.Command.join(u' ') + QStringLiteral(": no output")
+                                             : encoder.Failure())
+                                  + QStringLiteral("; ");
                         continue;
                     }
                     QString tagged = out;
+                    judges::TRun writer;
                     if (!e.MetaWriterExeName.isEmpty()) {
                         tagged = dir.filePath(stem + QStringLiteral("_tagged.") + e.NameExtension);
-                        if (!Run(e.MetaWriterExeName, FillTemplate(e.MetaWriterParams, out, QString(), tagged,
-                                                                   QString(), QString(), title))) {
-                            faults += e.MetaWriterExeName + QStringLiteral(" failed; ");
+                        writer = judges::Run(e.MetaWriterExeName, FillTemplate(e.MetaWriterParams, out, QString(),
+                                                                               tagged, QString(), QString(), title));
+                        if (!writer) {
+                            faults += stem + QStringLiteral(": ") + writer.Failure() + QStringLiteral("; ");
                             continue;
                         }
                     }
-                    const QString probe = Probe(tagged);
+                    const judges::TRun probe = judges::Run(
+                        QStringLiteral("ffprobe"),
+                        {QStringLiteral("-v"), QStringLiteral("warning"), QStringLiteral("-show_entries"),
+                         QStringLiteral("stream=sample_rate:stream_tags:format_tags"), QStringLiteral("-of"),
+                         QStringLiteral("default=nw=1"), tagged});
+                    const QString probed = QString::fromUtf8(probe.Out).trimmed();
                     // Opus always decodes at 48 kHz; it keeps the input rate
                     // as a header field only.
                     const QString expectedRate =
                         e.NameExtension == QLatin1String("opus") ? QStringLiteral("48000") : QString::number(rate);
-                    if (!probe.contains(QStringLiteral("sample_rate=") + expectedRate))
-                        faults += stem + QStringLiteral(" rate: ") + probe + QStringLiteral("; ");
-                    if (!probe.contains(QStringLiteral("=") + title + QLatin1Char('\n')))
-                        faults += stem + QStringLiteral(" title: ") + probe + QStringLiteral("; ");
+                    QStringList wrong;
+                    if (!probe)
+                        wrong << QStringLiteral("probe");
+                    // A format ffprobe only guessed at is one the next input
+                    // may lose to another guess: the input is too short.
+                    if (probe.Err.contains("misdetection possible"))
+                        wrong << QStringLiteral("format guessed");
+                    if (!probed.contains(QStringLiteral("sample_rate=") + expectedRate))
+                        wrong << QStringLiteral("rate");
+                    if (!(probed + QLatin1Char('\n')).contains(QStringLiteral("=") + title + QLatin1Char('\n')))
+                        wrong << QStringLiteral("title");
+                    if (wrong.isEmpty())
+                        continue;
+                    // An empty or wrong answer comes with the judge's own
+                    // status and what the programs before it said and left.
+                    faults += stem + QLatin1Char(' ') + wrong.join(u',') + QStringLiteral(": ") + probed
+                              + QStringLiteral(" [ffprobe: ")
+                              + (probe ? QStringLiteral("exit code 0, stderr: ") + QString::fromUtf8(probe.Err).trimmed()
+                                       : probe.Failure())
+                              + QStringLiteral("; ") + QFileInfo(e.ExeName).fileName() + QStringLiteral(" stderr: ")
+                              + QString::fromUtf8(encoder.Err).trimmed();
+                    if (!e.MetaWriterExeName.isEmpty())
+                        faults += QStringLiteral("; ") + QFileInfo(e.MetaWriterExeName).fileName()
+                                  + QStringLiteral(" stderr: ") + QString::fromUtf8(writer.Err).trimmed();
+                    faults += QStringLiteral("; %1 bytes]; ").arg(QFileInfo(tagged).size());
                 }
             }
         }
@@ -721,34 +762,10 @@ private slots:
         QVERIFY(!AllowDownloadedProgram(dir.path()));
         QVERIFY(AllowDownloadedProgram(tool));
         QCOMPARE(mode(tool), QStringLiteral("744"));
-        QVERIFY(Run(tool, {}));
+        JUDGE_VERIFY(judges::Run(tool, {}));
     }
 
 private:
-    static bool Run(const QString& program, const QStringList& args)
-    {
-        QProcess p;
-        p.start(program, args);
-        p.closeWriteChannel();
-        if (!p.waitForFinished(20000)) {
-            p.kill();
-            p.waitForFinished();
-            return false;
-        }
-        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    }
-
-    // Stream rate and every tag, one "key=value" a line.
-    static QString Probe(const QString& file)
-    {
-        QProcess p;
-        p.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                                            QStringLiteral("stream=sample_rate:stream_tags:format_tags"),
-                                            QStringLiteral("-of"), QStringLiteral("default=nw=1"), file});
-        p.waitForFinished(30000);
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
-
     // The template split into arguments first, then each argument filled
     // with raw values; an artwork or web-address macro standing alone, and
     // a code macro left empty, go with the switch before them.
