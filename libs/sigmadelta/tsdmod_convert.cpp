@@ -116,6 +116,22 @@ void ModulateLanes(const TLoopRun &run, std::size_t first)
     }
 }
 
+// The states weighted by `w`, summed in the order ModulateLanes sums them:
+// the order is part of the bit stream.
+template <bool EightStates>
+inline double WeightedStates(const double *w, const double *t)
+{
+    double sum = w[1] * t[1] + w[0] * t[0];
+    sum = sum + w[2] * t[2];
+    sum = sum + w[3] * t[3];
+    sum = sum + w[4] * t[4];
+    sum = sum + w[5] * t[5];
+    sum = sum + w[6] * t[6];
+    if (EightStates)
+        sum = sum + w[7] * t[7];
+    return sum;
+}
+
 // One channel's last byte of a stream: `kept` samples of x (1 .. 7) for
 // real, the state `s` left as it is after them; the byte's other bits from
 // silence on a scratch copy of the loop. Same arithmetic, in the same order,
@@ -128,25 +144,10 @@ unsigned char ModulateTailByte(double (&s)[8], const double *c, const double *d,
     std::copy(s, s + 8, t);
     unsigned bits = 0;
     for (int bit = 0; bit < 8; ++bit) {
-        double p = c[1] * t[1] + c[0] * t[0];
-        p = p + c[2] * t[2];
-        p = p + c[3] * t[3];
-        p = p + c[4] * t[4];
-        p = p + c[5] * t[5];
-        p = p + c[6] * t[6];
-        if (EightStates)
-            p = p + c[7] * t[7];
-        p = p + (bit < kept ? x[bit] : 0.0);
+        const double p = WeightedStates<EightStates>(c, t) + (bit < kept ? x[bit] : 0.0);
         const bool one = p >= 0.0;
         bits |= unsigned(one) << bit;
-        double q = d[1] * t[1] + d[0] * t[0];
-        q = q + d[2] * t[2];
-        q = q + d[3] * t[3];
-        q = q + d[4] * t[4];
-        q = q + d[5] * t[5];
-        q = q + d[6] * t[6];
-        if (EightStates)
-            q = q + d[7] * t[7];
+        const double q = WeightedStates<EightStates>(d, t);
         t[7] = t[6];
         t[6] = t[5];
         t[5] = t[4];

@@ -77,10 +77,7 @@ private slots:
         TConvThread worker;
         TJobRecorder rec(&worker);
         QStringList outs;
-        QList<TConverter1Ch> converters;
-        TSigmaDeltaMod modulator;
-        quint64 expectedOut = 0;
-        quint64 writtenOut = 0;
+        TGaplessCarry carry;
         QString written;
         QString mergedName;
         qint64 mergedEnd = 0;
@@ -104,16 +101,13 @@ private slots:
             } else {
                 job.Gapless = true;
             }
-            job.ConvertersList = converters;
-            job.SigmaDeltaMod = modulator;
-            job.GaplessInPos = expectedOut;
-            job.GaplessOutPos = writtenOut;
+            carry.Into(job);
             QVERIFY(Run(worker, job));
             if (rec.EndCodes() != QList<int>{0})
                 for (const QString& line : rec.Log())
                     qWarning("%s", qPrintable(line));
             QCOMPARE(rec.EndCodes(), QList<int>{0});
-            QVERIFY(worker.GetGaplessData(converters, modulator, expectedOut, writtenOut));
+            QVERIFY(carry.From(worker));
             written = worker.GetWrittenFileName();
             mergedName = worker.GetMergedOutFileName();
             if (merge) {

@@ -4,7 +4,6 @@
 // workers at once; the channel threads of a job.
 
 #include "chainmeasure.h"
-#include "ostrand.h"
 #include "channelcalls.h"
 #include "engine/tchannelthreads.h"
 #include "engine/tconvthread.h"
@@ -386,10 +385,7 @@ print(x.size, "%.4f" % worst, "%.1f" % (1000.0 * at / rate))
         QCOMPARE(rec.EndCodes(), QList<int>{0});
 
         QStringList outs;
-        QList<TConverter1Ch> converters;
-        TSigmaDeltaMod modulator;
-        quint64 expectedOut = 0;
-        quint64 writtenOut = 0;
+        TGaplessCarry carry;
         for (int i = 0; i < pieces.size(); ++i) {
             rec.Clear();
             outs.append(mDir.filePath(QStringLiteral("gapless%1.wav").arg(i)));
@@ -398,16 +394,13 @@ print(x.size, "%.4f" % worst, "%.1f" % (1000.0 * at / rate))
             g.FilterBandType = TConverter1Ch::KindFP;
             g.Gapless = true;
             g.LastFileForMerging = i == pieces.size() - 1;
-            g.ConvertersList = converters;
-            g.SigmaDeltaMod = modulator;
-            g.GaplessInPos = expectedOut;
-            g.GaplessOutPos = writtenOut;
+            carry.Into(g);
             QVERIFY(Run(worker, g));
             QCOMPARE(rec.EndCodes(), QList<int>{0});
             QVERIFY(!rec.LogHas(QStringLiteral("Initialization DSP (")));
-            QVERIFY(worker.GetGaplessData(converters, modulator, expectedOut, writtenOut));
+            QVERIFY(carry.From(worker));
             if (i < pieces.size() - 1)
-                QCOMPARE(converters.size(), 2);
+                QCOMPARE(carry.Converters.size(), 2);
         }
         const QStringList r = CompareSamples(wholeOut, outs).split(QLatin1Char(' '));
         qInfo("whole %s samples, chain %s samples, largest difference %s", qPrintable(r.value(0)),
@@ -468,29 +461,12 @@ print(x.size, "%.4f" % worst, "%.1f" % (1000.0 * at / rate))
         // The album, gapless, into three files; sums: the table stages kept
         // to the direct sums, whose files the delay is measured on.
         const auto album = [&](const QString& name, bool sums, QStringList& outs) {
-            QList<TConverter1Ch> converters;
-            TSigmaDeltaMod modulator;
-            quint64 expectedOut = 0;
-            quint64 writtenOut = 0;
-            Ostrand::ForceTableBlocks(sums ? 0 : -1);
-            bool ok = true;
-            for (int i = 0; i < ins.size() && ok; ++i) {
-                rec.Clear();
+            return RunGaplessAlbum(worker, rec, ins.size(), sums, [&](int i) {
                 outs << mDir.filePath(QStringLiteral("%1_%2_%3.wav").arg(name, tag).arg(i));
                 TConvThread::TParams g = Job(ins[i], outs.last(), mCache);
                 setUp(g);
-                g.Gapless = true;
-                g.FirstTrackInFolder = i == 0;
-                g.LastFileForMerging = i == ins.size() - 1;
-                g.ConvertersList = converters;
-                g.SigmaDeltaMod = modulator;
-                g.GaplessInPos = expectedOut;
-                g.GaplessOutPos = writtenOut;
-                ok = Run(worker, g) && rec.EndCodes() == QList<int>{0}
-                     && worker.GetGaplessData(converters, modulator, expectedOut, writtenOut);
-            }
-            Ostrand::ForceTableBlocks(-1);
-            return ok;
+                return g;
+            });
         };
         QStringList outs, sumsOuts;
         QVERIFY(album(QStringLiteral("gapless"), false, outs));
@@ -571,10 +547,7 @@ print(x.size, "%.4f" % worst, "%.1f" % (1000.0 * at / rate))
         QString written;
         QString mergedName;
         qint64 mergedEnd = 0;
-        QList<TConverter1Ch> converters;
-        TSigmaDeltaMod modulator;
-        quint64 expectedOut = 0;
-        quint64 writtenOut = 0;
+        TGaplessCarry carry;
         for (int i = 0; i < seconds.size(); ++i) {
             const QString in = mDir.filePath(QStringLiteral("merge_in%1.wav").arg(i));
             JUDGE_VERIFY(MakeTone(in, 88200, 24, 2, seconds[i], kToneHz, kToneAmp));
@@ -592,10 +565,7 @@ print(x.size, "%.4f" % worst, "%.1f" % (1000.0 * at / rate))
                 m.FirstMergedOutFile = written;
                 m.MergedOutFileName = mergedName;
                 m.TotalMergedSamplesBeg = mergedEnd;
-                m.ConvertersList = converters;
-                m.SigmaDeltaMod = modulator;
-                m.GaplessInPos = expectedOut;
-                m.GaplessOutPos = writtenOut;
+                carry.Into(m);
             }
             QVERIFY(Run(worker, m));
             if (rec.EndCodes() != QList<int>{0})
@@ -605,7 +575,7 @@ print(x.size, "%.4f" % worst, "%.1f" % (1000.0 * at / rate))
             written = worker.GetWrittenFileName();
             mergedName = worker.GetMergedOutFileName();
             mergedEnd = worker.GetMergedSamplesEnd();
-            QVERIFY(worker.GetGaplessData(converters, modulator, expectedOut, writtenOut));
+            QVERIFY(carry.From(worker));
         }
         const bool transposed = kind == TConverter1Ch::KindFPtrans;
         const QJsonObject j = Judge(out, transposed ? kToneHz * 54.0 / 55.0 : kToneHz);

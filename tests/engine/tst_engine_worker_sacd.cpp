@@ -9,7 +9,6 @@
 #include "engine/tconvthread.h"
 
 #include "dsffixture.h"
-#include "ostrand.h"
 #include "workertesthelpers.h"
 
 #include <QDir>
@@ -59,21 +58,9 @@ qint64 OutLength(qint64 fed, int kind)
 // alike. A zero frame is zero on every channel; silence is at -999 dB.
 judges::TRun JudgeTail(const QStringList& files, qint64 fade)
 {
-    const QString script = QStringLiteral(R"(
-import sys, wave
-import numpy as np
+    const QString script = WaveFramesPython() + QStringLiteral(R"(
 fade = int(sys.argv[1])
-parts = []
-for path in sys.argv[2:]:
-    w = wave.open(path, "rb")
-    ch, width = w.getnchannels(), w.getsampwidth()
-    raw = np.frombuffer(w.readframes(w.getnframes()), dtype=np.uint8).reshape(-1, width)
-    v = np.zeros(raw.shape[0], dtype=np.int64)
-    for i in range(width):
-        v |= raw[:, i].astype(np.int64) << (8 * i)
-    v = np.where(v >= 1 << (8 * width - 1), v - (1 << (8 * width)), v)
-    parts.append(v.reshape(-1, ch).astype(np.float64) / float(1 << (8 * width - 1)))
-x = np.concatenate(parts)
+x = np.concatenate([wave_frames(path) for path in sys.argv[2:]])
 n = x.shape[0]
 silent = np.all(x == 0.0, axis=1)
 nz = np.flatnonzero(~silent)
@@ -249,32 +236,15 @@ private slots:
         TConvThread worker;
         TJobRecorder rec(&worker);
         const auto album = [&](bool sums, QStringList& outs) {
-            QList<TConverter1Ch> converters;
-            TSigmaDeltaMod modulator;
-            quint64 expectedOut = 0;
-            quint64 writtenOut = 0;
-            Ostrand::ForceTableBlocks(sums ? 0 : -1);
-            bool ok = true;
-            for (int i = 0; i < 3 && ok; ++i) {
-                rec.Clear();
+            return RunGaplessAlbum(worker, rec, 3, sums, [&](int i) {
                 outs << mDir.filePath(QStringLiteral("album_%1_%2_%3.wav").arg(tag).arg(sums).arg(i + 1));
                 TConvThread::TParams g = TrackJob(ins[i], outs.last(), kind);
                 g.ISOAllTrackRemoveSilence = true;
                 g.ISOFirstTrack = i == 0;
-                g.FirstTrackInFolder = i == 0;
-                g.Gapless = true;
-                g.LastFileForMerging = i == 2;
                 g.CuttedFile.Index01 = Cue(cues[i]);
                 g.CuttedFile.End = Cue(cues[i + 1]);
-                g.ConvertersList = converters;
-                g.SigmaDeltaMod = modulator;
-                g.GaplessInPos = expectedOut;
-                g.GaplessOutPos = writtenOut;
-                ok = Run(worker, g) && rec.EndCodes() == QList<int>{0}
-                     && worker.GetGaplessData(converters, modulator, expectedOut, writtenOut);
-            }
-            Ostrand::ForceTableBlocks(-1);
-            return ok;
+                return g;
+            });
         };
         QStringList outs, sumsOuts;
         QVERIFY(album(false, outs));
@@ -330,10 +300,7 @@ private slots:
                                mDir.filePath(QStringLiteral("pair%1_2.wav").arg(tag))};
         TConvThread worker;
         TJobRecorder rec(&worker);
-        QList<TConverter1Ch> converters;
-        TSigmaDeltaMod modulator;
-        quint64 expectedOut = 0;
-        quint64 writtenOut = 0;
+        TGaplessCarry carry;
         for (int i = 0; i < 2; ++i) {
             rec.Clear();
             TConvThread::TParams g = TrackJob(i == 0 ? mFirst : mSecond, outs[i], TConverter1Ch::KindPlain);
@@ -345,14 +312,11 @@ private slots:
             // The second track lies at 3 s..4.6 s of the disc.
             g.CuttedFile.Index01 = Cue(i == 0 ? startFrames : 225);
             g.CuttedFile.End = Cue(i == 0 ? 225 : 345);
-            g.ConvertersList = converters;
-            g.SigmaDeltaMod = modulator;
-            g.GaplessInPos = expectedOut;
-            g.GaplessOutPos = writtenOut;
+            carry.Into(g);
             QVERIFY(Run(worker, g));
             QCOMPARE(rec.EndCodes(), QList<int>{0});
             QVERIFY(!rec.LogHas(QStringLiteral("Initialization DSP (")));
-            QVERIFY(worker.GetGaplessData(converters, modulator, expectedOut, writtenOut));
+            QVERIFY(carry.From(worker));
         }
         const qint64 expected = OutLength(firstFed, TConverter1Ch::KindPlain)
                                 + OutLength(kSecondFrames, TConverter1Ch::KindPlain);

@@ -7,6 +7,7 @@
 #include "engine/tconvthread.h"
 
 #include "judges.h"
+#include "ostrand.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -156,6 +157,54 @@ inline bool Run(TConvThread& worker, TConvThread::TParams& job)
     return true;
 }
 
+// What a gapless or merged job hands on to the next one: the converters, the
+// modulator and the sample counters, carried as the window carries them.
+struct TGaplessCarry
+{
+    QList<TConverter1Ch> Converters;
+    TSigmaDeltaMod Modulator;
+    quint64 ExpectedOut = 0;
+    quint64 WrittenOut = 0;
+
+    void Into(TConvThread::TParams& job) const
+    {
+        job.ConvertersList = Converters;
+        job.SigmaDeltaMod = Modulator;
+        job.GaplessInPos = ExpectedOut;
+        job.GaplessOutPos = WrittenOut;
+    }
+    // What the worker's last job left; false when it left nothing.
+    bool From(TConvThread& worker)
+    {
+        return worker.GetGaplessData(Converters, Modulator, ExpectedOut, WrittenOut);
+    }
+};
+
+// A gapless album of `tracks` jobs run in turn on one worker, each going on
+// from what the one before left; makeTrack(i) gives track i's job, which is
+// marked gapless, first in its folder and last as its place is. directSums:
+// the table stages kept to the direct sums for the album (put back after).
+// True when every job ended with code 0 and handed its state on.
+template <typename MakeTrack>
+inline bool RunGaplessAlbum(TConvThread& worker, TJobRecorder& rec, int tracks, bool directSums,
+                            MakeTrack makeTrack)
+{
+    TGaplessCarry carry;
+    Ostrand::ForceTableBlocks(directSums ? 0 : -1);
+    bool ok = true;
+    for (int i = 0; i < tracks && ok; ++i) {
+        rec.Clear();
+        TConvThread::TParams job = makeTrack(i);
+        job.Gapless = true;
+        job.FirstTrackInFolder = i == 0;
+        job.LastFileForMerging = i == tracks - 1;
+        carry.Into(job);
+        ok = Run(worker, job) && rec.EndCodes() == QList<int>{0} && carry.From(worker);
+    }
+    Ostrand::ForceTableBlocks(-1);
+    return ok;
+}
+
 // Judges of whole conversions may read long files: they get more time.
 inline judges::TOptions SlowJudge()
 {
@@ -206,6 +255,26 @@ print(a.size, b.size, int(np.max(np.abs(a[:n] - b[:n]))) if n else -1)
     return judges::RunPython(script, QStringList{whole} + pieces, SlowJudge()).Text();
 }
 
+// The start of a judge script that reads PCM WAV files with Python's own
+// wave module: wave_frames(path) gives the file's frames x channels, of full
+// scale.
+inline QString WaveFramesPython()
+{
+    return QStringLiteral(R"(
+import sys, wave
+import numpy as np
+def wave_frames(path):
+    w = wave.open(path, "rb")
+    ch, width = w.getnchannels(), w.getsampwidth()
+    raw = np.frombuffer(w.readframes(w.getnframes()), dtype=np.uint8).reshape(-1, width)
+    v = np.zeros(raw.shape[0], dtype=np.int64)
+    for i in range(width):
+        v |= raw[:, i].astype(np.int64) << (8 * i)
+    v = np.where(v >= 1 << (8 * width - 1), v - (1 << (8 * width)), v)
+    return v.reshape(-1, ch).astype(np.float64) / float(1 << (8 * width - 1))
+)");
+}
+
 // Where a gapless album's tone changes against where its files begin. The
 // files end to end (channel 0, read by the wave module) hold one tone per
 // track; around each join, each of the two tones' level is taken over a
@@ -216,21 +285,10 @@ print(a.size, b.size, int(np.max(np.abs(a[:n] - b[:n]))) if n else -1)
 // <sample where the tone changes>".
 inline judges::TRun JudgeToneChanges(const QStringList& files, int rate, const QList<double>& tonesHz)
 {
-    const QString script = QStringLiteral(R"(
-import sys, wave
-import numpy as np
+    const QString script = WaveFramesPython() + QStringLiteral(R"(
 rate = int(sys.argv[1])
 tones = [float(t) for t in sys.argv[2].split(",")]
-parts = []
-for path in sys.argv[3:]:
-    w = wave.open(path, "rb")
-    ch, width = w.getnchannels(), w.getsampwidth()
-    raw = np.frombuffer(w.readframes(w.getnframes()), dtype=np.uint8).reshape(-1, width)
-    v = np.zeros(raw.shape[0], dtype=np.int64)
-    for i in range(width):
-        v |= raw[:, i].astype(np.int64) << (8 * i)
-    v = np.where(v >= 1 << (8 * width - 1), v - (1 << (8 * width)), v)
-    parts.append(v.reshape(-1, ch)[:, 0].astype(np.float64) / float(1 << (8 * width - 1)))
+parts = [wave_frames(path)[:, 0] for path in sys.argv[3:]]
 x = np.concatenate(parts)
 t = np.arange(x.size) / rate
 win = int(round(rate * 0.01))
