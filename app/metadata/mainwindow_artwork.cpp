@@ -1,6 +1,7 @@
 #include "app/window/mainwindow.h"
 
 #include "app/metadata/picturefile.h"
+#include "app/window/filedialogrun.h"
 #include "app/window/qmessageboxcustom.h"
 #include "ui_mainwindow.h"
 
@@ -81,16 +82,10 @@ bool MainWindow::AskPictureFile(QImage& Picture, QString& FileName)
     dialog.setDefaultSuffix(QStringLiteral("png"));
     if (!mSettings.LastPicDir.isEmpty() && !mSettingsLocked)
         dialog.setDirectory(mSettings.LastPicDir);
-    // The names as the dialog accepted them. Asked again after exec, its
-    // selection follows a file model that a thread of its own still sorts,
-    // and of several files another could come first.
     QStringList files;
-    connect(&dialog, &QFileDialog::filesSelected, &dialog, [&files](const QStringList& chosen) { files = chosen; });
-    if (dialog.exec() != QDialog::Accepted)
+    if (!RunFileDialog(dialog, files))
         return false;
     mSettings.LastPicDir = dialog.directory().absolutePath();
-    if (files.isEmpty())
-        files = dialog.selectedFiles();
     if (files.isEmpty())
         return false;
     // Only the first of several files chosen.

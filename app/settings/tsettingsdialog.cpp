@@ -2,6 +2,7 @@
 
 #include "app/window/accessiblenames.h"
 #include "app/window/dialogstyle.h"
+#include "app/window/filedialogrun.h"
 #include "app/window/guidelinks.h"
 #include "app/window/mainwindow.h"
 #include "app/window/qmessageboxcustom.h"
@@ -664,8 +665,12 @@ void TSettingsDialog::PickFolder(QLineEdit* field)
     dialog.setOptions(QFileDialog::HideNameFilterDetails | QFileDialog::ShowDirsOnly);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setDirectory(field->text());
-    if (dialog.exec() == QDialog::Accepted)
-        field->setText(dialog.directory().absolutePath());
+    // The folder accepted, not the dialog's directory: that is only the
+    // folder it shows, the parent of a sub-folder selected with one click
+    // or of a typed path.
+    QStringList chosen;
+    if (RunFileDialog(dialog, chosen) && !chosen.isEmpty())
+        field->setText(QDir::cleanPath(QFileInfo(chosen.first()).absoluteFilePath()));
 }
 
 void TSettingsDialog::OpenExecutableDialog(QString& path)

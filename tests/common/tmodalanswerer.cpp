@@ -3,14 +3,19 @@
 #include "guitest.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -27,6 +32,67 @@ QString KindName(QWidget* window)
     if (qobject_cast<QMenu*>(window))
         return QStringLiteral("menu");
     return QStringLiteral("window");
+}
+
+// How long a file dialog may take to list a folder: its file model reads
+// it on a thread of its own, slow on a loaded machine. Waited for as a
+// condition; the time only bounds a dialog that never lists it.
+constexpr int kListedMs = 30000;
+
+// The file view Qt's own file dialog shows (list or details); null for
+// any other dialog.
+QAbstractItemView* ShownFileView(QFileDialog* dialog)
+{
+    for (const char* name : {"listView", "treeView"}) {
+        auto* view = dialog->findChild<QAbstractItemView*>(QLatin1String(name));
+        if (view && view->isVisible())
+            return view;
+    }
+    return nullptr;
+}
+
+QAbstractButton* AcceptButton(QFileDialog* dialog)
+{
+    auto* box = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    if (!box)
+        return nullptr;
+    for (QAbstractButton* button : box->buttons())
+        if (box->buttonRole(button) == QDialogButtonBox::AcceptRole)
+            return button;
+    return nullptr;
+}
+
+// Mouse clicks through the dialog's window, as the window system delivers
+// them: that is where a double click is made of two clicks.
+QPoint InWindow(QWidget* widget, QPoint pos)
+{
+    return widget->mapTo(widget->window(), pos);
+}
+
+void ClickAt(QWidget* widget, QPoint pos, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::mouseClick(widget->window()->windowHandle(), Qt::LeftButton, modifiers, InWindow(widget, pos));
+}
+
+// The row of `path` once the view lists it where a click reaches it, as
+// a person waits for the folder to fill; invalid when it never does.
+QModelIndex WaitListed(QAbstractItemView* view, const QString& path)
+{
+    auto* model = qobject_cast<QFileSystemModel*>(view->model());
+    if (!model)
+        return {};
+    QModelIndex index;
+    const bool listed = QTest::qWaitFor(
+        [&] {
+            index = model->index(path);
+            if (!index.isValid() || index.parent() != view->rootIndex())
+                return false;
+            view->scrollTo(index);
+            const QRect rect = view->visualRect(index);
+            return rect.isValid() && view->viewport()->rect().contains(rect.center());
+        },
+        kListedMs);
+    return listed ? index : QModelIndex();
 }
 
 } // namespace
@@ -124,6 +190,105 @@ void TModalAnswerer::CancelFileDialog(const QString& titlePart)
     mExpected.append({TKind::FileDialog, QStringLiteral("QFileDialog"), titlePart,
                       [](QWidget* window, QString*) {
                           qobject_cast<QFileDialog*>(window)->reject();
+                          return true;
+                      }});
+}
+
+void TModalAnswerer::PickInFileDialog(const QStringList& paths, TPick how, const QString& titlePart)
+{
+    mExpected.append({TKind::FileDialog, QStringLiteral("QFileDialog"), titlePart,
+                      [paths, how](QWidget* window, QString* reason) {
+                          auto* dialog = qobject_cast<QFileDialog*>(window);
+                          auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                          QAbstractItemView* view = ShownFileView(dialog);
+                          QAbstractButton* acceptButton = AcceptButton(dialog);
+                          if (!nameEdit || !view || !acceptButton || !dialog->windowHandle()) {
+                              *reason = QStringLiteral("not Qt's own file dialog");
+                              return false;
+                          }
+                          if (paths.isEmpty()) {
+                              *reason = QStringLiteral("file dialog answer without paths");
+                              return false;
+                          }
+                          const QString first = QFileInfo(paths.first()).absoluteFilePath();
+                          switch (how) {
+                          case TPick::Click:
+                              for (const QString& path : paths) {
+                                  const QModelIndex index = WaitListed(view, QFileInfo(path).absoluteFilePath());
+                                  if (!index.isValid()) {
+                                      *reason = QStringLiteral("the file dialog never listed ") + path;
+                                      return false;
+                                  }
+                                  ClickAt(view->viewport(), view->visualRect(index).center(),
+                                          path == paths.first() ? Qt::NoModifier : Qt::ControlModifier);
+                              }
+                              break;
+                          case TPick::OpenAndAccept: {
+                              const QModelIndex index = WaitListed(view, first);
+                              if (!index.isValid()) {
+                                  *reason = QStringLiteral("the file dialog never listed ") + first;
+                                  return false;
+                              }
+                              QTest::mouseDClick(dialog->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                                                 InWindow(view->viewport(), view->visualRect(index).center()));
+                              if (!QTest::qWaitFor([&] { return dialog->directory().absolutePath() == first; },
+                                                   kListedMs)) {
+                                  *reason = QStringLiteral("a double click did not open ") + first;
+                                  return false;
+                              }
+                              break;
+                          }
+                          case TPick::TypeAndReturn:
+                              for (const QChar c : first) {
+                                  if (c.unicode() < 0x20 || c.unicode() > 0x7e) {
+                                      *reason = QStringLiteral("cannot type ") + first;
+                                      return false;
+                                  }
+                              }
+                              ClickAt(nameEdit, nameEdit->rect().center());
+                              QTest::keyClick(dialog->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+                              for (const QChar c : first)
+                                  QTest::keyClick(dialog->windowHandle(), c.toLatin1());
+                              // The field's completion list, when it shows, is
+                              // closed first: Return would leave it open over
+                              // nothing once the dialog has gone.
+                              if (QApplication::activePopupWidget())
+                                  QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape);
+                              if (QApplication::activePopupWidget() || !dialog->isVisible()) {
+                                  *reason = QStringLiteral("Escape did not close only the completion list");
+                                  return false;
+                              }
+                              if (nameEdit->text() != first) {
+                                  *reason = QStringLiteral("the name field took \"%1\"").arg(nameEdit->text());
+                                  return false;
+                              }
+                              break;
+                          }
+                          // Accepted once this poll has returned, as in
+                          // AnswerFileDialog.
+                          if (how == TPick::TypeAndReturn) {
+                              QPointer<QWindow> handle = dialog->windowHandle();
+                              QMetaObject::invokeMethod(
+                                  dialog,
+                                  [handle] {
+                                      if (handle)
+                                          QTest::keyClick(handle.data(), Qt::Key_Return);
+                                  },
+                                  Qt::QueuedConnection);
+                          } else {
+                              if (!acceptButton->isEnabled()) {
+                                  *reason = QStringLiteral("the accept button is disabled");
+                                  return false;
+                              }
+                              QPointer<QAbstractButton> button = acceptButton;
+                              QMetaObject::invokeMethod(
+                                  dialog,
+                                  [button] {
+                                      if (button)
+                                          ClickAt(button.data(), button->rect().center());
+                                  },
+                                  Qt::QueuedConnection);
+                          }
                           return true;
                       }});
 }

@@ -69,6 +69,26 @@ public:
     void AnswerFileDialog(const QStringList& paths, const QString& titlePart = QString(),
                           std::function<void()> beforeAccept = {});
     void CancelFileDialog(const QString& titlePart = QString());
+    // How a person answers Qt's own file dialog, the widget one that runs
+    // here offscreen and under X alike (no platform theme brings a native
+    // one). The answer fails when the dialog is not that one.
+    enum class TPick
+    {
+        // Clicks the first name once in the dialog's file view, Ctrl-clicks
+        // the others in order, then clicks the accept button. The dialog
+        // must show their folder; the answer waits until the view lists
+        // them.
+        Click,
+        // A double click on the first name, which opens that folder; once
+        // the dialog shows it, a click on the accept button.
+        OpenAndAccept,
+        // Clicks the name field and types the first path in full, closes
+        // the field's completion list with Escape when it shows, then
+        // presses Return; keys go through the dialog's window, so the
+        // completion list gets them while it shows.
+        TypeAndReturn,
+    };
+    void PickInFileDialog(const QStringList& paths, TPick how, const QString& titlePart = QString());
     // Any QDialog (not a message box or file dialog) of class `className`
     // (empty: any); `answer` must close it at once, e.g. by accept(),
     // reject() or a click on one of its buttons.

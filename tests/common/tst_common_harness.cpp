@@ -40,6 +40,8 @@ private slots:
     void answersMessageBox();
     void answersFileDialogs_data();
     void answersFileDialogs();
+    void picksInFileDialogs_data();
+    void picksInFileDialogs();
     void answersDialogs();
     void answersMenus();
     void recordsUnexpectedAndMismatched();
@@ -230,6 +232,57 @@ void TTestHarness::answersFileDialogs()
     QCOMPARE(result, paths.isEmpty() ? int(QDialog::Rejected) : int(QDialog::Accepted));
     if (!paths.isEmpty())
         QCOMPARE(dialog.selectedFiles(), paths);
+}
+
+// A person's answers in Qt's own file dialog: the names the dialog
+// announces as accepted, and the folder it then shows as its directory,
+// which stays the parent of a folder clicked or typed.
+void TTestHarness::picksInFileDialogs_data()
+{
+    using TPick = TModalAnswerer::TPick;
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("pick");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("shown"); // the directory after the accept, under the folder
+    QTest::newRow("folder clicked") << int(QFileDialog::Directory) << int(TPick::Click) << QStringList{"folder"} << "";
+    QTest::newRow("folder opened") << int(QFileDialog::Directory) << int(TPick::OpenAndAccept) << QStringList{"folder"}
+                                   << "folder";
+    QTest::newRow("folder elsewhere typed") << int(QFileDialog::Directory) << int(TPick::TypeAndReturn)
+                                            << QStringList{"elsewhere/inner"} << "";
+    QTest::newRow("two files clicked") << int(QFileDialog::ExistingFiles) << int(TPick::Click)
+                                       << QStringList{"b c.flac", "a.wav"} << "";
+    QTest::newRow("file typed") << int(QFileDialog::ExistingFile) << int(TPick::TypeAndReturn) << QStringList{"a.wav"}
+                                << "";
+}
+
+void TTestHarness::picksInFileDialogs()
+{
+    QFETCH(int, mode);
+    QFETCH(int, pick);
+    QFETCH(QStringList, names);
+    QFETCH(QString, shown);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("folder")));
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("elsewhere/inner")));
+    for (const QString& name : {QStringLiteral("a.wav"), QStringLiteral("b c.flac")}) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QStringList paths;
+    for (const QString& name : names)
+        paths.append(dir.filePath(name));
+
+    TModalAnswerer answerer(TModalAnswerer::TOnFailure::RecordOnly);
+    answerer.PickInFileDialog(paths, TModalAnswerer::TPick(pick), QStringLiteral("Open"));
+    QFileDialog dialog(nullptr, QStringLiteral("Open files"), dir.path());
+    dialog.setFileMode(QFileDialog::FileMode(mode));
+    QStringList announced;
+    connect(&dialog, &QFileDialog::filesSelected, this, [&announced](const QStringList& files) { announced = files; });
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+    QVERIFY2(answerer.Done(), qPrintable(answerer.Failures().join(QLatin1Char('\n'))));
+    QCOMPARE(announced, paths);
+    QCOMPARE(dialog.directory().absolutePath(), shown.isEmpty() ? dir.path() : dir.filePath(shown));
 }
 
 void TTestHarness::answersDialogs()

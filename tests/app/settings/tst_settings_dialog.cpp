@@ -2,7 +2,8 @@
 // through OK into the store (read back by Python's INI reader) and into the
 // next window; values the lists cannot show; Cancel; the cores choice; the
 // window's settings commands around the dialog (restart, update check,
-// language, reset) and the log copy.
+// language, reset), the log copy and the pickers answered in Qt's own file
+// dialog.
 
 #include "accessiblechecks.h"
 #include "settingsdialogrun.h"
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTextDocument>
 
@@ -50,6 +52,22 @@ QString Stringify(const QVariant& v)
 TRoundValue Same(const char* key, const QVariant& value)
 {
     return {key, value, value, Stringify(value)};
+}
+
+using TPick = TModalAnswerer::TPick;
+constexpr int kCancelled = -1;
+
+// Clicks a picker's "..." button on its page, as a person does; the file
+// dialog it opens runs until an answerer closes it.
+void ClickPicker(TSettingsDialog& d, const QString& button)
+{
+    auto* picker = d.findChild<QAbstractButton*>(button);
+    QVERIFY2(picker, qPrintable(button));
+    for (int i = 0; i < d.ui->tabWidget->count(); ++i)
+        if (d.ui->tabWidget->widget(i)->isAncestorOf(picker))
+            d.ui->tabWidget->setCurrentIndex(i);
+    QVERIFY(picker->isVisible() && picker->isEnabled());
+    QTest::mouseClick(picker, Qt::LeftButton);
 }
 
 } // namespace
@@ -82,6 +100,10 @@ private slots:
     void resetSettings();
     void saveLog_data();
     void saveLog();
+    void folderPickers_data();
+    void folderPickers();
+    void filePickers_data();
+    void filePickers();
     void silenceLength_data();
     void silenceLength();
     void ramLabel_data();
@@ -641,6 +663,123 @@ void TstSettingsDialog::saveLog()
     QVERIFY(copy.open(QIODevice::ReadOnly));
     QVERIFY(copy.readAll().startsWith(logBytes));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{saved});
+}
+
+// The two folder pickers of the Misc page open in the field's folder and
+// write the folder the user chose, made absolute, through OK into the
+// record: a sub-folder selected with one click, a path typed into the name
+// field, a sub-folder opened with a double click. The dialog's directory
+// is only the folder it shows, the parent of the first two. A cancelled
+// dialog leaves the field.
+void TstSettingsDialog::folderPickers_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("answer");     // a TPick, or kCancelled
+    QTest::addColumn<QString>("picked");   // under the row's folder
+    QTest::addColumn<QString>("expected"); // under the row's folder
+    for (const char* button : {"DirInstallCodecsBt", "CacheDirBt"}) {
+        const auto row = [button](const char* what) -> QTestData& {
+            return QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(button), QLatin1String(what))))
+                   << QString::fromLatin1(button);
+        };
+        row("sub-folder selected, Choose") << int(TPick::Click) << "start/chosen" << "start/chosen";
+        row("path typed, Return") << int(TPick::TypeAndReturn) << "elsewhere/typed" << "elsewhere/typed";
+        row("sub-folder opened, Choose") << int(TPick::OpenAndAccept) << "start/chosen" << "start/chosen";
+        row("cancelled") << kCancelled << "" << "start";
+    }
+}
+
+void TstSettingsDialog::folderPickers()
+{
+    QFETCH(QString, button);
+    QFETCH(int, answer);
+    QFETCH(QString, picked);
+    QFETCH(QString, expected);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    for (const char* folder : {"start/chosen", "start/other", "elsewhere/typed"})
+        QVERIFY(QDir(root.path()).mkpath(QLatin1String(folder)));
+    const QString start = root.filePath(QStringLiteral("start"));
+    QString field;
+    QList<TModalAnswerer::TSeen> seen;
+    RunDialog(*mWindow, [&](TSettingsDialog& d) {
+        auto* edit = d.findChild<QLineEdit*>(QString(button).replace(QStringLiteral("Bt"), QStringLiteral("Ed")));
+        QVERIFY(edit);
+        edit->setText(start);
+        TModalAnswerer answerer;
+        if (answer == kCancelled)
+            answerer.CancelFileDialog();
+        else
+            answerer.PickInFileDialog({root.filePath(picked)}, TPick(answer));
+        ClickPicker(d, button);
+        QVERIFY(answerer.Done());
+        seen = answerer.Seen();
+        field = edit->text();
+    });
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen.first().text, start);
+    QCOMPARE(field, root.filePath(expected));
+    const TSettings& s = mWindow->mSettings;
+    QCOMPARE(button == QLatin1String("CacheDirBt") ? s.CacheDir : s.InstallCodecsDir, root.filePath(expected));
+}
+
+// A file picker of each kind opens in the folder of the field's path and
+// writes the first of the files accepted: of two, the one clicked first,
+// whatever their order in the list. A cancelled dialog leaves the field.
+void TstSettingsDialog::filePickers_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QStringList>("clicked"); // empty: cancelled
+    QTest::addColumn<QString>("expected");    // empty: the field as it was
+    // A file picker and one through OpenExecutableDialog.
+    for (const auto& [button, field] : {std::pair{"UnarchiverOpenBt", "UnarchiverEd"},
+                                        std::pair{"PlayerExePathPCMBt", "PlayerExePathPCMEd"}}) {
+        const auto row = [button = button, field = field](const char* what) -> QTestData& {
+            return QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(button), QLatin1String(what))))
+                   << QString::fromLatin1(button) << QString::fromLatin1(field);
+        };
+        row("one file clicked, Open") << QStringList{"a-tool"} << "a-tool";
+        row("two files clicked, Open") << QStringList{"b-tool", "a-tool"} << "b-tool";
+        row("cancelled") << QStringList{} << "";
+    }
+}
+
+void TstSettingsDialog::filePickers()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, field);
+    QFETCH(QStringList, clicked);
+    QFETCH(QString, expected);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    for (const char* name : {"a-tool", "b-tool"}) {
+        QFile tool(root.filePath(QLatin1String(name)));
+        QVERIFY(tool.open(QIODevice::WriteOnly));
+    }
+    const QString before = root.filePath(QStringLiteral("old-tool"));
+    QStringList paths;
+    for (const QString& name : clicked)
+        paths << root.filePath(name);
+    QString shown;
+    QList<TModalAnswerer::TSeen> seen;
+    RunDialog(*mWindow, [&](TSettingsDialog& d) {
+        auto* edit = d.findChild<QLineEdit*>(field);
+        QVERIFY(edit);
+        edit->setText(before);
+        TModalAnswerer answerer;
+        if (paths.isEmpty())
+            answerer.CancelFileDialog();
+        else
+            answerer.PickInFileDialog(paths, TPick::Click);
+        ClickPicker(d, button);
+        QVERIFY(answerer.Done());
+        seen = answerer.Seen();
+        shown = edit->text();
+    }, Cancel);
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen.first().text, root.path());
+    QCOMPARE(shown, expected.isEmpty() ? before : root.filePath(expected));
 }
 
 // The first track's silence length: the record holds seconds, the field
