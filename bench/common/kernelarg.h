@@ -5,8 +5,15 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace bench {
+
+// The names --kernel takes (bench::TArgs::Name).
+inline std::vector<std::string> KernelNames()
+{
+    return {"portable", "avx2", "avx512"};
+}
 
 // Runs the table and FFT stages with the named set, or the best one below
 // it where the processor lacks it (said on stderr, so that a figure is

@@ -6,10 +6,11 @@
 // on Start to the end of the run. The window runs offscreen in private
 // home and XDG folders, so no setting of the user is read or written.
 //
-// Usage: bench_window_convert [files] [seconds per file]
+// Usage: bench_window_convert [files [seconds per file]]
 #include "guitest.h"
 #include "windowrun.h"
 
+#include "bench/common/benchargs.h"
 #include "bench/common/runtool.h"
 
 #include <QApplication>
@@ -19,7 +20,6 @@
 #include <QThread>
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -53,12 +53,18 @@ bool RunAll(const QList<QStringList>& commands, int parallel)
 
 int main(int argc, char** argv)
 {
+    int files = 20;
+    double seconds = 60.0;
+    bench::TArgs args("A batch of 24-bit / 96 kHz stereo WAVs to 24/44.1 FLAC from the window's Start button\n"
+                      "(offscreen, private home), against sox, one process per core (wall time).");
+    args.Count("files", &files, "files in the batch (default 20)");
+    args.Number("seconds", &seconds, "length of each file (default 60)");
+    args.Read(argc, argv);
+
     TGuiTestEnvironment environment;
     QApplication app(argc, argv);
-    const int files = argc > 1 ? std::atoi(argv[1]) : 20;
-    const double seconds = argc > 2 ? std::atof(argv[2]) : 60.0;
     QTemporaryDir dir;
-    if (!dir.isValid() || files < 1 || seconds <= 0.0)
+    if (!dir.isValid())
         return 1;
     QDir().mkpath(dir.filePath(QStringLiteral("in")));
     QStringList inputs;

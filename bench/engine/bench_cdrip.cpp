@@ -1,7 +1,7 @@
 // Ripping a whole simulated audio CD through the worker's ripper, beside
 // plain reads of the same disc image with dd in the same run.
 //
-// Usage: bench_cdrip [minutes] [--tracks n] [--rounds n] [--fast] [folder]
+// Usage: bench_cdrip [--tracks n] [--rounds n] [--fast] [minutes [folder]]
 // (default: a 74-minute disc of 18 tracks, 3 rounds, the system's temporary
 // folder). The disc is written once (its tones, as the tests' simulated
 // drive serves them) and read from the page cache by both sides:
@@ -24,6 +24,8 @@
 #include "platform/cd/cdvolumes.h"
 
 #include "cddiscwriter.h"
+
+#include "bench/common/benchargs.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -85,27 +87,23 @@ bool PlainReads(const QString& image, const QString& target, int passes, double&
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
     double minutes = 74.0;
     int tracks = 18;
     int rounds = 3;
     bool fast = false;
-    QString base = QDir::tempPath();
-    const QStringList args = app.arguments().mid(1);
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args.at(i);
-        if (a == QLatin1String("--tracks") && i + 1 < args.size())
-            tracks = qBound(1, args.at(++i).toInt(), 99);
-        else if (a == QLatin1String("--rounds") && i + 1 < args.size())
-            rounds = qMax(1, args.at(++i).toInt());
-        else if (a == QLatin1String("--fast"))
-            fast = true;
-        else if (a.toDouble() > 0.0)
-            minutes = qMin(a.toDouble(), 99.0);
-        else
-            base = a;
-    }
+    std::string folder;
+    bench::TArgs args("A simulated audio CD ripped track by track through the worker's ripper, beside plain\n"
+                      "reads of its image with dd (wall and processor time).");
+    args.Number("minutes", &minutes, "length of the disc, at most 99 (default 74)", 99.0);
+    args.Folder("folder", &folder, "where the disc and the rips are made, in a folder of\n"
+                                   "their own removed at the end (default: the temporary folder)");
+    args.Count("--tracks n", &tracks, "tracks on the disc, 1 to 99 (default 18)", 1, 99);
+    args.Count("--rounds n", &rounds, "rounds, the least time of each row kept (default 3)");
+    args.Flag("--fast", &fast, "the fast rip: one pass, doubtful bytes read again");
+    args.Read(argc, argv);
 
+    QCoreApplication app(argc, argv);
+    const QString base = folder.empty() ? QDir::tempPath() : QString::fromLocal8Bit(folder.c_str());
     QTemporaryDir dir(base + QStringLiteral("/bench_cdrip-XXXXXX"));
     if (!dir.isValid()) {
         std::fprintf(stderr, "no folder in %s\n", qPrintable(base));

@@ -5,10 +5,11 @@
 // MD5 signature. The source is pink noise with a 1 kHz tone, made by sox with
 // a fixed seed. Wall-clock times of whole runs, file I/O included.
 //
-// Usage: bench_flac [minutes] [level]
+// Usage: bench_flac [minutes [level]]
 #include "containers/tflacdecoder.h"
 #include "containers/tflacencoder.h"
 
+#include "bench/common/benchargs.h"
 #include "bench/common/runtool.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,6 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -35,9 +35,15 @@ double Timed(const std::function<bool()>& work, bool& ok)
 
 int main(int argc, char** argv)
 {
+    double minutes = 10.0;
+    int level = 5;
+    bench::TArgs args("FLAC encode and decode of 24-bit / 96 kHz stereo through TFlacEncoder and TFlacDecoder,\n"
+                      "against the flac command at the same level (wall time).");
+    args.Number("minutes", &minutes, "length of the source (default 10)");
+    args.Count("level", &level, "compression level, 0 to 8 (default 5)", 0, 8);
+    args.Read(argc, argv);
+
     QCoreApplication app(argc, argv);
-    const double minutes = argc > 1 ? std::atof(argv[1]) : 10.0;
-    const int level = argc > 2 ? std::atoi(argv[2]) : 5;
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
@@ -55,7 +61,7 @@ int main(int argc, char** argv)
     const QString theirs = dir.filePath(QStringLiteral("theirs.flac"));
     const QString oursWav = dir.filePath(QStringLiteral("ours.wav"));
     const QString theirsWav = dir.filePath(QStringLiteral("theirs.wav"));
-    const QString levelArg = QStringLiteral("-%1").arg(level < 0 ? 0 : level);
+    const QString levelArg = QStringLiteral("-%1").arg(level);
 
     bool okEncOurs = false, okEncFlac = false, okDecOurs = false, okDecFlac = false;
     const double encOurs = Timed([&] {

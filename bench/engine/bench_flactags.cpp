@@ -5,9 +5,10 @@
 // (libFLAC and metaflac rewrite the file). Wall-clock times of whole runs,
 // file I/O included; the copies are made before each timed run.
 //
-// Usage: bench_flactags [files] [seconds]   (defaults: 200 files of 30 s)
+// Usage: bench_flactags [files [seconds]]   (defaults: 200 files of 30 s)
 #include "containers/tflacmetadatafileaccess.h"
 
+#include "bench/common/benchargs.h"
 #include "bench/common/runtool.h"
 
 #include <QCoreApplication>
@@ -18,7 +19,6 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 
@@ -62,11 +62,17 @@ double Timed(const QStringList& files, const std::function<bool(const QString&)>
 
 int main(int argc, char** argv)
 {
+    int files = 200;
+    double seconds = 30.0;
+    bench::TArgs args("Five text tags and a 600 x 600 JPEG cover written into copies of a FLAC file by\n"
+                      "TFLACMetadataFileAccess and by metaflac, with and without padding room (wall time).");
+    args.Count("files", &files, "copies written by each (default 200)");
+    args.Number("seconds", &seconds, "length of the FLAC file (default 30)");
+    args.Read(argc, argv);
+
     QCoreApplication app(argc, argv);
-    const int files = argc > 1 ? std::atoi(argv[1]) : 200;
-    const double seconds = argc > 2 ? std::atof(argv[2]) : 30.0;
     QTemporaryDir dir;
-    if (!dir.isValid() || files <= 0)
+    if (!dir.isValid())
         return 1;
     const QString wav = dir.filePath(QStringLiteral("source.wav"));
     if (!Run(QStringLiteral("sox"), {QStringLiteral("-R"), QStringLiteral("-n"), QStringLiteral("-r"),

@@ -9,6 +9,8 @@
 // Usage: bench_loudness [minutes]
 #include "engine/dsp/tmeasure1770.h"
 
+#include "bench/common/benchargs.h"
+
 #include <ebur128.h>
 
 #include <QDir>
@@ -16,7 +18,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -33,7 +34,11 @@ double Seconds(Clock::duration d)
 
 int main(int argc, char **argv)
 {
-    const double minutes = argc > 1 ? std::atof(argv[1]) : 10.0;
+    double minutes = 10.0;
+    bench::TArgs args("Integrated loudness of 24-bit / 96 kHz stereo through TMeasure1770 and libebur128 on\n"
+                      "the same samples; only the meters' calls are timed.");
+    args.Number("minutes", &minutes, "length of the signal (default 10)");
+    args.Read(argc, argv);
     const unsigned rate = 96000;
     const unsigned channels = 2;
     const unsigned block = 16384;  // frames per call

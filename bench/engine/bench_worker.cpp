@@ -18,6 +18,7 @@
 // the worker) -> 24/88.2 WAV through the plain chains; processor time of the process per album, medians and
 // ranges, after one album of each unmeasured.
 
+#include "bench/common/benchargs.h"
 #include "bench/common/kernelarg.h"
 #include "engine/tchannelthreads.h"
 #include "engine/tconvthread.h"
@@ -258,33 +259,46 @@ int AlbumJobs(int rounds, const QTemporaryDir& dir, const QString& cache)
 
 int main(int argc, char** argv)
 {
+    double minutes = 10.0;
+    bool noDsd = false, serial = false, album = false;
+    int threads = 0, rounds = 0;
+    double shortSeconds = 0.0;
+    std::string kernel;
+    bench::TArgs args("Whole conversion jobs through the worker against sox in the same run: a long 24-bit\n"
+                      "stereo WAV to 24/44.1 FLAC and to DSD128 DSF (wall time).");
+    args.Number("minutes", &minutes, "length of the long input (default 10)");
+    args.Flag("--no-dsd", &noDsd, "no job to DSD128");
+    args.Flag("--serial", &serial, "every channel on the job's thread, no channel threads");
+    args.Count("--threads n", &threads, "a job takes at most n threads");
+    args.Name("--kernel", &kernel, bench::KernelNames(), "the resampler's kernel set (default: the best one)");
+    args.Flag("--log", &gLog, "the worker's log lines, with the seconds since the start");
+    args.Number("--short seconds", &shortSeconds, "a short 24/48 job of that length instead, block form by\n"
+                                                  "its rule and off, by turns (processor time)");
+    args.Flag("--album", &album, "a gapless album of three 60 s tracks instead, against the\n"
+                                 "tracks one by one (processor time)");
+    args.Count("--rounds n", &rounds, "--short or --album: n runs of each (default 9 and 5)");
+    args.Read(argc, argv);
+    if (album && args.Given("--short"))
+        args.Refuse("--short and --album are two runs: give one");
+    if (serial && args.Given("--threads"))
+        args.Refuse("--serial and --threads: give one");
+
     QCoreApplication app(argc, argv);
-    const double minutes = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 10.0;
-    const QStringList args = app.arguments();
-    const bool withDsd = !args.contains(QStringLiteral("--no-dsd"));
-    if (args.contains(QStringLiteral("--serial")))
+    if (serial)
         TChannelThreads::LimitThreads(1);
-    const int threadsAt = args.indexOf(QStringLiteral("--threads"));
-    if (threadsAt > 0 && threadsAt + 1 < args.size())
-        TChannelThreads::LimitThreads(args.at(threadsAt + 1).toInt());
-    const int kernelAt = args.indexOf(QStringLiteral("--kernel"));
-    if (kernelAt > 0 && kernelAt + 1 < args.size())
-        bench::UseKernelNamed(args.at(kernelAt + 1).toStdString());
-    gLog = args.contains(QStringLiteral("--log"));
+    if (threads > 0)
+        TChannelThreads::LimitThreads(threads);
+    if (!kernel.empty())
+        bench::UseKernelNamed(kernel);
+    const bool withDsd = !noDsd;
     gClock.start();
     QTemporaryDir dir;
     const QString cache = dir.filePath(QStringLiteral("cache"));
     QDir().mkpath(cache);
-    const int roundsAt = args.indexOf(QStringLiteral("--rounds"));
-    if (args.contains(QStringLiteral("--album"))) {
-        const int rounds = roundsAt > 0 && roundsAt + 1 < args.size() ? std::max(1, args.at(roundsAt + 1).toInt()) : 5;
-        return AlbumJobs(rounds, dir, cache);
-    }
-    const int shortAt = args.indexOf(QStringLiteral("--short"));
-    if (shortAt > 0 && shortAt + 1 < args.size()) {
-        const int rounds = roundsAt > 0 && roundsAt + 1 < args.size() ? std::max(1, args.at(roundsAt + 1).toInt()) : 9;
-        return ShortJobs(args.at(shortAt + 1).toDouble(), rounds, dir, cache);
-    }
+    if (album)
+        return AlbumJobs(rounds > 0 ? rounds : 5, dir, cache);
+    if (args.Given("--short"))
+        return ShortJobs(shortSeconds, rounds > 0 ? rounds : 9, dir, cache);
 
     for (int inRate : {96000, 88200}) {
         const QString in = dir.filePath(QStringLiteral("in%1.wav").arg(inRate));

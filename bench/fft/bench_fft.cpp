@@ -6,6 +6,8 @@
 #include "ostrandradix4.h"
 #include "tfp.h"
 
+#include "bench/common/benchargs.h"
+
 #include <fftw3.h>
 
 #include <algorithm>
@@ -39,8 +41,11 @@ double nanosecondsPerCall(F &&call, int n)
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    bench::TArgs args("libCorvane's FP and the FFT stages' own transform against FFTW (FFTW_MEASURE), n = 2^8\n"
+                      "to 2^17: nanoseconds per transform and the ratios to FFTW.");
+    args.Read(argc, argv);
     std::printf("%8s %12s %12s %12s %8s %8s\n", "n", "Corvane ns", "Ostrand ns", "FFTW ns", "Cv/FFTW", "Os/FFTW");
     std::mt19937_64 rng(1);
     std::uniform_real_distribution<double> u(-1, 1);

@@ -6,9 +6,10 @@
 // with the file. Wall-clock times of whole runs, file I/O included; the page
 // cache is not dropped, so every tool reads a file it has just written.
 //
-// Usage: bench_cuesplit [minutes] [folder]
+// Usage: bench_cuesplit [minutes [folder]]
 #include "app/input/tcuetomultiplefiles.h"
 
+#include "bench/common/benchargs.h"
 #include "bench/common/runtool.h"
 
 #include <QCoreApplication>
@@ -23,7 +24,6 @@
 #include <sys/resource.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -81,9 +81,17 @@ QString Sheet(const QString& file, double minutes)
     return sheet;
 }
 
-// The child: splits one sheet, prints "seconds maxrss_kB pieces".
-int Child(const QString& cue, const QString& out)
+// The pieces of a sheet go to out-<its name> beside it.
+QString PiecesFolder(const QString& cue)
 {
+    const QFileInfo sheet(cue);
+    return sheet.path() + QStringLiteral("/out-") + sheet.completeBaseName();
+}
+
+// The child: splits one sheet, prints "seconds maxrss_kB pieces".
+int Child(const QString& cue)
+{
+    const QString out = PiecesFolder(cue);
     TCueToMultipleFiles split;
     TCueToMultipleFiles::TParams params;
     params.CueFileName = cue;
@@ -108,10 +116,10 @@ bool Measure(const QString& self, const QString& folder, const QString& source, 
     if (!f.open(QIODevice::WriteOnly) || f.write(Sheet(source.section(QLatin1Char('/'), -1), minutes).toUtf8()) < 0)
         return false;
     f.close();
-    const QString out = folder + QStringLiteral("/out-") + kind;
+    const QString out = PiecesFolder(cue);
     QDir(out).removeRecursively();
     QByteArray result;
-    if (!Run(self, {QStringLiteral("--child"), cue, out}, &result)) {
+    if (!Run(self, {QStringLiteral("--child"), cue}, &result)) {
         std::fprintf(stderr, "split of %s failed\n", qPrintable(source));
         return false;
     }
@@ -135,12 +143,26 @@ bool Measure(const QString& self, const QString& folder, const QString& source, 
 
 int main(int argc, char** argv)
 {
+    double minutes = 10.0;
+    std::string folder;
+    std::string childCue;
+    bench::TArgs args("Cue splitting of a 24-bit / 96 kHz stereo WAV and of a DSD64 stereo DSF into 12 tracks,\n"
+                      "each split in a child process (its peak memory), against cp of the same file; then\n"
+                      "the same at a tenth of the length (wall time).");
+    args.Number("minutes", &minutes, "length of each file (default 10)");
+    args.Folder("folder", &folder, "where the files are made, in a folder of their own removed\n"
+                                   "at the end (default: the temporary folder)");
+    args.File("--child sheet", &childCue, "the child's part, started by the benchmark itself: split the\n"
+                                          "sheet into out-<its name> beside it");
+    args.Read(argc, argv);
+    if (args.Given("--child") && (args.Given("minutes") || args.Given("folder")))
+        args.Refuse("--child takes a sheet alone");
+
     QCoreApplication app(argc, argv);
-    if (argc == 4 && QByteArray(argv[1]) == "--child")
-        return Child(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
-    const double minutes = argc > 1 ? std::atof(argv[1]) : 10.0;
-    QTemporaryDir dir(argc > 2 ? QString::fromLocal8Bit(argv[2]) + QStringLiteral("/bench-cuesplit-XXXXXX")
-                               : QDir::tempPath() + QStringLiteral("/bench-cuesplit-XXXXXX"));
+    if (args.Given("--child"))
+        return Child(QString::fromLocal8Bit(childCue.c_str()));
+    QTemporaryDir dir((folder.empty() ? QDir::tempPath() : QString::fromLocal8Bit(folder.c_str()))
+                      + QStringLiteral("/bench-cuesplit-XXXXXX"));
     if (!dir.isValid())
         return 1;
     const QString self = QCoreApplication::applicationFilePath();

@@ -5,6 +5,8 @@
 
 #include "resamplerbench.h"
 
+#include "bench/common/benchargs.h"
+
 #include <cstdio>
 
 using namespace ResamplerBench;
@@ -15,8 +17,11 @@ constexpr int kInRate = 88200;
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    bench::TArgs args("The FP kind against libsoxr VHQ on one float64 stereo signal, 88.2 kHz to 44.1 and\n"
+                      "176.4 kHz: time per minute, passband ripple, alias or image rejection.");
+    args.Read(argc, argv);
     std::printf("88200 Hz float64 stereo, blocks of %zu frames\n", kBlock);
     std::printf("%-9s %-18s %14s %12s %20s\n", "out Hz", "resampler", "s per minute", "ripple dB", "rejection dB");
     for (int outRate : {44100, 176400}) {

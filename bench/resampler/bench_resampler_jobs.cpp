@@ -54,12 +54,11 @@
 
 #include "resamplerbench.h"
 
+#include "bench/common/benchargs.h"
 #include "bench/common/kernelarg.h"
 #include "engine/tchannelthreads.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include <time.h>
@@ -465,41 +464,70 @@ int main(int argc, char **argv)
     std::vector<std::pair<int, int>> pairs = {{44100, 96000}, {96000, 44100},  {192000, 48000},
                                               {48000, 44100}, {2822400, 88200}, {44100, 5644800}};
     std::vector<std::pair<int, int>> chosen;
-    bool startRuns = false, stageRuns = false;
+    bool startRuns = false, stageRuns = false, tables = false, fft = false;
     int rounds = 1;
-    int only = 0; // -1 the table kinds, 1 FP and FPtrans
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--start") == 0) {
-            startRuns = true;
-        } else if (std::strcmp(argv[i], "--stages") == 0) {
-            stageRuns = true;
-        } else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
-            rounds = std::max(1, std::atoi(argv[++i]));
-        } else if (std::strcmp(argv[i], "--tables") == 0) {
-            only = -1;
-        } else if (std::strcmp(argv[i], "--fft") == 0) {
-            only = 1;
-        } else if (std::strcmp(argv[i], "--fast-fir") == 0 && i + 1 < argc) {
-            Ostrand::ForceFastFirLevels(std::atoi(argv[++i]));
-        } else if (std::strcmp(argv[i], "--blocks") == 0 && i + 1 < argc) {
-            const std::string use = argv[++i];
-            Ostrand::ForceTableBlocks(use == "off" ? 0 : use == "on" ? 1 : -1);
-        } else if (std::strcmp(argv[i], "--length") == 0 && i + 1 < argc) {
-            gGiveLength = std::strcmp(argv[++i], "off") != 0;
-        } else if (std::strcmp(argv[i], "--kind") == 0 && i + 1 < argc) {
-            gOnlyKind = argv[++i];
-        } else if (std::strcmp(argv[i], "--kernel") == 0 && i + 1 < argc) {
-            bench::UseKernelNamed(argv[++i]);
-        } else if (std::strchr(argv[i], ':')) {
-            chosen.emplace_back(std::atoi(argv[i]), std::atoi(std::strchr(argv[i], ':') + 1));
-        } else {
-            seconds = std::atof(argv[i]);
-            if (!(seconds > 0)) {
-                std::fprintf(stderr, "usage: %s [--kernel name] [--fast-fir levels] [--blocks auto|on|off] [--length on|off] [--tables | --fft | --kind name] [--rounds n] [seconds | --start | --stages [seconds]] [in:out ...]\n", argv[0]);
-                return 2;
-            }
-        }
-    }
+    int fastFir = 0;
+    std::string kernel, blocks, length, kind;
+    bench::TArgs args("The common conversions through every filter kind's chains and libsoxr VHQ, float64\n"
+                      "stereo: time per minute (one thread and the channel threads), ripple, rejection.");
+    args.Name("--kernel", &kernel, bench::KernelNames(), "the table and FFT stages' kernels (default: the best)");
+    args.Count("--fast-fir levels", &fastFir, "every L = 1 table stage of M 1 or 2 in the fast FIR form\n"
+                                               "split that many times, 0 to 3 (0: the direct sums)", 0, 3);
+    args.Name("--blocks", &blocks, {"auto", "on", "off"}, "table stages in the block form by the rule, wherever\n"
+                                                            "their shape allows, or nowhere");
+    args.Name("--length", &length, {"on", "off"}, "the converters are told their input's length (default on)");
+    args.Flag("--tables", &tables, "only the kinds that run table stages (linear, minimum, Fs2, Fs100)");
+    args.Flag("--fft", &fft, "only FP and FPtrans");
+    args.Name("--kind", &kind, {"linear", "minimum", "Fs2", "Fs100", "FP", "FPtrans"}, "only that kind");
+    args.Count("--rounds n", &rounds, "each kind n times right after libsoxr, the least times kept");
+    args.Flag("--start", &startRuns, "the start of a stream instead: creation, first block, later\n"
+                                     "blocks, runs of 0.25, 1 and 4 s");
+    args.Flag("--stages", &stageRuns, "where each kind's time goes, stage by stage, instead");
+    bool secondsGiven = false;
+    args.Rest("[seconds] [in:out ...]", "seconds: length of the timed signal (default 10); in:out: only\n"
+                                        "these jobs, e.g. 2822400:88200",
+              [&](const std::string& operand, std::string& error) {
+                  const std::size_t colon = operand.find(':');
+                  if (colon != std::string::npos) {
+                      long long in = 0, out = 0;
+                      if (!bench::TArgs::ReadWhole(operand.substr(0, colon), &in)
+                          || !bench::TArgs::ReadWhole(operand.substr(colon + 1), &out) || in <= 0 || out <= 0
+                          || in > 1000000000 || out > 1000000000) {
+                          error = "not two rates in Hz, in:out";
+                          return false;
+                      }
+                      chosen.emplace_back(int(in), int(out));
+                      return true;
+                  }
+                  double value = 0;
+                  if (!bench::TArgs::ReadPositive(operand, &value)) {
+                      error = "neither seconds above 0 nor in:out";
+                      return false;
+                  }
+                  if (secondsGiven) {
+                      error = "seconds given twice";
+                      return false;
+                  }
+                  seconds = value;
+                  secondsGiven = true;
+                  return true;
+              });
+    args.Read(argc, argv);
+    if (startRuns && stageRuns)
+        args.Refuse("--start and --stages are two runs: give one");
+    if (startRuns && secondsGiven)
+        args.Refuse("--start times runs of its own lengths: no seconds");
+    if (int(tables) + int(fft) + int(!kind.empty()) > 1)
+        args.Refuse("--tables, --fft and --kind: give one");
+    const int only = tables ? -1 : fft ? 1 : 0; // -1 the table kinds, 1 FP and FPtrans
+    gOnlyKind = kind;
+    gGiveLength = length != "off";
+    if (!kernel.empty())
+        bench::UseKernelNamed(kernel);
+    if (args.Given("--fast-fir"))
+        Ostrand::ForceFastFirLevels(fastFir);
+    if (!blocks.empty())
+        Ostrand::ForceTableBlocks(blocks == "off" ? 0 : blocks == "on" ? 1 : -1);
     if (!chosen.empty())
         pairs = chosen;
     if (startRuns)

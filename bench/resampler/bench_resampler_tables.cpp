@@ -7,12 +7,17 @@
 
 #include "resamplerbench.h"
 
+#include "bench/common/benchargs.h"
+
 #include <cstdio>
 
 using namespace ResamplerBench;
 
-int main()
+int main(int argc, char **argv)
 {
+    bench::TArgs args("The plain kind's table chains, linear and minimum phase, against libsoxr VHQ: time per\n"
+                      "minute, passband ripple, alias or image rejection.");
+    args.Read(argc, argv);
     std::printf("float64 stereo, blocks of %zu frames; plain kind against libsoxr VHQ\n", kBlock);
     std::printf("%-9s %-9s %-22s %14s %12s %20s\n", "in Hz", "out Hz", "resampler", "s per minute", "ripple dB",
                 "rejection dB");

@@ -4,6 +4,8 @@
 // while streaming (there should be none).
 #include "tsigmadeltamod.h"
 
+#include "bench/common/benchargs.h"
+
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -38,8 +40,11 @@ void operator delete[](void *p) noexcept { std::free(p); }
 void operator delete(void *p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void *p, std::size_t) noexcept { std::free(p); }
 
-int main()
+int main(int argc, char **argv)
 {
+    bench::TArgs args("libPellmor's modulator, stereo at DSD64, DSD128 and DSD256: multiples of real time on\n"
+                      "one core, and the heap allocations made while streaming (there should be none).");
+    args.Read(argc, argv);
     constexpr unsigned channels = 2;
     constexpr unsigned block = 32768;  // samples per channel per call
     std::printf("%-8s %10s %12s %14s %12s\n", "rate", "Hz", "seconds", "x real time", "allocations");

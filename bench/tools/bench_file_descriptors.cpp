@@ -2,15 +2,17 @@
 // search meets (WAV 16/24-bit and float, RF64, AIFF, AIFF-C float, FLAC,
 // MP3 constant and variable, DSF, DSDIFF), side by side with
 // `ffprobe -show_streams` on the same files in the same run, per kind and in
-// total. The files are made once by sox, flac, lame, ffmpeg, our DSF writer
-// and the DSDIFF fixture writer into a cache folder and kept for later runs.
-// Wall-clock times; the page cache holds the files after they are made.
+// total. The files are made by sox, flac, lame, ffmpeg, our DSF writer and
+// the DSDIFF fixture writer into a temporary folder removed at the end, or
+// into a cache folder given, where they are kept for later runs. Wall-clock
+// times; the page cache holds the files after they are made.
 //
-// Usage: bench_file_descriptors [files] [cache folder]
+// Usage: bench_file_descriptors [files [cache folder]]
 #include "app/tools/tsearchfilestool.h"
 #include "dsffixture.h"
 #include "dsdifffixture.h"
 
+#include "bench/common/benchargs.h"
 #include "bench/common/runtool.h"
 
 #include <QCoreApplication>
@@ -19,12 +21,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
 
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -95,14 +97,27 @@ bool MakeSources(const QDir& dir, QMap<QString, QString>* kinds)
 
 int main(int argc, char** argv)
 {
+    int files = 2000;
+    std::string cacheFolder;
+    bench::TArgs args("The file search's format readers on files of eleven kinds, against ffprobe -show_streams\n"
+                      "on the same files, per kind and in total (wall time).");
+    args.Count("files", &files, "files read by each (default 2000)");
+    args.Path("cache", &cacheFolder, "a folder that keeps the files for later runs (made where\n"
+                                     "missing; default: a temporary folder removed at the end)");
+    args.Read(argc, argv);
+
     QCoreApplication app(argc, argv);
-    const int files = argc > 1 ? std::atoi(argv[1]) : 2000;
-    const QString cache = argc > 2 ? QString::fromLocal8Bit(argv[2])
-                                   : QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
-                                         + QStringLiteral("/tarnwell-bench-descriptors");
+    QString cache = QString::fromLocal8Bit(cacheFolder.c_str());
+    std::unique_ptr<QTemporaryDir> temporary;
+    if (cache.isEmpty()) {
+        temporary = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/bench_file_descriptors-XXXXXX"));
+        if (!temporary->isValid())
+            return 1;
+        cache = temporary->path();
+    }
     QDir dir(cache);
     QMap<QString, QString> kinds;
-    if (files <= 0 || !dir.mkpath(QStringLiteral("copies")) || !MakeSources(dir, &kinds))
+    if (!dir.mkpath(QStringLiteral("copies")) || !MakeSources(dir, &kinds))
         return 1;
     // The copies, kinds in turn.
     const QStringList names = kinds.keys();

@@ -5,9 +5,10 @@
 // holds the tree after the first pass, so the best of three runs of each is
 // printed.
 //
-// Usage: bench_file_search [files] [folders] [folder]
+// Usage: bench_file_search [files [folders [folder]]]
 #include "app/tools/tsearchfile.h"
 
+#include "bench/common/benchargs.h"
 #include "bench/common/filetree.h"
 
 #include <QCoreApplication>
@@ -16,7 +17,6 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -43,13 +43,21 @@ qint64 WalkMs(const QString& root, int* found)
 
 int main(int argc, char** argv)
 {
+    int files = 20000;
+    int folders = 2000;
+    std::string folder;
+    bench::TArgs args("The file search's folder walker on a generated tree of empty files with six extensions,\n"
+                      "against find with the same masks; the best of three runs of each (wall time).");
+    args.Count("files", &files, "files in the tree (default 20000)");
+    args.Count("folders", &folders, "folders in the tree (default 2000)");
+    args.Folder("folder", &folder, "where the tree is made, in a folder of its own removed at\n"
+                                   "the end (default: the temporary folder)");
+    args.Read(argc, argv);
+
     QCoreApplication app(argc, argv);
-    const int files = argc > 1 ? std::atoi(argv[1]) : 20000;
-    const int folders = argc > 2 ? std::atoi(argv[2]) : 2000;
-    QTemporaryDir holder(argc > 3 ? QString::fromLocal8Bit(argv[3]) + QStringLiteral("/bench_file_search-XXXXXX")
-                                  : QDir::tempPath() + QStringLiteral("/bench_file_search-XXXXXX"));
-    if (files <= 0 || folders <= 0 || !holder.isValid()
-        || !bench::MakeFileTree(holder.path(), files, folders, kNames)) {
+    QTemporaryDir holder((folder.empty() ? QDir::tempPath() : QString::fromLocal8Bit(folder.c_str()))
+                         + QStringLiteral("/bench_file_search-XXXXXX"));
+    if (!holder.isValid() || !bench::MakeFileTree(holder.path(), files, folders, kNames)) {
         std::fprintf(stderr, "cannot make the tree\n");
         return 1;
     }

@@ -2,17 +2,19 @@
 // WAV and DSF with ID3 tags), from the window's rebuild of the list
 // (CreateMetaTagEditorList) to the table filled from the scanned models,
 // side by side with a loop of Debian's Python and mutagen that reads the
-// same tags and pictures, in the same run. The files are made once (ffmpeg,
-// flac, our DSF writer, tags by mutagen) into a cache folder and kept for
-// later runs. Wall-clock times; the page cache holds the files after the
-// first pass, which is not counted. The Python loop's time includes the
-// interpreter's start (about 0.1 s).
+// same tags and pictures, in the same run. The files are made (ffmpeg, flac,
+// our DSF writer, tags by mutagen) into a temporary folder removed at the
+// end, or into a cache folder given, where they are kept for later runs.
+// Wall-clock times; the page cache holds the files after the first pass,
+// which is not counted. The Python loop's time includes the interpreter's
+// start (about 0.1 s).
 //
-// Usage: bench_tagscan [files] [cache folder]
+// Usage: bench_tagscan [files [cache folder]]
 #include "app/window/mainwindow.h"
 #include "dsffixture.h"
 #include "ui_mainwindow.h"
 
+#include "bench/common/benchargs.h"
 #include "bench/common/runtool.h"
 
 #include <QApplication>
@@ -23,13 +25,11 @@
 #include <QImage>
 #include <QLabel>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -110,16 +110,34 @@ bool MakeSources(const QDir& dir)
 
 int main(int argc, char** argv)
 {
+    int count = 2000;
+    std::string cacheFolder;
+    bench::TArgs args("The input list's tag models rebuilt, scanned and shown in an offscreen window's table,\n"
+                      "against a loop of /usr/bin/python3 and mutagen reading the same tags and pictures\n"
+                      "(wall time).");
+    args.Count("files", &count, "files listed, FLAC, WAV and DSF by turns (default 2000)");
+    args.Path("cache", &cacheFolder, "a folder that keeps the files for later runs (made where\n"
+                                     "missing; default: a temporary folder removed at the end)");
+    args.Read(argc, argv);
+
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // A private home: the window reads and writes its settings there.
     QTemporaryDir home;
+    if (!home.isValid())
+        return 1;
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
         qputenv(name, QFile::encodeName(home.path()));
+    // The runtime folders too, which would otherwise stay in the session's
+    // or the temporary folder.
+    const QString runtime = home.filePath(QStringLiteral("runtime"));
+    if (!QDir().mkpath(runtime)
+        || !QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return 1;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     QApplication app(argc, argv);
-    const int count = argc > 1 ? std::atoi(argv[1]) : 2000;
-    const QString cacheRoot = argc > 2 ? QString::fromLocal8Bit(argv[2])
-                                       : QStandardPaths::writableLocation(QStandardPaths::TempLocation)
-                                             + "/tarnwell-bench-tagscan";
+    QString cacheRoot = QString::fromLocal8Bit(cacheFolder.c_str());
+    if (cacheRoot.isEmpty())
+        cacheRoot = home.filePath(QStringLiteral("files"));
     QDir dir(cacheRoot);
     if (!dir.mkpath(".") || !MakeSources(dir)) {
         std::fprintf(stderr, "cannot make the files in %s\n", qPrintable(cacheRoot));

@@ -12,6 +12,8 @@
 #include "app/window/mainwindow.h"
 #include "app/window/tarnwellmain.h"
 
+#include "bench/common/benchargs.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
@@ -19,6 +21,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -26,7 +29,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -91,6 +93,12 @@ TTimes RunChild(const QString& home)
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
+    // The program's runtime folders too (its CD volumes among them), which
+    // would otherwise stay in the session's or the temporary folder.
+    const QString runtime = home + QStringLiteral("/runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess child;
@@ -169,8 +177,13 @@ Q_COREAPP_STARTUP_FUNCTION(Arm)
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty(kChildVariable)) {
+        int runs = 5;
+        bench::TArgs args("The program's start to the end of the main window's first show, and its close to\n"
+                          "the exit, each start a child process with a private home: with an empty and with\n"
+                          "a full settings store (medians of the runs).");
+        args.Count("runs", &runs, "starts of each kind (default 5)");
+        args.Read(argc, argv);
         QCoreApplication app(argc, argv);
-        const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
         return Parent(runs);
     }
     const int result = TarnwellMain(argc, argv);
