@@ -342,6 +342,22 @@ printf -- 'https://codec.test/dl/..%%2F..%%2Fx' >"$out/downloadname/climb.bin"
 printf -- 'https://codec.test/.profile?x=1#y' >"$out/downloadname/hidden.bin"
 printf -- 'tool.tar.gz' >"$out/downloadname/name.bin"
 
+# A download's reply headers: coding lists (once, twice, with parameters and
+# other codings) and Content-Length values (one number, a list of it, two
+# numbers, no number, the edge of qint64).
+mkdir -p "$out/codinglist" "$out/contentlength"
+printf -- 'chunked' >"$out/codinglist/chunked.bin"
+printf -- 'gzip, chunked' >"$out/codinglist/gzip_chunked.bin"
+printf -- 'chunked, Chunked' >"$out/codinglist/chunked_twice.bin"
+printf -- ' identity ;q=1, br' >"$out/codinglist/identity_br.bin"
+printf -- '218480' >"$out/contentlength/one.bin"
+printf -- '218480, 218480' >"$out/contentlength/repeated.bin"
+printf -- '218480,218481' >"$out/contentlength/two.bin"
+printf -- '218480x' >"$out/contentlength/trailing.bin"
+printf -- '9223372036854775807' >"$out/contentlength/largest.bin"
+printf -- '9223372036854775808' >"$out/contentlength/past_largest.bin"
+printf -- '+0, 00' >"$out/contentlength/signed.bin"
+
 # The media probe's text: what ffmpeg says of M4A files it wrote.
 mkdir -p "$out/mediaprobe"
 rate=44100 ff -ac 2 -c:a alac "${meta[@]}" -metadata track=3/12 "$work/probe_alac.m4a"

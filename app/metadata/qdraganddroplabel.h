@@ -18,10 +18,11 @@
 // holds at most the limit and a small margin however long its body, even
 // while this thread is busy. A download asks for the body as it is over
 // HTTP/1.1 and is judged by the download worker's rules (replycheck.h): a
-// body short of its length or cut by the server's close or reset, and one
-// that comes with a content coding or a transfer coding other than chunked,
-// is refused. A failed, refused, timed-out or oversized download emits a
-// null picture, which the window's receivers ignore, and logs why.
+// body short of its length or cut by the server's close or reset, one whose
+// Content-Length is no length, and one that comes with a content coding or a
+// transfer coding other than chunked named once, is refused. A failed,
+// refused, timed-out or oversized download emits a null picture, which the
+// window's receivers ignore, and logs why.
 // Redirects follow Qt's default policy (https to http is not followed); SSL
 // errors are logged and never ignored.
 //

@@ -4,6 +4,9 @@
 #include <QNetworkRequest>
 #include <QVariant>
 
+#include <limits>
+#include <optional>
+
 namespace replycheck {
 
 namespace {
@@ -28,18 +31,62 @@ TVerdict Fault(TVerdict::TFault fault, const QString& reason)
     return verdict;
 }
 
+// What the reply's Content-Length announces, from the header as sent: Qt's
+// own reading (ContentLengthHeader) is invalid for a value that is no length,
+// as it is without the header, and of two lines holds the first, whatever
+// the second says. Nothing without the header; -1 for no length.
+std::optional<qint64> Announced(const QNetworkReply& reply)
+{
+    if (!reply.hasRawHeader("Content-Length"))
+        return std::nullopt;
+    return AnnouncedLength(reply.rawHeader("Content-Length"));
+}
+
+TVerdict InvalidLength(const QNetworkReply& reply)
+{
+    return Fault(TVerdict::TFault::Framing, QStringLiteral("Invalid content length (")
+                                                + QString::fromLatin1(reply.rawHeader("Content-Length").trimmed())
+                                                + QLatin1Char(')'));
+}
+
 } // namespace
 
-QByteArray OtherCodings(const QByteArray& codings, const QByteArray& allowed)
+QByteArray OtherCodings(const QByteArray& codings, const QByteArray& allowed, TTimes times)
 {
     const QByteArray value = codings.trimmed();
+    int named = 0;
     for (const QByteArray& token : value.split(',')) {
         // Parameters (";q=...") do not make another coding.
         const QByteArray name = token.split(';').first().trimmed();
-        if (!name.isEmpty() && name.compare(allowed, Qt::CaseInsensitive) != 0)
+        if (name.isEmpty())
+            continue;
+        if (name.compare(allowed, Qt::CaseInsensitive) != 0 || (++named > 1 && times == TTimes::Once))
             return value;
     }
     return QByteArray();
+}
+
+qint64 AnnouncedLength(const QByteArray& value)
+{
+    qint64 length = -1;
+    for (const QByteArray& item : value.split(',')) {
+        const QByteArray digits = item.trimmed();
+        if (digits.isEmpty())
+            return -1;
+        qint64 number = 0;
+        for (const char c : digits) {
+            if (c < '0' || c > '9')
+                return -1;
+            const int digit = c - '0';
+            if (number > (std::numeric_limits<qint64>::max() - digit) / 10)
+                return -1;
+            number = number * 10 + digit;
+        }
+        if (length >= 0 && number != length)
+            return -1;
+        length = number;
+    }
+    return length;
 }
 
 void AskForBodyAsItIs(QNetworkRequest& request)
@@ -56,25 +103,34 @@ TVerdict CutShort(const QNetworkReply& reply, QNetworkReply::NetworkError error,
     // network's.
     if (error != QNetworkReply::RemoteHostClosedError || !IsSuccessStatus(reply))
         return TVerdict();
-    const QVariant announced = reply.header(QNetworkRequest::ContentLengthHeader);
-    if (announced.isValid() && received < announced.toLongLong())
-        return Fault(TVerdict::TFault::Length, LengthMismatchText(received, announced.toLongLong()));
+    // Of two header lines Qt framed the body by the first.
+    const std::optional<qint64> announced = Announced(reply);
+    if (announced && *announced < 0)
+        return InvalidLength(reply);
+    if (announced && received < *announced)
+        return Fault(TVerdict::TFault::Length, LengthMismatchText(received, *announced));
     return Fault(TVerdict::TFault::Length, QStringLiteral("Body cut short after %1 bytes").arg(received));
 }
 
 TVerdict JudgeBody(const QNetworkReply& reply, qint64 received)
 {
     // Nothing is decoded, so the length counts the bytes held. Qt may end a
-    // body cut short without an error.
-    const QVariant announced = reply.header(QNetworkRequest::ContentLengthHeader);
-    if (announced.isValid() && announced.toLongLong() != received)
-        return Fault(TVerdict::TFault::Length, LengthMismatchText(received, announced.toLongLong()));
-    if (const QByteArray coding = OtherCodings(reply.rawHeader("Content-Encoding"), "identity"); !coding.isEmpty())
+    // body cut short without an error: one whose Content-Length line is no
+    // length (a list too, even of one number) it reads up to the close.
+    const std::optional<qint64> announced = Announced(reply);
+    if (announced && *announced < 0)
+        return InvalidLength(reply);
+    if (announced && *announced != received)
+        return Fault(TVerdict::TFault::Length, LengthMismatchText(received, *announced));
+    if (const QByteArray coding = OtherCodings(reply.rawHeader("Content-Encoding"), "identity", TTimes::Any);
+        !coding.isEmpty())
         return Fault(TVerdict::TFault::Encoding,
                      QStringLiteral("Unrequested content encoding (") + QString::fromLatin1(coding) + QLatin1Char(')'));
-    // Qt takes any list that holds "chunked" as chunked and decodes nothing
-    // else, so the other codings would be the file.
-    if (const QByteArray coding = OtherCodings(reply.rawHeader("Transfer-Encoding"), "chunked"); !coding.isEmpty())
+    // Qt takes any list that names "chunked" as chunked once and decodes
+    // nothing else, so the other codings, or a second chunking, would be the
+    // file.
+    if (const QByteArray coding = OtherCodings(reply.rawHeader("Transfer-Encoding"), "chunked", TTimes::Once);
+        !coding.isEmpty())
         return Fault(TVerdict::TFault::Encoding,
                      QStringLiteral("Unrequested transfer encoding (") + QString::fromLatin1(coding) + QLatin1Char(')'));
     return TVerdict();

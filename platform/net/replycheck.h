@@ -17,8 +17,15 @@
 //
 // A body then passes when it has exactly its own Content-Length (when it
 // announced one), comes without a content coding and with no transfer coding
-// but chunked (no TE header is sent, so chunked is the only one a server may
-// use, and Qt decodes no other).
+// but chunked, named once (no TE header is sent, so chunked is the only one a
+// server may use; Qt decodes no other, and takes any list that names it as
+// chunked once, so a body chunked twice would keep one layer of framing).
+//
+// A Content-Length that is no length frames no body: Qt then reads the body
+// up to the server's close and reports no length at all, so a body cut short
+// would pass. It is refused whole or cut (Framing), except the same number
+// repeated as a list ("42, 42", as a sender may send it and as Qt joins two
+// header lines), which counts as that number.
 
 #include <QByteArray>
 #include <QNetworkReply>
@@ -35,7 +42,8 @@ void AskForBodyAsItIs(QNetworkRequest& request);
 // reason, which names no address.
 struct TVerdict
 {
-    enum class TFault { None, Length, Encoding };
+    // Framing: the Content-Length is no length.
+    enum class TFault { None, Length, Encoding, Framing };
     TFault Fault = TFault::None;
     QString Reason;
 
@@ -44,18 +52,29 @@ struct TVerdict
 
 // The status line of a 2xx came, then the network layer ended the reply with
 // `error`: a close or reset by the server (RemoteHostClosedError) cut the
-// body short after `received` bytes, a Length fault. Anything else (no 2xx
-// status, another error) is no verdict of the body's: None.
+// body short after `received` bytes, a Length fault (Framing when its
+// Content-Length is no length). Anything else (no 2xx status, another error)
+// is no verdict of the body's: None.
 TVerdict CutShort(const QNetworkReply& reply, QNetworkReply::NetworkError error, qint64 received);
 
-// A reply that ended without an error, holding `received` bytes: its length
-// first (a compressed body cut short is refused for its length), then its
-// content and transfer codings.
+// A reply that ended without an error, holding `received` bytes: its
+// Content-Length and length first (a compressed body cut short is refused
+// for its length), then its content and transfer codings.
 TVerdict JudgeBody(const QNetworkReply& reply, qint64 received);
 
+// How often a header value may name the coding it allows.
+enum class TTimes { Any, Once };
+
 // The codings a header value lists other than `allowed` (in any case, with
-// or without parameters): the value as sent, trimmed, when it lists any;
-// empty when it lists none. Qt joins repeated headers with commas.
-QByteArray OtherCodings(const QByteArray& codings, const QByteArray& allowed);
+// or without parameters), or `allowed` named more than once when `times` is
+// Once: the value as sent, trimmed, when it does; empty when it does not.
+// Qt joins repeated headers with commas; empty list items are no coding.
+QByteArray OtherCodings(const QByteArray& codings, const QByteArray& allowed, TTimes times);
+
+// The length a Content-Length value announces: one decimal number (digits
+// only, within qint64), or that number repeated as a comma-separated list;
+// -1 for anything else (no digits, a sign, other characters, an empty item,
+// two different numbers).
+qint64 AnnouncedLength(const QByteArray& value);
 
 } // namespace replycheck

@@ -49,6 +49,17 @@ QUrl RedirectTarget(const QNetworkReply* reply)
     return reply->url().resolved(QUrl::fromEncoded(location, QUrl::TolerantMode));
 }
 
+TDownloadFile::TRefusal RefusalFor(replycheck::TVerdict::TFault fault)
+{
+    switch (fault) {
+    case replycheck::TVerdict::TFault::None: return TDownloadFile::TRefusal::None;
+    case replycheck::TVerdict::TFault::Length: return TDownloadFile::TRefusal::Length;
+    case replycheck::TVerdict::TFault::Encoding: return TDownloadFile::TRefusal::Encoding;
+    case replycheck::TVerdict::TFault::Framing: return TDownloadFile::TRefusal::Framing;
+    }
+    return TDownloadFile::TRefusal::None;
+}
+
 } // namespace
 
 TDownloadFile::TDownloadFile(QNetworkAccessManager* manager, QObject* parent)
@@ -208,7 +219,7 @@ void TDownloadFile::onError(QNetworkReply::NetworkError NetworkError)
     const replycheck::TVerdict cut =
         reply ? replycheck::CutShort(*reply, NetworkError, reply->bytesAvailable()) : replycheck::TVerdict();
     if (cut)
-        Refuse(TRefusal::Length, cut.Reason + ErrorSuffix());
+        Refuse(RefusalFor(cut.Fault), cut.Reason + ErrorSuffix());
     else
         Refuse(TRefusal::Network, CodeText(NetworkError) + ErrorSuffix());
 }
@@ -252,8 +263,7 @@ bool TDownloadFile::JudgeReply(QNetworkReply* reply, const QByteArray& body)
     // This reply answered one request (redirects are followed here), so the
     // length it announced is its own.
     if (const replycheck::TVerdict verdict = replycheck::JudgeBody(*reply, body.size())) {
-        Refuse(verdict.Fault == replycheck::TVerdict::TFault::Length ? TRefusal::Length : TRefusal::Encoding,
-               verdict.Reason + ErrorSuffix());
+        Refuse(RefusalFor(verdict.Fault), verdict.Reason + ErrorSuffix());
         return false;
     }
     if (IsToolVariant() && body.size() > ToolBodyLimit) {

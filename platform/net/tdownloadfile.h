@@ -19,8 +19,9 @@
 //
 // A download succeeds when the final reply finished without a network error,
 // with an HTTP status of 2xx, with a body of exactly its own Content-Length
-// (when it announced one), without a content coding, without a transfer
-// coding other than chunked and, when TParams::Sha256 is set, with that
+// (when it announced one, as one number or that number repeated), without a
+// content coding, without a transfer coding other than chunked named once
+// and, when TParams::Sha256 is set, with that
 // SHA-256. Only then is the target file replaced, through QSaveFile: on any
 // failure an older file of that name stays as it was and no temporary file
 // is left. Every refused reply is explained by ErrorAppear before its
@@ -36,8 +37,10 @@
 //
 // Every request asks for the body as it is ("Accept-Encoding: identity") and
 // goes over HTTP/1.1, as replycheck.h says why; a reply that comes coded all
-// the same (a content coding, a transfer coding other than chunked) is
-// refused, after the length rule, so a cut one is refused for its length.
+// the same (a content coding, a transfer coding other than chunked, chunked
+// twice) is refused, after the length rule, so a cut one is refused for its
+// length. A Content-Length that is no length (replycheck.h) is refused,
+// whole or cut, before the length rule.
 //
 // After the status line of a 2xx, a close or reset by the server that the
 // network layer reports as an error cut the body short: it is refused for its
@@ -86,8 +89,10 @@ public:
     // followed); a reply that came with a 2xx status and whose body the
     // server's close then cut short is a Length refusal, though Qt reports
     // the close as a network error. Encoding: the body came with a content
-    // coding other than identity, which was not asked for.
-    enum class TRefusal { None, Network, Status, Length, TooLarge, Checksum, Encoding };
+    // coding other than identity, or a transfer coding other than chunked
+    // once, which were not asked for. Framing: its Content-Length was no
+    // length, so the network layer could not tell where the body ends.
+    enum class TRefusal { None, Network, Status, Length, TooLarge, Checksum, Encoding, Framing };
     Q_ENUM(TRefusal)
 
     // The window's variant: `manager` is shared and must outlive the worker.

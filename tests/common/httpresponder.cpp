@@ -46,6 +46,14 @@ QByteArray ReasonPhrase(int status)
     }
 }
 
+// One chunk of a chunked body (none for no bytes: an empty chunk is the last).
+QByteArray Chunk(const QByteArray& bytes)
+{
+    return bytes.isEmpty() ? QByteArray() : QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n";
+}
+
+const char kLastChunk[] = "0\r\n\r\n";
+
 // One write of a response: after DelayMs, send Bytes, then close (or reset)
 // when asked.
 struct TStep
@@ -91,18 +99,27 @@ QList<TStep> ResponseSteps(const TExchange& exchange)
             steps.append({piece.DelayMs, chunked ? QByteArray() : piece.Bytes});
             continue;
         }
-        const QByteArray sent = cut && i == exchange.Body.size() - 1 ? piece.Bytes.left(exchange.CutChunkAt)
-                                                                     : piece.Bytes + "\r\n";
-        steps.append({piece.DelayMs, QByteArray::number(piece.Bytes.size(), 16) + "\r\n" + sent});
+        steps.append({piece.DelayMs, cut && i == exchange.Body.size() - 1
+                                         ? QByteArray::number(piece.Bytes.size(), 16) + "\r\n"
+                                               + piece.Bytes.left(exchange.CutChunkAt)
+                                         : Chunk(piece.Bytes)});
     }
     if (chunked && !exchange.Endless && !cut)
-        steps.append({0, "0\r\n\r\n"});
+        steps.append({0, kLastChunk});
     if (exchange.CloseAfter || cut || exchange.Framing == TExchange::TFraming::CloseDelimited)
         steps.append({0, QByteArray(), true, exchange.Reset});
     return steps;
 }
 
 } // namespace
+
+QByteArray ChunkFramed(const QByteArray& bytes, int chunkSize)
+{
+    QByteArray framed;
+    for (qsizetype at = 0; at < bytes.size(); at += chunkSize)
+        framed += Chunk(bytes.mid(at, chunkSize));
+    return framed + kLastChunk;
+}
 
 QByteArray TExchange::BodyBytes() const
 {
@@ -400,8 +417,7 @@ private:
             case TExchange::TKind::Reply:
                 if (exchange.Endless && exchange.Framing == TExchange::TFraming::Chunked && !exchange.Body.isEmpty()
                     && !exchange.Body.last().Bytes.isEmpty())
-                    conn->Endless = QByteArray::number(exchange.Body.last().Bytes.size(), 16) + "\r\n"
-                                    + exchange.Body.last().Bytes + "\r\n";
+                    conn->Endless = Chunk(exchange.Body.last().Bytes);
                 RunSteps(conn, std::make_shared<QList<TStep>>(ResponseSteps(exchange)), 0, false);
                 break;
             }

@@ -92,7 +92,8 @@ struct TExchange
     int CutChunkAt = -1;
     // Chunked framing: the Transfer-Encoding header's value (empty:
     // "chunked"), for a server that applies codings of its own before the
-    // chunking ("gzip, chunked"); the pieces are sent as they are.
+    // chunking ("gzip, chunked", or "chunked, chunked" over pieces of
+    // ChunkFramed bytes); the pieces are sent as they are.
     QByteArray TransferCodings;
     QByteArray Target;           // when set: answers the requests for this target (see above)
     // Chunked framing: after the pieces, the last piece goes out again and
@@ -128,6 +129,11 @@ struct TExchange
 };
 
 using TScript = QList<TExchange>;
+
+// `bytes` as chunked framing sends them: chunks of at most `chunkSize` bytes,
+// then the last chunk. Sent as the pieces of a chunked exchange, they make a
+// body chunked twice.
+QByteArray ChunkFramed(const QByteArray& bytes, int chunkSize);
 
 struct TRecordedRequest
 {

@@ -621,15 +621,20 @@ private slots:
 
     // A web link dropped on the editor's label whose picture comes gzipped,
     // though the label asks for none, whole or cut after half with its
-    // length and closed: the label refuses it, and the file's artwork stays
-    // as it was (nothing stored for the chosen type, so nothing to save).
-    // Only a whole picture as it is gets in.
+    // length and closed, chunked twice under chunked named twice, or cut
+    // after half under a Content-Length that is no length: the label refuses
+    // it, and the file's artwork stays as it was (nothing stored for the
+    // chosen type, so nothing to save). Only a whole picture as it is gets
+    // in.
     void codedWebPictureLeavesArtwork_data()
     {
-        QTest::addColumn<int>("kind"); // 0 as it is, 1 gzip whole, 2 gzip cut after half
+        QTest::addColumn<int>("kind"); // 0 as it is, 1 gzip whole, 2 gzip cut after half, 3 chunked twice,
+                                       // 4 'Nx' cut after half
         QTest::newRow("as it is") << 0;
         QTest::newRow("gzip content coding, whole") << 1;
         QTest::newRow("gzip content coding, cut after half and closed") << 2;
+        QTest::newRow("chunked, chunked, picture chunked twice") << 3;
+        QTest::newRow("Content-Length 'Nx', cut after half and closed") << 4;
     }
     void codedWebPictureLeavesArtwork()
     {
@@ -658,8 +663,17 @@ private slots:
             exchange.AnnouncedLength = gzip.Out.size();
             exchange.CloseAfter = true;
         }
-        if (kind != 0)
+        if (kind == 3) {
+            exchange = httptest::TExchange::Ok(httptest::ChunkFramed(jpeg, 0x4000), httptest::TExchange::TFraming::Chunked);
+            exchange.TransferCodings = "chunked, chunked";
+        } else if (kind == 4) {
+            // Qt frames the body by the close, as it has no length.
+            exchange = httptest::TExchange::Pieces({{jpeg.left(jpeg.size() / 2), 0}, {QByteArray(), 100}},
+                                                   httptest::TExchange::TFraming::CloseDelimited);
+            exchange.Headers.append(qMakePair(QByteArray("Content-Length"), QByteArray::number(jpeg.size()) + "x"));
+        } else if (kind != 0) {
             exchange.Headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
+        }
         httptest::THttpResponder server;
         QVERIFY(server.Start({exchange.For("/cover.jpg")}));
         QStringList labelLog;
@@ -683,10 +697,13 @@ private slots:
             return;
         }
         QCOMPARE(after, before);
-        const QString reason = kind == 1 ? QStringLiteral("Download failed: Unrequested content encoding (gzip)")
-                                         : QStringLiteral("Download failed: Length mismatch: received %1 of %2 bytes")
-                                               .arg(gzip.Out.size() / 2)
-                                               .arg(gzip.Out.size());
+        const QString reason =
+            kind == 1   ? QStringLiteral("Download failed: Unrequested content encoding (gzip)")
+            : kind == 2 ? QStringLiteral("Download failed: Length mismatch: received %1 of %2 bytes")
+                              .arg(gzip.Out.size() / 2)
+                              .arg(gzip.Out.size())
+            : kind == 3 ? QStringLiteral("Download failed: Unrequested transfer encoding (chunked, chunked)")
+                        : QStringLiteral("Download failed: Invalid content length (%1x)").arg(jpeg.size());
         QVERIFY2(labelLog.contains(reason), qPrintable(labelLog.join(u'\n')));
         QVERIFY(w.ui->MtEdPictureLb->DropImage().isNull());
     }

@@ -387,18 +387,30 @@ private slots:
     // A picture coded for the transfer though nothing was asked: the request
     // asks for the body as it is, so Qt decodes nothing and the length is
     // the body's own. A gzipped JPEG, whole or cut after half with its
-    // length and closed, and one gzipped before its chunking, are refused
+    // length and closed, one gzipped before its chunking, and one chunked
+    // twice under chunked named twice (which Qt decodes once) are refused
     // with their reason and only a null picture is sent, as for every
-    // failed download.
+    // failed download. So is a picture whose Content-Length is no length
+    // (Qt then reads it up to the close and reports no length), whole or
+    // cut, and one cut short under its length repeated as a list.
     void codedPictureRefused_data()
     {
-        QTest::addColumn<int>("kind"); // 0 gzip whole, 1 gzip cut after half, 2 gzip before the chunking
-        QTest::addColumn<QString>("reason"); // %1: the gzipped size, %2: its half
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("reason"); // %1: the size of the bytes sent whole, %2: its half
         QTest::newRow("gzip content coding, whole") << 0 << "Download failed: Unrequested content encoding (gzip)";
         QTest::newRow("gzip content coding, cut after half and closed")
             << 1 << "Download failed: Length mismatch: received %2 of %1 bytes";
         QTest::newRow("gzip, chunked transfer coding")
             << 2 << "Download failed: Unrequested transfer encoding (gzip, chunked)";
+        QTest::newRow("chunked, chunked in one line, picture chunked twice")
+            << 3 << "Download failed: Unrequested transfer encoding (chunked, chunked)";
+        QTest::newRow("chunked in two lines, picture chunked twice")
+            << 4 << "Download failed: Unrequested transfer encoding (chunked, chunked)";
+        QTest::newRow("Content-Length 'N, N', cut after half and closed")
+            << 5 << "Download failed: Length mismatch: received %2 of %1 bytes";
+        QTest::newRow("Content-Length 'Nx', cut after half and closed")
+            << 6 << "Download failed: Invalid content length (%1x)";
+        QTest::newRow("Content-Length 'Nx', whole") << 7 << "Download failed: Invalid content length (%1x)";
     }
     void codedPictureRefused()
     {
@@ -406,21 +418,44 @@ private slots:
         QFETCH(QString, reason);
         const judges::TRun gzip = judges::Run("gzip", {"-n", "-c", mPhoto});
         JUDGE_VERIFY(gzip);
-        const QByteArray coded = gzip.Out;
-        QVERIFY(coded.size() > 10000);
+        const QByteArray bytes = kind < 3 ? gzip.Out : testfiles::ReadBytes(mPhoto);
+        QVERIFY(bytes.size() > 10000);
+        const QByteArray half = bytes.left(bytes.size() / 2);
+        const QByteArray length = QByteArray::number(bytes.size());
         TExchange exchange;
-        if (kind == 0) {
-            exchange = TExchange::Ok(coded);
-        } else if (kind == 1) {
-            exchange = TExchange::Pieces({{coded.left(coded.size() / 2), 0}, {QByteArray(), 100}});
-            exchange.AnnouncedLength = coded.size();
+        switch (kind) {
+        case 0:
+            exchange = TExchange::Ok(bytes);
+            break;
+        case 1:
+            exchange = TExchange::Pieces({{half, 0}, {QByteArray(), 100}});
+            exchange.AnnouncedLength = bytes.size();
             exchange.CloseAfter = true;
-        } else {
-            exchange = TExchange::Pieces({{coded.left(coded.size() / 2), 0}, {coded.mid(coded.size() / 2), 30}},
-                                         TExchange::TFraming::Chunked);
+            break;
+        case 2:
+            exchange = TExchange::Pieces({{half, 0}, {bytes.mid(half.size()), 30}}, TExchange::TFraming::Chunked);
             exchange.TransferCodings = "gzip, chunked";
+            break;
+        case 3:
+        case 4: {
+            const QByteArray chunked = httptest::ChunkFramed(bytes, 0x4000);
+            exchange = TExchange::Pieces({{chunked.left(chunked.size() / 2), 0}, {chunked.mid(chunked.size() / 2), 30}},
+                                         TExchange::TFraming::Chunked);
+            if (kind == 3)
+                exchange.TransferCodings = "chunked, chunked";
+            else
+                exchange.Headers.append(qMakePair(QByteArray("Transfer-Encoding"), QByteArray("chunked")));
+            break;
         }
-        if (kind != 2)
+        default:
+            // The close ends the body, as Qt frames it without a length.
+            exchange = TExchange::Pieces(kind == 7 ? QList<httptest::TBodyPiece>{{bytes, 0}}
+                                                   : QList<httptest::TBodyPiece>{{half, 0}, {QByteArray(), 100}},
+                                         TExchange::TFraming::CloseDelimited);
+            exchange.Headers.append(qMakePair(QByteArray("Content-Length"), kind == 5 ? length + ", " + length : length + "x"));
+            break;
+        }
+        if (kind < 2)
             exchange.Headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
         THttpResponder server;
         QVERIFY(server.Start({exchange.For("/photo.jpg")}));
@@ -430,7 +465,9 @@ private slots:
         auto data = UrlData(server.Url("/photo.jpg"));
         Drop(&label, data.get());
         QTRY_COMPARE_WITH_TIMEOUT(watch.pictures.size(), 1, 20000);
-        const QString want = kind == 1 ? reason.arg(coded.size()).arg(coded.size() / 2) : reason;
+        const QString want = QString(reason)
+                                 .replace(QStringLiteral("%1"), QString::number(bytes.size()))
+                                 .replace(QStringLiteral("%2"), QString::number(half.size()));
         QVERIFY2(watch.log.contains(want), qPrintable(watch.log.join('\n')));
         QVERIFY(watch.pictures.first().isNull());
         QVERIFY(label.DropImage().isNull());

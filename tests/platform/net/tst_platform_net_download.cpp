@@ -827,32 +827,54 @@ private slots:
     // A transfer coding other than chunked: no TE header is sent, so chunked
     // is the only one a server may apply, and Qt decodes no other. A body
     // gzipped before its chunking, or gzipped and ended by the close, is
-    // refused, as an unasked content coding is; chunked alone, in any case,
-    // is the body as it is.
+    // refused, as an unasked content coding is; so is chunked named twice
+    // (in one line, or in two lines that Qt joins), which Qt decodes once:
+    // over a body chunked twice the file would hold the inner framing, and
+    // over one chunked once the sender framed it otherwise than it said.
+    // Chunked named once, in any case, is the body as it is.
     void unaskedTransferCoding_data()
     {
         QTest::addColumn<bool>("tool");
-        QTest::addColumn<QByteArray>("codings");
-        QTest::addColumn<bool>("chunked"); // chunked framing; else the close ends the body
-        QTest::addColumn<bool>("gzipped");
+        QTest::addColumn<QByteArray>("codings");    // the Transfer-Encoding line
+        QTest::addColumn<QByteArray>("secondLine"); // a second Transfer-Encoding line; empty: none
+        QTest::addColumn<bool>("chunked");          // chunked framing; else the close ends the body
+        QTest::addColumn<int>("body");              // 0 the content, 1 gzipped, 2 chunked once already
+        QTest::addColumn<QString>("reason");        // empty: taken
         for (bool tool : {false, true}) {
             const QString variant = tool ? QStringLiteral("tool: ") : QStringLiteral("window: ");
             QTest::newRow(qPrintable(variant + QStringLiteral("gzip, chunked")))
-                << tool << QByteArray("gzip, chunked") << true << true;
+                << tool << QByteArray("gzip, chunked") << QByteArray() << true << 1
+                << QStringLiteral("Unrequested transfer encoding (gzip, chunked)");
             QTest::newRow(qPrintable(variant + QStringLiteral("gzip, ended by the close")))
-                << tool << QByteArray("gzip") << false << true;
+                << tool << QByteArray("gzip") << QByteArray() << false << 1
+                << QStringLiteral("Unrequested transfer encoding (gzip)");
+            QTest::newRow(qPrintable(variant + QStringLiteral("chunked")))
+                << tool << QByteArray("chunked") << QByteArray() << true << 0 << QString();
             QTest::newRow(qPrintable(variant + QStringLiteral("Chunked, upper-case letters")))
-                << tool << QByteArray("Chunked") << true << false;
+                << tool << QByteArray("Chunked") << QByteArray() << true << 0 << QString();
+            for (int body : {2, 0}) {
+                const QString over = body == 2 ? QStringLiteral(", body chunked twice")
+                                               : QStringLiteral(", body chunked once");
+                QTest::newRow(qPrintable(variant + QStringLiteral("chunked, chunked in one line") + over))
+                    << tool << QByteArray("chunked, chunked") << QByteArray() << true << body
+                    << QStringLiteral("Unrequested transfer encoding (chunked, chunked)");
+                QTest::newRow(qPrintable(variant + QStringLiteral("chunked in two lines") + over))
+                    << tool << QByteArray("chunked") << QByteArray("Chunked") << true << body
+                    << QStringLiteral("Unrequested transfer encoding (chunked, Chunked)");
+            }
         }
     }
     void unaskedTransferCoding()
     {
         QFETCH(bool, tool);
         QFETCH(QByteArray, codings);
+        QFETCH(QByteArray, secondLine);
         QFETCH(bool, chunked);
-        QFETCH(bool, gzipped);
+        QFETCH(int, body);
+        QFETCH(QString, reason);
         const QByteArray content = Prose(60000, 111);
-        const QByteArray sent = gzipped ? Gzip(content) : content;
+        // Chunks of 0xd55c bytes, as a server's own buffer may make them.
+        const QByteArray sent = body == 1 ? Gzip(content) : body == 2 ? httptest::ChunkFramed(content, 0xd55c) : content;
         QVERIFY(sent.size() > 1000);
         const QList<TBodyPiece> pieces{{sent.left(sent.size() / 3), 0}, {sent.mid(sent.size() / 3), 30}};
         TExchange exchange;
@@ -863,6 +885,8 @@ private slots:
             exchange = TExchange::Pieces(pieces, TExchange::TFraming::CloseDelimited);
             exchange.Headers.append(qMakePair(QByteArray("Transfer-Encoding"), codings));
         }
+        if (!secondLine.isEmpty())
+            exchange.Headers.append(qMakePair(QByteArray("Transfer-Encoding"), secondLine));
         THttpResponder server;
         QVERIFY(server.Start({exchange.For("/files/entry.txt")}));
         const QString url = server.UrlText(QStringLiteral("/files/entry.txt"));
@@ -872,20 +896,97 @@ private slots:
         QVERIFY(server.RequestCount() >= 1);
         for (const TRecordedRequest& request : server.Requests())
             QCOMPARE(request.Values("TE"), QList<QByteArray>());
-        if (!gzipped) {
+        if (reason.isEmpty()) {
             QCOMPARE(rec.Errors, QStringList());
             QVERIFY(rec.Success);
             JUDGE_VERIFY(Cmp(mTarget, Reference(content)));
             return;
         }
-        QCOMPARE(rec.Errors,
-                 QStringList{Reason(tool, QStringLiteral("Unrequested transfer encoding (%1)").arg(QString::fromLatin1(codings)),
-                                    url)});
+        QCOMPARE(rec.Errors, QStringList{Reason(tool, reason, url)});
         QCOMPARE(RefusalName(worker->Refusal()), QStringLiteral("Encoding"));
         QVERIFY(!rec.Success);
         VerifyOldFileKept();
         if (tool)
             QCOMPARE(rec.Body, QByteArray());
+    }
+
+    // A Content-Length that is no length: Qt then reads the body up to the
+    // server's close and reports no length, so the length rule must read the
+    // header itself. The same number repeated as a list (in one line, or in
+    // two lines that Qt joins, framing the body by the first) counts as that
+    // number: a body cut short under it is refused for its length, a whole
+    // one is kept. Anything else (another character, two different numbers)
+    // is refused, whole or cut, and the older file stays.
+    void contentLengthNoLength_data()
+    {
+        QTest::addColumn<bool>("tool");
+        QTest::addColumn<QList<QByteArray>>("lines"); // Content-Length lines; %1: the body's size, %2: half of it
+        QTest::addColumn<bool>("cut");                // half the body, then the close
+        QTest::addColumn<QString>("reason");          // the same fields; empty: kept
+        QTest::addColumn<QString>("refusal");
+        const QString mismatch = QStringLiteral("Length mismatch: received %2 of %1 bytes");
+        for (bool tool : {false, true}) {
+            const QString variant = tool ? QStringLiteral("tool: ") : QStringLiteral("window: ");
+            const auto row = [&](const QString& name, const QList<QByteArray>& lines, bool cut, const QString& reason,
+                                 const QString& refusal) {
+                QTest::newRow(qPrintable(variant + name)) << tool << lines << cut << reason << refusal;
+            };
+            row(QStringLiteral("'N, N' in one line, cut after half"), {"%1, %1"}, true, mismatch,
+                QStringLiteral("Length"));
+            row(QStringLiteral("'N, N' in one line, whole"), {"%1, %1"}, false, QString(), QStringLiteral("None"));
+            row(QStringLiteral("'Nx', cut after half"), {"%1x"}, true, QStringLiteral("Invalid content length (%1x)"),
+                QStringLiteral("Framing"));
+            row(QStringLiteral("'Nx', whole"), {"%1x"}, false, QStringLiteral("Invalid content length (%1x)"),
+                QStringLiteral("Framing"));
+            row(QStringLiteral("N in two lines, cut after half"), {"%1", "%1"}, true, mismatch,
+                QStringLiteral("Length"));
+            row(QStringLiteral("N in two lines, whole"), {"%1", "%1"}, false, QString(), QStringLiteral("None"));
+            row(QStringLiteral("half, then N in a second line, whole"), {"%2", "%1"}, false,
+                QStringLiteral("Invalid content length (%2, %1)"), QStringLiteral("Framing"));
+        }
+    }
+    void contentLengthNoLength()
+    {
+        QFETCH(bool, tool);
+        QFETCH(QList<QByteArray>, lines);
+        QFETCH(bool, cut);
+        QFETCH(QString, reason);
+        QFETCH(QString, refusal);
+        const QByteArray content = Prose(60000, 112);
+        const qsizetype half = content.size() / 2;
+        const auto fill = [&](QString text) {
+            return text.replace(QStringLiteral("%1"), QString::number(content.size()))
+                .replace(QStringLiteral("%2"), QString::number(half));
+        };
+        // The first line as the framing header when it is a number, so that
+        // Qt frames the body by it; else the close ends the body.
+        bool number = false;
+        const qint64 first = fill(QString::fromLatin1(lines.first())).toLongLong(&number);
+        TExchange exchange = TExchange::Pieces(cut ? QList<TBodyPiece>{{content.left(half), 0}, {QByteArray(), 100}}
+                                                   : QList<TBodyPiece>{{content, 0}},
+                                               number ? TExchange::TFraming::ContentLength
+                                                      : TExchange::TFraming::CloseDelimited);
+        if (number)
+            exchange.AnnouncedLength = first;
+        for (qsizetype i = number ? 1 : 0; i < lines.size(); ++i)
+            exchange.Headers.append(qMakePair(QByteArray("Content-Length"), fill(QString::fromLatin1(lines.at(i))).toLatin1()));
+        exchange.CloseAfter = true;
+        THttpResponder server;
+        QVERIFY(server.Start({exchange.For("/files/entry.txt")}));
+        const QString url = server.UrlText(QStringLiteral("/files/entry.txt"));
+        auto worker = MakeWorker(tool, &mManager);
+        TRecorder rec(worker.get());
+        QVERIFY(Download(worker.get(), rec, url, mTarget));
+        QCOMPARE(rec.Errors, reason.isEmpty() ? QStringList() : QStringList{Reason(tool, fill(reason), url)});
+        QCOMPARE(RefusalName(worker->Refusal()), refusal);
+        QCOMPARE(rec.Success, reason.isEmpty());
+        if (reason.isEmpty())
+            JUDGE_VERIFY(Cmp(mTarget, Reference(content)));
+        else
+            VerifyOldFileKept();
+        if (tool)
+            QCOMPARE(rec.Body, reason.isEmpty() ? content : QByteArray());
+        QTRY_COMPARE(LiveReplies(worker.get()), 0);
     }
 
     // Redirects the manager would not follow are not followed here either:
