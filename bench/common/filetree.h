@@ -2,6 +2,8 @@
 // folder walkers are measured against.
 #pragma once
 
+#include "bench/common/benchargs.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -9,6 +11,30 @@
 #include <QStringList>
 
 namespace bench {
+
+// The generated tree's size and place, read as operands (files, folders,
+// folder) by every benchmark that walks one.
+struct TTreeArgs
+{
+    int Files = 20000;
+    int Folders = 2000;
+    std::string Folder;
+
+    void Declare(TArgs& args)
+    {
+        args.Count("files", &Files, "files in the tree (default 20000)");
+        args.Count("folders", &Folders, "folders in the tree (default 2000)");
+        args.Folder("folder", &Folder, "where the tree is made, in a folder of its own removed at\n"
+                                       "the end (default: the temporary folder)");
+    }
+
+    // The template of the tree's own folder, named after the benchmark.
+    QString HolderTemplate(const char* name) const
+    {
+        return (Folder.empty() ? QDir::tempPath() : QString::fromLocal8Bit(Folder.c_str())) + QLatin1Char('/')
+               + QLatin1String(name) + QStringLiteral("-XXXXXX");
+    }
+};
 
 // Folder k hangs below folder (k - 1) / 3: wide and some ten levels deep.
 // File n takes the suffix names[n % names.size()], so letter cases and

@@ -47,21 +47,15 @@ qint64 ScanMs(const QString& root, int* found)
 
 int main(int argc, char** argv)
 {
-    int files = 20000;
-    int folders = 2000;
-    std::string folder;
+    bench::TTreeArgs tree;
     bench::TArgs args("The folder scanner (TDirFileScaner) on a generated tree of empty files, against find with\n"
                       "the same name patterns; the best of three runs of each (wall time).");
-    args.Count("files", &files, "files in the tree (default 20000)");
-    args.Count("folders", &folders, "folders in the tree (default 2000)");
-    args.Folder("folder", &folder, "where the tree is made, in a folder of its own removed at\n"
-                                   "the end (default: the temporary folder)");
+    tree.Declare(args);
     args.Read(argc, argv);
 
     QCoreApplication app(argc, argv);
-    QTemporaryDir holder((folder.empty() ? QDir::tempPath() : QString::fromLocal8Bit(folder.c_str()))
-                         + QStringLiteral("/bench_dirscan-XXXXXX"));
-    if (!holder.isValid() || !bench::MakeFileTree(holder.path(), files, folders, kNames)) {
+    QTemporaryDir holder(tree.HolderTemplate("bench_dirscan"));
+    if (!holder.isValid() || !bench::MakeFileTree(holder.path(), tree.Files, tree.Folders, kNames)) {
         std::fprintf(stderr, "cannot make the tree\n");
         return 1;
     }
@@ -81,7 +75,7 @@ int main(int argc, char** argv)
     }
     // The scan pairs cue sheets with their folders' audio files, so it
     // lists fewer files than find.
-    std::printf("tree: %d files in %d folders\n", files, folders);
+    std::printf("tree: %d files in %d folders\n", tree.Files, tree.Folders);
     std::printf("scanner: %lld ms, %d files listed\n", static_cast<long long>(bestScan), scanFound);
     std::printf("find:    %lld ms, %d files matched\n", static_cast<long long>(bestFind), findFound);
     std::printf("ratio scanner/find: %.2f\n", bestFind > 0 ? double(bestScan) / double(bestFind) : 0.0);

@@ -43,21 +43,15 @@ qint64 WalkMs(const QString& root, int* found)
 
 int main(int argc, char** argv)
 {
-    int files = 20000;
-    int folders = 2000;
-    std::string folder;
+    bench::TTreeArgs tree;
     bench::TArgs args("The file search's folder walker on a generated tree of empty files with six extensions,\n"
                       "against find with the same masks; the best of three runs of each (wall time).");
-    args.Count("files", &files, "files in the tree (default 20000)");
-    args.Count("folders", &folders, "folders in the tree (default 2000)");
-    args.Folder("folder", &folder, "where the tree is made, in a folder of its own removed at\n"
-                                   "the end (default: the temporary folder)");
+    tree.Declare(args);
     args.Read(argc, argv);
 
     QCoreApplication app(argc, argv);
-    QTemporaryDir holder((folder.empty() ? QDir::tempPath() : QString::fromLocal8Bit(folder.c_str()))
-                         + QStringLiteral("/bench_file_search-XXXXXX"));
-    if (!holder.isValid() || !bench::MakeFileTree(holder.path(), files, folders, kNames)) {
+    QTemporaryDir holder(tree.HolderTemplate("bench_file_search"));
+    if (!holder.isValid() || !bench::MakeFileTree(holder.path(), tree.Files, tree.Folders, kNames)) {
         std::fprintf(stderr, "cannot make the tree\n");
         return 1;
     }
@@ -75,7 +69,7 @@ int main(int argc, char** argv)
         bestWalk = bestWalk < 0 ? walk : qMin(bestWalk, walk);
         bestFind = bestFind < 0 ? find : qMin(bestFind, find);
     }
-    std::printf("tree: %d files in %d folders, %lld extensions\n", files, folders,
+    std::printf("tree: %d files in %d folders, %lld extensions\n", tree.Files, tree.Folders,
                 static_cast<long long>(kExtensions.size()));
     std::printf("walker: %lld ms, %d files\n", static_cast<long long>(bestWalk), walkFound);
     std::printf("find:   %lld ms, %d files\n", static_cast<long long>(bestFind), findFound);

@@ -292,6 +292,22 @@ class TestDownloadFile : public QObject
         QCOMPARE(ReadFile(mTarget), kOldBytes);
     }
 
+    // The download's end: refused with `reason` and the refusal named, the
+    // older file kept and no body handed on; or, with no reason, taken whole.
+    void VerifyVerdict(bool tool, const TDownloadFile& worker, const TRecorder& rec, const QString& url,
+                       const QString& reason, const QString& refusal, const QByteArray& content)
+    {
+        QCOMPARE(rec.Errors, reason.isEmpty() ? QStringList() : QStringList{Reason(tool, reason, url)});
+        QCOMPARE(RefusalName(worker.Refusal()), refusal);
+        QCOMPARE(rec.Success, reason.isEmpty());
+        if (reason.isEmpty())
+            JUDGE_VERIFY(Cmp(mTarget, Reference(content)));
+        else
+            VerifyOldFileKept();
+        if (tool)
+            QCOMPARE(rec.Body, reason.isEmpty() ? content : QByteArray());
+    }
+
     void VerifyOneRequestSeenAs(const THttpResponder& server, const QByteArray& target)
     {
         const QList<TRecordedRequest> requests = server.Requests();
@@ -662,15 +678,9 @@ private slots:
             reason = QStringLiteral("Unrequested content encoding (%1)").arg(QString::fromLatin1(coding));
             refusal = QStringLiteral("Encoding");
         }
-        QCOMPARE(rec.Errors, reason.isEmpty() ? QStringList() : QStringList{Reason(tool, reason, url)});
-        QCOMPARE(RefusalName(worker->Refusal()), refusal);
-        QCOMPARE(rec.Success, reason.isEmpty());
-        if (reason.isEmpty())
-            JUDGE_VERIFY(Cmp(mTarget, Reference(content)));
-        else
-            VerifyOldFileKept();
-        if (tool)
-            QCOMPARE(rec.Body, reason.isEmpty() ? content : QByteArray());
+        VerifyVerdict(tool, *worker, rec, url, reason, refusal, content);
+        if (QTest::currentTestFailed())
+            return;
 
         int asked = 0;
         for (const TRecordedRequest& request : server.Requests()) {
@@ -977,15 +987,9 @@ private slots:
         auto worker = MakeWorker(tool, &mManager);
         TRecorder rec(worker.get());
         QVERIFY(Download(worker.get(), rec, url, mTarget));
-        QCOMPARE(rec.Errors, reason.isEmpty() ? QStringList() : QStringList{Reason(tool, fill(reason), url)});
-        QCOMPARE(RefusalName(worker->Refusal()), refusal);
-        QCOMPARE(rec.Success, reason.isEmpty());
-        if (reason.isEmpty())
-            JUDGE_VERIFY(Cmp(mTarget, Reference(content)));
-        else
-            VerifyOldFileKept();
-        if (tool)
-            QCOMPARE(rec.Body, reason.isEmpty() ? content : QByteArray());
+        VerifyVerdict(tool, *worker, rec, url, fill(reason), refusal, content);
+        if (QTest::currentTestFailed())
+            return;
         QTRY_COMPARE(LiveReplies(worker.get()), 0);
     }
 
