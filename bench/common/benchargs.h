@@ -112,29 +112,13 @@ public:
     // A folder that exists (where the benchmark makes its own below it).
     void Folder(const std::string& name, std::string* target, const std::string& help)
     {
-        Declare(name, help, true, [target](const std::string& value, std::string& error) {
-            struct stat info{};
-            if (value.empty() || value[0] == '-' || stat(value.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-                error = "an existing folder";
-                return false;
-            }
-            *target = value;
-            return true;
-        });
+        Existing(name, target, help, S_IFDIR, "an existing folder");
     }
 
     // A file that exists (one the benchmark reads).
     void File(const std::string& name, std::string* target, const std::string& help)
     {
-        Declare(name, help, true, [target](const std::string& value, std::string& error) {
-            struct stat info{};
-            if (value.empty() || value[0] == '-' || stat(value.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-                error = "an existing file";
-                return false;
-            }
-            *target = value;
-            return true;
-        });
+        Existing(name, target, help, S_IFREG, "an existing file");
     }
 
     // Every operand after the declared ones, each handed to take, which
@@ -306,6 +290,23 @@ private:
         d.TakesValue = takesValue || d.Name[0] != '-';
         d.Take = std::move(take);
         mDeclared.push_back(std::move(d));
+    }
+
+    // A path that exists and is of `type` (S_IFDIR, S_IFREG); never one
+    // starting with "-".
+    void Existing(const std::string& name, std::string* target, const std::string& help, mode_t type,
+                  const char* wanted)
+    {
+        Declare(name, help, true, [target, type, wanted](const std::string& value, std::string& error) {
+            struct stat info{};
+            if (value.empty() || value[0] == '-' || stat(value.c_str(), &info) != 0
+                || (info.st_mode & S_IFMT) != type) {
+                error = wanted;
+                return false;
+            }
+            *target = value;
+            return true;
+        });
     }
 
     TDeclared* Find(const std::string& name)

@@ -135,6 +135,21 @@ TChildRun RunScenario(const QString& function, const QStringList& extraEnvironme
     return run;
 }
 
+// Under `dir`: the folders named and the empty files "a.wav" and "b c.flac"
+// that the file dialog tests choose from; false when one cannot be made.
+bool MakeDialogFixture(const QTemporaryDir& dir, const QStringList& folders)
+{
+    for (const QString& folder : folders)
+        if (!QDir(dir.path()).mkpath(folder))
+            return false;
+    for (const QString& name : {QStringLiteral("a.wav"), QStringLiteral("b c.flac")}) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void TTestHarness::guardInChild_data()
@@ -210,11 +225,7 @@ void TTestHarness::answersFileDialogs()
     QFETCH(QStringList, names);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
-    for (const QString& name : {QStringLiteral("a.wav"), QStringLiteral("b c.flac")}) {
-        QFile file(dir.filePath(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-    }
+    QVERIFY(MakeDialogFixture(dir, {QStringLiteral("folder")}));
     QStringList paths;
     for (const QString& name : names)
         paths.append(dir.filePath(name));
@@ -263,12 +274,7 @@ void TTestHarness::picksInFileDialogs()
     QFETCH(QString, shown);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("folder")));
-    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("elsewhere/inner")));
-    for (const QString& name : {QStringLiteral("a.wav"), QStringLiteral("b c.flac")}) {
-        QFile file(dir.filePath(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-    }
+    QVERIFY(MakeDialogFixture(dir, {QStringLiteral("folder"), QStringLiteral("elsewhere/inner")}));
     QStringList paths;
     for (const QString& name : names)
         paths.append(dir.filePath(name));

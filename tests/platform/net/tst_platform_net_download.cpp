@@ -906,18 +906,8 @@ private slots:
         QVERIFY(server.RequestCount() >= 1);
         for (const TRecordedRequest& request : server.Requests())
             QCOMPARE(request.Values("TE"), QList<QByteArray>());
-        if (reason.isEmpty()) {
-            QCOMPARE(rec.Errors, QStringList());
-            QVERIFY(rec.Success);
-            JUDGE_VERIFY(Cmp(mTarget, Reference(content)));
-            return;
-        }
-        QCOMPARE(rec.Errors, QStringList{Reason(tool, reason, url)});
-        QCOMPARE(RefusalName(worker->Refusal()), QStringLiteral("Encoding"));
-        QVERIFY(!rec.Success);
-        VerifyOldFileKept();
-        if (tool)
-            QCOMPARE(rec.Body, QByteArray());
+        VerifyVerdict(tool, *worker, rec, url, reason,
+                      reason.isEmpty() ? QStringLiteral("None") : QStringLiteral("Encoding"), content);
     }
 
     // A Content-Length that is no length: Qt then reads the body up to the
